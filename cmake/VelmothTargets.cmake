@@ -1,0 +1,51 @@
+# Helpers that keep each directory's CMakeLists short.
+
+# velmoth_add_library(NAME DIR [EXCLUDE regex...])
+# A static library of every .cpp below DIR (recursive), with the project root on the include path.
+function(velmoth_add_library name dir)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+    file(WRITE ${stub} "// ${name} has no sources yet.\n")
+    set(sources ${stub})
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# velmoth_add_test(NAME SOURCES files... LIBS libs... [LABELS labels...])
+# One GoogleTest executable; its tests are listed when ctest runs, so building needs no display.
+function(velmoth_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    VELMOTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VELMOTH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# velmoth_add_fuzzer(NAME SOURCES files... LIBS libs... CORPUS dir)
+# A libFuzzer target; ctest replays its seed corpus once so CI stays quick.
+function(velmoth_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VELMOTH_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  file(GLOB seeds CONFIGURE_DEPENDS ${ARG_CORPUS}/*)
+  add_test(NAME ${name}.replay COMMAND ${name} ${seeds})
+  set_tests_properties(${name}.replay PROPERTIES LABELS fuzz)
+endfunction()

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+int main()
+{
+    std::fprintf(stderr, "velmoth: the engine entry is not built yet\n");
+    return 1;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a given time: scripts/fuzz.sh <target> [seconds]
+# The target's seed corpus is copied into a scratch folder so that new inputs do not touch the tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target=${1:?usage: scripts/fuzz.sh <target> [seconds]}
+seconds=${2:-600}
+build=${VELMOTH_TEST_BUILD:-build/test}
+
+./scripts/install-deps.sh
+CC=clang CXX=clang++ cmake -S . -B "$build" \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DVELMOTH_SANITIZE=ON -DVELMOTH_FUZZ=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target "$target"
+
+binary=$(find "$build/tests/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
+corpus_name=${target#fuzz_}
+scratch=$(mktemp -d)
+cp -r "tests/fuzz/corpus/$corpus_name/." "$scratch/" 2>/dev/null || true
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+"$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$scratch"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the engine and the launcher, and plays the demo game.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+build=${VELMOTH_PLAY_BUILD:-build/play}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOTH_TESTS=OFF
+cmake --build "$build" -j "$(nproc)" --target velmoth
+
+exec "$build/engine/host/velmoth" "$@" demo/Demo.eb5
