@@ -1,0 +1,162 @@
+#pragma once
+
+// The render core's public face: flat functions over integer handles. Callers never hold a resource or node
+// object; every function that takes a handle checks it first, queues one debug message naming the handle and the
+// function when it is bad, and returns a neutral value. This is the only render-core header the engine host
+// includes.
+
+#include <cstdint>
+
+typedef int ResourceHandle; // resource list index + 1; 0 names nothing
+typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
+
+enum ResourceType
+{
+    RESOURCE_SCENE_GRAPH = 1,
+    RESOURCE_GEOMETRY = 2,
+    RESOURCE_ANIMATION = 3,
+    RESOURCE_MATERIAL = 4,
+    RESOURCE_CODE = 5,
+    RESOURCE_SHADER = 6,
+    RESOURCE_TEXTURE = 7,
+    RESOURCE_PARTICLE_EFFECT = 8,
+    RESOURCE_PIPELINE = 9,
+    RESOURCE_EIA = 11,
+    RESOURCE_ESA = 14,
+    RESOURCE_EFO = 16,
+    RESOURCE_ETE = 18,
+    RESOURCE_EFI = 19,
+};
+
+enum NodeType
+{
+    NODE_GROUP = 1,
+    NODE_MODEL = 2,
+    NODE_MESH = 3,
+    NODE_JOINT = 4,
+    NODE_LIGHT = 5,
+    NODE_CAMERA = 6,
+    NODE_EMITTER = 7,
+};
+
+// Node parameters every node answers.
+enum NodeParamBase
+{
+    NODE_PARAM_NAME = 1,
+    NODE_PARAM_ATTACHMENT = 2,
+};
+
+const int NODE_PARAM_NONE = static_cast<int>(0x80000000u); // getNodeParami of a bad handle or unknown id
+const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                   // a missing pack id or index
+
+// The engine-log line the render core asks its host to write (folder traffic at level 2). The host sets the
+// function; without one the lines are dropped.
+typedef void (*RenderCoreEngineLogFunc)(int level, const char* text);
+void setRenderCoreEngineLog(RenderCoreEngineLogFunc log);
+
+// Module functions.
+bool initRenderCore(int shaderLevel);
+void releaseRenderCore();
+const char* getVersionString();
+bool setOption(int optionId, float value);
+float getStat(int statId, bool reset);
+bool endFrame();
+const char* popMessage(int* level, float* time);
+bool writeCoreLog();
+bool loadResourcesFromDirectories(const char* directories);
+
+// Resources.
+ResourceHandle addResource(int type, const char* name, int flags);
+ResourceHandle findResource(int type, const char* name);
+ResourceHandle findResourceByHash(int type, unsigned int nameHash);
+ResourceHandle findResourceByPackType(int packType, unsigned int nameHash);
+ResourceHandle getNextResource(int start);
+ResourceHandle getNextResourceOfPackType(int packType, int start);
+ResourceHandle cloneResource(ResourceHandle source, const char* newName);
+int removeResource(ResourceHandle res);
+void addResourceRef(ResourceHandle res);
+void releaseUnusedResources();
+ResourceHandle queryUnloadedResource(int index);
+int getResourceType(ResourceHandle res);
+void setResourceType(ResourceHandle res, unsigned char type);
+int getResourcePackType(ResourceHandle res);
+void setResourcePackType(ResourceHandle res, unsigned char packType);
+const char* getResourceName(ResourceHandle res);
+unsigned int getResourceNameHash(ResourceHandle res);
+bool isResourceLoaded(ResourceHandle res);
+bool isResourceReady(ResourceHandle res);
+void setResourceLoadState(ResourceHandle res, bool noQuery, bool loaded);
+bool loadResource(ResourceHandle res, const char* data, int size);
+bool unloadResource(ResourceHandle res);
+int getResourceParami(ResourceHandle res, int param);
+bool setResourceParami(ResourceHandle res, int param, int value);
+const char* getResourceParamstr(ResourceHandle res, int param);
+bool setResourceParamstr(ResourceHandle res, int param, const char* value);
+const void* getResourceData(ResourceHandle res, int param);
+void updateTextureData(ResourceHandle texture, const void* pixels, int size);
+void lockResource(ResourceHandle res);
+void unlockResource(ResourceHandle res);
+ResourceHandle getEIATexture(ResourceHandle eia, int frame);
+void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1, float* advance);
+void setMaterialSampler(ResourceHandle material, const char* sampler, ResourceHandle texture);
+ResourceHandle getMaterialSampler(ResourceHandle material, const char* sampler);
+bool getAnimEntityTransform(ResourceHandle animation, const char* entity, int timeA, float* translationA,
+                            float* rotationA, int timeB, float* translationB, float* rotationB);
+
+// The ids of the packs that hold a resource.
+int getResourcePackCount(ResourceHandle res);
+bool isResourceInPack(ResourceHandle res, int packId);
+int findResourcePack(ResourceHandle res, int packId);
+int getResourcePack(ResourceHandle res, int index);
+void addResourcePack(ResourceHandle res, int packId);
+void removeResourcePackAt(ResourceHandle res, int index);
+void renumberResourcePacks(ResourceHandle res, int removedId);
+
+// Nodes.
+NodeHandle addGroupNode(NodeHandle parent, const char* name);
+NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material, const char* lightingContext,
+                        const char* shadowContext);
+NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pipeline);
+NodeHandle addNodes(NodeHandle parent, ResourceHandle sceneGraph);
+bool removeNode(NodeHandle node);
+bool relocateNode(NodeHandle node, NodeHandle parent);
+bool isNodeValid(NodeHandle node);
+NodeHandle getNodeParent(NodeHandle node);
+const char* getNodeName(NodeHandle node);
+bool setNodeActivation(NodeHandle node, bool active);
+bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
+                      float sz);
+bool getNodeTransformMatrices(NodeHandle node, const float** relative, const float** absolute);
+void multNodeTransform(NodeHandle node);
+bool getNodeBB(NodeHandle node, float* min, float* max);
+bool setNodeParamf(NodeHandle node, int param, float value);
+int getNodeParami(NodeHandle node, int param);
+bool setNodeParami(NodeHandle node, int param, int value);
+int findNodes(NodeHandle start, const char* name, int type);
+NodeHandle getNodeFindResult(int index);
+bool updateSceneGraph();
+void updateNode(NodeHandle node);
+bool setupModelAnimStage(NodeHandle model, int stage, ResourceHandle animation, const char* startNode, bool additive);
+bool setModelAnimParams(NodeHandle model, int stage, float time, float weight);
+void getModelAnimStage(NodeHandle model, int stage, ResourceHandle* animation, const char** startNode,
+                       bool* additive);
+bool setupCameraView(NodeHandle camera, float fov, float aspect, float nearPlane, float farPlane);
+bool getCameraProjectionMatrix(NodeHandle camera, float* out);
+bool advanceEmitterTime(NodeHandle emitter, float seconds);
+
+// Renderer.
+bool render(NodeHandle camera);
+void resize(int x, int y, int width, int height, bool recreateTargets);
+void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2, float y2,
+                 float u2, float v2, float x3, float y3, float u3, float v3, float r, float g, float b, float a,
+                 ResourceHandle material, int layer);
+void clearOverlays();
+void setOverlayTransform(const float* m);
+void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
+                    float fogDensity, int fogMode);
+
+// Overlay text and screenshots.
+void drawOverlayText(const char* text, float x, float y, float size, float r, float g, float b,
+                     ResourceHandle fontMaterial, int layer);
+// An uncompressed 24- or 32-bit TGA of the pixels, rows from the bottom; the caller frees *data with free().
+bool encodeTgaImage(const void* pixels, int width, int height, int bitsPerPixel, void** data, int* dataSize);
