@@ -17,6 +17,9 @@ uint32_t TickCountMs();
 int64_t CounterValue();
 int64_t CounterFrequency();
 
+// The local wall-clock time of day, for time stamps.
+void LocalTimeOfDay(int* hour, int* minute, int* second);
+
 // Blocks the calling thread for at least ms milliseconds.
 void SleepMs(uint32_t ms);
 

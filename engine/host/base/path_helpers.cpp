@@ -1,0 +1,98 @@
+#include "engine/host/base/path_helpers.h"
+
+#include "platform/path.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// Windows' text mode turned each CR LF into LF while reading; Linux reads the bytes as they are, so do it here.
+// A lone CR stays.
+size_t CollapseCrLf(char* text, size_t length)
+{
+    size_t out = 0;
+    for (size_t in = 0; in < length; ++in)
+    {
+        if (text[in] == '\r' && in + 1 < length && text[in + 1] == '\n')
+            continue;
+        text[out++] = text[in];
+    }
+    return out;
+}
+
+EngineString Prefix(const EngineString& text, const char* end)
+{
+    EngineString result;
+    const size_t length = static_cast<size_t>(end - text.CStr());
+    result.Reserve(length);
+    std::memcpy(result.Data(), text.CStr(), length);
+    result.Data()[length] = '\0';
+    return result;
+}
+
+} // namespace
+
+bool FileExists(const EngineString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    FILE* file = platform::OpenFile(path.CStr(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fclose(file);
+    return true;
+}
+
+char* ReadTextFile(EngineString path)
+{
+    // "rt": on Linux the same bytes as "rb"; the CR LF translation follows below.
+    FILE* file = platform::OpenFile(path.CStr(), "rt");
+    if (file == nullptr)
+        return nullptr;
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    {
+        std::fclose(file);
+        return nullptr;
+    }
+    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (text == nullptr)
+    {
+        std::fclose(file);
+        return nullptr;
+    }
+    const size_t read = std::fread(text, 1, static_cast<size_t>(size), file);
+    std::fclose(file);
+    text[CollapseCrLf(text, read)] = '\0';
+    return text;
+}
+
+EngineString GetFileName(const EngineString& path)
+{
+    const char* text = path.CStr();
+    const char* name = text;
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    }
+    return EngineString(name);
+}
+
+EngineString StripExtension(const EngineString& path)
+{
+    const char* dot = std::strrchr(path.CStr(), '.');
+    return dot == nullptr ? path : Prefix(path, dot);
+}
+
+EngineString CutAtLast(const EngineString& text, char c)
+{
+    const char* last = std::strrchr(text.CStr(), c);
+    // strrchr finds the terminator for c == 0; cutting there is the whole text anyway.
+    return last == nullptr ? text : Prefix(text, last);
+}
