@@ -1,0 +1,53 @@
+#pragma once
+
+// The twelve options that setOption changes, with their defaults.
+
+enum EngineOption
+{
+    OptLogLevelLimit = 1,        // int 4: messages above this level are not queued; 0 or below queues none
+    OptMessageQueueSize = 2,     // int 512: capacity of the message queue
+    OptTrilinearMipmaps = 3,     // bool on
+    OptAnisotropyLimit = 4,      // int 1: upper limit of every sampler's anisotropy
+    OptReserved5 = 5,            // bool off: stored, read by nothing
+    OptTextureLoading = 6,       // bool on: off keeps the default images of Texture, Eia and Efo loads
+    OptNoFrameInterpolation = 7, // bool on: animations sample whole frames
+    OptShadowMapSize = 8,        // int 1024: 128, 256, 512, 1024 or 2048
+    OptRenderTargetSamples = 9,  // int 0: upper limit of render-target multisampling
+    OptWireframe = 10,           // bool off
+    OptDebugView = 11,           // bool off
+    OptShaderDumpOnError = 12,   // bool off: failed shader sources go to "shdDumpVS.txt" / "shdDumpFS.txt"
+};
+
+class EngineConfig
+{
+public:
+    // Re-creates the renderer's shadow map at the given edge length; false when that failed. Set by the renderer;
+    // without one, a new size is only stored.
+    using ShadowMapResizer = bool (*)(int size);
+
+    // Ids outside 1..12 and invalid shadow-map sizes give false and change nothing. Int options take value
+    // rounded to the nearest integer (halves to even); bool options are off only for exactly 0.0.
+    bool setOption(int id, float value);
+    // The stored value as a float (bools as 0 or 1); 0 for unknown ids.
+    float getOption(int id) const;
+
+    void setShadowMapResizer(ShadowMapResizer resizer) { shadowMapResizer_ = resizer; }
+
+    int logLevelLimit = 4;
+    int messageQueueSize = 512;
+    bool trilinearMipmaps = true;
+    int anisotropyLimit = 1;
+    bool reserved5 = false;
+    bool textureLoading = true;
+    bool noFrameInterpolation = true;
+    int shadowMapSize = 1024;
+    int renderTargetSamples = 0;
+    bool wireframe = false;
+    bool debugView = false;
+    bool shaderDumpOnError = false;
+
+private:
+    bool setShadowMapSize(int size);
+
+    ShadowMapResizer shadowMapResizer_ = nullptr;
+};
