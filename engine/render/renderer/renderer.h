@@ -1,0 +1,144 @@
+#pragma once
+
+// The render core's one OpenGL renderer. It is the render device plus the state that the drawing passes share:
+// what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings, occlusion-set
+// slots, the overlay, billboard and spot lists, the environment, the shadow-map target and two built-in shader
+// variants. The render core's module init constructs it and calls initialize once; the passes read and write the
+// members directly.
+
+#include "engine/render/device/render_device.h"
+#include "engine/render/math/matrix4.h"
+#include "engine/render/math/vec3.h"
+#include "engine/render/renderer/billboard.h"
+#include "engine/render/renderer/overlay.h"
+#include "engine/render/renderer/shader_variant.h"
+#include "engine/render/renderer/spot.h"
+
+#include <string>
+#include <vector>
+
+class CameraNode;
+class LightNode;
+class MaterialResource;
+struct Frustum;
+struct PipelineRenderTarget;
+
+// Fog modes of setEnvironment; the render core tests only for FOG_NONE.
+enum FogMode
+{
+    FOG_NONE = 265,
+    FOG_LINEAR = 266,
+    FOG_EXPONENTIAL = 267,
+    FOG_EXPONENTIAL2 = 268,
+};
+
+// The texture unit of the "shadowMap" sampler; pipeline samplers use units 0-11.
+const int SHADOW_MAP_TEXTURE_UNIT = 12;
+const int TARGET_SAMPLER_NAME_MAX = 63;
+const int SHADOW_SPLIT_COUNT = 4;
+const int PARTICLE_BATCH_SIZE = 64; // particles per fixed-function batch, four vertices each
+
+// A render-target buffer that the pipeline bound to a sampler name.
+struct TargetSamplerBinding
+{
+    std::string name;                      // at most TARGET_SAMPLER_NAME_MAX characters
+    const RenderSurface* surface = nullptr; // the render target's own record, so a re-created surface is seen
+    int bufferIndex = 0;                   // 0-3 colour, RENDER_SURFACE_DEPTH_BUFFER depth
+};
+
+// The built-in programs: colorShader draws vertex colours through worldMat (outlines, debug lines),
+// occlusionShader draws the occlusion-query boxes.
+extern ShaderVariant colorShader;
+extern ShaderVariant occlusionShader;
+
+class Renderer : public RenderDevice
+{
+  public:
+    Renderer();
+    ~Renderer() override;
+
+    // Start-up: GL entry points, feature level (20 lowered to 14 below shader level 2), the start-up messages,
+    // default state, built-in shaders, shadow target, blank shadow texture. False when GL 1.4 is not there.
+    bool initialize(int shaderLevel);
+    // Stores the viewport and re-binds the current surface so that it takes effect at once.
+    void setOutputViewport(int x, int y, int width, int height) override;
+
+    void setDefaultGLState();
+    // Compiles and links one combination (below level 20 only marks it present).
+    bool buildShaderVariant(const char* vertexSource, const char* fragmentSource, ShaderVariant& variant);
+    // Makes the variant current; keepFixedFunction uses its state without its program. Null: no program.
+    void useShaderVariant(ShaderVariant* variant, bool keepFixedFunction);
+
+    bool makeShadowTarget(int width, int height);
+    void freeShadowTarget();
+    // Binds the shadow map (or the blank one) to SHADOW_MAP_TEXTURE_UNIT with the comparison sampler state.
+    void bindShadowTexture(bool forceBlank);
+
+    // Clears the asked buffers of the current output; on the back buffer only the viewport area.
+    void clearTarget(bool depth, bool color0, bool color1, bool color2, bool color3, float r, float g, float b,
+                     float a);
+    // The state every frame ends with.
+    void restoreFrameState();
+    // Projection stack := the camera's projection, modelview stack := its view matrix.
+    static void loadCameraMatrices(const CameraNode& camera);
+    // Runs every registered node type's render function in ascending type order, with wireframe around it when
+    // that option is on outside the debug view.
+    void drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                       const Frustum* secondFrustum, int order, int occlusionSet);
+
+    // Pipeline sampler bindings; a null surface empties them and unbinds texture units 0-11.
+    void bindTargetSampler(const RenderSurface* surface, const char* name, int bufferIndex);
+
+    int allocOcclusionSet();
+    void freeOcclusionSet(int index);
+
+    // The overlay queue: the renderer owns each queued record's material reference.
+    void queueOverlay(const Overlay& overlay);
+    void clearOverlayQueue();
+
+    // Environment (setEnvironment) and the 2D transform of overlays, billboards and text (setOverlayTransform).
+    void setEnvironment(const Vec3& ambient, const Vec3& fog, float density, int mode);
+    void setOverlayTransform(const float matrix[16]);
+
+    // Immediate-mode boxes of the occlusion queries and the debug outlines.
+    static void drawBoxFaces(const Vec3& boxMin, const Vec3& boxMax);
+    void drawBoxOutline(const Vec3& boxMin, const Vec3& boxMax, bool saveState);
+
+    // The frame time statistic: milliseconds since the last call; restarts the frame timer.
+    void closeFrameTimer();
+
+    std::vector<TargetSamplerBinding> targetSamplers;
+    std::vector<unsigned char> occlusionSets; // one used flag per occlusion-set index
+    std::vector<Overlay> overlayQueue;
+    unsigned renderCount = 0;
+
+    unsigned shadowFramebuffer = 0;
+    unsigned shadowTexture = 0;
+    unsigned blankShadowTexture = 0;
+
+    MaterialResource* currentStageLink = nullptr;
+    CameraNode* currentCamera = nullptr;
+    LightNode* currentLight = nullptr;
+    MaterialResource* currentMaterial = nullptr;
+    ShaderVariant* currentShader = nullptr;
+    PipelineRenderTarget* currentTarget = nullptr;
+    unsigned bindStamp = 1;
+
+    float splitDistances[SHADOW_SPLIT_COUNT + 1] = {0, 0, 0, 0, 0};
+    Matrix4 splitMatrices[SHADOW_SPLIT_COUNT];
+
+    Vec3 ambientColor{0.0f, 0.0f, 0.0f};
+    Vec3 fogColor{0.7f, 0.7f, 0.7f};
+    float fogDensity = 0.04f; // follows fogColor: GL reads the two as one four-float colour
+    int fogMode = FOG_NONE;
+
+    std::vector<Billboard*> billboards; // owned
+    std::vector<Spot*> spots;           // owned
+    Matrix4 overlayTransform;           // identity until setOverlayTransform
+    unsigned fixedLightMask = 0;        // bit i: GL_LIGHT0 + i was set up this frame
+
+    // Scratch arrays of the fixed-function particle batches.
+    std::vector<Vec3> particlePositions;
+    std::vector<float> particleTexCoords; // two per vertex
+    std::vector<float> particleColors;    // four per vertex
+};
