@@ -20,7 +20,7 @@
 class CameraNode;
 class LightNode;
 class MaterialResource;
-struct Frustum;
+class Frustum;
 struct PipelineRenderTarget;
 
 // Fog modes of setEnvironment; the render core tests only for FOG_NONE.
