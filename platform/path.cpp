@@ -139,7 +139,28 @@ FILE* OpenFile(const char* name, const char* mode)
     const std::string path = ResolvePath(name);
     if (path.empty())
         return nullptr;
-    return std::fopen(path.c_str(), plain_mode);
+    FILE* file = std::fopen(path.c_str(), plain_mode);
+    // Linux opens a folder for reading where Windows refuses it; refuse it too, so that a folder never passes
+    // for a file.
+    struct stat info;
+    if (file != nullptr && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+size_t FoldTextModeLineEnds(char* text, size_t length)
+{
+    size_t out = 0;
+    for (size_t in = 0; in < length; ++in)
+    {
+        if (text[in] == '\r' && in + 1 < length && text[in + 1] == '\n')
+            continue;
+        text[out++] = text[in];
+    }
+    return out;
 }
 
 bool PathExists(const char* name)

@@ -22,6 +22,10 @@ std::string ResolvePath(const char* name);
 // translation do it themselves.
 FILE* OpenFile(const char* name, const char* mode);
 
+// What Windows' text mode did while reading: each CR LF pair of text[0, length) becomes LF, a lone CR stays.
+// Works in place and returns the new length. For readers of files opened "rt" that rely on the translation.
+size_t FoldTextModeLineEnds(char* text, size_t length);
+
 // Whether the resolved name names an existing file or folder.
 bool PathExists(const char* name);
 

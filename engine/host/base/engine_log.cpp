@@ -59,7 +59,8 @@ void Write(FileChannel* channel, const char* format, va_list args) VELMOTH_PRINT
 void Write(FileChannel* channel, const char* format, va_list args)
 {
     char message[LOG_LINE_SIZE];
-    std::vsnprintf(message, sizeof(message), format, args);
+    if (std::vsnprintf(message, sizeof(message), format, args) < 0)
+        message[0] = '\0';
 
     int hour = 0;
     int minute = 0;
@@ -70,7 +71,9 @@ void Write(FileChannel* channel, const char* format, va_list args)
         OpenChannelFile(channel);
 
     char* line = channel->ring.lines[channel->ring.write_pos];
-    std::snprintf(line, LOG_LINE_SIZE, "[%02d:%02d:%02d] %s\n", hour, minute, second, message);
+    // Stamp, message and line feed are cut together to the line's 255 characters.
+    if (std::snprintf(line, LOG_LINE_SIZE, "[%02d:%02d:%02d] %s\n", hour, minute, second, message) < 0)
+        line[0] = '\0';
 
     if (channel->file != nullptr)
     {
@@ -139,7 +142,8 @@ void EngineLogOverlay(int8_t level, const char* format, ...)
     char* line = ring.lines[replace ? previous : ring.write_pos];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, LOG_LINE_SIZE, format, args);
+    if (std::vsnprintf(line, LOG_LINE_SIZE, format, args) < 0)
+        line[0] = '\0';
     va_end(args);
     if (!replace)
         AdvanceRing(&ring);

@@ -9,20 +9,6 @@
 namespace
 {
 
-// Windows' text mode turned each CR LF into LF while reading; Linux reads the bytes as they are, so do it here.
-// A lone CR stays.
-size_t CollapseCrLf(char* text, size_t length)
-{
-    size_t out = 0;
-    for (size_t in = 0; in < length; ++in)
-    {
-        if (text[in] == '\r' && in + 1 < length && text[in + 1] == '\n')
-            continue;
-        text[out++] = text[in];
-    }
-    return out;
-}
-
 EngineString Prefix(const EngineString& text, const char* end)
 {
     EngineString result;
@@ -48,7 +34,7 @@ bool FileExists(const EngineString& path)
 
 char* ReadTextFile(EngineString path)
 {
-    // "rt": on Linux the same bytes as "rb"; the CR LF translation follows below.
+    // "rt" reads the bytes unchanged on Linux; the CR LF translation that Windows' text mode did follows below.
     FILE* file = platform::OpenFile(path.CStr(), "rt");
     if (file == nullptr)
         return nullptr;
@@ -68,7 +54,7 @@ char* ReadTextFile(EngineString path)
     }
     const size_t read = std::fread(text, 1, static_cast<size_t>(size), file);
     std::fclose(file);
-    text[CollapseCrLf(text, read)] = '\0';
+    text[platform::FoldTextModeLineEnds(text, read)] = '\0';
     return text;
 }
 
