@@ -33,8 +33,9 @@ bool EqualIgnoringCase(const char* a, const std::string& b)
     return a[i] == '\0' && i == b.size();
 }
 
-// The entry of folder whose name equals component ignoring case. Where several do (a folder holding both "a" and
-// "A"), the byte-wise smallest wins, so the answer does not depend on the order the file system lists them in.
+// The entry of folder whose name equals component ignoring case. Where several do (a folder holding both "a"
+// and "A"), the byte-wise smallest wins, so the answer does not depend on the order the file system lists
+// them in.
 bool FindIgnoringCase(const std::string& folder, const std::string& component, std::string* found)
 {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -126,8 +127,8 @@ FILE* OpenFile(const char* name, const char* mode)
 {
     if (name == nullptr || mode == nullptr)
         return nullptr;
-    // Linux has no text mode: "rt" reads and "wt" writes the bytes unchanged, with no CR LF translation. Drop the
-    // "t" so the C library sees a mode it documents.
+    // Linux has no text mode: "rt" reads and "wt" writes the bytes unchanged, with no CR LF translation. Drop
+    // the "t" so the C library sees a mode it documents.
     char plain_mode[8];
     size_t length = 0;
     for (const char* c = mode; *c != '\0' && length + 1 < sizeof(plain_mode); ++c)

@@ -15,7 +15,7 @@ namespace
 
 class Logs : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ResetLogs();

@@ -5,8 +5,8 @@
 namespace
 {
 
-// Expected ids worked out from the hash rule by hand, independently of the code under test; the pairs that share
-// an id show the rule's fold: only bytes below 'Z' move up by 32.
+// Expected ids worked out from the hash rule by hand, independently of the code under test; the pairs that
+// share an id show the rule's fold: only bytes below 'Z' move up by 32.
 TEST(HashName, MatchesTheStoredIdRule)
 {
     struct Case
@@ -15,20 +15,13 @@ TEST(HashName, MatchesTheStoredIdRule)
         uint32_t id;
     };
     const Case cases[] = {
-        {"a", 0xCA2E9442u},
-        {"A", 0xCA2E9442u},
-        {"abc", 0xED131F5Bu},
-        {"ABC", 0xED131F5Bu},
-        {"RootNode", 0xB7458BFEu},
-        {"rootnode", 0xB7458BFEu},
-        {"Loading.eim", 0xFD0DCB44u},
-        {"Z", 0x6E30DC48u},  // 'Z' is not folded ...
-        {"z", 0xB6606C9Eu},  // ... so it differs from 'z'
-        {"a?b", 0x0050BBDAu}, // '?' (63) enters as 95, the same as '_'
-        {"a_b", 0x0050BBDAu},
-        {"a:b", 0x5C9AF599u}, // ':' (58) enters as 90, the same as 'Z'
-        {"aZb", 0x5C9AF599u},
-        {"\xE9", 0x7D4B7A55u}, // bytes above 127 enter unchanged
+        {"a", 0xCA2E9442u},           {"A", 0xCA2E9442u},        {"abc", 0xED131F5Bu},
+        {"ABC", 0xED131F5Bu},         {"RootNode", 0xB7458BFEu}, {"rootnode", 0xB7458BFEu},
+        {"Loading.eim", 0xFD0DCB44u}, {"Z", 0x6E30DC48u},    // 'Z' is not folded ...
+        {"z", 0xB6606C9Eu},                                  // ... so it differs from 'z'
+        {"a?b", 0x0050BBDAu},                                // '?' (63) enters as 95, the same as '_'
+        {"a_b", 0x0050BBDAu},         {"a:b", 0x5C9AF599u},  // ':' (58) enters as 90, the same as 'Z'
+        {"aZb", 0x5C9AF599u},         {"\xE9", 0x7D4B7A55u}, // bytes above 127 enter unchanged
     };
     for (const Case& c : cases)
         EXPECT_EQ(HashName(c.name), c.id) << c.name;
@@ -51,8 +44,8 @@ TEST(HashName, AtFormsGiveTheNumber)
         {"@abc", 0u},
         {"@", 0u},
         {"@4294967295", 0xFFFFFFFFu},
-        {"@4294967297", 1u},                            // beyond 32 bits: the low 32 bits
-        {"@99999999999", 1215752191u},                  // 99999999999 mod 2^32
+        {"@4294967297", 1u},                              // beyond 32 bits: the low 32 bits
+        {"@99999999999", 1215752191u},                    // 99999999999 mod 2^32
         {"@123456789012345678901234567890", 1312754386u}, // far beyond 64 bits, still no overflow
     };
     for (const Case& c : cases)

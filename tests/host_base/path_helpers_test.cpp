@@ -40,7 +40,7 @@ TEST(PathHelpers, SplitNames)
 
 class FileHelpers : public ::testing::Test
 {
-protected:
+  protected:
     std::string Name(const char* relative) const { return folder_ / relative; }
 
     TempFolder folder_;
@@ -64,12 +64,9 @@ TEST_F(FileHelpers, ReadTextFileTurnsCrLfIntoLf)
         const char* text;
     };
     const Case cases[] = {
-        {"one\r\ntwo\r\n", "one\ntwo\n"},
-        {"one\r\ntwo", "one\ntwo"},
-        {"lone\rcr\n", "lone\rcr\n"},
-        {"\r\r\n", "\r\n"},
-        {"ends in cr\r", "ends in cr\r"},
-        {"x", "x"},
+        {"one\r\ntwo\r\n", "one\ntwo\n"}, {"one\r\ntwo", "one\ntwo"},
+        {"lone\rcr\n", "lone\rcr\n"},     {"\r\r\n", "\r\n"},
+        {"ends in cr\r", "ends in cr\r"}, {"x", "x"},
     };
     for (const Case& c : cases)
     {

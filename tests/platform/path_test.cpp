@@ -13,7 +13,7 @@ namespace
 // relative names resolve inside it.
 class PathTree : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         tree_.Write("Data/Packs/Core.ERP", "pack");

@@ -97,7 +97,8 @@ void SetLogLevel(LogChannel channel, int8_t level)
 
 void StepLogLevel(LogChannel channel, int delta)
 {
-    // Wrap explicitly: the narrowing conversion of an out-of-range value is not defined by the language before C++20.
+    // Wrap explicitly: the narrowing conversion of an out-of-range value is not defined by the language
+    // before C++20.
     const int wrapped = ((g_levels[channel] + delta + 128) % 256 + 256) % 256 - 128;
     g_levels[channel] = static_cast<int8_t>(wrapped);
 }

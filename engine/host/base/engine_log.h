@@ -1,8 +1,8 @@
 #pragma once
 
-// The engine and script logs: each message goes to its channel's file ("Engine.log", "Script.log") and, with a
-// time stamp, into the channel's on-screen ring of the last eight lines. The core channel has only a level here;
-// the render core keeps its own messages.
+// The engine and script logs: each message goes to its channel's file ("Engine.log", "Script.log") and, with
+// a time stamp, into the channel's on-screen ring of the last eight lines. The core channel has only a level
+// here; the render core keeps its own messages.
 
 #include "engine/host/base/printf_check.h"
 
@@ -15,8 +15,8 @@ enum LogChannel
     LOG_CHANNEL_SCRIPT = 2,
 };
 
-// A message of level L is written when L is not above its channel's level. Start-up levels: core -1, engine -1,
-// script 1.
+// A message of level L is written when L is not above its channel's level. Start-up levels: core -1, engine
+// -1, script 1.
 int8_t GetLogLevel(LogChannel channel);
 void SetLogLevel(LogChannel channel, int8_t level);
 // Moves a level by delta, wrapping in the signed 8-bit range (-128 - 1 gives 127), as the developer keys do.
@@ -45,8 +45,8 @@ void ScriptLog(int8_t level, const char* format, ...) VELMOTH_PRINTF_FORMAT(2, 3
 // Engine ring only, no stamp, no file: progress lines replace the previous line while it contains "alloc".
 void EngineLogOverlay(int8_t level, const char* format, ...) VELMOTH_PRINTF_FORMAT(2, 3);
 
-// The folder the log files are created in ("" or null: the working directory). Takes effect when a file is next
-// opened.
+// The folder the log files are created in ("" or null: the working directory). Takes effect when a file is
+// next opened.
 void SetLogFolder(const char* folder);
 
 // Closes both files, empties the rings and restores the start-up levels: the state at program start.

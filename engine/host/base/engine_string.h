@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's string type: one exact-size heap buffer holding a NUL-terminated byte string, never null while the
-// string lives. No small-string buffer, no spare capacity: every assignment of text allocates once.
+// The engine's string type: one exact-size heap buffer holding a NUL-terminated byte string, never null while
+// the string lives. No small-string buffer, no spare capacity: every assignment of text allocates once.
 
 #include "engine/host/base/printf_check.h"
 
@@ -11,7 +11,7 @@
 
 class EngineString
 {
-public:
+  public:
     // Longest text Format produces; longer output is cut.
     static const size_t FORMAT_LIMIT = 1023;
 
@@ -23,8 +23,8 @@ public:
     EngineString& operator=(const EngineString& other);
     EngineString& operator=(const char* text);
 
-    // Copies text in; null or "" installs a fresh empty buffer. A pointer into this string's own buffer is safe:
-    // the new buffer is filled before the old one is freed.
+    // Copies text in; null or "" installs a fresh empty buffer. A pointer into this string's own buffer is
+    // safe: the new buffer is filled before the old one is freed.
     void Assign(const char* text);
 
     // Replaces the buffer by an empty one of max(n, 4) + 1 bytes, to be filled through Data().
@@ -50,7 +50,7 @@ public:
     // Bytes allocated, terminator included.
     size_t Capacity() const { return capacity_; }
 
-private:
+  private:
     void Install(char* buffer, size_t capacity);
 
     char* buffer_;

@@ -3,8 +3,8 @@
 namespace
 {
 
-// "@" ids are read like atoi: optional white space and sign, then digits up to the first non-digit. The value is
-// gathered modulo 2^32, so a number too large for 32 bits keeps its low 32 bits instead of overflowing.
+// "@" ids are read like atoi: optional white space and sign, then digits up to the first non-digit. The value
+// is gathered modulo 2^32, so a number too large for 32 bits keeps its low 32 bits instead of overflowing.
 uint32_t ReadIdNumber(const char* text)
 {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r'))

@@ -1,13 +1,14 @@
 #pragma once
 
-// Name ids: the 32-bit id of every resource, text, entity and script name. Ids stored in builds, saves and packs
-// were made with this exact rule, so it must not change.
+// Name ids: the 32-bit id of every resource, text, entity and script name. Ids stored in builds, saves and
+// packs were made with this exact rule, so it must not change.
 
 #include "engine/host/base/engine_string.h"
 
 #include <cstdint>
 
-// 0 for null or ""; for "@" and a number, that number (low 32 bits, atoi-like); otherwise the folding byte hash.
+// 0 for null or ""; for "@" and a number, that number (low 32 bits, atoi-like); otherwise the folding byte
+// hash.
 uint32_t HashName(const char* name);
 uint32_t HashName(const EngineString& name);
 

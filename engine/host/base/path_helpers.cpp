@@ -34,7 +34,8 @@ bool FileExists(const EngineString& path)
 
 char* ReadTextFile(EngineString path)
 {
-    // "rt" reads the bytes unchanged on Linux; the CR LF translation that Windows' text mode did follows below.
+    // "rt" reads the bytes unchanged on Linux; the CR LF translation that Windows' text mode did follows
+    // below.
     FILE* file = platform::OpenFile(path.CStr(), "rt");
     if (file == nullptr)
         return nullptr;

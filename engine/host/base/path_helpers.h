@@ -8,8 +8,8 @@
 // True when the file opens for reading ("rb"); false for the empty name.
 bool FileExists(const EngineString& path);
 
-// The whole file as NUL-terminated text, CR LF pairs turned into LF as Windows' text mode did; null when the file
-// is missing or empty. The caller frees the buffer with free().
+// The whole file as NUL-terminated text, CR LF pairs turned into LF as Windows' text mode did; null when the
+// file is missing or empty. The caller frees the buffer with free().
 char* ReadTextFile(EngineString path);
 
 // The part after the last '\' or '/'; the whole text when there is none; "" after a trailing separator.

@@ -16,8 +16,9 @@ enum Utf8Result
     UTF8_SOURCE_ILLEGAL = 3, // a surrogate or a value above 0x10FFFF, and lenient is 0
 };
 
-// Converts the UTF-8 bytes [source, source_end) into 16-bit units at [target, target_end), surrogate pairs above
-// 0xFFFF. A 0 unit is always written where conversion stopped, which may be target_end itself: the caller
-// reserves one unit beyond it. With lenient non-zero, a value that cannot be encoded becomes 0xFFFD. Returns a
-// Utf8Result.
-int Utf8ToUtf16(const char* source, const char* source_end, uint16_t* target, uint16_t* target_end, int lenient);
+// Converts the UTF-8 bytes [source, source_end) into 16-bit units at [target, target_end), surrogate pairs
+// above 0xFFFF. A 0 unit is always written where conversion stopped, which may be target_end itself: the
+// caller reserves one unit beyond it. With lenient non-zero, a value that cannot be encoded becomes 0xFFFD.
+// Returns a Utf8Result.
+int Utf8ToUtf16(const char* source, const char* source_end, uint16_t* target, uint16_t* target_end,
+                int lenient);

@@ -28,7 +28,8 @@ const uint32_t REPLACEMENT = 0xFFFD;
 
 } // namespace
 
-int Utf8ToUtf16(const char* source, const char* source_end, uint16_t* target, uint16_t* target_end, int lenient)
+int Utf8ToUtf16(const char* source, const char* source_end, uint16_t* target, uint16_t* target_end,
+                int lenient)
 {
     const unsigned char* src = reinterpret_cast<const unsigned char*>(source);
     const unsigned char* end = reinterpret_cast<const unsigned char*>(source_end);
