@@ -1,0 +1,39 @@
+#pragma once
+
+// Reads little-endian fields of a binary block in order. Every read is checked against the block's end; the first
+// short read makes the cursor failed for good and every later read gives 0, so a reader checks failed() once after
+// the fields it needs instead of after each one.
+
+#include <cstdint>
+
+namespace formats
+{
+
+class ByteCursor
+{
+public:
+    ByteCursor(const uint8_t* data, uint64_t size) : data_(data), size_(data ? size : 0) {}
+
+    uint8_t readU8();
+    uint16_t readU16();
+    uint32_t readU32();
+    // Moves on by count bytes; past the end fails the cursor.
+    void skip(uint64_t count);
+    // True when the next bytes equal the four given ones; does not move.
+    bool peekMagic(const char magic[4]) const;
+
+    bool failed() const { return failed_; }
+    uint64_t position() const { return position_; }
+    uint64_t remaining() const { return size_ - position_; }
+    const uint8_t* current() const { return data_ + position_; }
+
+private:
+    bool take(uint64_t count);
+
+    const uint8_t* data_;
+    uint64_t size_;
+    uint64_t position_ = 0;
+    bool failed_ = false;
+};
+
+} // namespace formats

@@ -1,0 +1,350 @@
+// Texture files: "EIM " headers, DDS level plans and decoded images.
+
+#include "engine/render/formats/texture_file.h"
+#include "tools/texture_writer/texture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace formats;
+using texture_writer::Bytes;
+using texture_writer::DdsSpec;
+
+namespace
+{
+
+bool readFile(const Bytes& bytes, TextureFile& file, FormatError& error)
+{
+    return readTextureFile(bytes.data(), bytes.size(), file, error);
+}
+
+Bytes withTail(Bytes bytes, size_t count)
+{
+    bytes.resize(bytes.size() + count, 0xAB);
+    return bytes;
+}
+
+} // namespace
+
+TEST(EimHeader, VersionsAndLengths)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes block;
+        bool isHeader;
+        uint32_t headerSize, secondWidth, secondHeight;
+    };
+    const Bytes v1 = texture_writer::writeEimHeader(1, 99, 640, 480);
+    const Bytes v2 = texture_writer::writeEimHeader(2, 99, 640, 480, 320, 240);
+    const Bytes v3 = texture_writer::writeEimHeader(3, 99, 640, 480);
+    Bytes v2Short = withTail(Bytes(v2.begin(), v2.begin() + 20), 4); // 24 bytes: second pair cut off
+    const Case cases[] = {
+        {"exactly 20 bytes is no header", v1, false, 0, 0, 0},
+        {"21 bytes of version 1", withTail(v1, 1), true, 20, 640, 480},
+        {"version 3 reads like version 1", withTail(v3, 1), true, 20, 640, 480},
+        {"version 2 with its whole header", withTail(v2, 1), true, 28, 320, 240},
+        {"version 2 of exactly 28 bytes", v2, true, 28, 320, 240},
+        {"version 2 cut short reads the short form", v2Short, true, 20, 640, 480},
+        {"no magic", withTail(Bytes{'E', 'I', 'X', ' '}, 30), false, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EimHeader header;
+        ASSERT_EQ(c.isHeader, readEimHeader(c.block.data(), c.block.size(), header));
+        if (!c.isHeader)
+            continue;
+        EXPECT_EQ(c.headerSize, header.headerSize);
+        EXPECT_EQ(640u, header.imageWidth);
+        EXPECT_EQ(480u, header.imageHeight);
+        EXPECT_EQ(99u, header.dataLength);
+        EXPECT_EQ(c.secondWidth, header.secondWidth);
+        EXPECT_EQ(c.secondHeight, header.secondHeight);
+    }
+}
+
+TEST(DdsReader, PixelFormatsAndLevelSizes)
+{
+    struct Case
+    {
+        texture_writer::DdsLayout layout;
+        TextureFormat format;
+        TexelData texelData;
+        uint64_t topLevelBytes; // of an 8 x 4 top level
+    };
+    const Case cases[] = {
+        {texture_writer::DDS_DXT1, TEXTURE_FORMAT_DXT1, TEXEL_DATA_BYTES, 16},
+        {texture_writer::DDS_DXT3, TEXTURE_FORMAT_DXT3, TEXEL_DATA_BYTES, 32},
+        {texture_writer::DDS_DXT5, TEXTURE_FORMAT_DXT5, TEXEL_DATA_BYTES, 32},
+        {texture_writer::DDS_HALF_FLOAT, TEXTURE_FORMAT_RGBA16F, TEXEL_DATA_HALF_FLOATS, 8 * 4 * 8},
+        {texture_writer::DDS_FLOAT, TEXTURE_FORMAT_RGBA32F, TEXEL_DATA_FLOATS, 8 * 4 * 16},
+        {texture_writer::DDS_BGR24, TEXTURE_FORMAT_BGR8, TEXEL_DATA_BYTES, 8 * 4 * 3},
+        {texture_writer::DDS_BGRA32, TEXTURE_FORMAT_BGRA8, TEXEL_DATA_BYTES, 8 * 4 * 4},
+        {texture_writer::DDS_BGRX32, TEXTURE_FORMAT_BGRX8, TEXEL_DATA_BYTES, 8 * 4 * 4},
+        {texture_writer::DDS_BGRA32_NO_MASK, TEXTURE_FORMAT_BGRX8, TEXEL_DATA_BYTES, 8 * 4 * 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        DdsSpec spec;
+        spec.layout = c.layout;
+        spec.width = 8;
+        spec.height = 4;
+        const Bytes bytes = texture_writer::writeDds(spec);
+        TextureFile file;
+        FormatError error;
+        ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+        EXPECT_TRUE(file.fromDds);
+        EXPECT_EQ(c.format, file.format);
+        EXPECT_EQ(c.texelData, file.texelData);
+        EXPECT_EQ(TEXTURE_KIND_2D, file.kind);
+        EXPECT_FALSE(file.hasMipmaps);
+        ASSERT_EQ(1u, file.levels.size());
+        EXPECT_EQ(c.topLevelBytes, file.levels[0].size);
+        EXPECT_EQ(128u, file.levels[0].offset);
+        EXPECT_EQ(bytes.size(), file.levels[0].offset + file.levels[0].size);
+        EXPECT_EQ(8u, file.imageWidth);
+        EXPECT_EQ(4u, file.imageHeight);
+        EXPECT_EQ(0u, file.secondWidth);
+    }
+}
+
+TEST(DdsReader, Dxt1ChainUsesOneBlockPerSmallLevel)
+{
+    DdsSpec spec;
+    spec.mipCount = 3;
+    const Bytes bytes = texture_writer::writeDds(spec);
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+    EXPECT_TRUE(file.hasMipmaps);
+    ASSERT_EQ(3u, file.levels.size());
+    const uint32_t sizes[] = {4, 2, 1};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(i, file.levels[i].level);
+        EXPECT_EQ(sizes[i], file.levels[i].width);
+        EXPECT_EQ(sizes[i], file.levels[i].height);
+        EXPECT_EQ(8u, file.levels[i].size);
+        EXPECT_EQ(128u + 8 * i, file.levels[i].offset);
+    }
+    // The level bytes are the file's own: the writer numbers every data byte.
+    EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[2]), bytes.data() + 144, 8));
+}
+
+TEST(DdsReader, CubeFacesEachCarryTheWholeChain)
+{
+    DdsSpec spec;
+    spec.layout = texture_writer::DDS_BGRA32;
+    spec.width = 8;
+    spec.height = 2;
+    spec.mipCount = 4;
+    spec.cube = true;
+    const Bytes bytes = texture_writer::writeDds(spec);
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+    EXPECT_EQ(TEXTURE_KIND_CUBE, file.kind);
+    ASSERT_EQ(24u, file.levels.size());
+    const uint32_t widths[] = {8, 4, 2, 1};
+    const uint32_t heights[] = {2, 1, 1, 1};
+    uint64_t offset = 128;
+    for (size_t i = 0; i < file.levels.size(); ++i)
+    {
+        const TextureLevel& level = file.levels[i];
+        EXPECT_EQ(i / 4, level.face);
+        EXPECT_EQ(widths[i % 4], level.width);
+        EXPECT_EQ(heights[i % 4], level.height);
+        EXPECT_EQ(offset, level.offset);
+        offset += level.size;
+    }
+    EXPECT_EQ(bytes.size(), offset);
+}
+
+TEST(DdsReader, RefusesBadFilesWithTheirMessage)
+{
+    struct Case
+    {
+        const char* what;
+        DdsSpec spec;
+        const char* message;
+    };
+    auto spec = [](void (*change)(DdsSpec&)) {
+        DdsSpec s;
+        change(s);
+        return s;
+    };
+    const Case cases[] = {
+        {"header size 123", spec([](DdsSpec& s) { s.headerSize = 123; }), "Invalid DDS header"},
+        {"volume texture", spec([](DdsSpec& s) { s.extraCaps2 = 0x200000; }), "Unsupported DDS texture type"},
+        {"one byte short of the last level", spec([](DdsSpec& s) {
+             s.mipCount = 3;
+             s.sizeAdjust = -1;
+         }),
+         "Corrupt DDS"},
+        {"a cube map with only one face of data", spec([](DdsSpec& s) {
+             s.cube = true;
+             s.sizeAdjust = -5 * 8;
+         }),
+         "Corrupt DDS"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = texture_writer::writeDds(c.spec);
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(bytes, file, error));
+        EXPECT_EQ(c.message, error.message);
+        EXPECT_TRUE(file.levels.empty());
+    }
+}
+
+TEST(DdsReader, SizesBeyond64BitsAreCorruptNotWrapped)
+{
+    // 0xFFFFFFFF x 0xFFFFFFFF texels of 16 bytes do not fit in 64 bits; a wrapped product would look small.
+    DdsSpec spec;
+    spec.layout = texture_writer::DDS_FLOAT;
+    spec.width = spec.height = 1;
+    Bytes bytes = texture_writer::writeDds(spec);
+    std::memset(&bytes[12], 0xFF, 8); // height and width
+    TextureFile file;
+    FormatError error;
+    EXPECT_FALSE(readFile(bytes, file, error));
+    EXPECT_EQ("Corrupt DDS", error.message);
+}
+
+TEST(DdsReader, RefusesUnknownPixelFormats)
+{
+    Bytes fourCC = texture_writer::writeDds(DdsSpec());
+    std::memcpy(&fourCC[84], "DXT2", 4);
+    DdsSpec rgb;
+    rgb.layout = texture_writer::DDS_BGRA32;
+    Bytes swappedMasks = texture_writer::writeDds(rgb);
+    std::swap_ranges(swappedMasks.begin() + 92, swappedMasks.begin() + 96, swappedMasks.begin() + 100);
+    Bytes bits16 = texture_writer::writeDds(rgb);
+    bits16[88] = 16;
+    for (const Bytes* bytes : {&fourCC, &swappedMasks, &bits16})
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(*bytes, file, error));
+        EXPECT_EQ("Unsupported DDS pixel format", error.message);
+    }
+}
+
+TEST(DdsReader, MipCountIsCappedAtTheFullChain)
+{
+    struct Case
+    {
+        uint32_t headerCount;
+        uint32_t expectedLevels;
+    };
+    // A 4 x 4 texture has three levels at most; a count of 0 with the flag still names the top level.
+    const Case cases[] = {{10, 3}, {0xFFFFFFFFu, 3}, {0, 1}, {2, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.headerCount);
+        DdsSpec spec;
+        spec.mipCount = c.headerCount;
+        spec.forceMipFlag = true;
+        spec.dataLevels = c.expectedLevels;
+        const Bytes bytes = texture_writer::writeDds(spec);
+        TextureFile file;
+        FormatError error;
+        ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+        EXPECT_EQ(c.expectedLevels, file.levels.size());
+        EXPECT_EQ(c.expectedLevels > 1, file.hasMipmaps);
+    }
+}
+
+TEST(TextureFile, EimHeaderInFrontOfDdsGivesImageSizes)
+{
+    DdsSpec spec;
+    spec.width = 8;
+    spec.height = 8;
+    const Bytes dds = texture_writer::writeDds(spec);
+    struct Case
+    {
+        uint16_t version;
+        uint32_t headerSize, secondWidth, secondHeight;
+    };
+    const Case cases[] = {{1, 20, 6, 5}, {2, 28, 3, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        const Bytes bytes =
+            texture_writer::concat(texture_writer::writeEimHeader(c.version, dds.size(), 6, 5, 3, 2), dds);
+        TextureFile file;
+        FormatError error;
+        ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+        EXPECT_TRUE(file.hasEimHeader);
+        EXPECT_EQ(8u, file.width);
+        EXPECT_EQ(6u, file.imageWidth);
+        EXPECT_EQ(5u, file.imageHeight);
+        EXPECT_EQ(c.secondWidth, file.secondWidth);
+        EXPECT_EQ(c.secondHeight, file.secondHeight);
+        ASSERT_EQ(1u, file.levels.size());
+        EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), bytes.data() + c.headerSize + 128,
+                                 file.levels[0].size));
+    }
+}
+
+TEST(TextureFile, DecodesPngToRgba8)
+{
+    const Bytes rgba = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes png = texture_writer::writePng(3, 2, rgba);
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(png, file, error)) << error.message;
+    EXPECT_FALSE(file.fromDds);
+    EXPECT_EQ(TEXTURE_FORMAT_RGBA8, file.format);
+    EXPECT_EQ(TEXEL_DATA_BYTES, file.texelData);
+    EXPECT_EQ(TEXTURE_KIND_2D, file.kind);
+    EXPECT_EQ(3u, file.width);
+    EXPECT_EQ(2u, file.height);
+    EXPECT_EQ(3u, file.imageWidth);
+    ASSERT_EQ(1u, file.levels.size());
+    ASSERT_EQ(rgba.size(), file.levels[0].size);
+    EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), rgba.data(), rgba.size()));
+}
+
+TEST(TextureFile, DecodesHdrToFloatRgba)
+{
+    const std::vector<float> rgb = {0.5f, 2.0f, 8.0f, 1.0f, 1.0f, 1.0f};
+    const Bytes hdr = texture_writer::writeHdr(2, 1, rgb);
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(hdr, file, error)) << error.message;
+    EXPECT_EQ(TEXTURE_FORMAT_RGBA16F, file.format);
+    EXPECT_EQ(TEXEL_DATA_FLOATS, file.texelData);
+    ASSERT_EQ(1u, file.levels.size());
+    ASSERT_EQ(2u * 16, file.levels[0].size);
+    float texel[4];
+    std::memcpy(texel, file.levelBytes(file.levels[0]), sizeof(texel));
+    EXPECT_FLOAT_EQ(0.5f, texel[0]);
+    EXPECT_FLOAT_EQ(2.0f, texel[1]);
+    EXPECT_FLOAT_EQ(8.0f, texel[2]);
+    EXPECT_FLOAT_EQ(1.0f, texel[3]);
+}
+
+TEST(TextureFile, UndecodableDataNamesTheDecodersReason)
+{
+    Bytes notDds = texture_writer::writeDds(DdsSpec());
+    notDds.resize(128); // a "DDS " block needs more than its header
+    Bytes garbage(64, 0x5A);
+    for (const Bytes* bytes : {&notDds, &garbage})
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(*bytes, file, error));
+        EXPECT_EQ(0u, error.message.rfind("Invalid image format (", 0)) << error.message;
+        EXPECT_EQ(')', error.message.back());
+        EXPECT_GT(error.message.size(), std::string("Invalid image format ()").size());
+        EXPECT_TRUE(file.levels.empty());
+        EXPECT_EQ(nullptr, file.pixelBase);
+    }
+}
