@@ -72,7 +72,6 @@ ResourceHandle findResourceByHash(int type, unsigned int nameHash);
 ResourceHandle findResourceByPackType(int packType, unsigned int nameHash);
 ResourceHandle getNextResource(int start);
 ResourceHandle getNextResourceOfPackType(int packType, int start);
-ResourceHandle cloneResource(ResourceHandle source, const char* newName);
 int removeResource(ResourceHandle res);
 void addResourceRef(ResourceHandle res);
 void releaseUnusedResources();
@@ -100,6 +99,8 @@ ResourceHandle getEIATexture(ResourceHandle eia, int frame);
 void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1, float* advance);
 void setMaterialSampler(ResourceHandle material, const char* sampler, ResourceHandle texture);
 ResourceHandle getMaterialSampler(ResourceHandle material, const char* sampler);
+bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, int bufIndex, int* width, int* height,
+                                 int* components, void* buffer, int bufferSize);
 bool getAnimEntityTransform(ResourceHandle animation, const char* entity, int timeA, float* translationA,
                             float* rotationA, int timeB, float* translationB, float* rotationB);
 
@@ -127,7 +128,6 @@ bool setNodeActivation(NodeHandle node, bool active);
 bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
                       float sz);
 bool getNodeTransformMatrices(NodeHandle node, const float** relative, const float** absolute);
-void multNodeTransform(NodeHandle node);
 bool getNodeBB(NodeHandle node, float* min, float* max);
 bool setNodeParamf(NodeHandle node, int param, float value);
 int getNodeParami(NodeHandle node, int param);

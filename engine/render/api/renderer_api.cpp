@@ -1,0 +1,71 @@
+// The renderer functions of the flat API. Without a renderer (a render core started for tools or tests without
+// OpenGL) they do nothing.
+
+#include "engine/render/api/handle_checks.h"
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/material_resource.h"
+#include "engine/render/resource/pipeline_resource.h"
+#include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/camera_node.h"
+
+bool render(NodeHandle camera)
+{
+    SceneNode* node = lookupNode(camera);
+    if (node == nullptr || node->type != CameraNode::TYPE || gRenderer == nullptr)
+        return false;
+    // Pipeline execution is not part of the render core yet: nothing is drawn.
+    return false;
+}
+
+void resize(int x, int y, int width, int height, bool recreateTargets)
+{
+    if (!isRenderCoreInitialised() || gRenderer == nullptr)
+        return;
+    gRenderer->setOutputViewport(x, y, width, height);
+    if (!recreateTargets)
+        return;
+    for (Resource* res : gResourceManager->resources())
+        if (PipelineResource* pipeline = resourceAs<PipelineResource>(res))
+            pipeline->recreateRenderTargets();
+}
+
+void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2, float y2,
+                 float u2, float v2, float x3, float y3, float u3, float v3, float r, float g, float b, float a,
+                 ResourceHandle material, int layer)
+{
+    Resource* mat = checkResourceOf<MaterialResource>(material, "Material", "showOverlay");
+    if (mat == nullptr || gRenderer == nullptr)
+        return;
+    Overlay overlay;
+    overlay.material.set(mat); // held while the overlay is queued
+    overlay.layer = layer;
+    const float corners[16] = {x0, y0, u0, v0, x1, y1, u1, v1, x2, y2, u2, v2, x3, y3, u3, v3};
+    for (int i = 0; i < 16; ++i)
+        overlay.corners[i] = corners[i];
+    overlay.color[0] = r;
+    overlay.color[1] = g;
+    overlay.color[2] = b;
+    overlay.color[3] = a;
+    gRenderer->queueOverlay(overlay);
+}
+
+void clearOverlays()
+{
+    if (gRenderer != nullptr)
+        gRenderer->clearOverlayQueue();
+}
+
+void setOverlayTransform(const float* m)
+{
+    if (gRenderer != nullptr && m != nullptr)
+        gRenderer->setOverlayTransform(m);
+}
+
+void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
+                    float fogDensity, int fogMode)
+{
+    if (gRenderer != nullptr)
+        gRenderer->setEnvironment(Vec3(ambientR, ambientG, ambientB), Vec3(fogR, fogG, fogB), fogDensity, fogMode);
+}

@@ -1,0 +1,96 @@
+#include "engine/render/resource/resource.h"
+
+#include "engine/host/base/name_id.h"
+#include "engine/render/core/core_modules.h"
+
+
+Resource::Resource(int type, const char* name, int flags)
+    : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
+      noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),
+      nameHash(computeNameHash(this->name.c_str()))
+{
+}
+
+Resource::~Resource() {}
+
+uint32_t Resource::computeNameHash(const char* name)
+{
+    return HashName(name);
+}
+
+Resource* Resource::clone()
+{
+    queueDebug("Resource cloning not implemented for type %i", type);
+    return nullptr;
+}
+
+void Resource::initDefault() {}
+
+void Resource::release() {}
+
+bool Resource::load(const char* data, int size)
+{
+    if (loaded)
+        return false;
+    if (data != nullptr && size > 0)
+    {
+        loaded = true;
+        return true;
+    }
+    queueWarning("Resource '%s' of type %i: No data loaded (file not found?)", name.c_str(), type);
+    noQuery = true;
+    return false;
+}
+
+int Resource::getParami(int)
+{
+    return 0;
+}
+
+bool Resource::setParami(int, int)
+{
+    return false;
+}
+
+float Resource::getParamf(int)
+{
+    return 0.0f;
+}
+
+bool Resource::setParamf(int, float)
+{
+    return false;
+}
+
+const char* Resource::getParamstr(int)
+{
+    return "";
+}
+
+bool Resource::setParamstr(int, const char*)
+{
+    return false;
+}
+
+const void* Resource::getData(int)
+{
+    return nullptr;
+}
+
+bool Resource::updateData(int, const void*, int)
+{
+    return false;
+}
+
+void Resource::unload()
+{
+    release();
+    initDefault();
+    loaded = false;
+}
+
+void Resource::setName(const char* newName)
+{
+    name = newName != nullptr ? newName : "";
+    nameHash = computeNameHash(name.c_str());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The base of every render-core resource: created empty by name, filled from a byte buffer by its loader, and
+// kept alive by two reference counts that only the resource manager's sweep acts on.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Resource
+{
+public:
+    static const int FLAG_NO_QUERY = 1;
+    static const int MAX_PACK_IDS = 254;
+
+    Resource(int type, const char* name, int flags);
+    virtual ~Resource();
+
+    Resource(const Resource&) = delete;
+    Resource& operator=(const Resource&) = delete;
+
+    // The 32-bit id of a name; the same value as the engine's HashName, so that holders can compare the two.
+    static uint32_t computeNameHash(const char* name);
+
+    virtual Resource* clone();
+    virtual void initDefault();
+    virtual void release();
+    virtual bool load(const char* data, int size);
+    virtual int getParami(int param);
+    virtual bool setParami(int param, int value);
+    virtual float getParamf(int param);
+    virtual bool setParamf(int param, float value);
+    virtual const char* getParamstr(int param);
+    virtual bool setParamstr(int param, const char* value);
+    virtual const void* getData(int param);
+    virtual bool updateData(int param, const void* data, int size);
+
+    // Whether this object may report the given type: a class serves one type unless it says otherwise, so a type
+    // byte never claims a class the object is not.
+    virtual bool acceptsType(int newType) const { return newType == type; }
+
+    void unload();
+    void setName(const char* newName);
+
+    std::string name;
+    int handle;
+    int flags;
+    int internalRefs;
+    bool loaded;
+    bool noQuery;
+    int userRefs;
+    uint8_t type;
+    uint8_t packType;
+    std::vector<uint8_t> packIds; // at most MAX_PACK_IDS, no terminator
+    uint32_t nameHash;
+};
+
+// The class behind a type id, or null when the resource is absent or of another type.
+template <class T> T* resourceAs(Resource* res)
+{
+    return res != nullptr && res->type == T::TYPE ? static_cast<T*>(res) : nullptr;
+}

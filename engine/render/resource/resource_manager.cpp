@@ -1,0 +1,243 @@
+#include "engine/render/resource/resource_manager.h"
+
+#include "engine/render/core/core_modules.h"
+
+#include <algorithm>
+#include <string>
+
+
+namespace
+{
+const size_t INITIAL_ROOM = 100;
+}
+
+ResourceManager::ResourceManager()
+{
+    resources_.reserve(INITIAL_ROOM);
+}
+
+ResourceManager::~ResourceManager()
+{
+    for (Resource* res : resources_)
+        if (res != nullptr)
+            res->release();
+    for (Resource*& res : resources_)
+    {
+        delete res;
+        res = nullptr;
+    }
+    for (const ResourceTypeEntry& entry : types_)
+        if (entry.tearDown != nullptr)
+            entry.tearDown();
+}
+
+void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
+                                   ResourceFactory factory)
+{
+    ResourceTypeEntry entry{id, typeString != nullptr ? typeString : "", setUp, tearDown, factory};
+    auto at = std::lower_bound(types_.begin(), types_.end(), id,
+                               [](const ResourceTypeEntry& e, int value) { return e.id < value; });
+    if (at != types_.end() && at->id == id)
+        *at = entry;
+    else
+        types_.insert(at, entry);
+    if (setUp != nullptr)
+        setUp();
+}
+
+const ResourceTypeEntry* ResourceManager::findType(int id) const
+{
+    for (const ResourceTypeEntry& entry : types_)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+Resource* ResourceManager::resolve(int handle) const
+{
+    if (handle <= 0 || static_cast<size_t>(handle) > resources_.size())
+        return nullptr;
+    return resources_[handle - 1];
+}
+
+int ResourceManager::insert(Resource* resource)
+{
+    auto empty = std::find(resources_.begin(), resources_.end(), nullptr);
+    if (empty != resources_.end())
+        *empty = resource;
+    else
+        empty = resources_.insert(resources_.end(), resource);
+    resource->handle = static_cast<int>(empty - resources_.begin()) + 1;
+    return resource->handle;
+}
+
+bool ResourceManager::nameInUse(const std::string& name) const
+{
+    for (const Resource* res : resources_)
+        if (res != nullptr && res->name == name)
+            return true;
+    return false;
+}
+
+int ResourceManager::addResource(int type, const char* name, int flags, bool userCall)
+{
+    const std::string text = name != nullptr ? name : "";
+    if (text.empty() || (userCall && text.find(':') != std::string::npos))
+    {
+        queueDebug("Invalid name for added resource of type %i", type);
+        return 0;
+    }
+    for (Resource* res : resources_)
+    {
+        if (res != nullptr && res->type == type && res->name == text)
+        {
+            if (userCall)
+                ++res->userRefs;
+            return res->handle;
+        }
+    }
+    const ResourceTypeEntry* entry = findType(type);
+    if (entry == nullptr || entry->factory == nullptr)
+        return 0;
+    Resource* res = entry->factory(text.c_str(), flags);
+    if (res == nullptr)
+        return 0;
+    queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text.c_str());
+    if (userCall)
+        res->userRefs = 1;
+    return insert(res);
+}
+
+int ResourceManager::addNonExistingResource(Resource* resource, bool userCall)
+{
+    if (resource == nullptr)
+        return 0;
+    if (resource->name.empty() || (userCall && resource->name.find(':') != std::string::npos) ||
+        nameInUse(resource->name))
+    {
+        delete resource;
+        return 0;
+    }
+    if (userCall)
+        ++resource->userRefs;
+    return insert(resource);
+}
+
+int ResourceManager::cloneResource(int source, const char* newName)
+{
+    Resource* original = resolve(source);
+    if (original == nullptr)
+        return 0;
+    const std::string text = newName != nullptr ? newName : "";
+    if (!text.empty() && nameInUse(text))
+    {
+        queueDebug("Name '%s' used for cloneResource already exists", text.c_str());
+        return 0;
+    }
+    Resource* copy = original->clone();
+    if (copy == nullptr)
+        return 0;
+    copy->packIds = original->packIds;
+    copy->name = text;
+    copy->internalRefs = 0;
+    const int handle = insert(copy);
+    if (text.empty())
+        copy->name = original->name + "|" + std::to_string(handle);
+    copy->setName(copy->name.c_str());
+    return handle;
+}
+
+int ResourceManager::removeResource(int handle, bool userCall)
+{
+    Resource* res = resolve(handle);
+    if (res == nullptr)
+    {
+        queueDebug("Invalid resource handle %i in removeResource", handle);
+        return -1;
+    }
+    if (userCall && res->userRefs > 0)
+        --res->userRefs;
+    return res->userRefs;
+}
+
+void ResourceManager::releaseUnusedResources()
+{
+    std::vector<size_t> unused;
+    do
+    {
+        unused.clear();
+        for (size_t i = 0; i < resources_.size(); ++i)
+        {
+            Resource* res = resources_[i];
+            if (res != nullptr && res->userRefs == 0 && res->internalRefs == 0)
+            {
+                // Releasing drops the references it holds, so a later resource can become unused in this walk.
+                res->release();
+                unused.push_back(i);
+            }
+        }
+        for (size_t i : unused)
+        {
+            queueInfo("Removed resource '%s'", resources_[i]->name.c_str());
+            delete resources_[i];
+            resources_[i] = nullptr;
+        }
+    } while (!unused.empty());
+}
+
+int ResourceManager::queryUnloaded(int index) const
+{
+    if (index < 0)
+        return 0;
+    int seen = 0;
+    for (const Resource* res : resources_)
+    {
+        if (res == nullptr || res->loaded || res->noQuery)
+            continue;
+        if (seen == index)
+            return res->handle;
+        ++seen;
+    }
+    return 0;
+}
+
+Resource* ResourceManager::findByName(int type, const char* name) const
+{
+    const char* text = name != nullptr ? name : "";
+    for (Resource* res : resources_)
+        if (res != nullptr && res->type == type && res->name == text)
+            return res;
+    return nullptr;
+}
+
+Resource* ResourceManager::findByHash(int type, uint32_t nameHash) const
+{
+    for (Resource* res : resources_)
+        if (res != nullptr && res->type == type && res->nameHash == nameHash)
+            return res;
+    return nullptr;
+}
+
+Resource* ResourceManager::findByPackType(int packType, uint32_t nameHash) const
+{
+    for (Resource* res : resources_)
+        if (res != nullptr && res->packType == packType && res->nameHash == nameHash)
+            return res;
+    return nullptr;
+}
+
+Resource* ResourceManager::nextFrom(int start) const
+{
+    for (size_t i = start > 0 ? static_cast<size_t>(start) : 0; i < resources_.size(); ++i)
+        if (resources_[i] != nullptr)
+            return resources_[i];
+    return nullptr;
+}
+
+Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
+{
+    for (size_t i = start > 0 ? static_cast<size_t>(start) : 0; i < resources_.size(); ++i)
+        if (resources_[i] != nullptr && resources_[i]->packType == packType)
+            return resources_[i];
+    return nullptr;
+}

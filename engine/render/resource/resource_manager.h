@@ -1,0 +1,64 @@
+#pragma once
+
+// Owns every resource in one list whose index + 1 is the resource's handle, keeps the registry of resource types
+// with their factories, and deletes unused resources in one sweep that repeats while anything went.
+
+#include "engine/render/resource/resource.h"
+
+#include <string>
+#include <vector>
+
+typedef Resource* (*ResourceFactory)(const char* name, int flags);
+typedef void (*ResourceTypeFunc)();
+
+struct ResourceTypeEntry
+{
+    int id;
+    std::string typeString;
+    ResourceTypeFunc setUp;
+    ResourceTypeFunc tearDown;
+    ResourceFactory factory;
+};
+
+class ResourceManager
+{
+public:
+    ResourceManager();
+    ~ResourceManager();
+
+    ResourceManager(const ResourceManager&) = delete;
+    ResourceManager& operator=(const ResourceManager&) = delete;
+
+    // Replaces an entry of the same id; runs setUp at once when given.
+    void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
+                      ResourceFactory factory);
+    const ResourceTypeEntry* findType(int id) const;
+
+    Resource* resolve(int handle) const;
+
+    // A user call (from the API) counts a user reference and refuses names with ':'; internal calls (loaders
+    // naming what they need) count nothing.
+    int addResource(int type, const char* name, int flags, bool userCall);
+    // Takes ownership of resource; a refused one is deleted.
+    int addNonExistingResource(Resource* resource, bool userCall);
+    int cloneResource(int source, const char* newName);
+    int removeResource(int handle, bool userCall);
+    void releaseUnusedResources();
+    int queryUnloaded(int index) const;
+
+    Resource* findByName(int type, const char* name) const;
+    Resource* findByHash(int type, uint32_t nameHash) const;
+    Resource* findByPackType(int packType, uint32_t nameHash) const;
+    // The first resource at list index start or later (a handle passed as start continues after it).
+    Resource* nextFrom(int start) const;
+    Resource* nextOfPackTypeFrom(int packType, int start) const;
+
+    const std::vector<Resource*>& resources() const { return resources_; }
+
+private:
+    bool nameInUse(const std::string& name) const;
+    int insert(Resource* resource);
+
+    std::vector<ResourceTypeEntry> types_; // ascending id
+    std::vector<Resource*> resources_;     // null for an empty slot
+};

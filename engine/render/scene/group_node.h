@@ -1,0 +1,17 @@
+#pragma once
+
+// A node that only groups others; the root "RootNode" is one.
+
+#include "engine/render/scene/scene_node.h"
+#include "engine/render/scene/scene_node_template.h"
+
+class GroupNode : public SceneNode
+{
+public:
+    static const int TYPE = 1;
+
+    explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
+
+    static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
+    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new GroupNode(tpl) : nullptr; }
+};

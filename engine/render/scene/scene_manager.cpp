@@ -1,0 +1,264 @@
+#include "engine/render/scene/scene_manager.h"
+
+#include "engine/render/core/core_modules.h"
+#include "engine/render/resource/scene_graph_resource.h"
+#include "engine/render/scene/group_node.h"
+#include "engine/render/scene/scene_node.h"
+
+#include <algorithm>
+#include <cstring>
+
+SceneManager::SceneManager()
+{
+    nodes_.reserve(100);
+    SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");
+    SceneNode* rootNode = GroupNode::create(rootTemplate);
+    rootNode->handle = ROOT_HANDLE;
+    nodes_.push_back(rootNode);
+    spatial_ = new SpatialGraph();
+}
+
+SceneManager::~SceneManager()
+{
+    delete spatial_;
+    for (SceneNode*& node : nodes_)
+    {
+        delete node;
+        node = nullptr;
+    }
+}
+
+void SceneManager::registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
+                                NodeRenderFunc render)
+{
+    NodeTypeEntry entry{id, typeString != nullptr ? typeString : "", parse, factory, render};
+    auto at = std::lower_bound(types_.begin(), types_.end(), id,
+                               [](const NodeTypeEntry& e, int value) { return e.id < value; });
+    if (at != types_.end() && at->id == id)
+        *at = entry;
+    else
+        types_.insert(at, entry);
+}
+
+const NodeTypeEntry* SceneManager::findType(int id) const
+{
+    for (const NodeTypeEntry& entry : types_)
+        if (entry.id == id)
+            return &entry;
+    return nullptr;
+}
+
+const NodeTypeEntry* SceneManager::findType(const char* typeString) const
+{
+    if (typeString == nullptr)
+        return nullptr;
+    for (const NodeTypeEntry& entry : types_)
+        if (entry.typeString == typeString)
+            return &entry;
+    return nullptr;
+}
+
+SceneNode* SceneManager::resolveNode(int handle) const
+{
+    if (handle <= 0 || static_cast<size_t>(handle) > nodes_.size())
+        return nullptr;
+    return nodes_[handle - 1];
+}
+
+int SceneManager::addNode(SceneNode* node, SceneNode* parent)
+{
+    if (node == nullptr)
+        return 0;
+    if (parent == nullptr || !node->acceptsParent(parent))
+    {
+        queueDebug("Can't attach node '%s' to parent '%s'", node->name.c_str(),
+                   parent != nullptr ? parent->name.c_str() : "");
+        delete node;
+        return 0;
+    }
+    node->parent = parent;
+    parent->children.push_back(node);
+    node->attachedTo(parent);
+    node->markDirty();
+    spatial_->addNode(node);
+    int slot;
+    if (!freeSlots_.empty())
+    {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        nodes_[slot] = node;
+    }
+    else
+    {
+        slot = static_cast<int>(nodes_.size());
+        nodes_.push_back(node);
+    }
+    node->handle = slot + 1;
+    return node->handle;
+}
+
+int SceneManager::addNodes(SceneNode* parent, SceneGraphResource& graph)
+{
+    if (graph.rootTemplate() == nullptr)
+        return 0;
+    instantiating_.push_back(&graph);
+    const int handle = addNodes(parent, *graph.rootTemplate());
+    instantiating_.pop_back();
+    return handle;
+}
+
+int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
+{
+    if (parent == nullptr)
+        return 0;
+    int handle = 0;
+    if (tpl.type != SceneNodeTemplate::REFERENCE_TYPE)
+    {
+        const NodeTypeEntry* entry = findType(tpl.type);
+        if (entry == nullptr || entry->factory == nullptr)
+            return 0;
+        handle = addNode(entry->factory(tpl), parent);
+        if (handle == 0)
+            return 0;
+    }
+    else
+    {
+        const ReferenceNodeTemplate& reference = static_cast<const ReferenceNodeTemplate&>(tpl);
+        SceneGraphResource* graph = resourceAs<SceneGraphResource>(reference.sceneGraph.get());
+        if (graph == nullptr)
+            return 0;
+        if (std::find(instantiating_.begin(), instantiating_.end(), graph) != instantiating_.end())
+        {
+            queueWarning("SceneGraph resource '%s' references itself; the inner reference is not instantiated",
+                         graph->name.c_str());
+            return 0;
+        }
+        handle = addNodes(parent, *graph);
+        SceneNode* made = resolveNode(handle);
+        if (made == nullptr)
+            return 0;
+        made->name = tpl.name;
+        made->setTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x, tpl.rotation.y,
+                           tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z);
+        made->attachment = tpl.attachment;
+    }
+    SceneNode* node = resolveNode(handle);
+    for (const std::unique_ptr<SceneNodeTemplate>& child : tpl.children)
+        addNodes(node, *child);
+    return handle;
+}
+
+void SceneManager::removeSubtree(SceneNode* node)
+{
+    const bool isRoot = node == root();
+    if (!isRoot)
+        node->detachedFrom(node->parent);
+    for (SceneNode* child : node->children)
+        removeSubtree(child);
+    if (isRoot)
+        return;
+    spatial_->removeNode(node->spatialSlot);
+    const int slot = node->handle - 1;
+    forgetFindResult(node->handle);
+    delete node;
+    nodes_[slot] = nullptr;
+    freeSlots_.push_back(slot);
+}
+
+bool SceneManager::removeNode(int handle)
+{
+    SceneNode* node = resolveNode(handle);
+    if (node == nullptr)
+    {
+        queueDebug("Invalid node handle %i in removeNode", handle);
+        return false;
+    }
+    if (node == root())
+    {
+        removeSubtree(node);
+        node->children.clear();
+        return true;
+    }
+    SceneNode* parent = node->parent;
+    const auto place = std::find(parent->children.begin(), parent->children.end(), node) - parent->children.begin();
+    removeSubtree(node); // detaches while the node is still among the parent's children
+    parent->children.erase(parent->children.begin() + place);
+    parent->markDirty();
+    return true;
+}
+
+bool SceneManager::relocateNode(int handle, int parentHandle)
+{
+    if (handle == ROOT_HANDLE)
+        return false;
+    SceneNode* node = resolveNode(handle);
+    if (node == nullptr)
+    {
+        queueDebug("Invalid node handle %i in relocateNode", handle);
+        return false;
+    }
+    SceneNode* newParent = resolveNode(parentHandle);
+    if (newParent == nullptr)
+    {
+        queueDebug("Invalid parent node handle %i in relocateNode", parentHandle);
+        return false;
+    }
+    // A parent inside the node's own subtree would make the tree a cycle.
+    if (!node->acceptsParent(newParent) || node->contains(newParent))
+    {
+        queueDebug("Can't attach node %i to parent %i in relocateNode", handle, parentHandle);
+        return false;
+    }
+    SceneNode* oldParent = node->parent;
+    node->detachedFrom(oldParent);
+    auto at = std::find(oldParent->children.begin(), oldParent->children.end(), node);
+    if (at != oldParent->children.end())
+        oldParent->children.erase(at);
+    newParent->children.push_back(node);
+    node->parent = newParent;
+    node->attachedTo(newParent);
+    oldParent->markDirty();
+    newParent->markDirty();
+    return true;
+}
+
+int SceneManager::findNodes(SceneNode* start, const char* name, int type)
+{
+    if (start == nullptr)
+        return 0;
+    const char* text = name != nullptr ? name : "";
+    int count = 0;
+    if ((type == 0 || type == start->type) && (text[0] == '\0' || start->name == text))
+    {
+        findResults_.push_back(start->handle);
+        ++count;
+    }
+    for (SceneNode* child : start->children)
+        count += findNodes(child, text, type);
+    return count;
+}
+
+int SceneManager::findResult(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= findResults_.size())
+        return 0;
+    return findResults_[index];
+}
+
+void SceneManager::forgetFindResult(int handle)
+{
+    for (int& result : findResults_)
+        if (result == handle)
+            result = 0;
+}
+
+bool SceneManager::updateNodes()
+{
+    return root()->update();
+}
+
+void SceneManager::updateQueues(const Frustum& frustum, const Frustum* secondFrustum, int order, bool lights,
+                                bool renderables)
+{
+    spatial_->updateQueues(*root(), frustum, secondFrustum, order, lights, renderables);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// Owns every scene node in one list whose index + 1 is the node's handle (the root "RootNode" is handle 1),
+// keeps the registry of node types, builds nodes from templates, removes and relocates subtrees, finds nodes by
+// name and type, and keeps the spatial graph from which views take their queues.
+
+#include "engine/render/scene/scene_node_template.h"
+#include "engine/render/scene/spatial_graph.h"
+
+#include <string>
+#include <vector>
+
+class Frustum;
+class SceneGraphResource;
+class SceneNode;
+
+// Builds the template of an element from its type-specific attributes; null refuses the element.
+typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
+// Makes a node of the type from a template; null when the template is of another type.
+typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl);
+// Draws the queued nodes of the type in a scene pass.
+typedef void (*NodeRenderFunc)(const char* shaderContext, const char* className, bool debugView,
+                               const Frustum& frustum, const Frustum* secondFrustum, int order, int occlusionSet);
+
+struct NodeTypeEntry
+{
+    int id;
+    std::string typeString;
+    NodeParseFunc parse;
+    NodeFactoryFunc factory;
+    NodeRenderFunc render;
+};
+
+class SceneManager
+{
+public:
+    static const int ROOT_HANDLE = 1;
+
+    SceneManager();
+    ~SceneManager();
+
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    void registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
+                      NodeRenderFunc render);
+    const NodeTypeEntry* findType(int id) const;
+    const NodeTypeEntry* findType(const char* typeString) const;
+    const std::vector<NodeTypeEntry>& types() const { return types_; }
+
+    SceneNode* resolveNode(int handle) const;
+    SceneNode* root() const { return nodes_[0]; }
+
+    // Takes ownership of node: a node its parent refuses is deleted (0).
+    int addNode(SceneNode* node, SceneNode* parent);
+    // Instantiates the graph's template tree under parent. A graph that references itself, directly or through
+    // others, is instantiated once: the inner reference is skipped with a warning.
+    int addNodes(SceneNode* parent, SceneGraphResource& graph);
+    int addNodes(SceneNode* parent, const SceneNodeTemplate& tpl);
+    bool removeNode(int handle);
+    // Refuses the root, bad handles, a parent the node does not accept, and a parent inside the node's subtree.
+    bool relocateNode(int handle, int parentHandle);
+
+    // Appends the matches below start (start included, pre-order) to the result list; returns their number.
+    int findNodes(SceneNode* start, const char* name, int type);
+    void clearFindResults() { findResults_.clear(); }
+    // The handle of a result; 0 past the end or when that node has been removed since.
+    int findResult(int index) const;
+
+    bool updateNodes();
+    void updateQueues(const Frustum& frustum, const Frustum* secondFrustum, int order, bool lights,
+                      bool renderables);
+    const std::vector<SceneNode*>& lightQueue() const { return spatial_->lightQueue; }
+    const std::vector<RenderQueueItem>& renderQueue() const { return spatial_->renderQueue; }
+
+private:
+    void removeSubtree(SceneNode* node);
+    void forgetFindResult(int handle);
+
+    std::vector<NodeTypeEntry> types_; // ascending id
+    std::vector<SceneNode*> nodes_;    // null for an empty slot
+    std::vector<int> freeSlots_;       // most recently freed last
+    std::vector<int> findResults_;     // handles, so that a removed node reads as 0
+    std::vector<const SceneGraphResource*> instantiating_;
+    SpatialGraph* spatial_;
+};

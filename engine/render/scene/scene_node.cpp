@@ -1,0 +1,151 @@
+#include "engine/render/scene/scene_node.h"
+
+#include "engine/render/math/angles.h"
+#include "engine/render/scene/scene_node_template.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+
+Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy, float sz)
+{
+    return MakeTranslation(tx, ty, tz) *
+           Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz)) *
+           Matrix4::scaling(sx, sy, sz);
+}
+
+float quietNaN()
+{
+    const uint32_t bits = 0xFFFFFFFFu;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void markSubtreeDirty(SceneNode& node)
+{
+    for (SceneNode* child : node.children)
+    {
+        if (child->dirty)
+            continue;
+        child->dirty = true;
+        markSubtreeDirty(*child);
+    }
+}
+
+} // namespace
+
+SceneNode::SceneNode(const SceneNodeTemplate& tpl)
+    : relative(composeTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x,
+                                tpl.rotation.y, tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z)),
+      type(tpl.type), name(tpl.name), attachment(tpl.attachment)
+{
+}
+
+SceneNode::~SceneNode() {}
+
+float SceneNode::getParamf(int)
+{
+    return quietNaN();
+}
+
+bool SceneNode::setParamf(int, float)
+{
+    return false;
+}
+
+int SceneNode::getParami(int)
+{
+    return static_cast<int>(0x80000000u);
+}
+
+bool SceneNode::setParami(int, int)
+{
+    return false;
+}
+
+const char* SceneNode::getParamstr(int param)
+{
+    if (param == 1)
+        return name.c_str();
+    if (param == 2)
+        return attachment.c_str();
+    return "";
+}
+
+bool SceneNode::setParamstr(int param, const char* value)
+{
+    const char* text = value != nullptr ? value : "";
+    if (param == 1)
+        name = text;
+    else if (param == 2)
+        attachment = text;
+    else
+        return false;
+    return true;
+}
+
+void SceneNode::setTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
+                             float sz)
+{
+    transformSetByCaller();
+    relative = composeTransform(tx, ty, tz, rx, ry, rz, sx, sy, sz);
+    markDirty();
+}
+
+void SceneNode::markDirty()
+{
+    dirty = true;
+    for (SceneNode* up = parent; up != nullptr; up = up->parent)
+        up->dirty = true;
+    markSubtreeDirty(*this);
+}
+
+bool SceneNode::update()
+{
+    if (!dirty)
+        return false;
+    bool changed = false;
+    beforeUpdate();
+    absolute = parent != nullptr ? Matrix4::multiplyAffine(parent->absolute, relative) : relative;
+    if (const BoundingBox* local = localBoundingBox())
+    {
+        boundingBox = *local;
+        boundingBox.transform(absolute);
+        changed = true;
+    }
+    afterUpdate();
+    dirty = false;
+    for (SceneNode* child : children)
+        changed = child->update() || changed;
+    if (changed)
+    {
+        if (localBoundingBox() == nullptr)
+        {
+            boundingBox.clear();
+            changed = false;
+        }
+        for (SceneNode* child : children)
+            changed = boundingBox.makeUnion(child->boundingBox) || changed;
+    }
+    afterChildrenUpdate();
+    return changed;
+}
+
+void SceneNode::setActivation(bool value)
+{
+    active = value;
+    for (SceneNode* child : children)
+        if (child->active != value)
+            child->setActivation(value);
+}
+
+bool SceneNode::contains(const SceneNode* node) const
+{
+    for (; node != nullptr; node = node->parent)
+        if (node == this)
+            return true;
+    return false;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The base of every scene node: a transform relative to the parent, the world transform derived from it, and a
+// world-space box of the node and its subtree. Changes mark nodes dirty; one recursive update recomputes what
+// changed. Nodes are owned by the scene manager, never by their parents.
+
+#include "engine/render/math/bounding_box.h"
+#include "engine/render/math/matrix4.h"
+#include "engine/render/math/vec3.h"
+
+#include <string>
+#include <vector>
+
+struct SceneNodeTemplate;
+
+class SceneNode
+{
+public:
+    // Type, name, attachment and transform come from the template.
+    explicit SceneNode(const SceneNodeTemplate& tpl);
+    virtual ~SceneNode();
+
+    SceneNode(const SceneNode&) = delete;
+    SceneNode& operator=(const SceneNode&) = delete;
+
+    virtual void beforeUpdate() {}
+    virtual void afterUpdate() {}
+    virtual void afterChildrenUpdate() {}
+    virtual void attachedTo(SceneNode*) {}
+    virtual void detachedFrom(SceneNode*) {}
+    virtual float getParamf(int param);
+    virtual bool setParamf(int param, float value);
+    virtual int getParami(int param);
+    virtual bool setParami(int param, int value);
+    virtual const char* getParamstr(int param);
+    virtual bool setParamstr(int param, const char* value);
+    virtual int lodLevelAt(const Vec3&) { return 0; }
+    // The node's own box in node space, or null for a node without geometry.
+    virtual const BoundingBox* localBoundingBox() { return nullptr; }
+    virtual bool acceptsParent(const SceneNode*) const { return true; }
+    virtual bool intersectRay(const Vec3&, const Vec3&, Vec3&) { return false; }
+
+    // Rotation in degrees; scale applies first, translation last.
+    void setTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy, float sz);
+    // Dirties the node, its ancestors and its subtree (stopping at children that are dirty already).
+    void markDirty();
+    // Recomputes a dirty node and its subtree; true when a box changed.
+    bool update();
+    void setActivation(bool value);
+    // Whether node is this node or lies below it.
+    bool contains(const SceneNode* node) const;
+
+    Matrix4 relative;
+    Matrix4 absolute;
+    SceneNode* parent = nullptr;
+    int type;
+    int handle = 0;
+    int spatialSlot = 0;
+    bool dirty = true;
+    bool renderable = false;
+    bool active = true;
+    BoundingBox boundingBox;
+    std::vector<SceneNode*> children;
+    std::string name;
+    std::string attachment;
+    float sortKey = 0.0f;
+
+protected:
+    // Called by setTransform before the new transform is stored (Mesh and Joint stop following their
+    // animation from then on).
+    virtual void transformSetByCaller() {}
+};

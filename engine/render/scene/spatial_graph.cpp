@@ -1,0 +1,83 @@
+#include "engine/render/scene/spatial_graph.h"
+
+#include "engine/render/math/frustum.h"
+#include "engine/render/scene/scene_node.h"
+
+#include <algorithm>
+
+namespace
+{
+const int LIGHT_TYPE = 5;
+}
+
+SpatialGraph::SpatialGraph()
+{
+    lightQueue.reserve(20);
+    renderQueue.reserve(500);
+}
+
+void SpatialGraph::addNode(SceneNode* node)
+{
+    if (node == nullptr || (!node->renderable && node->type != LIGHT_TYPE))
+        return;
+    int slot;
+    if (!freeSlots_.empty())
+    {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[slot] = node;
+    }
+    else
+    {
+        slot = static_cast<int>(slots_.size());
+        slots_.push_back(node);
+    }
+    node->spatialSlot = slot + 1;
+}
+
+void SpatialGraph::removeNode(int spatialSlot)
+{
+    if (spatialSlot <= 0 || static_cast<size_t>(spatialSlot) > slots_.size() || slots_[spatialSlot - 1] == nullptr)
+        return;
+    lightQueue.clear();
+    renderQueue.clear();
+    slots_[spatialSlot - 1]->spatialSlot = 0;
+    slots_[spatialSlot - 1] = nullptr;
+    freeSlots_.push_back(spatialSlot - 1);
+}
+
+void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                                bool lights, bool renderables)
+{
+    root.update();
+    if (lights)
+        lightQueue.clear();
+    if (renderables)
+        renderQueue.clear();
+    for (SceneNode* node : slots_)
+    {
+        if (node == nullptr || !node->active)
+            continue;
+        if (renderables && node->renderable)
+        {
+            if (!frustum.cullBox(node->boundingBox) &&
+                (secondFrustum == nullptr || !secondFrustum->cullBox(node->boundingBox)))
+            {
+                if (order != 0)
+                    node->sortKey =
+                        nearestDistanceToBox(frustum.getOrigin(), node->boundingBox.min, node->boundingBox.max);
+                renderQueue.push_back(RenderQueueItem{node, node->type});
+            }
+        }
+        else if (lights && node->type == LIGHT_TYPE)
+        {
+            lightQueue.push_back(node);
+        }
+    }
+    if (order == ORDER_FRONT_TO_BACK)
+        std::sort(renderQueue.begin(), renderQueue.end(),
+                  [](const RenderQueueItem& a, const RenderQueueItem& b) { return a.node->sortKey < b.node->sortKey; });
+    else if (order == ORDER_BACK_TO_FRONT)
+        std::sort(renderQueue.begin(), renderQueue.end(),
+                  [](const RenderQueueItem& a, const RenderQueueItem& b) { return a.node->sortKey > b.node->sortKey; });
+}
