@@ -1,7 +1,8 @@
 #pragma once
 
-// The render core's option store, statistics and message queue: one of each, created by initRenderCore and deleted
-// by releaseRenderCore. Every part of the render core queues its messages through the functions below.
+// The render core's option store, statistics and message queue: one of each, created by initRenderCore and
+// deleted by releaseRenderCore. Every part of the render core queues its messages through the functions
+// below.
 
 #include "engine/host/base/printf_check.h"
 #include "engine/render/core/engine_config.h"

@@ -20,9 +20,9 @@ enum EngineOption
 
 class EngineConfig
 {
-public:
-    // Re-creates the renderer's shadow map at the given edge length; false when that failed. Set by the renderer;
-    // without one, a new size is only stored.
+  public:
+    // Re-creates the renderer's shadow map at the given edge length; false when that failed. Set by the
+    // renderer; without one, a new size is only stored.
     using ShadowMapResizer = bool (*)(int size);
 
     // Ids outside 1..12 and invalid shadow-map sizes give false and change nothing. Int options take value
@@ -46,7 +46,7 @@ public:
     bool debugView = false;
     bool shaderDumpOnError = false;
 
-private:
+  private:
     bool setShadowMapSize(int size);
 
     ShadowMapResizer shadowMapResizer_ = nullptr;

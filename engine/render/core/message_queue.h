@@ -26,7 +26,7 @@ struct CoreMessage
 
 class MessageQueue
 {
-public:
+  public:
     using ClockFunction = uint32_t (*)();
 
     static const int kDefaultCapacity = 512;
@@ -41,15 +41,15 @@ public:
     void add(int level, const char* format, ...) VELMOTH_PRINTF_FORMAT(3, 4);
     void addV(int level, const char* format, va_list args) VELMOTH_PRINTF_FORMAT(3, 0);
 
-    // Moves the oldest message out and returns its text, valid until the next call; writes level and time where
-    // the pointers are not null. An empty queue gives "" and leaves the outputs untouched.
+    // Moves the oldest message out and returns its text, valid until the next call; writes level and time
+    // where the pointers are not null. An empty queue gives "" and leaves the outputs untouched.
     const char* pop(int* level, float* time);
 
     void setCapacity(int capacity) { capacity_ = capacity; }
     int getCapacity() const { return capacity_; }
     size_t size() const { return messages_.size(); }
 
-private:
+  private:
     ClockFunction clockMs_;
     uint32_t creationTime_;
     int capacity_ = kDefaultCapacity;

@@ -17,7 +17,7 @@ enum EngineStat
 
 class StatManager
 {
-public:
+  public:
     StatManager() = default;
     // Both timers on the given counter (tests pass their own).
     StatManager(Timer::CounterFunction counter, int64_t frequency);
@@ -31,7 +31,7 @@ public:
 
     Timer& frameTimer() { return frameTimer_; }
 
-private:
+  private:
     uint32_t triangles_ = 0;
     uint32_t drawCalls_ = 0;
     uint32_t lightPasses_ = 0;

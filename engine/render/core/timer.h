@@ -7,7 +7,7 @@
 
 class Timer
 {
-public:
+  public:
     using CounterFunction = int64_t (*)();
 
     // counter and frequency default to the platform's high-resolution counter (tests pass their own).
@@ -25,7 +25,7 @@ public:
 
     bool isRunning() const { return running_; }
 
-private:
+  private:
     CounterFunction counter_;
     int64_t frequency_;
     double startTime_ = 0.0;

@@ -26,8 +26,8 @@ struct BoundingBox
     // within 1e-6) takes a copy of other and reports a change; a degenerate other changes nothing.
     bool makeUnion(const BoundingBox& other);
 
-    // Corners 0..3 on the max.z face, 4..7 on the min.z face, each face counter-clockwise from (min.x, min.y);
-    // any other index gives (0, 0, 0).
+    // Corners 0..3 on the max.z face, 4..7 on the min.z face, each face counter-clockwise from (min.x,
+    // min.y); any other index gives (0, 0, 0).
     Vec3 corner(int index) const;
 };
 

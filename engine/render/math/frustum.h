@@ -9,7 +9,7 @@
 
 class Frustum
 {
-public:
+  public:
     enum PlaneIndex
     {
         PlaneLeft = 0,
@@ -30,8 +30,8 @@ public:
     // fov in degrees (vertical).
     void buildViewFrustum(const Matrix4& transform, float fov, float aspect, float nearDist, float farDist);
     // A box-shaped volume; the normals point outwards when back is below front.
-    void buildBoxFrustum(const Matrix4& transform, float left, float right, float bottom, float top, float front,
-                         float back);
+    void buildBoxFrustum(const Matrix4& transform, float left, float right, float bottom, float top,
+                         float front, float back);
     // From a view and a projection matrix; here corners 0..3 lie on the far plane and 4..7 on the near plane.
     void buildFromMatrices(const Matrix4& view, const Matrix4& projection);
 
@@ -47,7 +47,7 @@ public:
     const Vec3& getCorner(int index) const { return corners_[index]; }
     const Plane& getPlane(int index) const { return planes_[index]; }
 
-private:
+  private:
     Plane planes_[6];
     Vec3 origin_;
     Vec3 corners_[8];

@@ -1,0 +1,211 @@
+#include "engine/host/base/engine_log.h"
+#include "engine/render/core/core_log.h"
+#include "engine/render/core/core_modules.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+const char kGoldenHeader[] = R"(<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=utf-8" />
+<title>Core Log</title>
+<style type="text/css">
+body, html {
+background: #000000;
+width: 1000px;
+font-family: Arial;
+font-size: 16px;
+color: #C0C0C0;
+}
+h1 {
+color : #FFFFFF;
+border-bottom : 1px dotted #888888;
+}
+.box {
+border : 1px dotted #818286;
+padding : 5px;
+margin: 5px;
+width: 950px;
+background-color : #292929;
+}
+.err {
+color: #EE1100;
+font-weight: bold
+}
+.warn {
+color: #FFCC00;
+font-weight: bold
+}
+.info {
+color: #C0C0C0;
+}
+.debug {
+color: #CCA0A0;
+}
+</style>
+</head>
+
+<body>
+<h1>Core Log</h1>
+<h3>Vantor 1.0.0 Beta3</h3>
+<div class="box">
+<table>
+)";
+
+std::string Row(const char* time, const char* cls, const char* text)
+{
+    return std::string("<tr>\n<td width=\"100\">") + time + "</td>\n<td class=\"" + cls + "\">" + text +
+           "</td>\n</tr>\n";
+}
+
+uint32_t gNowMs = 0;
+uint32_t FakeClock()
+{
+    return gNowMs;
+}
+
+class CoreLogPageTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        dir_ = fs::path(::testing::TempDir()) /
+               ("core_log_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "CoreLog.html").string();
+        gNowMs = 0;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string ReadPage() const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(CoreLogPageTest, HeaderOnceThenOneRowPerMessage)
+{
+    MessageQueue queue(FakeClock);
+    gNowMs = 1234;
+    queue.add(MessageError, "Texture resource '%s': %s", "wall.dds", "bad header");
+    gNowMs = 2000;
+    queue.add(MessageWarning, "careful");
+    gNowMs = 12345;
+    queue.add(MessageInfo, "Loading resource '%s'", "a<b>&c");
+    queue.add(MessageDebug, "Invalid node handle %i in setNodeTransform", 7);
+    queue.add(7, "unknown level");
+
+    {
+        CoreLogFile page(path_.c_str());
+        EXPECT_TRUE(page.write(queue, 0));
+        EXPECT_EQ(queue.size(), 0u);
+        const std::string firstRows = Row("1.234", "err", "Texture resource 'wall.dds': bad header") +
+                                      Row("2.000", "warn", "careful") +
+                                      Row("12.345", "info", "Loading resource 'a<b>&c'") +
+                                      Row("12.345", "debug", "Invalid node handle 7 in setNodeTransform") +
+                                      Row("12.345", "debug", "unknown level");
+        EXPECT_EQ(ReadPage(), kGoldenHeader + firstRows);
+
+        // Later frames append rows; no closing tags, no second header.
+        EXPECT_TRUE(page.write(queue, 2));
+        gNowMs = 60000;
+        queue.add(MessageError, "later");
+        EXPECT_TRUE(page.write(queue, 0));
+        EXPECT_EQ(ReadPage(), kGoldenHeader + firstRows + Row("60.000", "err", "later"));
+    }
+}
+
+TEST_F(CoreLogPageTest, NegativeCoreLevelWritesNothingAndKeepsTheMessages)
+{
+    MessageQueue queue(FakeClock);
+    queue.add(MessageError, "kept");
+    CoreLogFile page(path_.c_str());
+    EXPECT_TRUE(page.write(queue, -1));
+    EXPECT_FALSE(page.isOpen());
+    EXPECT_FALSE(fs::exists(path_));
+    EXPECT_EQ(queue.size(), 1u);
+
+    EXPECT_TRUE(page.write(queue, 0));
+    EXPECT_EQ(ReadPage(), kGoldenHeader + Row("0.000", "err", "kept"));
+}
+
+TEST_F(CoreLogPageTest, AnOldPageIsEmptiedWhenOpened)
+{
+    {
+        std::ofstream old(path_);
+        old << "from the last run";
+    }
+    MessageQueue queue(FakeClock);
+    CoreLogFile page(path_.c_str());
+    EXPECT_TRUE(page.write(queue, 0));
+    EXPECT_EQ(ReadPage(), kGoldenHeader);
+}
+
+TEST_F(CoreLogPageTest, AnEmptyTextEndsTheDrainUntilTheNextCall)
+{
+    MessageQueue queue(FakeClock);
+    queue.add(MessageInfo, "a");
+    queue.add(MessageInfo, "%s", "");
+    queue.add(MessageInfo, "b");
+    CoreLogFile page(path_.c_str());
+    EXPECT_TRUE(page.write(queue, 0));
+    EXPECT_EQ(ReadPage(), kGoldenHeader + Row("0.000", "info", "a"));
+    EXPECT_TRUE(page.write(queue, 0));
+    EXPECT_EQ(ReadPage(), kGoldenHeader + Row("0.000", "info", "a") + Row("0.000", "info", "b"));
+}
+
+TEST_F(CoreLogPageTest, UnopenablePageFailsAndKeepsTheMessages)
+{
+    MessageQueue queue(FakeClock);
+    queue.add(MessageError, "kept");
+    const std::string missing = (dir_ / "no_such_folder" / "CoreLog.html").string();
+    CoreLogFile page(missing.c_str());
+    EXPECT_FALSE(page.write(queue, 0));
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_TRUE(page.write(queue, -1));
+}
+
+TEST_F(CoreLogPageTest, TheCorePageFollowsTheCoreLogChannelLevel)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    createCoreModules();
+    queueError("first %s", "frame");
+
+    SetLogLevel(LOG_CHANNEL_CORE, -1);
+    EXPECT_TRUE(writeCoreLogPage());
+    EXPECT_FALSE(fs::exists(path_));
+
+    SetLogLevel(LOG_CHANNEL_CORE, 0);
+    EXPECT_TRUE(writeCoreLogPage());
+    const std::string page = ReadPage();
+    EXPECT_EQ(page.rfind(kGoldenHeader, 0), 0u);
+    EXPECT_NE(page.find("<td class=\"err\">first frame</td>"), std::string::npos);
+
+    releaseCoreModules();
+    fs::current_path(previous);
+}
+
+TEST(CoreBanner, IsTheRenderCoresVersion)
+{
+    EXPECT_STREQ(CoreVersionString(), "Vantor 1.0.0 Beta3");
+}
+
+} // namespace

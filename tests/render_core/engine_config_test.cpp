@@ -1,0 +1,136 @@
+#include "engine/render/core/core_modules.h"
+#include "engine/render/core/engine_config.h"
+
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace
+{
+
+TEST(EngineConfig, Defaults)
+{
+    const EngineConfig config;
+    const float expected[13] = {0, 4, 512, 1, 1, 0, 1, 1, 1024, 0, 0, 0, 0};
+    for (int id = 1; id <= 12; ++id)
+        EXPECT_EQ(config.getOption(id), expected[id]) << "option " << id;
+    EXPECT_EQ(config.getOption(0), 0.0f);
+    EXPECT_EQ(config.getOption(13), 0.0f);
+}
+
+TEST(EngineConfig, SetOptionRoundsIntsAndTreatsOnlyZeroAsOff)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        int id;
+        float value;
+        bool accepted;
+        float stored;
+    };
+    const Case cases[] = {
+        {OptLogLevelLimit, 2.0f, true, 2},
+        {OptLogLevelLimit, 2.5f, true, 2}, // halves go to even
+        {OptLogLevelLimit, 3.5f, true, 4},
+        {OptLogLevelLimit, -1.4f, true, -1},
+        {OptLogLevelLimit, nan, true, 0},
+        {OptLogLevelLimit, 1e20f, true, 2147483647.0f},
+        {OptAnisotropyLimit, 7.6f, true, 8},
+        {OptRenderTargetSamples, 4.0f, true, 4},
+        {OptMessageQueueSize, 4096.0f, true, 4096},
+        {OptTextureLoading, 0.0f, true, 0},
+        {OptTextureLoading, 0.5f, true, 1},
+        {OptTextureLoading, -0.0f, true, 0},
+        {OptTrilinearMipmaps, nan, true, 1},
+        {OptReserved5, 1.0f, true, 1},
+        {OptWireframe, 1.0f, true, 1},
+        {OptDebugView, -3.0f, true, 1},
+        {OptShaderDumpOnError, 2.0f, true, 1},
+        {OptNoFrameInterpolation, 0.0f, true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EngineConfig config;
+        EXPECT_EQ(config.setOption(c.id, c.value), c.accepted) << "option " << c.id << " = " << c.value;
+        EXPECT_EQ(config.getOption(c.id), c.stored) << "option " << c.id << " = " << c.value;
+    }
+}
+
+TEST(EngineConfig, UnknownIdsAreRefused)
+{
+    for (int id : {0, -1, 13, 100})
+    {
+        EngineConfig config;
+        EXPECT_FALSE(config.setOption(id, 1.0f)) << id;
+        for (int known = 1; known <= 12; ++known)
+            EXPECT_EQ(config.getOption(known), EngineConfig().getOption(known));
+    }
+}
+
+std::vector<int> gResizes;
+bool gResizeSucceeds = true;
+
+bool RecordResize(int size)
+{
+    gResizes.push_back(size);
+    return gResizeSucceeds || size == 1024;
+}
+
+class ShadowMapOption : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        createCoreModules();
+        gResizes.clear();
+        gResizeSucceeds = true;
+        gEngineConfig->setShadowMapResizer(RecordResize);
+    }
+    void TearDown() override { releaseCoreModules(); }
+};
+
+TEST_F(ShadowMapOption, ValidSizesRecreateTheMap)
+{
+    for (int size : {128, 256, 512, 2048})
+    {
+        EXPECT_TRUE(setEngineOption(OptShadowMapSize, static_cast<float>(size)));
+        EXPECT_EQ(gEngineConfig->shadowMapSize, size);
+    }
+    EXPECT_EQ(gResizes, (std::vector<int>{128, 256, 512, 2048}));
+}
+
+TEST_F(ShadowMapOption, InvalidOrUnchangedSizesDoNothing)
+{
+    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 300.0f));
+    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 0.0f));
+    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 4096.0f));
+    EXPECT_TRUE(setEngineOption(OptShadowMapSize, 1024.0f));
+    EXPECT_TRUE(setEngineOption(OptShadowMapSize, 1024.4f));
+    EXPECT_EQ(gEngineConfig->shadowMapSize, 1024);
+    EXPECT_TRUE(gResizes.empty());
+    EXPECT_EQ(gMessageQueue->size(), 0u);
+}
+
+TEST_F(ShadowMapOption, FailedResizeWarnsAndRestoresTheOldSize)
+{
+    gResizeSucceeds = false;
+    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 2048.0f));
+    EXPECT_EQ(gEngineConfig->shadowMapSize, 1024);
+    EXPECT_EQ(gResizes, (std::vector<int>{2048, 1024}));
+
+    int level = 0;
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "Failed to create shadow map");
+    EXPECT_EQ(level, MessageWarning);
+}
+
+TEST(EngineConfig, QueueSizeOptionSetsTheQueueCapacity)
+{
+    createCoreModules();
+    EXPECT_EQ(gMessageQueue->getCapacity(), 512);
+    EXPECT_TRUE(setEngineOption(OptMessageQueueSize, 3.0f));
+    EXPECT_EQ(gMessageQueue->getCapacity(), 3);
+    EXPECT_FALSE(setEngineOption(13, 1.0f));
+    releaseCoreModules();
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "engine/render/core/core_modules.h"
+#include "engine/render/core/message_queue.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace
+{
+
+uint32_t gNowMs = 0;
+uint32_t FakeClock()
+{
+    return gNowMs;
+}
+
+struct Popped
+{
+    std::string text;
+    int level;
+    float time;
+};
+
+Popped Pop(MessageQueue& queue)
+{
+    Popped p{"", -99, -99.0f};
+    p.text = queue.pop(&p.level, &p.time);
+    return p;
+}
+
+TEST(MessageQueue, FirstInFirstOutWithLevelAndSecondsSinceCreation)
+{
+    gNowMs = 1000;
+    MessageQueue queue(FakeClock);
+    gNowMs = 3500;
+    queue.add(MessageWarning, "loaded %d of %s", 3, "textures");
+    gNowMs = 3750;
+    queue.add(MessageDebug, "second");
+
+    Popped first = Pop(queue);
+    EXPECT_EQ(first.text, "loaded 3 of textures");
+    EXPECT_EQ(first.level, MessageWarning);
+    EXPECT_FLOAT_EQ(first.time, 2.5f);
+    Popped second = Pop(queue);
+    EXPECT_EQ(second.text, "second");
+    EXPECT_EQ(second.level, MessageDebug);
+    EXPECT_FLOAT_EQ(second.time, 2.75f);
+}
+
+TEST(MessageQueue, TimeSurvivesTheTickCountWrapping)
+{
+    gNowMs = 0xFFFFFF00u;
+    MessageQueue queue(FakeClock);
+    gNowMs = 0x100u;
+    queue.add(MessageInfo, "after the wrap");
+    EXPECT_FLOAT_EQ(Pop(queue).time, 0.512f);
+}
+
+TEST(MessageQueue, EmptyQueueGivesEmptyTextAndLeavesTheOutputsAlone)
+{
+    MessageQueue queue(FakeClock);
+    const Popped p = Pop(queue);
+    EXPECT_EQ(p.text, "");
+    EXPECT_EQ(p.level, -99);
+    EXPECT_EQ(p.time, -99.0f);
+
+    queue.add(MessageError, "no outputs wanted");
+    EXPECT_STREQ(queue.pop(nullptr, nullptr), "no outputs wanted");
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(MessageQueue, TheSlotBeforeTheLastSaysTheQueueIsFull)
+{
+    MessageQueue queue(FakeClock);
+    queue.setCapacity(3);
+    queue.add(MessageInfo, "one");
+    queue.add(MessageDebug, "two");
+    queue.add(MessageInfo, "three");
+    queue.add(MessageInfo, "four");
+    ASSERT_EQ(queue.size(), 3u);
+
+    EXPECT_EQ(Pop(queue).text, "one");
+    EXPECT_EQ(Pop(queue).text, "two");
+    const Popped full = Pop(queue);
+    EXPECT_EQ(full.text, "Message queue is full");
+    EXPECT_EQ(full.level, MessageError);
+    EXPECT_EQ(Pop(queue).text, "");
+
+    // Drained, it takes messages again.
+    queue.add(MessageInfo, "five");
+    EXPECT_EQ(Pop(queue).text, "five");
+}
+
+TEST(MessageQueue, TinyCapacities)
+{
+    MessageQueue one(FakeClock);
+    one.setCapacity(1);
+    one.add(MessageInfo, "dropped for the full message");
+    one.add(MessageInfo, "dropped");
+    EXPECT_EQ(one.size(), 1u);
+    EXPECT_EQ(Pop(one).text, "Message queue is full");
+
+    MessageQueue none(FakeClock);
+    none.setCapacity(0);
+    none.add(MessageError, "nothing fits");
+    EXPECT_EQ(none.size(), 0u);
+}
+
+TEST(MessageQueue, LongTextsAreCutAt2047Bytes)
+{
+    MessageQueue queue(FakeClock);
+    const std::string longText(5000, 'x');
+    queue.add(MessageInfo, "%s", longText.c_str());
+    EXPECT_EQ(Pop(queue).text, std::string(2047, 'x'));
+}
+
+TEST(MessageQueue, OutsideTextIsAnArgumentNeverAFormat)
+{
+    MessageQueue queue(FakeClock);
+    const char* name = "%s%n%x<b>";
+    queue.add(MessageError, "Texture resource '%s': %s", name, "bad data");
+    EXPECT_EQ(Pop(queue).text, "Texture resource '%s%n%x<b>': bad data");
+}
+
+class QueuedMessages : public ::testing::Test
+{
+  protected:
+    void SetUp() override { createCoreModules(); }
+    void TearDown() override { releaseCoreModules(); }
+
+    void QueueOneOfEach()
+    {
+        queueError("error %d", 1);
+        queueWarning("warning %d", 2);
+        queueInfo("info %d", 3);
+        queueDebug("debug %d", 4);
+    }
+
+    std::string Drain()
+    {
+        std::string all;
+        int level = 0;
+        for (const char* t = popCoreMessage(&level, nullptr); t[0] != '\0';
+             t = popCoreMessage(&level, nullptr))
+            all += std::to_string(level) + ":" + t + ";";
+        return all;
+    }
+};
+
+TEST_F(QueuedMessages, LevelsAboveTheLimitAreNotQueued)
+{
+    struct Case
+    {
+        float limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {4, "1:error 1;2:warning 2;3:info 3;4:debug 4;"},
+        {2, "1:error 1;2:warning 2;"},
+        {1, "1:error 1;"},
+        {0, ""},
+        {-1, ""},
+        {9, "1:error 1;2:warning 2;3:info 3;4:debug 4;"},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(setEngineOption(OptLogLevelLimit, c.limit));
+        QueueOneOfEach();
+        EXPECT_EQ(Drain(), c.expected) << "limit " << c.limit;
+    }
+}
+
+TEST_F(QueuedMessages, QueueMessageTakesAnyLevel)
+{
+    queueMessage(MessageInfo, "at %s", "three");
+    queueMessage(5, "above debug");
+    EXPECT_EQ(Drain(), "3:at three;");
+}
+
+TEST_F(QueuedMessages, FilteredMessagesDoNotFillTheQueue)
+{
+    setEngineOption(OptMessageQueueSize, 3.0f);
+    setEngineOption(OptLogLevelLimit, 1.0f);
+    for (int i = 0; i < 10; ++i)
+        queueDebug("filtered %d", i);
+    queueError("kept");
+    EXPECT_EQ(Drain(), "1:kept;");
+}
+
+TEST(QueuedMessagesWithoutCore, AreIgnored)
+{
+    queueError("before init %d", 1);
+    int level = -5;
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "");
+    EXPECT_EQ(level, -5);
+}
+
+} // namespace
