@@ -9,4 +9,8 @@ build=${VELMOTH_PLAY_BUILD:-build/play}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOTH_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target velmoth
 
-exec "$build/engine/host/velmoth" "$@" demo/Demo.eb5
+# The engine writes its logs and screenshots into its working folder and reads "Engine.config" there: the demo's
+# own folder.
+engine="$(cd "$build" && pwd)/engine/host/velmoth"
+cd demo
+exec "$engine" "$@" Demo.eb5

@@ -1,7 +1,6 @@
-#include <cstdio>
+#include "engine/host/engine_main.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "velmoth: the engine entry is not built yet\n");
-    return 1;
+    return RunEngine(argc, argv);
 }

@@ -1,0 +1,227 @@
+#include "engine/host/engine_main.h"
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
+#include "engine/host/developer_keys.h"
+#include "engine/host/engine_trace.h"
+#include "engine/host/keyboard_input.h"
+#include "engine/host/render_calls.h"
+#include "engine/host/start_settings.h"
+#include "engine/host/window_icon.h"
+#include "engine/world/world.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/window_services.h"
+
+#include <GLFW/glfw3.h>
+#include <OIS/OISKeyboard.h>
+
+#include <string>
+
+namespace
+{
+
+const char* const VIDEO_MODE_ERROR =
+    "Video Mode is not supported.\nTry setup to change video settings(i.e. Resolution, Antialiasin).";
+const int KEY_TAB = 15;
+// A paused world with the focus waits for the window's next event; the input library holds the pointer and
+// keyboard grabs, so that event may never come to the window: the wait gives up after this long.
+const double FOCUS_WAIT_SECONDS = 0.5;
+
+// Asks for a build; false when the player cancels.
+bool AskForBuild(EngineString* build_path)
+{
+    std::string folder = platform::GetCurrentFolder();
+    static const platform::FileFilter filters[] = {
+        {"Build Files ", "*.eb5;*.ebt;*.ebb;*.ebr"},
+        {"All files", "*.*"},
+    };
+    std::string chosen;
+    if (!platform::OpenFileDialog("Open Build", filters, 2, &chosen))
+    {
+        return false;
+    }
+    *build_path = chosen.c_str();
+    platform::SetCurrentFolder(folder.c_str());
+    return true;
+}
+
+// The build's absolute path in the engine's own form, with "\" between the folders, so that the build's folder
+// is the text before its last "\" and every "%s\%s" path the engine joins to it resolves.
+EngineString FullBuildPath(const EngineString& build_path)
+{
+    std::string full = platform::GetFullPathName(build_path.CStr());
+    if (full.empty())
+    {
+        return build_path;
+    }
+    for (char& c : full)
+    {
+        if (c == '/')
+        {
+            c = '\\';
+        }
+    }
+    return EngineString(full.c_str());
+}
+
+GLFWwindow* OpenWindow(GraphicsSettings& settings)
+{
+    glfwWindowHint(GLFW_SAMPLES, settings.antialiasing_level > 0 ? settings.antialiasing_level : 0);
+    glfwWindowHint(GLFW_RED_BITS, 8);
+    glfwWindowHint(GLFW_GREEN_BITS, 8);
+    glfwWindowHint(GLFW_BLUE_BITS, 8);
+    glfwWindowHint(GLFW_ALPHA_BITS, 8);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_STENCIL_BITS, 8);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_ANY_PROFILE);
+    GLFWmonitor* monitor = settings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWwindow* window = glfwCreateWindow(settings.width, settings.height, "Fennrow", monitor, nullptr);
+    if (window == nullptr)
+    {
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glfwGetWindowSize(window, &settings.width, &settings.height);
+    glfwSetWindowTitle(window, "Fennrow");
+    platform::SetWindowIconImage(window, g_window_icon_image, g_window_icon_image_size);
+    if (!settings.vsync)
+    {
+        glfwSwapInterval(0);
+    }
+    return window;
+}
+
+void SwapBuffers(GLFWwindow* window)
+{
+    glfwSwapBuffers(window);
+    glfwPollEvents();
+}
+
+// Focus: an inactive or iconified window pauses the world and slows the loop; the focus coming back resumes it
+// with cleared key states.
+void HandleFocus(GLFWwindow* window, World& world)
+{
+    bool active = glfwGetWindowAttrib(window, GLFW_FOCUSED) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
+    if (!active)
+    {
+        if (!world.IsPaused())
+        {
+            world.Pause();
+        }
+        platform::SleepMs(10);
+        return;
+    }
+    if (!world.IsPaused())
+    {
+        return;
+    }
+    glfwWaitEventsTimeout(FOCUS_WAIT_SECONDS);
+    CoreRender* core = world.GetCore();
+    if (KeyboardInput* keyboard = core->GetKeyboard())
+    {
+        keyboard->ClearStates();
+    }
+    core->CaptureInputDevices();
+    OIS::Keyboard* device = core->GetKeyboardDevice();
+    if (device != nullptr && device->isKeyDown(static_cast<OIS::KeyCode>(KEY_TAB)))
+    {
+        core->RecreateInputDevices();
+    }
+    TraceLine("focus return: key states cleared");
+    world.Play(false);
+}
+
+void RunFrames(GLFWwindow* window, World& world, int antialiasing_level, const EngineString& build_path)
+{
+    DeveloperToggles toggles;
+    while ((world.IsRunning() || world.IsPaused()) && !glfwWindowShouldClose(window))
+    {
+        HandleFocus(window, world);
+        if (HandleDeveloperKeys(world, toggles, build_path))
+        {
+            return;
+        }
+        if (antialiasing_level > 0)
+        {
+            render_calls::EnableMultisample();
+        }
+        world.Frame(false);
+        if (!world.IsRunning() && !world.IsPaused())
+        {
+            return;
+        }
+        QueueDeveloperOverlays(world, toggles);
+        SwapBuffers(window);
+    }
+}
+
+} // namespace
+
+int RunEngine(int argc, const char* const* argv)
+{
+    SetLogLevel(LOG_CHANNEL_CORE, -1);
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    SetLogLevel(LOG_CHANNEL_SCRIPT, 1);
+
+    CommandLine line = ParseCommandLine(argc, argv);
+    EngineString build_path = line.build_path;
+    if (build_path.IsEmpty() || !FileExists(build_path))
+    {
+        if (!AskForBuild(&build_path))
+        {
+            return 1;
+        }
+    }
+    GraphicsSettings settings = ReadGraphicsSettings(line.settings_file);
+
+    if (!glfwInit())
+    {
+        platform::ShowMessageBox("Error", VIDEO_MODE_ERROR);
+        return 1;
+    }
+    if (settings.width < 1 || settings.height < 1)
+    {
+        platform::GetDesktopSize(&settings.width, &settings.height);
+    }
+    build_path = FullBuildPath(build_path);
+    EngineString build_folder = CutAtLast(build_path, '\\');
+
+    GLFWwindow* window = OpenWindow(settings);
+    if (window == nullptr)
+    {
+        glfwTerminate();
+        platform::ShowMessageBox("Error", VIDEO_MODE_ERROR);
+        return 1;
+    }
+
+    int exit_code = 0;
+    {
+        World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
+                    "packs/Loading.eim");
+        platform::ShowWindowCursor(window, false);
+        SwapBuffers(window);
+        world.GetCore()->LoadCoreResources(true);
+        world.GetRoot()->SetFlag(1, false);
+        world.GetRoot()->SetFlag(1, true);
+        g_debug_lines = 0;
+        if (!world.LoadBuild(build_path))
+        {
+            platform::ShowMessageBox("Error", "Invalid Build File");
+            // The world and the window still go away properly: the input library gives the X server its
+            // keyboard auto-repeat back only when its devices are destroyed.
+            exit_code = 1;
+        }
+        else
+        {
+            world.Play(false);
+            RunFrames(window, world, settings.antialiasing_level, build_path);
+            world.Stop(false);
+        }
+    }
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return exit_code;
+}

@@ -1,0 +1,47 @@
+// Screenshots of the last rendered frame.
+
+#include "engine/world/world.h"
+
+#include "engine/host/core_render.h"
+#include "engine/host/render_calls.h"
+#include "platform/path.h"
+
+#include <cstdio>
+#include <vector>
+
+void World::SaveScreenshot(EngineString name)
+{
+    if (core_ == nullptr)
+    {
+        return;
+    }
+    int width = static_cast<int>(core_->GetViewWidth());
+    int height = static_cast<int>(core_->GetViewHeight());
+    std::vector<uint8_t> pixels;
+    if (!render_calls::ReadFramePixels(width, height, &pixels))
+    {
+        return;
+    }
+    // RGBA to the B, G, R byte order of a 24-bit TGA.
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::vector<uint8_t> colour(count * 3);
+    for (size_t i = 0; i < count; ++i)
+    {
+        colour[i * 3 + 0] = pixels[i * 4 + 2];
+        colour[i * 3 + 1] = pixels[i * 4 + 1];
+        colour[i * 3 + 2] = pixels[i * 4 + 0];
+    }
+    std::vector<uint8_t> file_bytes;
+    if (!render_calls::EncodeTga(colour.data(), width, height, 24, &file_bytes))
+    {
+        return;
+    }
+    EngineString path = EngineString::Format("Screenshots\\%s", name.CStr());
+    FILE* file = platform::OpenFile(path.CStr(), "wb+");
+    if (file == nullptr)
+    {
+        return;
+    }
+    std::fwrite(file_bytes.data(), 1, file_bytes.size(), file);
+    std::fclose(file);
+}

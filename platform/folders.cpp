@@ -1,0 +1,36 @@
+#include "platform/folders.h"
+
+#include "platform/path.h"
+
+#include <climits>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform
+{
+
+std::string GetCurrentFolder()
+{
+    char buffer[PATH_MAX];
+    return getcwd(buffer, sizeof(buffer)) ? std::string(buffer) : std::string();
+}
+
+bool SetCurrentFolder(const char* folder)
+{
+    return folder != nullptr && chdir(folder) == 0;
+}
+
+std::string GetFullPathName(const char* name)
+{
+    std::string resolved = ResolvePath(name);
+    char* full = realpath(resolved.c_str(), nullptr);
+    if (full == nullptr)
+    {
+        return std::string();
+    }
+    std::string result = full;
+    std::free(full);
+    return result;
+}
+
+} // namespace platform

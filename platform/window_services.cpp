@@ -1,0 +1,85 @@
+#include "platform/window_services.h"
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#include <stb/stb_image.h>
+
+#include <vector>
+
+namespace platform
+{
+
+bool GetDesktopSize(int* width, int* height)
+{
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+    if (mode == nullptr)
+    {
+        return false;
+    }
+    *width = mode->width;
+    *height = mode->height;
+    return true;
+}
+
+void ShowWindowCursor(GLFWwindow* window, bool show)
+{
+    if (window != nullptr)
+    {
+        glfwSetInputMode(window, GLFW_CURSOR, show ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+    }
+}
+
+bool SetWindowIconImage(GLFWwindow* window, const unsigned char* bytes, size_t size)
+{
+    if (window == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF)
+    {
+        return false;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
+    if (pixels == nullptr)
+    {
+        return false;
+    }
+    GLFWimage image;
+    image.width = width;
+    image.height = height;
+    image.pixels = pixels;
+    glfwSetWindowIcon(window, 1, &image);
+    stbi_image_free(pixels);
+    return true;
+}
+
+unsigned long GetNativeWindowId(GLFWwindow* window)
+{
+    return window ? static_cast<unsigned long>(glfwGetX11Window(window)) : 0;
+}
+
+void ReleaseButtonEvents(GLFWwindow* window)
+{
+    Display* display = glfwGetX11Display();
+    Window x_window = window ? glfwGetX11Window(window) : 0;
+    if (display == nullptr || x_window == 0)
+    {
+        return;
+    }
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, x_window, &attributes) == 0)
+    {
+        return;
+    }
+    XSelectInput(display, x_window, attributes.your_event_mask & ~(ButtonPressMask | ButtonReleaseMask));
+    XSync(display, False);
+}
+
+int GetSystemMouseSpeed()
+{
+    // X has no speed setting on the Windows scale; 10 is that system's default.
+    return 10;
+}
+
+} // namespace platform
