@@ -200,6 +200,7 @@ TEST_F(CoreLogPageTest, TheCorePageFollowsTheCoreLogChannelLevel)
     EXPECT_NE(page.find("<td class=\"err\">first frame</td>"), std::string::npos);
 
     releaseCoreModules();
+    SetLogLevel(LOG_CHANNEL_CORE, -1);
     fs::current_path(previous);
 }
 
