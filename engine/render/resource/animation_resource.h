@@ -28,7 +28,7 @@ struct AnimationEntity
 class AnimationResource : public Resource
 {
 public:
-    static const int TYPE = 3;
+    static constexpr int TYPE = 3;
 
     AnimationResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~AnimationResource() override { release(); }

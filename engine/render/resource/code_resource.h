@@ -8,7 +8,7 @@
 class CodeResource : public Resource
 {
 public:
-    static const int TYPE = 5;
+    static constexpr int TYPE = 5;
 
     CodeResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new CodeResource(name, flags); }

@@ -9,8 +9,8 @@
 class DataResource : public Resource
 {
 public:
-    static const int TYPE = 19;
-    static const int TEXTS_TYPE = 18;
+    static constexpr int TYPE = 19;
+    static constexpr int TEXTS_TYPE = 18;
 
     DataResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new DataResource(name, flags); }

@@ -8,7 +8,7 @@
 class EfoResource : public Resource
 {
 public:
-    static const int TYPE = 16;
+    static constexpr int TYPE = 16;
 
     EfoResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new EfoResource(name, flags); }

@@ -11,7 +11,7 @@
 class EiaResource : public Resource
 {
 public:
-    static const int TYPE = 11;
+    static constexpr int TYPE = 11;
 
     EiaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~EiaResource() override { release(); }

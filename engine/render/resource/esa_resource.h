@@ -8,7 +8,7 @@
 class EsaResource : public Resource
 {
 public:
-    static const int TYPE = 14;
+    static constexpr int TYPE = 14;
 
     EsaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new EsaResource(name, flags); }

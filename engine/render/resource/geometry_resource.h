@@ -8,7 +8,7 @@
 class GeometryResource : public Resource
 {
 public:
-    static const int TYPE = 2;
+    static constexpr int TYPE = 2;
 
     GeometryResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new GeometryResource(name, flags); }

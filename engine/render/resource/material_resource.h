@@ -18,7 +18,7 @@ struct MaterialSampler
 class MaterialResource : public Resource
 {
 public:
-    static const int TYPE = 4;
+    static constexpr int TYPE = 4;
 
     MaterialResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~MaterialResource() override { release(); }

@@ -8,7 +8,7 @@
 class ParticleEffectResource : public Resource
 {
 public:
-    static const int TYPE = 8;
+    static constexpr int TYPE = 8;
 
     ParticleEffectResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new ParticleEffectResource(name, flags); }

@@ -8,7 +8,7 @@
 class PipelineResource : public Resource
 {
 public:
-    static const int TYPE = 9;
+    static constexpr int TYPE = 9;
 
     PipelineResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new PipelineResource(name, flags); }

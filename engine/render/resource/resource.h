@@ -10,8 +10,8 @@
 class Resource
 {
 public:
-    static const int FLAG_NO_QUERY = 1;
-    static const int MAX_PACK_IDS = 254;
+    static constexpr int FLAG_NO_QUERY = 1;
+    static constexpr int MAX_PACK_IDS = 254;
 
     Resource(int type, const char* name, int flags);
     virtual ~Resource();

@@ -12,7 +12,7 @@
 class SceneGraphResource : public Resource
 {
 public:
-    static const int TYPE = 1;
+    static constexpr int TYPE = 1;
 
     SceneGraphResource(const char* name, int flags);
     ~SceneGraphResource() override;

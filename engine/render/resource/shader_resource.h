@@ -8,7 +8,7 @@
 class ShaderResource : public Resource
 {
 public:
-    static const int TYPE = 6;
+    static constexpr int TYPE = 6;
 
     ShaderResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new ShaderResource(name, flags); }

@@ -8,7 +8,7 @@
 class TextureResource : public Resource
 {
 public:
-    static const int TYPE = 7;
+    static constexpr int TYPE = 7;
 
     TextureResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new TextureResource(name, flags); }

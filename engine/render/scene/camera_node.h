@@ -32,7 +32,7 @@ struct CameraNodeTemplate : SceneNodeTemplate
 class CameraNode : public SceneNode
 {
 public:
-    static const int TYPE = 6;
+    static constexpr int TYPE = 6;
 
     explicit CameraNode(const CameraNodeTemplate& tpl);
 

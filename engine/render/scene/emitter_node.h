@@ -20,7 +20,7 @@ struct EmitterNodeTemplate : SceneNodeTemplate
 class EmitterNode : public SceneNode
 {
 public:
-    static const int TYPE = 7;
+    static constexpr int TYPE = 7;
 
     explicit EmitterNode(const EmitterNodeTemplate& tpl)
         : SceneNode(tpl), material(tpl.material), effect(tpl.effect), maxCount(tpl.maxCount),

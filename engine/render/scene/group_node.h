@@ -8,7 +8,7 @@
 class GroupNode : public SceneNode
 {
 public:
-    static const int TYPE = 1;
+    static constexpr int TYPE = 1;
 
     explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 

@@ -9,7 +9,7 @@
 class JointNode : public SceneNode
 {
 public:
-    static const int TYPE = 4;
+    static constexpr int TYPE = 4;
 
     explicit JointNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 

@@ -33,7 +33,7 @@ struct LightNodeTemplate : SceneNodeTemplate
 class LightNode : public SceneNode
 {
 public:
-    static const int TYPE = 5;
+    static constexpr int TYPE = 5;
 
     explicit LightNode(const LightNodeTemplate& tpl);
 

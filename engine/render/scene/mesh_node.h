@@ -9,7 +9,7 @@
 class MeshNode : public SceneNode
 {
 public:
-    static const int TYPE = 3;
+    static constexpr int TYPE = 3;
 
     explicit MeshNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 

@@ -22,8 +22,8 @@ struct ModelAnimStage
 class ModelNode : public SceneNode
 {
 public:
-    static const int TYPE = 2;
-    static const int STAGE_COUNT = 16;
+    static constexpr int TYPE = 2;
+    static constexpr int STAGE_COUNT = 16;
 
     explicit ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) { renderable = true; }
 

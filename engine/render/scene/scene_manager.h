@@ -34,7 +34,7 @@ struct NodeTypeEntry
 class SceneManager
 {
 public:
-    static const int ROOT_HANDLE = 1;
+    static constexpr int ROOT_HANDLE = 1;
 
     SceneManager();
     ~SceneManager();

@@ -17,7 +17,7 @@ typedef std::map<std::string, std::string> NodeAttributeMap;
 
 struct SceneNodeTemplate
 {
-    static const int REFERENCE_TYPE = 0;
+    static constexpr int REFERENCE_TYPE = 0;
 
     SceneNodeTemplate(int type, const char* name);
     virtual ~SceneNodeTemplate();

@@ -17,8 +17,8 @@ struct RenderQueueItem
 class SpatialGraph
 {
 public:
-    static const int ORDER_FRONT_TO_BACK = 1;
-    static const int ORDER_BACK_TO_FRONT = 2;
+    static constexpr int ORDER_FRONT_TO_BACK = 1;
+    static constexpr int ORDER_BACK_TO_FRONT = 2;
 
     SpatialGraph();
 

@@ -1,0 +1,141 @@
+#include "engine/render/api/render_api.h"
+#include "engine/render/resource/resource_manager.h"
+#include "render_api/render_core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Keeps the bytes each load was given, so the test sees what the loader read.
+class RecordingResource : public Resource
+{
+public:
+    static constexpr int TYPE = 61;
+    static std::map<std::string, std::string>& loads()
+    {
+        static std::map<std::string, std::string> seen;
+        return seen;
+    }
+    RecordingResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
+    static Resource* create(const char* name, int flags) { return new RecordingResource(name, flags); }
+    bool load(const char* data, int size) override
+    {
+        if (!Resource::load(data, size))
+            return false;
+        loads()[name] = std::string(data, static_cast<size_t>(size));
+        return true;
+    }
+};
+
+std::vector<std::string>& engineLogLines()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void recordEngineLog(int level, const char* text)
+{
+    engineLogLines().push_back(std::to_string(level) + " " + text);
+}
+
+class DirectoryLoaderTest : public RenderCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderCoreTest::SetUp();
+        gResourceManager->registerType(RecordingResource::TYPE, "Recording", nullptr, nullptr,
+                                       RecordingResource::create);
+        RecordingResource::loads().clear();
+        engineLogLines().clear();
+        setRenderCoreEngineLog(recordEngineLog);
+        root_ = fs::temp_directory_path() / ("velmoth_dirload_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        write("Data/Shaders/Overlay.ESH", "abc");
+        write("Data/images/Logo.dds", std::string("x\0y", 3));
+        write("Second/late.txt", "late");
+    }
+
+    void TearDown() override
+    {
+        setRenderCoreEngineLog(nullptr);
+        fs::remove_all(root_);
+        RenderCoreTest::TearDown();
+    }
+
+    void write(const std::string& relative, const std::string& bytes)
+    {
+        const fs::path path = root_ / relative;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    fs::path root_;
+};
+
+} // namespace
+
+TEST_F(DirectoryLoaderTest, LoadsFromTheFirstFolderThatHoldsTheFile)
+{
+    const ResourceHandle shader = addResource(RecordingResource::TYPE, "shaders\\overlay.esh", 0);
+    const ResourceHandle image = addResource(RecordingResource::TYPE, "IMAGES\\LOGO.DDS", 0);
+    const ResourceHandle late = addResource(RecordingResource::TYPE, "late.txt", 0);
+    const std::string data = root_.string() + "/Data";
+    const std::string second = root_.string() + "/Second";
+
+    // Blanks in front and trailing separators and blanks behind each folder are trimmed.
+    const std::string list = "  " + data + "\\/ |" + second + "/  ";
+    EXPECT_TRUE(loadResourcesFromDirectories(list.c_str()));
+
+    // The data handed over ends with one NUL byte, counted in the size.
+    EXPECT_EQ(RecordingResource::loads()["shaders\\overlay.esh"], std::string("abc\0", 4));
+    EXPECT_EQ(RecordingResource::loads()["IMAGES\\LOGO.DDS"], std::string("x\0y\0", 4));
+    EXPECT_EQ(RecordingResource::loads()["late.txt"], "late" + std::string(1, '\0'));
+    EXPECT_TRUE(isResourceLoaded(shader) && isResourceLoaded(image) && isResourceLoaded(late));
+
+    const std::vector<std::string> expected = {
+        "2 >>Related<< " + data + "//shaders\\overlay.esh",
+        "2 >>Related<< " + data + "//IMAGES\\LOGO.DDS",
+        "2 >>Related<< " + data + "//late.txt",
+        "2 >>Related<< " + second + "//late.txt",
+    };
+    EXPECT_EQ(engineLogLines(), expected);
+}
+
+TEST_F(DirectoryLoaderTest, AMissingFileFailsOnceAndIsNotAskedForAgain)
+{
+    const ResourceHandle missing = addResource(RecordingResource::TYPE, "nowhere.bin", 0);
+    const ResourceHandle found = addResource(RecordingResource::TYPE, "shaders\\Overlay.esh", 0);
+    const std::string data = root_.string() + "/Data";
+    messages();
+
+    EXPECT_FALSE(loadResourcesFromDirectories(data.c_str()));
+    EXPECT_FALSE(isResourceLoaded(missing));
+    EXPECT_TRUE(isResourceLoaded(found));
+    const std::vector<std::string> queued = messages();
+    EXPECT_NE(std::find(queued.begin(), queued.end(),
+                        "Resource 'nowhere.bin' of type 61: No data loaded (file not found?)"),
+              queued.end());
+
+    engineLogLines().clear();
+    EXPECT_TRUE(loadResourcesFromDirectories(data.c_str()));
+    EXPECT_TRUE(engineLogLines().empty());
+}
+
+TEST_F(DirectoryLoaderTest, AnEmptyListIsOneEmptyFolder)
+{
+    addResource(RecordingResource::TYPE, "nothing-here", 0);
+    EXPECT_FALSE(loadResourcesFromDirectories(""));
+    EXPECT_EQ(engineLogLines(), std::vector<std::string>{"2 >>Related<< /nothing-here"});
+}

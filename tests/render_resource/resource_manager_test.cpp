@@ -1,0 +1,260 @@
+#include "engine/host/base/name_id.h"
+#include "engine/render/api/render_api.h"
+#include "engine/render/resource/material_resource.h"
+#include "engine/render/resource/resource_manager.h"
+#include "render_api/render_core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A resource type whose objects can be cloned, for the manager's clone path.
+class CloneableResource : public Resource
+{
+public:
+    static constexpr int TYPE = 50;
+    CloneableResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
+    static Resource* create(const char* name, int flags) { return new CloneableResource(name, flags); }
+    Resource* clone() override { return new CloneableResource(name.c_str(), flags); }
+};
+
+class ResourceManagerTest : public RenderCoreTest
+{
+protected:
+    MaterialResource* material(ResourceHandle h)
+    {
+        return resourceAs<MaterialResource>(gResourceManager->resolve(h));
+    }
+};
+
+} // namespace
+
+TEST_F(ResourceManagerTest, AddingTheSameTypeAndNameCountsAUserReference)
+{
+    const ResourceHandle first = addResource(RESOURCE_TEXTURE, "images\\a.dds", 0);
+    ASSERT_NE(first, 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Adding Texture resource 'images\\a.dds'"});
+    EXPECT_EQ(addResource(RESOURCE_TEXTURE, "images\\a.dds", 0), first);
+    EXPECT_TRUE(messages().empty());
+    const ResourceHandle other = addResource(RESOURCE_MATERIAL, "images\\a.dds", 0);
+    EXPECT_NE(other, first);
+    // The user count is 2: two removes reach 0, and further removes stay there.
+    EXPECT_EQ(removeResource(first), 1);
+    EXPECT_EQ(removeResource(first), 0);
+    EXPECT_EQ(removeResource(first), 0);
+    EXPECT_EQ(getResourceType(first), RESOURCE_TEXTURE);
+}
+
+TEST_F(ResourceManagerTest, RefusedNames)
+{
+    EXPECT_EQ(addResource(RESOURCE_SHADER, "a:b", 0), 0);
+    EXPECT_EQ(addResource(RESOURCE_SHADER, "", 0), 0);
+    EXPECT_EQ(addResource(RESOURCE_SHADER, nullptr, 0), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>(3, "Invalid name for added resource of type 6"));
+    // A loader naming a code section may use ':'.
+    const int section = gResourceManager->addResource(RESOURCE_CODE, "shaders\\x.esh:VS", 0, false);
+    EXPECT_NE(section, 0);
+    EXPECT_STREQ(getResourceName(section), "shaders\\x.esh:VS");
+    // An unregistered type gives 0 without a message.
+    messages();
+    EXPECT_EQ(addResource(77, "name", 0), 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(ResourceManagerTest, SweepDeletesUnusedResourcesAndRepeatsWhileAnythingWent)
+{
+    const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
+    const ResourceHandle mat = addResource(RESOURCE_MATERIAL, "m", 0);
+    material(mat)->samplers.push_back(MaterialSampler{"albedoMap", ResourceRef()});
+    setMaterialSampler(mat, "albedoMap", texture);
+    removeResource(texture);
+    messages();
+
+    releaseUnusedResources();
+    EXPECT_TRUE(isNodeValid(1));
+    EXPECT_STREQ(getResourceName(texture), "t"); // held by the material's sampler
+    EXPECT_TRUE(messages().empty());
+
+    // The material goes first; releasing it drops the texture's last reference in the same call.
+    removeResource(mat);
+    releaseUnusedResources();
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Removed resource 'm'", "Removed resource 't'"}));
+    EXPECT_EQ(getNextResource(0), 0);
+}
+
+TEST_F(ResourceManagerTest, FreedSlotsAreReusedAndStaleHandlesShowAnotherName)
+{
+    const ResourceHandle a = addResource(RESOURCE_GEOMETRY, "a", 0);
+    const ResourceHandle b = addResource(RESOURCE_GEOMETRY, "b", 0);
+    const unsigned int hashA = getResourceNameHash(a);
+    removeResource(a);
+    releaseUnusedResources();
+    EXPECT_EQ(getResourceNameHash(a), 0u);
+    const ResourceHandle c = addResource(RESOURCE_ANIMATION, "c", 0);
+    EXPECT_EQ(c, a);
+    EXPECT_NE(getResourceNameHash(c), hashA);
+    EXPECT_EQ(addResource(RESOURCE_GEOMETRY, "d", 0), b + 1);
+}
+
+TEST_F(ResourceManagerTest, NameHashIsTheEngineNameHash)
+{
+    const char* names[] = {"a", "Y", "y", "Z", "z", "shaders\\overlay2.esh", "@1234", "@12x", "\xC3\xA9t\xC3\xA9",
+                           "~{|}", "Models\\Room_01.emo"};
+    for (const char* name : names)
+    {
+        const ResourceHandle h = addResource(RESOURCE_TEXTURE, name, 0);
+        ASSERT_NE(h, 0) << name;
+        EXPECT_EQ(getResourceNameHash(h), HashName(name)) << name;
+    }
+    EXPECT_EQ(getResourceNameHash(findResource(RESOURCE_TEXTURE, "Y")),
+              getResourceNameHash(findResource(RESOURCE_TEXTURE, "y")));
+    EXPECT_NE(getResourceNameHash(findResource(RESOURCE_TEXTURE, "Z")),
+              getResourceNameHash(findResource(RESOURCE_TEXTURE, "z")));
+    EXPECT_EQ(getResourceNameHash(findResource(RESOURCE_TEXTURE, "@1234")), 1234u);
+    // Holders find by the hash they stored; the first of two names with one hash answers.
+    EXPECT_EQ(findResourceByHash(RESOURCE_TEXTURE, HashName("y")), findResource(RESOURCE_TEXTURE, "Y"));
+    EXPECT_EQ(findResourceByHash(RESOURCE_MATERIAL, HashName("y")), 0);
+}
+
+TEST_F(ResourceManagerTest, FindAndWalkByTypeAndPackType)
+{
+    const ResourceHandle a = addResource(RESOURCE_TEXTURE, "same", 0);
+    const ResourceHandle b = addResource(RESOURCE_MATERIAL, "same", 0);
+    const ResourceHandle c = addResource(RESOURCE_MATERIAL, "other", 0);
+    setResourcePackType(b, 17);
+    setResourcePackType(c, 17);
+    EXPECT_EQ(findResource(RESOURCE_MATERIAL, "same"), b);
+    EXPECT_EQ(findResource(RESOURCE_MATERIAL, "SAME"), 0);
+    EXPECT_EQ(findResource(RESOURCE_MATERIAL, nullptr), 0);
+    EXPECT_EQ(findResourceByPackType(17, HashName("same")), b);
+    EXPECT_EQ(findResourceByPackType(10, HashName("same")), 0);
+    EXPECT_EQ(getNextResource(0), a);
+    EXPECT_EQ(getNextResource(a), b);
+    EXPECT_EQ(getNextResource(c), 0);
+    EXPECT_EQ(getNextResourceOfPackType(17, 0), b);
+    EXPECT_EQ(getNextResourceOfPackType(17, b), c);
+    EXPECT_EQ(getNextResourceOfPackType(17, c), 0);
+    EXPECT_EQ(getResourcePackType(a), 0);
+}
+
+TEST_F(ResourceManagerTest, CloneNamesAndRefusals)
+{
+    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr, CloneableResource::create);
+    const ResourceHandle source = addResource(CloneableResource::TYPE, "src", 0);
+    addResourcePack(source, 3);
+    addResourcePack(source, 7);
+    gResourceManager->resolve(source)->internalRefs = 5;
+
+    const int copy = gResourceManager->cloneResource(source, "");
+    ASSERT_NE(copy, 0);
+    EXPECT_EQ(std::string(getResourceName(copy)), "src|" + std::to_string(copy));
+    EXPECT_EQ(getResourceNameHash(copy), HashName(getResourceName(copy)));
+    EXPECT_EQ(getResourcePackCount(copy), 2);
+    EXPECT_EQ(getResourcePack(copy, 1), 7);
+    EXPECT_EQ(gResourceManager->resolve(copy)->internalRefs, 0);
+
+    const int named = gResourceManager->cloneResource(source, "copy");
+    EXPECT_STREQ(getResourceName(named), "copy");
+    messages();
+    // A name in use by any type refuses the clone.
+    addResource(RESOURCE_TEXTURE, "taken", 0);
+    messages();
+    EXPECT_EQ(gResourceManager->cloneResource(source, "taken"), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Name 'taken' used for cloneResource already exists"});
+    // A class without cloning refuses it too.
+    const ResourceHandle texture = findResource(RESOURCE_TEXTURE, "taken");
+    EXPECT_EQ(gResourceManager->cloneResource(texture, "new"), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Resource cloning not implemented for type 7"});
+}
+
+TEST_F(ResourceManagerTest, AddNonExistingRefusesAnyNameInUse)
+{
+    addResource(RESOURCE_MATERIAL, "busy", 0);
+    EXPECT_EQ(gResourceManager->addNonExistingResource(new CloneableResource("busy", 0), true), 0);
+    const int h = gResourceManager->addNonExistingResource(new CloneableResource("free", 0), true);
+    ASSERT_NE(h, 0);
+    EXPECT_EQ(removeResource(h), 0);
+}
+
+TEST_F(ResourceManagerTest, PackIdList)
+{
+    const ResourceHandle h = addResource(RESOURCE_ESA, "samples\\s.ogg", 0);
+    EXPECT_EQ(getResourcePackCount(h), 0);
+    EXPECT_EQ(getResourcePack(h, 0), RESOURCE_PACK_NONE);
+    addResourcePack(h, 4);
+    addResourcePack(h, 9);
+    addResourcePack(h, 4);
+    addResourcePack(h, 253);
+    EXPECT_EQ(getResourcePackCount(h), 3);
+    EXPECT_TRUE(isResourceInPack(h, 9));
+    EXPECT_FALSE(isResourceInPack(h, 5));
+    EXPECT_EQ(findResourcePack(h, 253), 2);
+    EXPECT_EQ(findResourcePack(h, 5), RESOURCE_PACK_NONE);
+
+    renumberResourcePacks(h, 4);
+    EXPECT_EQ(getResourcePack(h, 0), 4);
+    EXPECT_EQ(getResourcePack(h, 1), 8);
+    EXPECT_EQ(getResourcePack(h, 2), 252);
+    removeResourcePackAt(h, 0);
+    removeResourcePackAt(h, 5);
+    EXPECT_EQ(getResourcePackCount(h), 2);
+    EXPECT_EQ(getResourcePack(h, 0), 8);
+
+    // At most 254 ids; 255 ends the stored list and is never an id.
+    const ResourceHandle full = addResource(RESOURCE_ESA, "full", 0);
+    for (int id = 0; id < 300; ++id)
+        addResourcePack(full, id);
+    EXPECT_EQ(getResourcePackCount(full), 254);
+    EXPECT_FALSE(isResourceInPack(full, 254));
+}
+
+TEST_F(ResourceManagerTest, LoadStateAndQueries)
+{
+    const ResourceHandle a = addResource(RESOURCE_PIPELINE, "a", 0);
+    const ResourceHandle b = addResource(RESOURCE_PIPELINE, "b", 1); // no-query flag
+    const ResourceHandle c = addResource(RESOURCE_PIPELINE, "c", 0);
+    EXPECT_EQ(queryUnloadedResource(0), a);
+    EXPECT_EQ(queryUnloadedResource(1), c);
+    EXPECT_EQ(queryUnloadedResource(2), 0);
+
+    const char data[] = "x";
+    EXPECT_TRUE(loadResource(a, data, 2));
+    EXPECT_FALSE(loadResource(a, data, 2)); // already loaded
+    EXPECT_TRUE(isResourceReady(a));
+    removeResource(a);
+    EXPECT_FALSE(isResourceReady(a));
+    EXPECT_TRUE(isResourceLoaded(a));
+    EXPECT_EQ(queryUnloadedResource(0), c);
+
+    messages();
+    EXPECT_FALSE(loadResource(c, nullptr, 0));
+    EXPECT_EQ(messages(), (std::vector<std::string>{"Loading resource 'c'",
+                                                    "Resource 'c' of type 9: No data loaded (file not found?)"}));
+    EXPECT_EQ(queryUnloadedResource(0), 0);
+    setResourceLoadState(b, false, false);
+    EXPECT_EQ(queryUnloadedResource(0), b);
+
+    EXPECT_TRUE(unloadResource(a));
+    EXPECT_FALSE(isResourceLoaded(a));
+}
+
+TEST_F(ResourceManagerTest, TypeChangesOnlyBetweenTheTypesOfOneClass)
+{
+    const ResourceHandle data = addResource(RESOURCE_ETE, "texts\\de.ete", 0);
+    // Made by the shared factory: it reports 19 until the pack manager says 18.
+    EXPECT_EQ(getResourceType(data), RESOURCE_EFI);
+    EXPECT_EQ(findResource(RESOURCE_ETE, "texts\\de.ete"), 0);
+    setResourceType(data, RESOURCE_ETE);
+    EXPECT_EQ(getResourceType(data), RESOURCE_ETE);
+    EXPECT_EQ(findResource(RESOURCE_ETE, "texts\\de.ete"), data);
+    setResourceType(data, RESOURCE_TEXTURE);
+    EXPECT_EQ(getResourceType(data), RESOURCE_ETE);
+
+    const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
+    setResourceType(texture, RESOURCE_MATERIAL);
+    EXPECT_EQ(getResourceType(texture), RESOURCE_TEXTURE);
+}

@@ -1,0 +1,125 @@
+#include "engine/render/api/render_api.h"
+#include "engine/render/math/frustum.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_node.h"
+#include "render_api/render_core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class BoxNode : public SceneNode
+{
+public:
+    static constexpr int TYPE = 41;
+    explicit BoxNode(const SceneNodeTemplate& tpl) : SceneNode(tpl), box_(Vec3(-1, -1, -1), Vec3(1, 1, 1))
+    {
+        renderable = true;
+    }
+    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new BoxNode(tpl) : nullptr; }
+    const BoundingBox* localBoundingBox() override { return &box_; }
+
+private:
+    BoundingBox box_;
+};
+
+class QueueTest : public RenderCoreTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderCoreTest::SetUp();
+        gSceneManager->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
+        // Looking down -z from the origin, 90 degrees wide, out to 100.
+        view_.buildViewFrustum(Matrix4::identity(), 90.0f, 1.0f, 1.0f, 100.0f);
+    }
+
+    NodeHandle addBoxAt(NodeHandle parent, const char* name, float z)
+    {
+        SceneNodeTemplate tpl(BoxNode::TYPE, name);
+        tpl.translation = Vec3(0, 0, z);
+        return gSceneManager->addNodes(gSceneManager->resolveNode(parent), tpl);
+    }
+
+    std::vector<std::string> queued(int order, const Frustum* second = nullptr)
+    {
+        gSceneManager->updateQueues(view_, second, order, true, true);
+        std::vector<std::string> names;
+        for (const RenderQueueItem& item : gSceneManager->renderQueue())
+            names.push_back(item.node->name);
+        return names;
+    }
+
+    Frustum view_;
+};
+
+} // namespace
+
+TEST_F(QueueTest, RenderQueueHoldsVisibleDrawablesInTheAskedOrder)
+{
+    addBoxAt(1, "near", -10);
+    addBoxAt(1, "behind", 10);
+    const NodeHandle group = addGroupNode(1, "group");
+    addBoxAt(group, "far", -50);
+    addBoxAt(1, "beyond", -200);
+
+    EXPECT_EQ(queued(0), (std::vector<std::string>{"near", "far"}));
+    EXPECT_EQ(queued(1), (std::vector<std::string>{"near", "far"}));
+    EXPECT_EQ(queued(2), (std::vector<std::string>{"far", "near"}));
+    // The sort key is the distance from the eye to the nearest point of the box.
+    EXPECT_FLOAT_EQ(gSceneManager->renderQueue()[0].node->sortKey, 49.0f);
+    EXPECT_EQ(gSceneManager->renderQueue()[0].type, BoxNode::TYPE);
+
+    // Deactivating a group drops its drawables from the next queue; reactivating brings them back.
+    setNodeActivation(group, false);
+    EXPECT_EQ(queued(2), std::vector<std::string>{"near"});
+    setNodeActivation(group, true);
+    EXPECT_EQ(queued(2), (std::vector<std::string>{"far", "near"}));
+
+    // A second frustum culls as well.
+    Frustum nearOnly;
+    nearOnly.buildViewFrustum(Matrix4::identity(), 90.0f, 1.0f, 1.0f, 20.0f);
+    EXPECT_EQ(queued(0, &nearOnly), std::vector<std::string>{"near"});
+}
+
+TEST_F(QueueTest, QueuesFollowMovesAndLightsAreNotCulled)
+{
+    const NodeHandle box = addBoxAt(1, "box", 10);
+    const NodeHandle light = addLightNode(1, "sun", 0, "LIGHTING", "SHADOWMAP");
+    setNodeTransform(light, 0, 0, 500, 0, 0, 0, 1, 1, 1);
+    EXPECT_TRUE(queued(0).empty());
+    ASSERT_EQ(gSceneManager->lightQueue().size(), 1u);
+    EXPECT_EQ(gSceneManager->lightQueue()[0]->handle, light);
+
+    setNodeTransform(box, 0, 0, -10, 0, 0, 0, 1, 1, 1);
+    EXPECT_EQ(queued(0), std::vector<std::string>{"box"});
+
+    // Only the asked queue is rebuilt.
+    gSceneManager->updateQueues(view_, nullptr, 0, false, true);
+    EXPECT_EQ(gSceneManager->lightQueue().size(), 1u);
+}
+
+TEST_F(QueueTest, RemovingASpatialNodeEmptiesBothQueues)
+{
+    addBoxAt(1, "a", -10);
+    const NodeHandle b = addBoxAt(1, "b", -20);
+    addLightNode(1, "l", 0, "", "");
+    const NodeHandle group = addGroupNode(1, "g");
+    ASSERT_EQ(queued(0).size(), 2u);
+
+    // A group is not in the spatial graph: the queues stay.
+    removeNode(group);
+    EXPECT_EQ(gSceneManager->renderQueue().size(), 2u);
+
+    removeNode(b);
+    EXPECT_TRUE(gSceneManager->renderQueue().empty());
+    EXPECT_TRUE(gSceneManager->lightQueue().empty());
+    EXPECT_EQ(queued(0), std::vector<std::string>{"a"});
+    // The freed spatial slot is taken by the next drawable.
+    const NodeHandle c = addBoxAt(1, "c", -5);
+    EXPECT_EQ(gSceneManager->resolveNode(c)->spatialSlot, 2);
+}
