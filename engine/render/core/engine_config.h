@@ -25,6 +25,7 @@ class EngineConfig
     // renderer; without one, a new size is only stored.
     using ShadowMapResizer = bool (*)(int size);
 
+    // Only stores: the queue's capacity follows OptMessageQueueSize through setEngineOption (core_modules.h).
     // Ids outside 1..12 and invalid shadow-map sizes give false and change nothing. Int options take value
     // rounded to the nearest integer (halves to even); bool options are off only for exactly 0.0.
     bool setOption(int id, float value);
