@@ -6,26 +6,10 @@
 // returns a neutral value, so that the fixed-function path runs without these objects.
 
 #include "engine/render/device/render_surface.h"
+#include "engine/render/formats/texture_format.h"
 
 #include <cstddef>
 #include <string>
-
-// TextureFormat ids of the texture uploads.
-enum TextureFormat
-{
-    TEXTURE_FORMAT_LUMINANCE8 = 1900,
-    TEXTURE_FORMAT_RGB8 = 1901,
-    TEXTURE_FORMAT_BGR8 = 1902,
-    TEXTURE_FORMAT_RGBX8 = 1903,
-    TEXTURE_FORMAT_BGRX8 = 1904,
-    TEXTURE_FORMAT_RGBA8 = 1905,
-    TEXTURE_FORMAT_BGRA8 = 1906,
-    TEXTURE_FORMAT_DXT1 = 1907,
-    TEXTURE_FORMAT_DXT3 = 1908,
-    TEXTURE_FORMAT_DXT5 = 1909,
-    TEXTURE_FORMAT_RGBA16F = 1910,
-    TEXTURE_FORMAT_RGBA32F = 1911,
-};
 
 enum TextureKind
 {
@@ -63,7 +47,7 @@ class RenderDevice
     unsigned copyVertexBuffer(unsigned buffer);
     unsigned copyIndexBuffer(unsigned buffer);
 
-    // Textures (every level). The unread argument of the upload is kept out of the signature.
+    // Textures (every level); format is a formats::TextureFormat. The upload's unread argument is left out.
     unsigned uploadTextureImage(int kind, const void* pixels, int width, int height, int format, int face,
                                 int mipLevel, bool generateMipmaps, unsigned texture);
     void updateTexturePixels(const void* pixels, int width, int height, int channels, unsigned texture);

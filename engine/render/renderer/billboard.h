@@ -3,6 +3,8 @@
 // An image or laid-out text of the world, drawn in front of, behind or inside the scene. The renderer's billboard
 // list owns the records that enter it; a text block is a record that never enters it.
 
+#include "engine/render/api/render_api.h"
+
 #include <vector>
 
 enum BlendKind
@@ -21,10 +23,10 @@ struct BillboardQuad
 
 struct Billboard
 {
-    int material = 0;  // ResourceHandle of a Material; anything else skips the item
+    ResourceHandle material = 0; // a Material; anything else skips the item
     int order = 0;     // >= 0 back pass, < 0 front pass; rewritten for 3D items
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int node = 0;      // NodeHandle that places the item and identifies it in the list
+    NodeHandle node = 0; // the scene node that places the item and identifies it in the list
     int blend = BLEND_NORMAL;
     unsigned char inScene = 0;
     unsigned char depthMarker = 0;

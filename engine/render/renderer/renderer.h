@@ -50,6 +50,10 @@ struct TargetSamplerBinding
 // occlusionShader draws the occlusion-query boxes.
 extern ShaderVariant colorShader;
 extern ShaderVariant occlusionShader;
+extern const char* const colorShaderVertexSource;
+extern const char* const colorShaderFragmentSource;
+extern const char* const occlusionShaderVertexSource;
+extern const char* const occlusionShaderFragmentSource;
 
 class Renderer : public RenderDevice
 {
@@ -119,6 +123,7 @@ class Renderer : public RenderDevice
     MaterialResource* currentStageLink = nullptr;
     CameraNode* currentCamera = nullptr;
     LightNode* currentLight = nullptr;
+    int currentLightShadowMaps = 0; // the shadow-map count of currentLight, set with it by the light loop
     MaterialResource* currentMaterial = nullptr;
     ShaderVariant* currentShader = nullptr;
     PipelineRenderTarget* currentTarget = nullptr;
@@ -137,8 +142,12 @@ class Renderer : public RenderDevice
     Matrix4 overlayTransform;           // identity until setOverlayTransform
     unsigned fixedLightMask = 0;        // bit i: GL_LIGHT0 + i was set up this frame
 
-    // Scratch arrays of the fixed-function particle batches.
+    // Scratch arrays of the fixed-function particle batches, made by initialize.
     std::vector<Vec3> particlePositions;
-    std::vector<float> particleTexCoords; // two per vertex
+    std::vector<float> particleTexCoords; // two per vertex: (0, 0), (1, 0), (1, 1), (0, 1) per quad
     std::vector<float> particleColors;    // four per vertex
+
+  private:
+    void makeBlankShadowTexture();
+    void allocateParticleScratch();
 };

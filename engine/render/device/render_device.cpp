@@ -1,0 +1,613 @@
+#include "engine/render/device/render_device.h"
+
+#include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/gl/gl_extensions.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+const double kPi = 3.14159265358979323846;
+
+bool shaderPath()
+{
+    return glFeatureLevel >= 20;
+}
+
+// Framebuffer objects need the shader path and the extension's entry points.
+bool surfacePath()
+{
+    return shaderPath() && hasFramebufferObject;
+}
+
+unsigned storeBufferData(GLenum target, GLenum usage, const void* data, int size, unsigned buffer)
+{
+    if (!shaderPath())
+        return buffer;
+    if (buffer == 0)
+        gl::GenBuffers(1, &buffer);
+    gl::BindBuffer(target, buffer);
+    gl::BufferData(target, size, data, usage);
+    return buffer;
+}
+
+void freeBuffer(GLenum target, unsigned buffer)
+{
+    if (buffer == 0)
+        return;
+    gl::BindBuffer(target, buffer);
+    gl::BufferData(target, 0, nullptr, GL_STATIC_DRAW);
+    gl::BindBuffer(target, 0);
+    gl::DeleteBuffers(1, &buffer);
+}
+
+unsigned copyBuffer(GLenum target, unsigned buffer,
+                    unsigned (RenderDevice::*store)(const void*, int, unsigned), RenderDevice& device)
+{
+    if (!shaderPath())
+        return 0;
+    gl::BindBuffer(target, buffer);
+    GLint size = 0;
+    gl::GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    if (size > 0)
+        gl::GetBufferSubData(target, 0, size, bytes.data());
+    return (device.*store)(bytes.data(), size, 0);
+}
+
+struct TextureFormatInfo
+{
+    int format;
+    GLint internalFormat;
+    GLenum pixelFormat; // 0: block-compressed
+    GLenum pixelType;
+};
+
+const TextureFormatInfo kTextureFormats[] = {
+    {formats::TEXTURE_FORMAT_LUMINANCE8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_RGB8, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_BGR8, GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_RGBX8, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_BGRX8, GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_RGBA8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_BGRA8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_DXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0},
+    {formats::TEXTURE_FORMAT_DXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0},
+    {formats::TEXTURE_FORMAT_DXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0},
+    {formats::TEXTURE_FORMAT_RGBA16F, GL_RGBA16F_ARB, GL_BGRA, GL_FLOAT},
+    {formats::TEXTURE_FORMAT_RGBA32F, GL_RGBA32F_ARB, GL_BGRA, GL_FLOAT},
+};
+
+const TextureFormatInfo* findTextureFormat(int format)
+{
+    for (const TextureFormatInfo& info : kTextureFormats)
+    {
+        if (info.format == format)
+            return &info;
+    }
+    return nullptr;
+}
+
+GLint surfaceInternalFormat(int format)
+{
+    switch (format)
+    {
+    case SURFACE_FORMAT_RGBA16F:
+        return GL_RGBA16F_ARB;
+    case SURFACE_FORMAT_RGBA32F:
+        return GL_RGBA32F_ARB;
+    default:
+        return GL_RGBA8;
+    }
+}
+
+// A texture buffer of a surface: no mipmaps, linear minification, level 0 without data.
+unsigned makeSurfaceTexture(GLint internalFormat, GLenum pixelFormat, GLenum pixelType, int width, int height)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    if (pixelFormat == GL_DEPTH_COMPONENT)
+    {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, pixelFormat, pixelType, nullptr);
+    return texture;
+}
+
+unsigned makeSurfaceRenderbuffer(int samples, GLenum internalFormat, int width, int height)
+{
+    GLuint renderbuffer = 0;
+    gl::GenRenderbuffersEXT(1, &renderbuffer);
+    gl::BindRenderbufferEXT(GL_RENDERBUFFER_EXT, renderbuffer);
+    gl::RenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, samples, internalFormat, width, height);
+    return renderbuffer;
+}
+
+void deleteSurfaceBuffer(unsigned& buffer, bool renderbuffer)
+{
+    if (buffer == 0)
+        return;
+    if (renderbuffer)
+        gl::DeleteRenderbuffersEXT(1, &buffer);
+    else
+        glDeleteTextures(1, &buffer);
+    buffer = 0;
+}
+
+// The info log of a shader or program object as the HTML core log shows it.
+template <typename GetIv, typename GetLog>
+void appendInfoLog(std::string& log, const char* heading, GLuint object, GetIv getIv, GetLog getLog)
+{
+    GLint length = 0;
+    getIv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 1)
+        return;
+    std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+    getLog(object, length, nullptr, text.data());
+    log += heading;
+    log += "<pre>\n";
+    log += text.data();
+    log += "</pre>";
+}
+
+// Compiles one shader stage; 0 (with its log appended) when the compile status says it failed.
+GLuint compileStage(GLenum stage, const char* source, const char* heading, std::string& log)
+{
+    const GLuint shader = gl::CreateShader(stage);
+    gl::ShaderSource(shader, 1, &source, nullptr);
+    gl::CompileShader(shader);
+    GLint status = 0;
+    gl::GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != 0)
+        return shader;
+    appendInfoLog(log, heading, shader, gl::GetShaderiv, gl::GetShaderInfoLog);
+    gl::DeleteShader(shader);
+    return 0;
+}
+
+} // namespace
+
+bool RenderDevice::initDevice()
+{
+    return loadGlEntryPoints();
+}
+
+void RenderDevice::setOutputViewport(int x, int y, int width, int height)
+{
+    viewportX = x;
+    viewportY = y;
+    viewportWidth = width;
+    viewportHeight = height;
+}
+
+unsigned RenderDevice::buildProgram(const char* vertexSource, const char* fragmentSource)
+{
+    const unsigned program = compileShaders(vertexSource, fragmentSource);
+    if (program == 0 || !shaderPath())
+        return program;
+    if (!linkProgram(program))
+    {
+        freeProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+unsigned RenderDevice::storeVertexData(const void* data, int size, unsigned buffer)
+{
+    return storeBufferData(GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, data, size, buffer);
+}
+
+void RenderDevice::writeVertexRange(const void* data, int offset, int size, unsigned buffer)
+{
+    if (!shaderPath())
+        return;
+    gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
+    gl::BufferSubData(GL_ARRAY_BUFFER, offset, size, data);
+}
+
+unsigned RenderDevice::storeIndexData(const void* data, int size, unsigned buffer)
+{
+    return storeBufferData(GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW, data, size, buffer);
+}
+
+void RenderDevice::freeBuffers(unsigned vertexBuffer, unsigned indexBuffer)
+{
+    if (!shaderPath())
+        return;
+    freeBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    freeBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+}
+
+unsigned RenderDevice::copyVertexBuffer(unsigned buffer)
+{
+    return copyBuffer(GL_ARRAY_BUFFER, buffer, &RenderDevice::storeVertexData, *this);
+}
+
+unsigned RenderDevice::copyIndexBuffer(unsigned buffer)
+{
+    return copyBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer, &RenderDevice::storeIndexData, *this);
+}
+
+unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int width, int height, int format,
+                                          int face, int mipLevel, bool generateMipmaps, unsigned texture)
+{
+    const GLenum target = kind == TEXTURE_KIND_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    if (texture == 0)
+        glGenTextures(1, &texture);
+    glBindTexture(target, texture);
+    if (generateMipmaps)
+        glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                    generateMipmaps || mipLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    const GLenum imageTarget =
+        kind == TEXTURE_KIND_CUBE ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+    const TextureFormatInfo* info = findTextureFormat(format);
+    if (info == nullptr)
+        return texture;
+    if (info->pixelFormat == 0)
+    {
+        if (gl::CompressedTexImage2D != nullptr)
+            gl::CompressedTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0,
+                                     textureDataSize(format, width, height), pixels);
+    }
+    else
+    {
+        glTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0, info->pixelFormat,
+                     info->pixelType, pixels);
+    }
+    return texture;
+}
+
+void RenderDevice::updateTexturePixels(const void* pixels, int width, int height, int channels, unsigned texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+    const GLenum pixelFormat = channels == 1 ? GL_LUMINANCE : channels == 4 ? GL_BGRA : GL_BGR;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, pixelFormat, GL_UNSIGNED_BYTE, pixels);
+}
+
+void RenderDevice::freeTexture(unsigned texture, int kind)
+{
+    if (kind == TEXTURE_KIND_2D)
+    {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 0, 0, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    else if (kind == TEXTURE_KIND_CUBE)
+    {
+        glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+        for (int face = 0; face < 6; ++face)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGB8, 0, 0, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                         nullptr);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    glDeleteTextures(1, &texture);
+}
+
+int RenderDevice::textureDataSize(int format, int width, int height)
+{
+    uint64_t bytes = 0;
+    if (width < 0 || height < 0 || !formats::textureLevelBytes(format, static_cast<uint64_t>(width),
+                                                               static_cast<uint64_t>(height), bytes) ||
+        bytes > static_cast<uint64_t>(INT32_MAX))
+        return 0;
+    return static_cast<int>(bytes);
+}
+
+unsigned RenderDevice::compileShaders(const char* vertexSource, const char* fragmentSource)
+{
+    if (!shaderPath())
+        return 1;
+    programLog.clear();
+    const GLuint vertexShader = compileStage(GL_VERTEX_SHADER, vertexSource, "[Vertex Shader] ", programLog);
+    if (vertexShader == 0)
+        return 0;
+    const GLuint fragmentShader =
+        compileStage(GL_FRAGMENT_SHADER, fragmentSource, "[Fragment Shader] ", programLog);
+    if (fragmentShader == 0)
+    {
+        gl::DeleteShader(vertexShader);
+        return 0;
+    }
+    // Deleted shaders live on while they are attached; the program takes them with it.
+    const GLuint program = gl::CreateProgram();
+    gl::AttachShader(program, vertexShader);
+    gl::AttachShader(program, fragmentShader);
+    gl::DeleteShader(vertexShader);
+    gl::DeleteShader(fragmentShader);
+    return program;
+}
+
+bool RenderDevice::linkProgram(unsigned program)
+{
+    if (!shaderPath())
+        return true;
+    programLog.clear();
+    gl::LinkProgram(program);
+    appendInfoLog(programLog, "[Linking] ", program, gl::GetProgramiv, gl::GetProgramInfoLog);
+    GLint status = 0;
+    gl::GetProgramiv(program, GL_LINK_STATUS, &status);
+    return status != 0;
+}
+
+int RenderDevice::uniformLocation(unsigned program, const char* name)
+{
+    if (!shaderPath())
+        return 0;
+    return gl::GetUniformLocation(program, name);
+}
+
+bool RenderDevice::setSamplerUnit(unsigned program, const char* samplerName, int unit)
+{
+    if (!shaderPath())
+        return false;
+    const GLint location = gl::GetUniformLocation(program, samplerName);
+    if (location < 0)
+        return false;
+    gl::Uniform1i(location, unit);
+    return true;
+}
+
+void RenderDevice::freeProgram(unsigned program)
+{
+    if (!shaderPath())
+        return;
+    gl::DeleteProgram(program);
+}
+
+RenderSurface RenderDevice::makeRenderSurface(int width, int height, int format, bool depth, int colorCount,
+                                              int samples)
+{
+    RenderSurface surface;
+    const bool floatFormat = format == SURFACE_FORMAT_RGBA16F || format == SURFACE_FORMAT_RGBA32F;
+    if ((floatFormat && !hasFloatTextures) || colorCount < 0 || colorCount > RENDER_SURFACE_MAX_COLOR_BUFFERS)
+        return surface;
+
+    GLint maxSamples = 0;
+    if (hasMultisampleBlit)
+        glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
+    if (samples > maxSamples)
+    {
+        queueWarning("GPU does not support desired multisampling quality for render target");
+        samples = maxSamples;
+    }
+    surface.width = width;
+    surface.height = height;
+    surface.samples = samples;
+    if (!surfacePath())
+        return surface;
+
+    gl::GenFramebuffersEXT(1, &surface.framebuffer);
+    gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, surface.framebuffer);
+    if (colorCount == 0)
+    {
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    else
+    {
+        const GLint internalFormat = surfaceInternalFormat(format);
+        GLenum attachments[RENDER_SURFACE_MAX_COLOR_BUFFERS];
+        for (int i = 0; i < colorCount; ++i)
+        {
+            attachments[i] = GL_COLOR_ATTACHMENT0_EXT + i;
+            if (samples > 0)
+            {
+                surface.colorBuffers[i] = makeSurfaceRenderbuffer(samples, internalFormat, width, height);
+                gl::FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, attachments[i], GL_RENDERBUFFER_EXT,
+                                               surface.colorBuffers[i]);
+            }
+            else
+            {
+                surface.colorBuffers[i] = makeSurfaceTexture(internalFormat, GL_RGBA, GL_FLOAT, width, height);
+                gl::FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachments[i], GL_TEXTURE_2D,
+                                            surface.colorBuffers[i], 0);
+            }
+        }
+        gl::DrawBuffers(colorCount, attachments);
+    }
+    if (depth)
+    {
+        if (samples > 0)
+        {
+            surface.depthBuffer = makeSurfaceRenderbuffer(samples, GL_DEPTH_COMPONENT, width, height);
+            gl::FramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                                           surface.depthBuffer);
+        }
+        else
+        {
+            surface.depthBuffer =
+                makeSurfaceTexture(GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, width, height);
+            gl::FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_TEXTURE_2D,
+                                        surface.depthBuffer, 0);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const GLenum status = gl::CheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE_EXT)
+    {
+        // The caller only sees an empty surface, so nothing of the incomplete one may stay behind.
+        freeRenderSurface(surface);
+        return RenderSurface();
+    }
+    return surface;
+}
+
+void RenderDevice::freeRenderSurface(RenderSurface& surface)
+{
+    if (!surfacePath())
+        return;
+    // A surface that goes away must not stay the output: later binds would name a deleted framebuffer.
+    if (currentSurface == &surface ||
+        (currentSurface != nullptr && surface.framebuffer != 0 && currentSurface->framebuffer == surface.framebuffer))
+        currentSurface = nullptr;
+    gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    const bool renderbuffers = surface.samples > 0;
+    deleteSurfaceBuffer(surface.depthBuffer, renderbuffers);
+    for (unsigned& buffer : surface.colorBuffers)
+        deleteSurfaceBuffer(buffer, renderbuffers);
+    if (surface.framebuffer != 0)
+    {
+        gl::DeleteFramebuffersEXT(1, &surface.framebuffer);
+        surface.framebuffer = 0;
+    }
+}
+
+void RenderDevice::bindRenderSurface(const RenderSurface* surface)
+{
+    currentSurface = surface;
+    if (surface != nullptr && surface->framebuffer != 0)
+    {
+        if (surfacePath())
+            gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, surface->framebuffer);
+        glViewport(0, 0, surface->width, surface->height);
+        outputWidth = surface->width;
+        outputHeight = surface->height;
+        return;
+    }
+    if (surfacePath())
+        gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    glDrawBuffer(outputBufferIndex == 1 ? GL_BACK_RIGHT : GL_BACK_LEFT);
+    glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
+    outputWidth = viewportX + viewportWidth;
+    outputHeight = viewportY + viewportHeight;
+}
+
+bool RenderDevice::readRenderSurface(const RenderSurface* surface, int bufferIndex, int* width, int* height,
+                                     int* components, void* data, size_t capacity, PixelDataType type)
+{
+    const bool depth = bufferIndex == RENDER_SURFACE_DEPTH_BUFFER;
+    int readWidth = 0;
+    int readHeight = 0;
+    int originX = 0;
+    int originY = 0;
+    if (surface == nullptr)
+    {
+        if (bufferIndex != 0 && !depth)
+            return false;
+        readWidth = viewportWidth;
+        readHeight = viewportHeight;
+        originX = viewportX;
+        originY = viewportY;
+        if (surfacePath())
+            gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        if (!depth)
+            glReadBuffer(GL_BACK_LEFT);
+    }
+    else
+    {
+        if (depth ? surface->depthBuffer == 0
+                  : bufferIndex < 0 || bufferIndex >= RENDER_SURFACE_MAX_COLOR_BUFFERS ||
+                        surface->colorBuffers[bufferIndex] == 0)
+            return false;
+        readWidth = surface->width;
+        readHeight = surface->height;
+        if (surfacePath())
+            gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, surface->framebuffer);
+        if (!depth)
+            glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + bufferIndex);
+    }
+    const int componentCount = depth ? 1 : 4;
+    if (width != nullptr)
+        *width = readWidth;
+    if (height != nullptr)
+        *height = readHeight;
+    if (components != nullptr)
+        *components = componentCount;
+    if (data == nullptr)
+        return true;
+
+    const uint64_t componentSize = type == PixelDataType::Float ? sizeof(float) : 1;
+    const uint64_t needed = static_cast<uint64_t>(componentCount) * static_cast<uint64_t>(readWidth < 0 ? 0 : readWidth) *
+                            static_cast<uint64_t>(readHeight < 0 ? 0 : readHeight) * componentSize;
+    if (needed > capacity)
+        return false;
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(originX, originY, readWidth, readHeight, depth ? GL_DEPTH_COMPONENT : GL_RGBA,
+                 type == PixelDataType::Float ? GL_FLOAT : GL_UNSIGNED_BYTE, data);
+    return true;
+}
+
+void RenderDevice::resolveRenderSurface(const RenderSurface& source, const RenderSurface& destination)
+{
+    if (!surfacePath() || !hasMultisampleBlit)
+        return;
+    gl::BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source.framebuffer);
+    gl::BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, destination.framebuffer);
+    glViewport(0, 0, destination.width, destination.height);
+    if (source.depthBuffer != 0 && destination.depthBuffer != 0)
+    {
+        glReadBuffer(GL_NONE);
+        glDrawBuffer(GL_NONE);
+        gl::BlitFramebufferEXT(0, 0, source.width, source.height, 0, 0, destination.width, destination.height,
+                               GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    for (int slot = 0; slot < RENDER_SURFACE_MAX_COLOR_BUFFERS; ++slot)
+    {
+        if (source.colorBuffers[slot] == 0 || destination.colorBuffers[slot] == 0)
+            continue;
+        glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + slot);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0_EXT + slot);
+        gl::BlitFramebufferEXT(0, 0, source.width, source.height, 0, 0, destination.width, destination.height,
+                               GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    bindRenderSurface(currentSurface);
+}
+
+unsigned RenderDevice::newSampleQuery()
+{
+    if (!shaderPath())
+        return 0;
+    GLuint query = 0;
+    gl::GenQueries(1, &query);
+    return query;
+}
+
+void RenderDevice::freeSampleQuery(unsigned query)
+{
+    if (!shaderPath())
+        return;
+    gl::DeleteQueries(1, &query);
+}
+
+void RenderDevice::beginSampleQuery(unsigned query)
+{
+    if (!shaderPath())
+        return;
+    gl::BeginQuery(GL_SAMPLES_PASSED, query);
+}
+
+void RenderDevice::endSampleQuery(unsigned /*query*/)
+{
+    if (!shaderPath())
+        return;
+    gl::EndQuery(GL_SAMPLES_PASSED);
+}
+
+unsigned RenderDevice::sampleQueryResult(unsigned query)
+{
+    if (!shaderPath())
+        return 1;
+    GLuint samples = 0;
+    gl::GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    return samples;
+}
+
+void RenderDevice::setFrustumPerspective(float fovDegrees, float aspect, float nearPlane, float farPlane)
+{
+    const double ymax = nearPlane * std::tan(fovDegrees * kPi / 360.0);
+    const double xmax = ymax * aspect;
+    glFrustum(-xmax, xmax, -ymax, ymax, nearPlane, farPlane);
+}

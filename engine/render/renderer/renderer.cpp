@@ -1,0 +1,216 @@
+#include "engine/render/renderer/renderer.h"
+
+#include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/gl/gl_extensions.h"
+
+namespace
+{
+
+const char* glText(GLenum name)
+{
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
+// The renderer whose shadow map the shadow-map-size option re-creates.
+Renderer* shadowMapOwner = nullptr;
+
+bool resizeShadowMap(int size)
+{
+    if (shadowMapOwner == nullptr)
+        return false;
+    shadowMapOwner->freeShadowTarget();
+    return shadowMapOwner->makeShadowTarget(size, size);
+}
+
+// The start-up checks that only write messages: a missing feature is an error or a warning, never a stop.
+struct FeatureCheck
+{
+    const bool* present;
+    int level;
+    const char* message;
+};
+
+const FeatureCheck kFeatureChecks[] = {
+    {&hasFramebufferObject, MessageError, "Extension EXT_framebuffer_object not supported"},
+    {&hasAnisotropicFilter, MessageError, "Extension EXT_texture_filter_anisotropic not supported"},
+    {&hasS3tcCompression, MessageError, "Extension EXT_texture_compression_s3tc not supported"},
+    {&hasFloatTextures, MessageWarning, "Extension ARB_texture_float not supported"},
+    {&hasNpotTextures, MessageWarning, "Extension ARB_texture_non_power_of_two not supported"},
+    {&hasMultisampleBlit, MessageWarning,
+     "Extension EXT_framebuffer_multisample and/or EXT_framebuffer_blit not supported"},
+};
+
+} // namespace
+
+Renderer::Renderer()
+{
+    overlayQueue.reserve(1000);
+}
+
+Renderer::~Renderer()
+{
+    if (shadowMapOwner == this)
+    {
+        shadowMapOwner = nullptr;
+        if (gEngineConfig != nullptr)
+            gEngineConfig->setShadowMapResizer(nullptr);
+    }
+    freeShadowTarget();
+    if (blankShadowTexture != 0)
+        freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
+    clearOverlayQueue();
+    for (Billboard* billboard : billboards)
+        delete billboard;
+    for (Spot* spot : spots)
+        delete spot;
+}
+
+bool Renderer::initialize(int shaderLevel)
+{
+    const bool failed = !initDevice();
+    if (glFeatureLevel == 20 && shaderLevel < 2)
+        glFeatureLevel = 14;
+
+    queueInfo("Initializing OpenGL renderer using OGL '%s' by '%s' on '%s'", glText(GL_VERSION),
+              glText(GL_VENDOR), glText(GL_RENDERER));
+    if (glMajorVersion < 2)
+        queueError("OpenGL 2.0 not supported");
+    for (const FeatureCheck& check : kFeatureChecks)
+    {
+        if (!*check.present)
+            queueMessage(check.level, "%s", check.message);
+    }
+    if (failed)
+    {
+        queueError("Failed to init renderer, debug info following");
+        queueInfo("Supported extensions: '%s'", glText(GL_EXTENSIONS));
+        return false;
+    }
+
+    setDefaultGLState();
+    buildShaderVariant(colorShaderVertexSource, colorShaderFragmentSource, colorShader);
+    buildShaderVariant(occlusionShaderVertexSource, occlusionShaderFragmentSource, occlusionShader);
+
+    const int shadowMapSize = gEngineConfig != nullptr ? gEngineConfig->shadowMapSize : 1024;
+    if (!makeShadowTarget(shadowMapSize, shadowMapSize))
+        queueError("Failed to create shadow map");
+    shadowMapOwner = this;
+    if (gEngineConfig != nullptr)
+        gEngineConfig->setShadowMapResizer(resizeShadowMap);
+
+    makeBlankShadowTexture();
+    allocateParticleScratch();
+    restoreFrameState();
+    if (gStatManager != nullptr)
+        gStatManager->frameTimer().start();
+    return true;
+}
+
+void Renderer::setOutputViewport(int x, int y, int width, int height)
+{
+    RenderDevice::setOutputViewport(x, y, width, height);
+    bindRenderSurface(currentSurface);
+}
+
+void Renderer::setDefaultGLState()
+{
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glDepthFunc(GL_LEQUAL);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glClearDepth(1.0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bool color3, float r, float g,
+                           float b, float a)
+{
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClearColor(r, g, b, a);
+
+    GLbitfield mask = 0;
+    if (currentSurface != nullptr && currentSurface->framebuffer != 0)
+    {
+        if (depth && currentSurface->depthBuffer != 0)
+            mask |= GL_DEPTH_BUFFER_BIT;
+        const bool asked[RENDER_SURFACE_MAX_COLOR_BUFFERS] = {color0, color1, color2, color3};
+        GLenum listed[RENDER_SURFACE_MAX_COLOR_BUFFERS];
+        int listedCount = 0;
+        for (int i = 0; i < RENDER_SURFACE_MAX_COLOR_BUFFERS; ++i)
+        {
+            if (asked[i] && currentSurface->colorBuffers[i] != 0)
+                listed[listedCount++] = GL_COLOR_ATTACHMENT0_EXT + i;
+        }
+        if (listedCount > 0)
+        {
+            mask |= GL_COLOR_BUFFER_BIT;
+            if (glFeatureLevel >= 20)
+                gl::DrawBuffers(listedCount, listed);
+        }
+    }
+    else
+    {
+        // Colours 1-3 mean nothing on the back buffer; only the viewport part of it is cleared.
+        if (depth)
+            mask |= GL_DEPTH_BUFFER_BIT;
+        if (color0)
+            mask |= GL_COLOR_BUFFER_BIT;
+        glScissor(viewportX, viewportY, viewportWidth, viewportHeight);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    if (mask != 0)
+        glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
+    glPopAttrib();
+}
+
+void Renderer::restoreFrameState()
+{
+    if (glFeatureLevel >= 20)
+        bindRenderSurface(nullptr);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    currentShader = nullptr;
+    if (glFeatureLevel >= 20)
+    {
+        gl::UseProgram(0);
+        gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    // The camera's matrices are loaded again here once camera nodes render (loadCameraMatrices).
+}
+
+void Renderer::closeFrameTimer()
+{
+    if (gStatManager != nullptr)
+        gStatManager->endFrame();
+}
+
+void Renderer::allocateParticleScratch()
+{
+    const int vertices = PARTICLE_BATCH_SIZE * 4;
+    particlePositions.assign(vertices, Vec3());
+    particleColors.assign(vertices * 4, 0.0f);
+    particleTexCoords.assign(vertices * 2, 0.0f);
+    static const float kCorner[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    for (int quad = 0; quad < PARTICLE_BATCH_SIZE; ++quad)
+    {
+        for (int i = 0; i < 8; ++i)
+            particleTexCoords[quad * 8 + i] = kCorner[i];
+    }
+}

@@ -1,0 +1,122 @@
+// Entry-point loading on the real driver, with single entry points taken away through the lookup hook.
+
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/gl/gl_extensions.h"
+#include "engine/render/gl/gl_proc_lookup.h"
+#include "support/gl_test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+
+const char* removedName = nullptr;
+
+GlProc lookupWithoutRemoved(const char* name)
+{
+    if (removedName != nullptr && std::strcmp(name, removedName) == 0)
+        return nullptr;
+    return defaultGlProcLookup(name);
+}
+
+class GlLoaderTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(window.ok()) << window.error(); }
+    void TearDown() override
+    {
+        setGlProcLookup(nullptr);
+        removedName = nullptr;
+    }
+
+    GlTestWindow window;
+};
+
+TEST_F(GlLoaderTest, MesaOffersTheShaderPathAndEveryExtension)
+{
+    ASSERT_TRUE(loadGlEntryPoints());
+    EXPECT_EQ(glFeatureLevel, 20);
+    EXPECT_EQ(glSupportedLevel, 20);
+    EXPECT_GE(glMajorVersion, 2);
+    EXPECT_TRUE(hasFramebufferObject);
+    EXPECT_TRUE(hasMultisampleBlit);
+    EXPECT_TRUE(hasAnisotropicFilter);
+    EXPECT_TRUE(hasS3tcCompression);
+    EXPECT_TRUE(hasFloatTextures);
+    EXPECT_TRUE(hasNpotTextures);
+    EXPECT_NE(gl::UseProgram, nullptr);
+    EXPECT_NE(gl::GenFramebuffersEXT, nullptr);
+    EXPECT_NE(gl::BlitFramebufferEXT, nullptr);
+    // The pointers are the driver's own functions: one works.
+    GLuint buffer = 0;
+    gl::GenBuffers(1, &buffer);
+    EXPECT_NE(buffer, 0u);
+    gl::DeleteBuffers(1, &buffer);
+}
+
+struct RemovedCase
+{
+    const char* name;
+    int level;
+    bool result;
+};
+
+TEST_F(GlLoaderTest, AMissingEntryPointStopsTheLevelAtItsGroup)
+{
+    const RemovedCase cases[] = {
+        {"glTexImage3D", 11, false},         // OpenGL 1.2
+        {"glMultiTexCoord4sv", 12, false},   // OpenGL 1.3
+        {"glWindowPos3sv", 13, false},       // OpenGL 1.4
+        {"glGetBufferPointerv", 14, true},   // OpenGL 1.5: 2.0 is complete but cannot count
+        {"glVertexAttribPointer", 15, true}, // OpenGL 2.0
+    };
+    setGlProcLookup(lookupWithoutRemoved);
+    for (const RemovedCase& c : cases)
+    {
+        removedName = c.name;
+        EXPECT_EQ(loadGlEntryPoints(), c.result) << c.name;
+        EXPECT_EQ(glFeatureLevel, c.level) << c.name;
+        EXPECT_EQ(glSupportedLevel, c.level) << c.name;
+    }
+}
+
+TEST_F(GlLoaderTest, AnExtensionWithoutAllItsEntryPointsCountsAsAbsent)
+{
+    setGlProcLookup(lookupWithoutRemoved);
+    removedName = "glGenerateMipmapEXT";
+    EXPECT_TRUE(loadGlEntryPoints());
+    EXPECT_FALSE(hasFramebufferObject);
+    EXPECT_TRUE(hasMultisampleBlit);
+
+    removedName = "glBlitFramebufferEXT";
+    EXPECT_TRUE(loadGlEntryPoints());
+    EXPECT_TRUE(hasFramebufferObject);
+    EXPECT_FALSE(hasMultisampleBlit);
+    EXPECT_EQ(glFeatureLevel, 20);
+}
+
+TEST_F(GlLoaderTest, ImagingFunctionsCountOnlyWhenTheExtensionIsListed)
+{
+    setGlProcLookup(lookupWithoutRemoved);
+    removedName = "glResetMinmax";
+    const bool imaging = hasGlExtension("ARB_imaging");
+    EXPECT_EQ(loadGlEntryPoints(), !imaging);
+    EXPECT_EQ(glFeatureLevel, imaging ? 11 : 20);
+    EXPECT_EQ(gl::ResetMinmax, nullptr);
+}
+
+TEST_F(GlLoaderTest, WithoutAnyLookupNothingBeyondOpenGl11IsFound)
+{
+    setGlProcLookup([](const char*) -> GlProc { return nullptr; });
+    EXPECT_FALSE(loadGlEntryPoints());
+    EXPECT_EQ(glFeatureLevel, 11);
+    EXPECT_FALSE(hasFramebufferObject);
+    EXPECT_EQ(gl::ActiveTexture, nullptr);
+    // The version and the plain extension flags come from the driver's strings, not from the lookup.
+    EXPECT_GE(glMajorVersion, 2);
+    EXPECT_TRUE(hasAnisotropicFilter);
+}
+
+} // namespace

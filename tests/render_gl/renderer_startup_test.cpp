@@ -1,0 +1,110 @@
+// Start-up of the renderer through initRenderCore on Mesa: level, messages, built-in objects.
+
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_extensions.h"
+#include "engine/render/gl/gl_headers.h"
+#include "engine/render/gl/gl_proc_lookup.h"
+#include "engine/render/renderer/renderer.h"
+#include "gl_fixture.h"
+
+#include <string>
+
+namespace
+{
+
+using RendererStartup = RenderCoreGlTest;
+
+std::string glString(GLenum name)
+{
+    return reinterpret_cast<const char*>(glGetString(name));
+}
+
+TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
+{
+    ASSERT_TRUE(startRenderCore(2)) << allMessages();
+    EXPECT_EQ(glFeatureLevel, 20);
+    EXPECT_EQ(glSupportedLevel, 20);
+    EXPECT_TRUE(hasMessage(MessageInfo, "Initializing OpenGL renderer using OGL '" + glString(GL_VERSION) +
+                                            "' by '" + glString(GL_VENDOR) + "' on '" + glString(GL_RENDERER) +
+                                            "'"))
+        << allMessages();
+    EXPECT_EQ(countMessages(MessageError), 0) << allMessages();
+    EXPECT_EQ(countMessages(MessageWarning), 0) << allMessages();
+
+    ASSERT_NE(gRenderer, nullptr);
+    EXPECT_NE(colorShader.program, 0u);
+    EXPECT_NE(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_GE(colorShader.worldMatLoc, 0);
+    EXPECT_NE(occlusionShader.program, 0u);
+    EXPECT_NE(gRenderer->shadowFramebuffer, 0u);
+    EXPECT_NE(gRenderer->shadowTexture, 0u);
+    EXPECT_NE(gRenderer->blankShadowTexture, 0u);
+    EXPECT_TRUE(gStatManager->frameTimer().isRunning());
+    ASSERT_EQ(gRenderer->particleTexCoords.size(), 64u * 4 * 2);
+    const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(gRenderer->particleTexCoords[63 * 8 + i], quad[i]);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
+{
+    ASSERT_TRUE(startRenderCore(1)) << allMessages();
+    EXPECT_EQ(glFeatureLevel, 14);
+    EXPECT_EQ(glSupportedLevel, 20);
+    EXPECT_EQ(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_EQ(occlusionShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_EQ(gRenderer->blankShadowTexture, 0u);
+    // No framebuffer objects below level 20, so no shadow map either.
+    EXPECT_EQ(gRenderer->shadowFramebuffer, 0u);
+    EXPECT_TRUE(hasMessage(MessageError, "Failed to create shadow map")) << allMessages();
+    // The device's shader-path operations answer neutrally.
+    EXPECT_EQ(gRenderer->buildProgram("void main(){}", "void main(){}"), 1u);
+    EXPECT_EQ(gRenderer->sampleQueryResult(5), 1u);
+    EXPECT_EQ(gRenderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
+}
+
+TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
+{
+    setGlProcLookup([](const char*) -> GlProc { return nullptr; });
+    EXPECT_FALSE(startRenderCore(2));
+    EXPECT_EQ(glFeatureLevel, 11);
+    EXPECT_TRUE(hasMessage(MessageError, "Failed to init renderer, debug info following")) << allMessages();
+    // The driver's list is longer than a message holds, so the message carries its beginning.
+    const std::string expected = "Supported extensions: '" + glString(GL_EXTENSIONS) + "'";
+    bool listed = false;
+    for (const QueuedMessage& message : messages)
+        listed |= message.level == MessageInfo && message.text.size() > 30 && expected.rfind(message.text, 0) == 0;
+    EXPECT_TRUE(listed) << allMessages();
+    // The framebuffer extension is listed but its entry points are not there, so it is reported missing.
+    EXPECT_TRUE(hasMessage(MessageError, "Extension EXT_framebuffer_object not supported"));
+}
+
+TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)
+{
+    ASSERT_TRUE(startRenderCore(2));
+    EXPECT_TRUE(setOption(OptShadowMapSize, 512));
+    ASSERT_NE(gRenderer->shadowTexture, 0u);
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, gRenderer->shadowTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 512);
+    EXPECT_FALSE(setOption(OptShadowMapSize, 300));
+}
+
+TEST_F(RendererStartup, ResizeTakesEffectAtOnce)
+{
+    ASSERT_TRUE(startRenderCore(2));
+    resize(4, 6, 20, 30, false);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[0], 4);
+    EXPECT_EQ(viewport[1], 6);
+    EXPECT_EQ(viewport[2], 20);
+    EXPECT_EQ(viewport[3], 30);
+    EXPECT_EQ(gRenderer->outputWidth, 24);
+    EXPECT_EQ(gRenderer->outputHeight, 36);
+}
+
+} // namespace
