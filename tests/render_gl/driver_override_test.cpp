@@ -72,42 +72,18 @@ class DriverOverride : public ::testing::TestWithParam<OverrideCase>
         unsetenv(GetParam().variable);
     }
 
-    bool hasMessage(int level, const std::string& text)
-    {
-        for (const QueuedMessage& message : messages)
-        {
-            if (message.level == level && message.text == text)
-                return true;
-        }
-        return false;
-    }
-    std::string allMessages() const
-    {
-        std::string all;
-        for (const QueuedMessage& message : messages)
-            all += std::to_string(message.level) + ": " + message.text + "\n";
-        return all;
-    }
-
     std::unique_ptr<GlTestWindow> window;
-    std::vector<QueuedMessage> messages;
+    MessageLog log;
 };
 
 TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
 {
     const OverrideCase& c = GetParam();
     const bool started = initRenderCore(2);
-    for (;;)
-    {
-        int level = 0;
-        const char* text = popMessage(&level, nullptr);
-        if (text == nullptr || text[0] == '\0')
-            break;
-        messages.push_back({level, text});
-    }
-    EXPECT_EQ(started, c.starts) << allMessages();
+    log.drain();
+    EXPECT_EQ(started, c.starts) << log.all();
     EXPECT_EQ(glFeatureLevel, c.featureLevel);
-    EXPECT_TRUE(hasMessage(c.messageLevel, c.message)) << allMessages();
+    EXPECT_TRUE(log.has(c.messageLevel, c.message)) << log.all();
     if (!started)
         return;
 
@@ -116,7 +92,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
     const std::string label = c.label;
     if (label == "NoFramebufferObject")
     {
-        EXPECT_TRUE(hasMessage(MessageError, "Failed to create shadow map")) << allMessages();
+        EXPECT_TRUE(log.has(MessageError, "Failed to create shadow map")) << log.all();
         EXPECT_EQ(renderer.shadowFramebuffer, 0u);
         EXPECT_EQ(renderer.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
         renderer.bindRenderSurface(nullptr);

@@ -1,6 +1,45 @@
 #include "gl_fixture.h"
 
+#include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_proc_lookup.h"
+
+void MessageLog::drain()
+{
+    for (;;)
+    {
+        int level = 0;
+        const char* text = popMessage(&level, nullptr);
+        if (text == nullptr || text[0] == '\0')
+            return;
+        messages.push_back({level, text});
+    }
+}
+
+bool MessageLog::has(int level, const std::string& text) const
+{
+    for (const QueuedMessage& message : messages)
+    {
+        if (message.level == level && message.text == text)
+            return true;
+    }
+    return false;
+}
+
+int MessageLog::count(int level) const
+{
+    int total = 0;
+    for (const QueuedMessage& message : messages)
+        total += message.level == level ? 1 : 0;
+    return total;
+}
+
+std::string MessageLog::all() const
+{
+    std::string text;
+    for (const QueuedMessage& message : messages)
+        text += std::to_string(message.level) + ": " + message.text + "\n";
+    return text;
+}
 
 void RenderCoreGlTest::SetUp()
 {
@@ -16,44 +55,13 @@ void RenderCoreGlTest::TearDown()
 bool RenderCoreGlTest::startRenderCore(int shaderLevel)
 {
     const bool started = initRenderCore(shaderLevel);
-    drainMessages();
+    log.drain();
     return started;
 }
 
-void RenderCoreGlTest::drainMessages()
+void StartedRenderCoreTest::SetUp()
 {
-    for (;;)
-    {
-        int level = 0;
-        const char* text = popMessage(&level, nullptr);
-        if (text == nullptr || text[0] == '\0')
-            return;
-        messages.push_back({level, text});
-    }
-}
-
-bool RenderCoreGlTest::hasMessage(int level, const std::string& text) const
-{
-    for (const QueuedMessage& message : messages)
-    {
-        if (message.level == level && message.text == text)
-            return true;
-    }
-    return false;
-}
-
-int RenderCoreGlTest::countMessages(int level) const
-{
-    int count = 0;
-    for (const QueuedMessage& message : messages)
-        count += message.level == level ? 1 : 0;
-    return count;
-}
-
-std::string RenderCoreGlTest::allMessages() const
-{
-    std::string all;
-    for (const QueuedMessage& message : messages)
-        all += std::to_string(message.level) + ": " + message.text + "\n";
-    return all;
+    RenderCoreGlTest::SetUp();
+    ASSERT_TRUE(startRenderCore(2)) << log.all();
+    renderer = gRenderer;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A hidden GL window for each test and the render core started on it; the core is released before the window
-// goes. Messages are drained from the core's queue into a list that the checks below search.
+// goes. Messages are drained from the core's queue into a list that the checks search.
 
 #include "engine/render/api/render_api.h"
 #include "support/gl_test_window.h"
@@ -11,10 +11,24 @@
 #include <string>
 #include <vector>
 
+class Renderer;
+
 struct QueuedMessage
 {
     int level;
     std::string text;
+};
+
+// The render core's messages as a test sees them.
+struct MessageLog
+{
+    // Takes every queued message.
+    void drain();
+    bool has(int level, const std::string& text) const;
+    int count(int level) const;
+    std::string all() const;
+
+    std::vector<QueuedMessage> messages;
 };
 
 class RenderCoreGlTest : public ::testing::Test
@@ -23,13 +37,18 @@ class RenderCoreGlTest : public ::testing::Test
     void SetUp() override;
     void TearDown() override;
 
-    // initRenderCore, then every message it queued into messages.
+    // initRenderCore, then every message it queued into log.
     bool startRenderCore(int shaderLevel);
-    void drainMessages();
-    bool hasMessage(int level, const std::string& text) const;
-    int countMessages(int level) const;
-    std::string allMessages() const;
 
     GlTestWindow window;
-    std::vector<QueuedMessage> messages;
+    MessageLog log;
+};
+
+// The render core already started at shader level 2, with its renderer at hand.
+class StartedRenderCoreTest : public RenderCoreGlTest
+{
+  protected:
+    void SetUp() override;
+
+    Renderer* renderer = nullptr;
 };

@@ -12,18 +12,7 @@
 namespace
 {
 
-class RenderSurfaceTest : public RenderCoreGlTest
-{
-  protected:
-    void SetUp() override
-    {
-        RenderCoreGlTest::SetUp();
-        ASSERT_TRUE(startRenderCore(2)) << allMessages();
-        renderer = gRenderer;
-    }
-
-    Renderer* renderer = nullptr;
-};
+using RenderSurfaceTest = StartedRenderCoreTest;
 
 TEST_F(RenderSurfaceTest, AClearedSurfaceReadsBackItsColour)
 {
@@ -173,8 +162,8 @@ TEST_F(RenderSurfaceTest, MultisamplingAboveTheMaximumIsLoweredWithAWarning)
     glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     ASSERT_GT(maxSamples, 0);
     RenderSurface surface = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, maxSamples + 1);
-    drainMessages();
-    EXPECT_TRUE(hasMessage(MessageWarning, "GPU does not support desired multisampling quality for render target"));
+    log.drain();
+    EXPECT_TRUE(log.has(MessageWarning, "GPU does not support desired multisampling quality for render target"));
     ASSERT_NE(surface.framebuffer, 0u);
     EXPECT_EQ(surface.samples, maxSamples);
     EXPECT_TRUE(gl::IsRenderbufferEXT(surface.colorBuffers[0]));

@@ -22,15 +22,15 @@ std::string glString(GLenum name)
 
 TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
 {
-    ASSERT_TRUE(startRenderCore(2)) << allMessages();
+    ASSERT_TRUE(startRenderCore(2)) << log.all();
     EXPECT_EQ(glFeatureLevel, 20);
     EXPECT_EQ(glSupportedLevel, 20);
-    EXPECT_TRUE(hasMessage(MessageInfo, "Initializing OpenGL renderer using OGL '" + glString(GL_VERSION) +
+    EXPECT_TRUE(log.has(MessageInfo, "Initializing OpenGL renderer using OGL '" + glString(GL_VERSION) +
                                             "' by '" + glString(GL_VENDOR) + "' on '" + glString(GL_RENDERER) +
                                             "'"))
-        << allMessages();
-    EXPECT_EQ(countMessages(MessageError), 0) << allMessages();
-    EXPECT_EQ(countMessages(MessageWarning), 0) << allMessages();
+        << log.all();
+    EXPECT_EQ(log.count(MessageError), 0) << log.all();
+    EXPECT_EQ(log.count(MessageWarning), 0) << log.all();
 
     ASSERT_NE(gRenderer, nullptr);
     EXPECT_NE(colorShader.program, 0u);
@@ -50,7 +50,7 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
 
 TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
 {
-    ASSERT_TRUE(startRenderCore(1)) << allMessages();
+    ASSERT_TRUE(startRenderCore(1)) << log.all();
     EXPECT_EQ(glFeatureLevel, 14);
     EXPECT_EQ(glSupportedLevel, 20);
     EXPECT_EQ(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
@@ -58,7 +58,7 @@ TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
     EXPECT_EQ(gRenderer->blankShadowTexture, 0u);
     // No framebuffer objects below level 20, so no shadow map either.
     EXPECT_EQ(gRenderer->shadowFramebuffer, 0u);
-    EXPECT_TRUE(hasMessage(MessageError, "Failed to create shadow map")) << allMessages();
+    EXPECT_TRUE(log.has(MessageError, "Failed to create shadow map")) << log.all();
     // The device's shader-path operations answer neutrally.
     EXPECT_EQ(gRenderer->buildProgram("void main(){}", "void main(){}"), 1u);
     EXPECT_EQ(gRenderer->sampleQueryResult(5), 1u);
@@ -70,15 +70,15 @@ TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
     setGlProcLookup([](const char*) -> GlProc { return nullptr; });
     EXPECT_FALSE(startRenderCore(2));
     EXPECT_EQ(glFeatureLevel, 11);
-    EXPECT_TRUE(hasMessage(MessageError, "Failed to init renderer, debug info following")) << allMessages();
+    EXPECT_TRUE(log.has(MessageError, "Failed to init renderer, debug info following")) << log.all();
     // The driver's list is longer than a message holds, so the message carries its beginning.
     const std::string expected = "Supported extensions: '" + glString(GL_EXTENSIONS) + "'";
     bool listed = false;
-    for (const QueuedMessage& message : messages)
+    for (const QueuedMessage& message : log.messages)
         listed |= message.level == MessageInfo && message.text.size() > 30 && expected.rfind(message.text, 0) == 0;
-    EXPECT_TRUE(listed) << allMessages();
+    EXPECT_TRUE(listed) << log.all();
     // The framebuffer extension is listed but its entry points are not there, so it is reported missing.
-    EXPECT_TRUE(hasMessage(MessageError, "Extension EXT_framebuffer_object not supported"));
+    EXPECT_TRUE(log.has(MessageError, "Extension EXT_framebuffer_object not supported"));
 }
 
 TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)

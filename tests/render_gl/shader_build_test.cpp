@@ -22,18 +22,7 @@ const char* const kFragmentSource = "uniform vec4 olayColor;\n"
                                     "void main() { gl_FragColor = olayColor * shadow2D(shadowMap, vec3(uv, 0.5)).r; }\n";
 const char* const kBrokenSource = "void main() { gl_FragColor = undeclared; }\n";
 
-class ShaderBuildTest : public RenderCoreGlTest
-{
-  protected:
-    void SetUp() override
-    {
-        RenderCoreGlTest::SetUp();
-        ASSERT_TRUE(startRenderCore(2)) << allMessages();
-        renderer = gRenderer;
-    }
-
-    Renderer* renderer = nullptr;
-};
+using ShaderBuildTest = StartedRenderCoreTest;
 
 // Shader objects created and deleted while a build runs, seen through the replaceable entry points.
 std::set<GLuint> liveShaders;

@@ -9,8 +9,8 @@ extern int glFeatureLevel;   // starts at 11; the renderer may lower 20 to 14
 extern int glSupportedLevel; // glFeatureLevel as loadGlEntryPoints found it, before any lowering
 extern int glMajorVersion;
 extern int glMinorVersion;
-extern bool hasFramebufferObject;  // GL_EXT_framebuffer_object
-extern bool hasMultisampleBlit;    // GL_EXT_framebuffer_multisample and GL_EXT_framebuffer_blit
+extern bool hasFramebufferObject;  // GL_EXT_framebuffer_object, with all its entry points
+extern bool hasMultisampleBlit;    // GL_EXT_framebuffer_multisample and _blit, with their entry points
 extern bool hasAnisotropicFilter;  // GL_EXT_texture_filter_anisotropic
 extern bool hasS3tcCompression;    // GL_EXT_texture_compression_s3tc
 extern bool hasFloatTextures;      // GL_ARB_texture_float or GL_ATI_texture_float
