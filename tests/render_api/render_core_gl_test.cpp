@@ -1,0 +1,95 @@
+// The API frame over the real renderer, in a hidden window's GL context.
+
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/resource_manager.h"
+#include "support/gl_test_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::vector<std::string> levelMessages(int wanted)
+{
+    std::vector<std::string> texts;
+    int level = 0;
+    for (const char* text = popMessage(&level, nullptr); text[0] != '\0'; text = popMessage(&level, nullptr))
+        if (level == wanted)
+            texts.push_back(text);
+    return texts;
+}
+
+class RenderCoreGlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(window_.ok()) << window_.error();
+        ASSERT_TRUE(initRenderCore(2));
+        ASSERT_NE(gRenderer, nullptr);
+    }
+    void TearDown() override { releaseRenderCore(); }
+
+    GlTestWindow window_;
+};
+
+} // namespace
+
+TEST_F(RenderCoreGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgain)
+{
+    EXPECT_EQ(levelMessages(1), std::vector<std::string>{});
+    const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
+    ASSERT_NE(texture, 0);
+    levelMessages(0);
+    Renderer* renderer = gRenderer;
+    EXPECT_TRUE(initRenderCore(2));
+    EXPECT_EQ(gRenderer, renderer);
+    EXPECT_STREQ(getResourceName(texture), "t");
+    EXPECT_EQ(levelMessages(3), std::vector<std::string>{}); // nothing registered again
+}
+
+TEST_F(RenderCoreGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)
+{
+    const ResourceHandle font = addResource(RESOURCE_MATERIAL, "[M]font", 0);
+    drawOverlayText("AB", 0.1f, 0.2f, 0.04f, 1.0f, 0.5f, 0.25f, font, 3);
+    drawOverlayText("", 0.1f, 0.2f, 0.04f, 1.0f, 1.0f, 1.0f, font, 3);
+    drawOverlayText(nullptr, 0.1f, 0.2f, 0.04f, 1.0f, 1.0f, 1.0f, font, 3);
+    ASSERT_EQ(gRenderer->overlayQueue.size(), 2u);
+    const Overlay& a = gRenderer->overlayQueue[0];
+    const Overlay& b = gRenderer->overlayQueue[1];
+    EXPECT_EQ(a.layer, 3);
+    EXPECT_FLOAT_EQ(b.corners[0] - a.corners[0], 0.02f);
+    EXPECT_FLOAT_EQ(a.corners[2], 0.0625f); // 'A': column 1
+    EXPECT_FLOAT_EQ(b.corners[2], 0.125f);  // 'B': column 2
+    EXPECT_FLOAT_EQ(a.color[1], 0.5f);
+    EXPECT_FLOAT_EQ(a.color[3], 1.0f);
+    EXPECT_EQ(gResourceManager->resolve(font)->internalRefs, 2);
+
+    // The queue keeps its materials alive until it is cleared.
+    removeResource(font);
+    releaseUnusedResources();
+    EXPECT_STREQ(getResourceName(font), "[M]font");
+    clearOverlays();
+    EXPECT_EQ(gResourceManager->resolve(font)->internalRefs, 0);
+    releaseUnusedResources();
+    EXPECT_EQ(getNextResource(0), 0);
+}
+
+TEST_F(RenderCoreGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
+{
+    setEnvironment(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.07f, 266);
+    EXPECT_FLOAT_EQ(gRenderer->ambientColor.y, 0.2f);
+    EXPECT_FLOAT_EQ(gRenderer->fogColor.z, 0.6f);
+    EXPECT_FLOAT_EQ(gRenderer->fogDensity, 0.07f);
+    EXPECT_EQ(gRenderer->fogMode, 266);
+    const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+    setOverlayTransform(m);
+    EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[0], 2.0f);
+    EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[12], 0.5f);
+    resize(0, 0, 32, 32, true);
+}
