@@ -1,6 +1,6 @@
-// Texture files through the EIM header and the DDS reader. Every level the reader lists must lie inside the block
-// and be as large as its format says; that is what an upload would read. Images that are not DDS go to stb_image,
-// a dependency, and are left out, so the fuzzer spends its time on our own reader.
+// Texture files through the EIM header and the DDS reader. Every level the reader lists must lie inside the
+// block and be as large as its format says; that is what an upload would read. Images that are not DDS go to
+// stb_image, a dependency, and are left out, so the fuzzer spends its time on our own reader.
 
 #include "engine/render/formats/dds_reader.h"
 #include "engine/render/formats/eim_header.h"
@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const formats::TextureLevel& level : image.levels)
     {
         uint64_t expected = 0;
-        if (!formats::textureLevelBytes(image.format, level.width, level.height, expected) || expected != level.size ||
-            level.offset > left || level.size > left - level.offset)
+        if (!formats::textureLevelBytes(image.format, level.width, level.height, expected) ||
+            expected != level.size || level.offset > left || level.size > left - level.offset)
             __builtin_trap();
         for (uint64_t i = 0; i < level.size; i += 4096)
             sum += bytes[level.offset + i];

@@ -27,7 +27,7 @@ TEST(MaterialXml, FixtureFileReadsWhole)
     EXPECT_EQ((std::vector<std::string>{"_F01_SKINNING", "_F02_FOG"}), material.shaderFlags);
     EXPECT_TRUE(material.hasShader);
     EXPECT_EQ("shaders/model.esh", material.shaderSource); // only the first Shader element counts
-    EXPECT_EQ(3u, material.flagMask); // the flag after the Shader element counts too
+    EXPECT_EQ(3u, material.flagMask);                      // the flag after the Shader element counts too
     EXPECT_FLOAT_EQ(1.5f, material.polyOffset);
     ASSERT_EQ(2u, material.samplers.size());
     EXPECT_STREQ("albedoMap", material.samplers[0].name);
@@ -103,11 +103,12 @@ TEST(MaterialXml, Errors)
 
 TEST(MaterialXml, FailureKeepsWhatWasNamedBefore)
 {
-    // The resource adds the link and the resources named before the failure, as a load that stops there would.
+    // The resource adds the link and the resources named before the failure, as a load that stops there
+    // would.
     MaterialDesc material;
     FormatError error;
-    EXPECT_FALSE(read("<Material link='other'><Sampler name='a' map='ta'/><Sampler name='b'/></Material>", material,
-                      error));
+    EXPECT_FALSE(read("<Material link='other'><Sampler name='a' map='ta'/><Sampler name='b'/></Material>",
+                      material, error));
     EXPECT_EQ("other", material.link);
     ASSERT_EQ(1u, material.samplers.size());
     EXPECT_EQ("ta", material.samplers[0].map);

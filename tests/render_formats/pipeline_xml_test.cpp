@@ -85,12 +85,11 @@ TEST(PipelineXml, FixtureFileReadsWhole)
     const PipelineStageDesc& post = pipeline.stages[1];
     EXPECT_FALSE(post.enabled);
     EXPECT_TRUE(post.link.empty());
-    const PipelineCommandId ids[] = {PIPELINE_SWITCH_TARGET,       PIPELINE_BIND_BUFFER,
-                                     PIPELINE_DRAW_QUAD,           PIPELINE_SET_UNIFORM,
-                                     PIPELINE_UNBIND_BUFFERS,      PIPELINE_DO_DEFERRED_LIGHT_LOOP,
-                                     PIPELINE_DRAW_OVERLAYS,       PIPELINE_DRAW_OVERLAYS_BACK,
-                                     PIPELINE_DRAW_OVERLAYS_FRONT, PIPELINE_DRAW_GEOMETRY2,
-                                     PIPELINE_DRAW_GEOMETRY3};
+    const PipelineCommandId ids[] = {
+        PIPELINE_SWITCH_TARGET,  PIPELINE_BIND_BUFFER,        PIPELINE_DRAW_QUAD,
+        PIPELINE_SET_UNIFORM,    PIPELINE_UNBIND_BUFFERS,     PIPELINE_DO_DEFERRED_LIGHT_LOOP,
+        PIPELINE_DRAW_OVERLAYS,  PIPELINE_DRAW_OVERLAYS_BACK, PIPELINE_DRAW_OVERLAYS_FRONT,
+        PIPELINE_DRAW_GEOMETRY2, PIPELINE_DRAW_GEOMETRY3};
     ASSERT_EQ(sizeof(ids) / sizeof(ids[0]), post.commands.size());
     for (size_t i = 0; i < post.commands.size(); ++i)
         EXPECT_EQ(ids[i], post.commands[i].command) << i;
@@ -135,8 +134,10 @@ TEST(PipelineXml, Errors)
 {
     const std::string setup = "<Setup><RenderTarget id='RT' depthBuf='true' numColBufs='1'/>"
                               "<RenderTarget id='FIVE' depthBuf='true' numColBufs='5'/></Setup>";
-    auto stage = [&](const std::string& commands) {
-        return "<Pipeline>" + setup + "<CommandQueue><Stage id='S'>" + commands + "</Stage></CommandQueue></Pipeline>";
+    auto stage = [&](const std::string& commands)
+    {
+        return "<Pipeline>" + setup + "<CommandQueue><Stage id='S'>" + commands +
+               "</Stage></CommandQueue></Pipeline>";
     };
     struct Case
     {
@@ -150,11 +151,14 @@ TEST(PipelineXml, Errors)
          "Missing RenderTarget attribute 'depthBuf'"},
         {"<Pipeline><Setup><RenderTarget id='a' depthBuf='1'/></Setup></Pipeline>",
          "Missing RenderTarget attribute 'numColBufs'"},
-        {"<Pipeline><Setup><RenderTarget id='a' depthBuf='1' numColBufs='9' format='RGB8'/></Setup></Pipeline>",
+        {"<Pipeline><Setup><RenderTarget id='a' depthBuf='1' numColBufs='9' "
+         "format='RGB8'/></Setup></Pipeline>",
          "Unknown RenderTarget format"},
         {stage("<SwitchTarget/>"), "Error in stage 'S': Missing SwitchTarget attribute 'target'"},
-        {stage("<SwitchTarget target='FIVE'/>"), "Error in stage 'S': Reference to undefined render target in SwitchTarget"},
-        {stage("<BindBuffer sampler='s' sourceRT='RT'/>"), "Error in stage 'S': Missing BindBuffer attribute"},
+        {stage("<SwitchTarget target='FIVE'/>"),
+         "Error in stage 'S': Reference to undefined render target in SwitchTarget"},
+        {stage("<BindBuffer sampler='s' sourceRT='RT'/>"),
+         "Error in stage 'S': Missing BindBuffer attribute"},
         {stage("<BindBuffer sampler='s' sourceRT='' bufIndex='0'/>"),
          "Error in stage 'S': Reference to undefined render target in BindBuffer"},
         {stage("<DrawGeometry/>"), "Error in stage 'S': Missing DrawGeometry attribute 'context'"},
@@ -208,11 +212,12 @@ TEST(RenderTargetSide, ScalesRoundsAndFollowsTheViewport)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0, 0.5f, 1024, 512},  {256, 0.5f, 1024, 128}, {256, 1.0f, 1024, 256},
-        {5, 0.5f, 1024, 2},    {7, 0.5f, 1024, 4},     // halves go to the even neighbour
-        {1, 0.1f, 1000, 100},  // a size that rounds to 0 follows the viewport
-        {0, 1.0f, 0, 0},       {100, -1.0f, 640, 0},   {100, nan, 640, 0},
-        {4000000000u, 4.0f, 640, 0xFFFFFFFFu},
+        {0, 0.5f, 1024, 512},   {256, 0.5f, 1024, 128},
+        {256, 1.0f, 1024, 256}, {5, 0.5f, 1024, 2},
+        {7, 0.5f, 1024, 4},   // halves go to the even neighbour
+        {1, 0.1f, 1000, 100}, // a size that rounds to 0 follows the viewport
+        {0, 1.0f, 0, 0},        {100, -1.0f, 640, 0},
+        {100, nan, 640, 0},     {4000000000u, 4.0f, 640, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
     {

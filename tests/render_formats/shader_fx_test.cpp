@@ -14,7 +14,8 @@ using namespace formats;
 namespace
 {
 
-bool parse(const std::string& fx, ShaderFx& out, FormatError& error, const std::set<std::string>& sections = {"V", "F"})
+bool parse(const std::string& fx, ShaderFx& out, FormatError& error,
+           const std::set<std::string>& sections = {"V", "F"})
 {
     return parseShaderFx(
         fx, [&](const std::string& name) { return sections.count(name) != 0; }, out, error);
@@ -79,7 +80,8 @@ TEST(ShaderFx, FixtureFileReadsWhole)
     ASSERT_TRUE(readCodeText(sections.code[0].text.data(), sections.code[0].text.size(), vertex, error));
     EXPECT_EQ(1u << 0, vertex.flagMask);
     CodeText lightingCode;
-    ASSERT_TRUE(readCodeText(sections.code[1].text.data(), sections.code[1].text.size(), lightingCode, error));
+    ASSERT_TRUE(
+        readCodeText(sections.code[1].text.data(), sections.code[1].text.size(), lightingCode, error));
     ASSERT_EQ(1u, lightingCode.includes.size());
     EXPECT_EQ("common.glsl", lightingCode.includes[0].name);
     EXPECT_EQ(1u, lightingCode.includes[0].position);
@@ -94,10 +96,11 @@ TEST(ShaderFx, UnknownNamesFallBack)
 {
     ShaderFx fx;
     FormatError error;
-    ASSERT_TRUE(parse("<Context id='c'><RenderConfig blendMode='add' depthTest='NEVER' alphaTest='less' "
-                      "writeColor='FALSE' fs_fog='yes' fs_flip_uv='True'/><Shaders vertex='V' fragment='F'/>"
-                      "</Context><Sampler id='s'><StageConfig addressMode='clamp' filtering='LINEAR'/></Sampler>",
-                      fx, error))
+    ASSERT_TRUE(
+        parse("<Context id='c'><RenderConfig blendMode='add' depthTest='NEVER' alphaTest='less' "
+              "writeColor='FALSE' fs_fog='yes' fs_flip_uv='True'/><Shaders vertex='V' fragment='F'/>"
+              "</Context><Sampler id='s'><StageConfig addressMode='clamp' filtering='LINEAR'/></Sampler>",
+              fx, error))
         << error.message;
     const ShaderContextDesc& context = fx.contexts[0];
     EXPECT_EQ(SHADER_BLEND_ADD, context.blendMode);

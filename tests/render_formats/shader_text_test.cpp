@@ -1,5 +1,5 @@
-// Shader files: the section scan, the stored code text with its includes and flags, flag masks and defines, and
-// the cycle check that include and link walks rely on.
+// Shader files: the section scan, the stored code text with its includes and flags, flag masks and defines,
+// and the cycle check that include and link walks rely on.
 
 #include "engine/render/formats/bounded_name.h"
 #include "engine/render/formats/code_text.h"
@@ -109,8 +109,8 @@ TEST(CodeText, IncludesAreTakenOutAndPlaced)
 {
     CodeText code;
     FormatError error;
-    ASSERT_TRUE(readCode("a\n#include \"lib:common\"\r\nb\n#include \"x\" \"y\" tail\nc\n#include \"last\"", code,
-                         error))
+    ASSERT_TRUE(readCode("a\n#include \"lib:common\"\r\nb\n#include \"x\" \"y\" tail\nc\n#include \"last\"",
+                         code, error))
         << error.message;
     EXPECT_EQ("a\n\r\nb\n\nc\n", code.text);
     ASSERT_EQ(3u, code.includes.size());
@@ -157,11 +157,11 @@ TEST(CodeText, CommentsHideDirectivesAndFlags)
     const Case cases[] = {
         {"// #include \"a\" _F01_\n_F02_", 1u << 1, 0},
         {"/* #include \"a\"\n _F01_ */ _F03_", 1u << 2, 0},
-        {"/* // */ #include \"a\"\n", 0, 1},          // a line comment does not open inside a block comment
-        {"// /* \n#include \"a\"\n", 0, 1},            // nor a block comment inside a line comment
-        {"/*/ _F04_", 1u << 3, 0},                     // "/*/" opens and closes at once
-        {"#include\"a\"", 0, 1},                       // exactly the directive and a name
-        {"#includ", 0, 0},                             // too short to be a directive
+        {"/* // */ #include \"a\"\n", 0, 1}, // a line comment does not open inside a block comment
+        {"// /* \n#include \"a\"\n", 0, 1},  // nor a block comment inside a line comment
+        {"/*/ _F04_", 1u << 3, 0},           // "/*/" opens and closes at once
+        {"#include\"a\"", 0, 1},             // exactly the directive and a name
+        {"#includ", 0, 0},                   // too short to be a directive
     };
     for (const Case& c : cases)
     {
@@ -222,18 +222,20 @@ TEST(ShaderFlags, MaskOfNames)
 TEST(ShaderFlags, DefineBlock)
 {
     EXPECT_EQ("", shaderFlagBlock(0));
-    EXPECT_EQ("\r\n// ---- Flags ----\r\n#define _F01_\r\n#define _F12_\r\n#define _F32_\r\n// ---------------\r\n",
-              shaderFlagBlock((1u << 0) | (1u << 11) | (1u << 31)));
+    EXPECT_EQ(
+        "\r\n// ---- Flags ----\r\n#define _F01_\r\n#define _F12_\r\n#define _F32_\r\n// ---------------\r\n",
+        shaderFlagBlock((1u << 0) | (1u << 11) | (1u << 31)));
 }
 
 TEST(ReferenceCycle, FindsLoopsThroughTheStart)
 {
     std::map<std::string, std::vector<std::string>> links = {
-        {"self", {"self"}},         {"a", {"b"}},           {"b", {"c", "a"}}, {"c", {}},
-        {"chain", {"c"}},          {"entry", {"x"}},       {"x", {"y"}},      {"y", {"x"}},
-        {"diamond", {"l", "r"}},   {"l", {"c"}},           {"r", {"c"}},
+        {"self", {"self"}},      {"a", {"b"}},     {"b", {"c", "a"}}, {"c", {}},
+        {"chain", {"c"}},        {"entry", {"x"}}, {"x", {"y"}},      {"y", {"x"}},
+        {"diamond", {"l", "r"}}, {"l", {"c"}},     {"r", {"c"}},
     };
-    auto next = [&](const std::string& name) {
+    auto next = [&](const std::string& name)
+    {
         auto found = links.find(name);
         return found == links.end() ? std::vector<std::string>() : found->second;
     };

@@ -172,7 +172,8 @@ TEST(DdsReader, RefusesBadFilesWithTheirMessage)
         DdsSpec spec;
         const char* message;
     };
-    auto spec = [](void (*change)(DdsSpec&)) {
+    auto spec = [](void (*change)(DdsSpec&))
+    {
         DdsSpec s;
         change(s);
         return s;
@@ -180,15 +181,21 @@ TEST(DdsReader, RefusesBadFilesWithTheirMessage)
     const Case cases[] = {
         {"header size 123", spec([](DdsSpec& s) { s.headerSize = 123; }), "Invalid DDS header"},
         {"volume texture", spec([](DdsSpec& s) { s.extraCaps2 = 0x200000; }), "Unsupported DDS texture type"},
-        {"one byte short of the last level", spec([](DdsSpec& s) {
-             s.mipCount = 3;
-             s.sizeAdjust = -1;
-         }),
+        {"one byte short of the last level",
+         spec(
+             [](DdsSpec& s)
+             {
+                 s.mipCount = 3;
+                 s.sizeAdjust = -1;
+             }),
          "Corrupt DDS"},
-        {"a cube map with only one face of data", spec([](DdsSpec& s) {
-             s.cube = true;
-             s.sizeAdjust = -5 * 8;
-         }),
+        {"a cube map with only one face of data",
+         spec(
+             [](DdsSpec& s)
+             {
+                 s.cube = true;
+                 s.sizeAdjust = -5 * 8;
+             }),
          "Corrupt DDS"},
     };
     for (const Case& c : cases)

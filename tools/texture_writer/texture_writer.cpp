@@ -104,8 +104,8 @@ Bytes writeDds(const DdsSpec& spec)
     putU32(out, 0x1007 | (mipFlag ? 0x20000u : 0u)); // caps, height, width, pixel format (+ mipmap count)
     putU32(out, spec.height);
     putU32(out, spec.width);
-    putU32(out, 0);                                  // pitch or linear size
-    putU32(out, 0);                                  // depth
+    putU32(out, 0); // pitch or linear size
+    putU32(out, 0); // depth
     putU32(out, mipFlag ? spec.mipCount : 0);
     for (int i = 0; i < 11; ++i)
         putU32(out, 0);
@@ -192,15 +192,16 @@ void appendBytes(void* context, void* data, int size)
 Bytes writePng(uint32_t width, uint32_t height, const Bytes& rgba)
 {
     Bytes out;
-    stbi_write_png_to_func(appendBytes, &out, static_cast<int>(width), static_cast<int>(height), 4, rgba.data(),
-                           static_cast<int>(width * 4));
+    stbi_write_png_to_func(appendBytes, &out, static_cast<int>(width), static_cast<int>(height), 4,
+                           rgba.data(), static_cast<int>(width * 4));
     return out;
 }
 
 Bytes writeHdr(uint32_t width, uint32_t height, const std::vector<float>& rgb)
 {
     Bytes out;
-    stbi_write_hdr_to_func(appendBytes, &out, static_cast<int>(width), static_cast<int>(height), 3, rgb.data());
+    stbi_write_hdr_to_func(appendBytes, &out, static_cast<int>(width), static_cast<int>(height), 3,
+                           rgb.data());
     return out;
 }
 

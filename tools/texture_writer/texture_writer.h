@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds texture files in memory: the "EIM " header, DDS files in every layout the texture reader takes (and a
-// few it refuses, through the raw header fields), and PNG and Radiance HDR images.
+// Builds texture files in memory: the "EIM " header, DDS files in every layout the texture reader takes (and
+// a few it refuses, through the raw header fields), and PNG and Radiance HDR images.
 
 #include <cstdint>
 #include <vector>
@@ -19,8 +19,8 @@ enum DdsLayout
     DDS_HALF_FLOAT, // four 16-bit floats, code 113
     DDS_FLOAT,      // four 32-bit floats, code 116
     DDS_BGR24,
-    DDS_BGRA32,      // alpha-pixels flag and an alpha mask
-    DDS_BGRX32,      // no alpha
+    DDS_BGRA32,         // alpha-pixels flag and an alpha mask
+    DDS_BGRX32,         // no alpha
     DDS_BGRA32_NO_MASK, // alpha-pixels flag but an alpha mask of 0
 };
 
@@ -33,17 +33,17 @@ struct DdsSpec
     bool cube = false;
     // Raw header fields, for files the reader must refuse or cap.
     uint32_t headerSize = 124;
-    uint32_t extraCaps2 = 0;       // ORed into caps2 (0x200000 marks a volume texture)
-    bool forceMipFlag = false;     // write the mipmap-count flag and mipCount even for 1 or 0
-    uint32_t dataLevels = 0;       // levels of data written per face; 0 = mipCount (at least 1)
-    int64_t sizeAdjust = 0;        // bytes added to (or, negative, cut from) the end
+    uint32_t extraCaps2 = 0;   // ORed into caps2 (0x200000 marks a volume texture)
+    bool forceMipFlag = false; // write the mipmap-count flag and mipCount even for 1 or 0
+    uint32_t dataLevels = 0;   // levels of data written per face; 0 = mipCount (at least 1)
+    int64_t sizeAdjust = 0;    // bytes added to (or, negative, cut from) the end
 };
 
 // Bytes of one level of a layout, by the block and texel sizes of DDS.
 uint64_t ddsLevelBytes(DdsLayout layout, uint32_t width, uint32_t height);
 
-// The DDS file: the 128-byte header, then for every face every level from the largest, each byte of level data
-// numbered so that a reader's offsets can be checked (byte i of the data is (i * 7 + 1) & 0xFF).
+// The DDS file: the 128-byte header, then for every face every level from the largest, each byte of level
+// data numbered so that a reader's offsets can be checked (byte i of the data is (i * 7 + 1) & 0xFF).
 Bytes writeDds(const DdsSpec& spec);
 
 // The 20-byte "EIM " header, or the 28-byte one when version is 2.

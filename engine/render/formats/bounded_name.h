@@ -11,8 +11,7 @@ namespace formats
 
 const size_t kSamplerNameCapacity = 64;
 
-template <size_t N>
-void copyBoundedName(char (&field)[N], const char* name)
+template <size_t N> void copyBoundedName(char (&field)[N], const char* name)
 {
     static_assert(N > 0, "a name field holds at least its NUL");
     size_t length = name ? std::strlen(name) : 0;

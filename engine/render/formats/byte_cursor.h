@@ -1,8 +1,8 @@
 #pragma once
 
-// Reads little-endian fields of a binary block in order. Every read is checked against the block's end; the first
-// short read makes the cursor failed for good and every later read gives 0, so a reader checks failed() once after
-// the fields it needs instead of after each one.
+// Reads little-endian fields of a binary block in order. Every read is checked against the block's end; the
+// first short read makes the cursor failed for good and every later read gives 0, so a reader checks failed()
+// once after the fields it needs instead of after each one.
 
 #include <cstdint>
 
@@ -11,7 +11,7 @@ namespace formats
 
 class ByteCursor
 {
-public:
+  public:
     ByteCursor(const uint8_t* data, uint64_t size) : data_(data), size_(data ? size : 0) {}
 
     uint8_t readU8();
@@ -27,7 +27,7 @@ public:
     uint64_t remaining() const { return size_ - position_; }
     const uint8_t* current() const { return data_ + position_; }
 
-private:
+  private:
     bool take(uint64_t count);
 
     const uint8_t* data_;

@@ -83,12 +83,14 @@ bool readCodeText(const char* data, uint64_t length, CodeText& code, FormatError
             at += 2;
             continue;
         }
-        else if (state == COMMENT_NONE && left >= 2 && c == '/' && (data[at + 1] == '/' || data[at + 1] == '*'))
+        else if (state == COMMENT_NONE && left >= 2 && c == '/' &&
+                 (data[at + 1] == '/' || data[at + 1] == '*'))
         {
             // Moving on by one character only lets the '*' of "/*" also close the comment, as in "/*/".
             state = data[at + 1] == '/' ? COMMENT_LINE : COMMENT_BLOCK;
         }
-        else if (state == COMMENT_NONE && left >= includeLength && std::memcmp(data + at, kInclude, includeLength) == 0)
+        else if (state == COMMENT_NONE && left >= includeLength &&
+                 std::memcmp(data + at, kInclude, includeLength) == 0)
         {
             uint64_t lineEnd = at;
             if (!readInclude(data, at, end, code, lineEnd, error))

@@ -156,8 +156,8 @@ bool readDdsImage(const uint8_t* data, uint64_t size, DdsImage& image, FormatErr
     image.width = width;
     image.height = height;
     uint32_t levels = (flags & kFlagMipmapCount) ? mipCount : 1;
-    // A count of 0 still names the one top level; a count beyond the full chain would read sizes of 1 x 1 again
-    // and again, so it is cut to the chain.
+    // A count of 0 still names the one top level; a count beyond the full chain would read sizes of 1 x 1
+    // again and again, so it is cut to the chain.
     if (levels == 0)
         levels = 1;
     const uint32_t chain = maxMipLevels(width, height);

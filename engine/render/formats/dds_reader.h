@@ -1,8 +1,8 @@
 #pragma once
 
 // DDS files: uncompressed 24- and 32-bit BGR(A), DXT1/3/5, four 16-bit or four 32-bit floats, 2D textures and
-// cube maps, each with an optional mipmap chain. The reader only plans: it checks the header and that every level
-// of every face lies inside the data, and lists where each level's bytes are. Nothing is uploaded here.
+// cube maps, each with an optional mipmap chain. The reader only plans: it checks the header and that every
+// level of every face lies inside the data, and lists where each level's bytes are. Nothing is uploaded here.
 
 #include "engine/render/formats/format_error.h"
 #include "engine/render/formats/texture_format.h"
@@ -47,7 +47,8 @@ struct DdsImage
 bool isDdsFile(const uint8_t* data, uint64_t size);
 
 // Reads a block that isDdsFile accepts. Errors: "Invalid DDS header", "Unsupported DDS texture type",
-// "Unsupported DDS pixel format", "Corrupt DDS" (a level that does not fit in the data or a size that overflows).
+// "Unsupported DDS pixel format", "Corrupt DDS" (a level that does not fit in the data or a size that
+// overflows).
 bool readDdsImage(const uint8_t* data, uint64_t size, DdsImage& image, FormatError& error);
 
 } // namespace formats

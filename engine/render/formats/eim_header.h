@@ -23,9 +23,9 @@ struct EimHeader
     uint32_t headerSize = 0;
 };
 
-// Reads the header when the block is at least 21 bytes long and begins with the magic; false (header untouched)
-// otherwise. A version-2 header is read with its second pair only when all 28 bytes are there; a shorter block is
-// read as the 20-byte form, so nothing past the block is ever read.
+// Reads the header when the block is at least 21 bytes long and begins with the magic; false (header
+// untouched) otherwise. A version-2 header is read with its second pair only when all 28 bytes are there; a
+// shorter block is read as the 20-byte form, so nothing past the block is ever read.
 bool readEimHeader(const uint8_t* data, uint64_t size, EimHeader& header);
 
 } // namespace formats

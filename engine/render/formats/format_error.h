@@ -1,7 +1,8 @@
 #pragma once
 
-// The failure of one file-format reader: the text the resource puts after its name ("Texture resource '%s': %s"),
-// and, for XML errors, the line the XML reader reported. A line below 0 means the message carries no line.
+// The failure of one file-format reader: the text the resource puts after its name ("Texture resource '%s':
+// %s"), and, for XML errors, the line the XML reader reported. A line below 0 means the message carries no
+// line.
 
 #include <string>
 

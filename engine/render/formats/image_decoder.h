@@ -1,7 +1,7 @@
 #pragma once
 
-// Images that are not DDS files (JPEG, PNG, BMP, TGA, PSD, HDR), decoded through stb_image: HDR images to four
-// 32-bit floats per texel (format Rgba16F), all others to four bytes per texel (format Rgba8).
+// Images that are not DDS files (JPEG, PNG, BMP, TGA, PSD, HDR), decoded through stb_image: HDR images to
+// four 32-bit floats per texel (format Rgba16F), all others to four bytes per texel (format Rgba8).
 
 #include "engine/render/formats/format_error.h"
 #include "engine/render/formats/texture_format.h"

@@ -37,7 +37,8 @@ bool readMaterialXml(const char* data, uint64_t size, MaterialDesc& material, Fo
     material.className = root.GetAttributeOr("class", "");
     material.link = root.GetAttributeOr("link", "");
     // Every flag is read before the Shader element, wherever the flags stand in the file.
-    auto flag = [&](const XmlNode& node, std::string& item) {
+    auto flag = [&](const XmlNode& node, std::string& item)
+    {
         const char* name = attributeValue(node, "name");
         if (!name)
             return error.set("Missing ShaderFlag attribute 'name'");
@@ -59,8 +60,10 @@ bool readMaterialXml(const char* data, uint64_t size, MaterialDesc& material, Fo
     const XmlNode polyOffset = root.GetChildNode("PolyOffset");
     if (!polyOffset.IsEmpty())
         material.polyOffset = floatValue(polyOffset, "units", "0");
-    auto sampler = [&](const XmlNode& node, MaterialSamplerDesc& item) { return readSampler(node, item, error); };
-    auto uniform = [&](const XmlNode& node, UniformDesc& item) { return readUniformDesc(node, "name", item, error); };
+    auto sampler = [&](const XmlNode& node, MaterialSamplerDesc& item)
+    { return readSampler(node, item, error); };
+    auto uniform = [&](const XmlNode& node, UniformDesc& item)
+    { return readUniformDesc(node, "name", item, error); };
     return readChildren(root, "Sampler", material.samplers, sampler) &&
            readChildren(root, "Uniform", material.uniforms, uniform);
 }

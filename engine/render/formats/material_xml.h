@@ -39,10 +39,11 @@ struct MaterialDesc
     std::vector<UniformDesc> uniforms;
 };
 
-// data is the resource's block with its appended NUL. Errors: "Data block not NULL-terminated", the XML reader's
-// text (with its line), "Missing ShaderFlag attribute 'name'", "Missing Shader attribute 'source'", "Missing
-// Sampler attribute 'name'", "Missing Sampler attribute 'map'", "Missing Uniform attribute 'name'". On an error the
-// description holds what was read before it, in file order, so the resource can add what the file named so far.
+// data is the resource's block with its appended NUL. Errors: "Data block not NULL-terminated", the XML
+// reader's text (with its line), "Missing ShaderFlag attribute 'name'", "Missing Shader attribute 'source'",
+// "Missing Sampler attribute 'name'", "Missing Sampler attribute 'map'", "Missing Uniform attribute 'name'".
+// On an error the description holds what was read before it, in file order, so the resource can add what the
+// file named so far.
 bool readMaterialXml(const char* data, uint64_t size, MaterialDesc& material, FormatError& error);
 
 } // namespace formats

@@ -38,7 +38,8 @@ int findTarget(const PipelineDesc& pipeline, const char* id)
     return kNoTarget;
 }
 
-// What a command reader has at hand: its element, the pipeline so far (for target ids) and the command to fill.
+// What a command reader has at hand: its element, the pipeline so far (for target ids) and the command to
+// fill.
 struct CommandRead
 {
     const XmlNode& node;
@@ -236,7 +237,8 @@ const CommandKind* findCommand(const char* element)
     return nullptr;
 }
 
-bool readRenderTarget(const XmlNode& node, int renderTargetSamples, PipelineDesc& pipeline, FormatError& error)
+bool readRenderTarget(const XmlNode& node, int renderTargetSamples, PipelineDesc& pipeline,
+                      FormatError& error)
 {
     const char* id = attributeValue(node, "id");
     if (!id)
@@ -247,7 +249,8 @@ bool readRenderTarget(const XmlNode& node, int renderTargetSamples, PipelineDesc
     if (!attributeValue(node, "numColBufs"))
         return error.set("Missing RenderTarget attribute 'numColBufs'");
     const char* formatName = attributeValue(node, "format");
-    const int format = formatName ? lookupNamedValue(formatName, kTargetFormats, 3, false, -1) : RENDER_TARGET_RGBA8;
+    const int format =
+        formatName ? lookupNamedValue(formatName, kTargetFormats, 3, false, -1) : RENDER_TARGET_RGBA8;
     if (format < 0)
         return error.set("Unknown RenderTarget format");
     const int numColBufs = intValue(node, "numColBufs", "0");
@@ -323,7 +326,8 @@ bool readPipelineXml(const char* data, uint64_t size, int renderTargetSamples, P
 
 uint32_t renderTargetSide(uint32_t size, float scale, uint32_t viewport)
 {
-    auto side = [scale](uint32_t base) {
+    auto side = [scale](uint32_t base)
+    {
         const double scaled = std::nearbyint(static_cast<double>(base) * static_cast<double>(scale));
         if (!(scaled > 0.0)) // also not a number
             return 0u;

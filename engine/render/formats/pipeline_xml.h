@@ -1,8 +1,8 @@
 #pragma once
 
 // Pipeline files (".epi"): the render targets a camera's frame needs and the stages of commands that draw it.
-// Commands name targets by their index in the description; the Material resources that commands and stage links
-// name are listed by name for the Pipeline resource to add.
+// Commands name targets by their index in the description; the Material resources that commands and stage
+// links name are listed by name for the Pipeline resource to add.
 
 #include "engine/render/formats/format_error.h"
 
@@ -81,7 +81,8 @@ const int kBackBufferTarget = -1;
 struct PipelineCommandDesc
 {
     PipelineCommandId command = PIPELINE_SWITCH_TARGET;
-    std::vector<int> targets; // indices into the render targets; kBackBufferTarget for the window's back buffer
+    std::vector<int>
+        targets; // indices into the render targets; kBackBufferTarget for the window's back buffer
     std::vector<PipelineParamDesc> params;
     std::vector<std::string> materials; // Material resources the command holds
 };
@@ -100,17 +101,17 @@ struct PipelineDesc
     std::vector<PipelineStageDesc> stages;
 };
 
-// data is the resource's block with its appended NUL; renderTargetSamples is the option that caps the targets'
-// multisample counts. Errors: "Data block not NULL-terminated", the XML reader's text (with its line),
-// "Missing RenderTarget attribute 'id'" ('depthBuf', 'numColBufs'), "Unknown RenderTarget format", and
-// "Error in stage '<id>': " followed by the command's message. On an error the description holds what was read
-// before it (the failing stage with the commands before the failing one), so the resource can add the materials
-// named so far.
+// data is the resource's block with its appended NUL; renderTargetSamples is the option that caps the
+// targets' multisample counts. Errors: "Data block not NULL-terminated", the XML reader's text (with its
+// line), "Missing RenderTarget attribute 'id'" ('depthBuf', 'numColBufs'), "Unknown RenderTarget format", and
+// "Error in stage '<id>': " followed by the command's message. On an error the description holds what was
+// read before it (the failing stage with the commands before the failing one), so the resource can add the
+// materials named so far.
 bool readPipelineXml(const char* data, uint64_t size, int renderTargetSamples, PipelineDesc& pipeline,
                      FormatError& error);
 
-// A target's side in pixels: size x scale, or viewport x scale for a size of 0, rounded to the nearest integer
-// with halves to even. Negative, not-a-number and oversized results are held at 0 and 0xFFFFFFFF.
+// A target's side in pixels: size x scale, or viewport x scale for a size of 0, rounded to the nearest
+// integer with halves to even. Negative, not-a-number and oversized results are held at 0 and 0xFFFFFFFF.
 uint32_t renderTargetSide(uint32_t size, float scale, uint32_t viewport);
 
 } // namespace formats

@@ -10,10 +10,10 @@ namespace formats
 {
 
 // True when start can be reached again by following next from start. next(node) gives the nodes a node names
-// (any copyable, ordered node type: resource pointers, names). Each node is visited once, so a cycle that does not
-// pass through start ends the walk as well; the walk keeps its own stack, so long chains need no deep recursion.
-template <typename Node, typename Next>
-bool reachesItself(const Node& start, Next next)
+// (any copyable, ordered node type: resource pointers, names). Each node is visited once, so a cycle that
+// does not pass through start ends the walk as well; the walk keeps its own stack, so long chains need no
+// deep recursion.
+template <typename Node, typename Next> bool reachesItself(const Node& start, Next next)
 {
     std::set<Node> seen;
     std::vector<Node> pending = next(start);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shader flags: a flag token is "_F", two decimal digits nn and "_", and stands for bit (nn - 1) modulo 32 of a
-// 32-bit mask, so 01 to 32 name bits 0 to 31 and 00 names bit 31 as well.
+// Shader flags: a flag token is "_F", two decimal digits nn and "_", and stands for bit (nn - 1) modulo 32 of
+// a 32-bit mask, so 01 to 32 name bits 0 to 31 and 00 names bit 31 as well.
 
 #include <cstdint>
 #include <string>

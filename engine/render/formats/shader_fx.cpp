@@ -9,14 +9,14 @@ namespace
 {
 
 const NamedValue kBlendModes[] = {
-    {"REPLACE", SHADER_BLEND_REPLACE}, {"BLEND", SHADER_BLEND_BLEND},   {"ADD", SHADER_BLEND_ADD},
+    {"REPLACE", SHADER_BLEND_REPLACE},         {"BLEND", SHADER_BLEND_BLEND}, {"ADD", SHADER_BLEND_ADD},
     {"ADD_BLENDED", SHADER_BLEND_ADD_BLENDED}, {"MULT", SHADER_BLEND_MULT},
 };
 
 const NamedValue kTestFuncs[] = {
-    {"ALWAYS", SHADER_TEST_ALWAYS},         {"EQUAL", SHADER_TEST_EQUAL},
-    {"LESS", SHADER_TEST_LESS},             {"LESS_EQUAL", SHADER_TEST_LESS_EQUAL},
-    {"GREATER", SHADER_TEST_GREATER},       {"GREATER_EQUAL", SHADER_TEST_GREATER_EQUAL},
+    {"ALWAYS", SHADER_TEST_ALWAYS},   {"EQUAL", SHADER_TEST_EQUAL},
+    {"LESS", SHADER_TEST_LESS},       {"LESS_EQUAL", SHADER_TEST_LESS_EQUAL},
+    {"GREATER", SHADER_TEST_GREATER}, {"GREATER_EQUAL", SHADER_TEST_GREATER_EQUAL},
 };
 
 const NamedValue kFilterings[] = {
@@ -34,9 +34,12 @@ void readRenderConfig(const XmlNode& config, ShaderContextDesc& context)
 {
     context.writeDepth = switchDefaultOn(config, "writeDepth");
     context.writeColor = switchDefaultOn(config, "writeColor");
-    context.blendMode = static_cast<ShaderBlendMode>(lookup(config, "blendMode", kBlendModes, SHADER_BLEND_REPLACE));
-    context.depthTest = static_cast<ShaderTestFunc>(lookup(config, "depthTest", kTestFuncs, SHADER_TEST_LESS_EQUAL));
-    context.alphaTest = static_cast<ShaderTestFunc>(lookup(config, "alphaTest", kTestFuncs, SHADER_TEST_ALWAYS));
+    context.blendMode =
+        static_cast<ShaderBlendMode>(lookup(config, "blendMode", kBlendModes, SHADER_BLEND_REPLACE));
+    context.depthTest =
+        static_cast<ShaderTestFunc>(lookup(config, "depthTest", kTestFuncs, SHADER_TEST_LESS_EQUAL));
+    context.alphaTest =
+        static_cast<ShaderTestFunc>(lookup(config, "alphaTest", kTestFuncs, SHADER_TEST_ALWAYS));
     context.alphaRef = floatValue(config, "alphaRef", "0");
     context.alphaToCoverage = switchTrueOr1(config, "alphaToCoverage");
     context.fsLighting = switchTrueOr1(config, "fs_lighting");
@@ -76,8 +79,9 @@ bool readSampler(const XmlNode& node, ShaderSamplerDesc& sampler, FormatError& e
         return error.set("texUnit exceeds limit");
     const XmlNode stage = node.GetChildNode("StageConfig");
     sampler.addressMode = equalsNoCase(attributeValue(stage, "addressMode"), "CLAMP") ? SAMPLER_ADDRESS_CLAMP
-                                                                                     : SAMPLER_ADDRESS_WRAP;
-    sampler.filtering = static_cast<SamplerFiltering>(lookup(stage, "filtering", kFilterings, SAMPLER_FILTER_TRILINEAR));
+                                                                                      : SAMPLER_ADDRESS_WRAP;
+    sampler.filtering =
+        static_cast<SamplerFiltering>(lookup(stage, "filtering", kFilterings, SAMPLER_FILTER_TRILINEAR));
     sampler.maxAnisotropy = intValue(stage, "maxAnisotropy", "8");
     return true;
 }
@@ -115,12 +119,14 @@ bool parseShaderFx(const std::string& fxText, const CodeSectionExists& codeExist
     XmlNode root;
     if (!parseXmlText(("<Shader>" + fxText + "</Shader>").c_str(), "Shader", root, error))
         return false;
-    auto context = [&](const XmlNode& node, ShaderContextDesc& item) {
-        return readContext(node, codeExists, item, error);
-    };
-    auto sampler = [&](const XmlNode& node, ShaderSamplerDesc& item) { return readSampler(node, item, error); };
-    auto uniform = [&](const XmlNode& node, UniformDesc& item) { return readUniformDesc(node, "id", item, error); };
-    if (!readChildren(root, "Context", fx.contexts, context) || !readChildren(root, "Sampler", fx.samplers, sampler) ||
+    auto context = [&](const XmlNode& node, ShaderContextDesc& item)
+    { return readContext(node, codeExists, item, error); };
+    auto sampler = [&](const XmlNode& node, ShaderSamplerDesc& item)
+    { return readSampler(node, item, error); };
+    auto uniform = [&](const XmlNode& node, UniformDesc& item)
+    { return readUniformDesc(node, "id", item, error); };
+    if (!readChildren(root, "Context", fx.contexts, context) ||
+        !readChildren(root, "Sampler", fx.samplers, sampler) ||
         !readChildren(root, "Uniform", fx.uniforms, uniform))
         return false;
     return assignUnits(fx.samplers, error);

@@ -84,11 +84,11 @@ struct ShaderFx
 // ":" and the section name). Without one, section names are not checked.
 typedef std::function<bool(const std::string& section)> CodeSectionExists;
 
-// Parses the section text wrapped in <Shader> ... </Shader>. Errors, in the order they are met: the XML reader's
-// text with its line; "Missing Context attribute 'id'", "Missing Shaders node in Context '<id>'",
+// Parses the section text wrapped in <Shader> ... </Shader>. Errors, in the order they are met: the XML
+// reader's text with its line; "Missing Context attribute 'id'", "Missing Shaders node in Context '<id>'",
 // "Context '<id>' references undefined vertex shader code section" (and fragment), "Missing Sampler attribute
-// 'id'", "texUnit exceeds limit", "Missing Uniform attribute 'id'", "Automatic texture unit assignment: No free
-// unit found".
+// 'id'", "texUnit exceeds limit", "Missing Uniform attribute 'id'", "Automatic texture unit assignment: No
+// free unit found".
 bool parseShaderFx(const std::string& fxText, const CodeSectionExists& codeExists, ShaderFx& fx,
                    FormatError& error);
 

@@ -56,8 +56,8 @@ bool readTextureFile(const uint8_t* data, uint64_t size, TextureFile& file, Form
         data += file.eim.headerSize;
         size -= file.eim.headerSize;
     }
-    const bool read = isDdsFile(data, size) ? readDdsPart(data, size, file, error)
-                                            : readImagePart(data, size, file, error);
+    const bool read =
+        isDdsFile(data, size) ? readDdsPart(data, size, file, error) : readImagePart(data, size, file, error);
     if (!read)
     {
         TextureFile failed;

@@ -1,8 +1,8 @@
 #pragma once
 
-// A whole texture file as the Texture resource receives it: an optional "EIM " header, then a DDS file or an image
-// that stb_image decodes. The result describes every level the resource uploads; level offsets count from
-// pixelBase, which points into the caller's block (DDS) or into the decoded pixels that the result owns.
+// A whole texture file as the Texture resource receives it: an optional "EIM " header, then a DDS file or an
+// image that stb_image decodes. The result describes every level the resource uploads; level offsets count
+// from pixelBase, which points into the caller's block (DDS) or into the decoded pixels that the result owns.
 
 #include "engine/render/formats/dds_reader.h"
 #include "engine/render/formats/eim_header.h"

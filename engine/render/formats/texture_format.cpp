@@ -47,7 +47,8 @@ bool textureLevelBytes(int format, uint64_t width, uint64_t height, uint64_t& by
     default:
         return false;
     }
-    const bool blocks = format == TEXTURE_FORMAT_DXT1 || format == TEXTURE_FORMAT_DXT3 || format == TEXTURE_FORMAT_DXT5;
+    const bool blocks =
+        format == TEXTURE_FORMAT_DXT1 || format == TEXTURE_FORMAT_DXT3 || format == TEXTURE_FORMAT_DXT5;
     const uint64_t across = blocks ? width / 4 + (width % 4 != 0) : width;
     const uint64_t down = blocks ? height / 4 + (height % 4 != 0) : height;
     uint64_t count = 0;

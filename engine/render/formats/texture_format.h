@@ -1,7 +1,7 @@
 #pragma once
 
-// Texel formats of textures (resource parameter 702) and the byte size of one image level, the rule the texture
-// readers check file data against.
+// Texel formats of textures (resource parameter 702) and the byte size of one image level, the rule the
+// texture readers check file data against.
 
 #include <cstdint>
 
@@ -24,8 +24,8 @@ enum TextureFormat
     TEXTURE_FORMAT_RGBA32F = 1911,
 };
 
-// What the bytes of a level hold, so that the upload names the matching data type. Rgba16F levels come as half
-// floats from DDS files and as 32-bit floats from decoded HDR images.
+// What the bytes of a level hold, so that the upload names the matching data type. Rgba16F levels come as
+// half floats from DDS files and as 32-bit floats from decoded HDR images.
 enum TexelData
 {
     TEXEL_DATA_BYTES = 0,
@@ -36,8 +36,8 @@ enum TexelData
 // Bytes of one level of width x height; false when the format is unknown or the size does not fit in 64 bits.
 bool textureLevelBytes(int format, uint64_t width, uint64_t height, uint64_t& bytes);
 
-// The number of levels a full chain of a width x height top level has: floor(log2(max(width, height))) + 1, and 1
-// for an empty size.
+// The number of levels a full chain of a width x height top level has: floor(log2(max(width, height))) + 1,
+// and 1 for an empty size.
 uint32_t maxMipLevels(uint32_t width, uint32_t height);
 
 } // namespace formats

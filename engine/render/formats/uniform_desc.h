@@ -19,8 +19,9 @@ struct UniformDesc
     float d = 0.0f;
 };
 
-// A Uniform element: its name from nameAttribute ("Missing Uniform attribute '<nameAttribute>'" without it) and
-// a, b, c, d, each 0 when absent.
-bool readUniformDesc(const XmlNode& node, const char* nameAttribute, UniformDesc& uniform, FormatError& error);
+// A Uniform element: its name from nameAttribute ("Missing Uniform attribute '<nameAttribute>'" without it)
+// and a, b, c, d, each 0 when absent.
+bool readUniformDesc(const XmlNode& node, const char* nameAttribute, UniformDesc& uniform,
+                     FormatError& error);
 
 } // namespace formats

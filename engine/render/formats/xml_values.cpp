@@ -11,11 +11,13 @@ bool parseXmlText(const char* text, const char* tag, XmlNode& root, FormatError&
 {
     XmlResults results = {XML_NO_ERROR, 0, 0};
     root = XmlNode::ParseString(text, tag, &results);
-    const bool warning = results.error == XML_WARNING_UNMATCHED_END_TAG || results.error == XML_WARNING_NO_XML_TAG;
+    const bool warning =
+        results.error == XML_WARNING_UNMATCHED_END_TAG || results.error == XML_WARNING_NO_XML_TAG;
     if ((results.error != XML_NO_ERROR && !warning) || root.IsEmpty())
     {
         root = XmlNode();
-        const XmlError code = results.error == XML_NO_ERROR || warning ? XML_ERROR_FIRST_TAG_NOT_FOUND : results.error;
+        const XmlError code =
+            results.error == XML_NO_ERROR || warning ? XML_ERROR_FIRST_TAG_NOT_FOUND : results.error;
         return error.set(XmlNode::GetErrorText(code), results.line);
     }
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Reading the values of the render core's XML files: the parse with the loaders' error rule, switches with their
-// three spellings of "on", numbers, and names from tables.
+// Reading the values of the render core's XML files: the parse with the loaders' error rule, switches with
+// their three spellings of "on", numbers, and names from tables.
 
 #include "common/xml/xml_node.h"
 #include "engine/render/formats/format_error.h"
@@ -13,8 +13,8 @@
 namespace formats
 {
 
-// The block must end with its NUL ("Data block not NULL-terminated"); its text is parsed starting at the element
-// tag. The reader's warnings keep the tree; any other code fails with the reader's text and line.
+// The block must end with its NUL ("Data block not NULL-terminated"); its text is parsed starting at the
+// element tag. The reader's warnings keep the tree; any other code fails with the reader's text and line.
 bool parseXmlBlock(const char* data, uint64_t size, const char* tag, XmlNode& root, FormatError& error);
 // The same for a text that is already NUL-terminated.
 bool parseXmlText(const char* text, const char* tag, XmlNode& root, FormatError& error);
@@ -42,8 +42,8 @@ struct NamedValue
     int value;
 };
 
-// For every child element of that name, in order, appends an item and fills it with read(child, item); stops at
-// and returns the first false, keeping the items read before the failed one.
+// For every child element of that name, in order, appends an item and fills it with read(child, item); stops
+// at and returns the first false, keeping the items read before the failed one.
 template <typename Item, typename Read>
 bool readChildren(const XmlNode& parent, const char* name, std::vector<Item>& items, Read read)
 {
@@ -61,7 +61,8 @@ bool readChildren(const XmlNode& parent, const char* name, std::vector<Item>& it
     return true;
 }
 
-// The value of the entry whose name equals text (with or without case), else fallback; a null text gives fallback.
+// The value of the entry whose name equals text (with or without case), else fallback; a null text gives
+// fallback.
 int lookupNamedValue(const char* text, const NamedValue* table, size_t count, bool ignoreCase, int fallback);
 
 } // namespace formats
