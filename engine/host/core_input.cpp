@@ -36,10 +36,19 @@ void* CoreRender::GetWindow() const
 
 void CoreRender::InitInput()
 {
+    if (CreateInputSystem())
+    {
+        CreateKeyboardDevice();
+        CreateMouseDevice();
+    }
+}
+
+bool CoreRender::CreateInputSystem()
+{
     GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
     if (window == nullptr)
     {
-        return;
+        return false;
     }
     OIS::ParamList params;
     params.insert(std::make_pair(std::string("WINDOW"), std::to_string(platform::GetNativeWindowId(window))));
@@ -58,10 +67,9 @@ void CoreRender::InitInput()
     {
         EngineLog(0, "Input system not created: %s", error.eText);
         input_system_ = nullptr;
-        return;
+        return false;
     }
-    CreateKeyboardDevice();
-    CreateMouseDevice();
+    return true;
 }
 
 void CoreRender::CreateKeyboardDevice()
@@ -112,20 +120,21 @@ void CoreRender::ClipMouseDevice()
 
 void CoreRender::RecreateInputDevices()
 {
-    if (input_system_ == nullptr)
+    // The input library lends out one keyboard per input system and does not take it back when the device is
+    // destroyed, so the system is made anew with the devices that existed.
+    bool had_keyboard = keyboard_device_ != nullptr;
+    bool had_mouse = mouse_device_ != nullptr;
+    ReleaseInput();
+    if (!CreateInputSystem())
     {
         return;
     }
-    if (keyboard_device_ != nullptr)
+    if (had_keyboard)
     {
-        input_system_->destroyInputObject(keyboard_device_);
-        keyboard_device_ = nullptr;
         CreateKeyboardDevice();
     }
-    if (mouse_device_ != nullptr)
+    if (had_mouse)
     {
-        input_system_->destroyInputObject(mouse_device_);
-        mouse_device_ = nullptr;
         CreateMouseDevice();
     }
 }

@@ -76,6 +76,7 @@ public:
     void* GetWindow() const;
 
 private:
+    bool CreateInputSystem();
     void CreateKeyboardDevice();
     void CreateMouseDevice();
     void ClipMouseDevice();

@@ -1,0 +1,224 @@
+// Start-up, exit codes, window, screenshots, log levels and logs of the real engine program.
+
+#include "host_entry/engine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace engine_test
+{
+namespace
+{
+
+std::string Settings(const char* width, const char* height)
+{
+    return std::string("\xEF\xBB\xBF<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"") + width +
+           "\" ResolutionY=\"" + height +
+           "\" ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" VSync=\"true\"/>\n</EngineConfig>\n";
+}
+
+const char* const BUILD = "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n";
+
+// Starts the engine on a small build with the given settings, windowed.
+void StartOnBuild(EngineProcess& engine, const std::string& settings)
+{
+    WriteFile(engine.Folder() + "/Engine.config", settings);
+    WriteFile(engine.Folder() + "/Test.eb5", BUILD);
+    engine.Start({"Test.eb5"});
+}
+
+void Hold(const std::string& keys, int ms)
+{
+    Xdo("keydown " + keys);
+    SleepMs(ms);
+    Xdo("keyup " + keys);
+    SleepMs(60);
+}
+
+// Ctrl held, then F12: the loop ends and the program exits with 0.
+int EndWithCtrlF12(EngineProcess& engine)
+{
+    Xdo("keydown ctrl");
+    SleepMs(60);
+    Hold("F12", 100);
+    Xdo("keyup ctrl");
+    return engine.WaitForExit(10000);
+}
+
+class EngineRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!IsDisplayAvailable())
+        {
+            GTEST_SKIP() << "needs an X display";
+        }
+    }
+};
+
+TEST_F(EngineRun, WindowHasTheTitleAndTheSizeOfTheSettings)
+{
+    struct Case
+    {
+        const char* width;
+        const char* height;
+        const char* geometry;
+    };
+    // "-1" asks for the desktop: the X server's screen (1280 x 1024 under the test server).
+    std::string desktop = RunCommand("xdpyinfo 2>/dev/null | awk '/dimensions:/ {print $2}'");
+    for (const Case& c : {Case{"800", "600", "800x600"}, Case{"-1", "-1", desktop.c_str()},
+                          Case{"0", "600", desktop.c_str()}})
+    {
+        EngineProcess engine(std::string("window_") + c.width);
+        StartOnBuild(engine, Settings(c.width, c.height));
+        std::string window = engine.FocusWindow();
+        ASSERT_FALSE(window.empty()) << engine.Errors();
+        EXPECT_EQ(Xdo("getwindowname " + window), "Fennrow");
+        std::string geometry = Xdo("getwindowgeometry " + window);
+        EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos) << geometry;
+        ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+        EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+    }
+}
+
+TEST_F(EngineRun, ABuildThatCannotBeLoadedEndsWithInvalidBuildFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::string content;
+    };
+    for (const Case& c : {Case{"Broken.eb5", std::string("\x01\x02 no build here", 16)}, Case{"Empty.eb5", ""},
+                          Case{"Binary.ebr", "records"}})
+    {
+        EngineProcess engine(std::string("invalid_") + c.name);
+        WriteFile(engine.Folder() + "/Engine.config", Settings("640", "480"));
+        WriteFile(engine.Folder() + "/" + c.name, c.content);
+        engine.Start({c.name});
+        EXPECT_EQ(engine.WaitForExit(15000), 1) << c.name;
+        EXPECT_NE(engine.Errors().find("Error: Invalid Build File"), std::string::npos) << engine.Errors();
+    }
+}
+
+TEST_F(EngineRun, NoBuildAndACancelledDialogEndWithExitCode1)
+{
+    for (const char* argument : {"", "Missing.eb5"})
+    {
+        EngineProcess engine(std::string("nobuild_") + argument);
+        engine.Start(argument[0] ? std::vector<std::string>{argument} : std::vector<std::string>{});
+        EXPECT_EQ(engine.WaitForExit(10000), 1);
+        std::string errors = engine.Errors();
+        EXPECT_NE(errors.find("Open Build: "), std::string::npos) << errors;
+        // The dialog comes before the window: none was opened.
+        EXPECT_EQ(errors.find("world running"), std::string::npos);
+    }
+}
+
+TEST_F(EngineRun, CtrlF7WritesAScreenshotOfTheWindowSize)
+{
+    EngineProcess engine("screenshot");
+    RunCommand("mkdir -p '" + engine.Folder() + "/Screenshots'");
+    StartOnBuild(engine, Settings("640", "360"));
+    ASSERT_FALSE(engine.FocusWindow().empty());
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    Xdo("keydown ctrl");
+    SleepMs(60);
+    Hold("F7", 100);
+    Xdo("keyup ctrl");
+    SleepMs(200);
+    std::string shots = RunCommand("ls '" + engine.Folder() + "/Screenshots'");
+    ASSERT_EQ(shots.find('\n'), std::string::npos) << "one screenshot: " << shots;
+    ASSERT_EQ(shots.compare(0, 5, "Test_"), 0) << shots;
+    ASSERT_EQ(shots.size(), std::string("Test_MMDD_hhmmss.tga").size()) << shots;
+    std::string identified = RunCommand("identify '" + engine.Folder() + "/Screenshots/" + shots + "'");
+    EXPECT_NE(identified.find("TGA 640x360"), std::string::npos) << identified;
+    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+}
+
+TEST_F(EngineRun, CtrlDigitsMoveTheThreeLogLevels)
+{
+    EngineProcess engine("levels");
+    StartOnBuild(engine, Settings("640", "480"));
+    ASSERT_FALSE(engine.FocusWindow().empty());
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    struct Case
+    {
+        const char* key;
+        int channel; // 0 core, 1 engine, 2 script
+        int direction;
+    };
+    const Case cases[] = {{"1", 0, 1}, {"2", 0, -1}, {"3", 1, 1}, {"4", 1, -1}, {"5", 2, 1}, {"6", 2, -1}};
+    int levels[3] = {-1, -1, 1};
+    size_t offset = engine.Errors().size();
+    Xdo("keydown ctrl");
+    SleepMs(60);
+    for (const Case& c : cases)
+    {
+        Hold(c.key, 100);
+        SleepMs(100);
+        // The last level line after this key: only its own channel has moved, in its own direction.
+        std::string errors = engine.Errors();
+        size_t last = errors.rfind("trace: log levels ");
+        ASSERT_NE(last, std::string::npos);
+        ASSERT_GT(last, offset) << c.key;
+        offset = last;
+        int now[3];
+        ASSERT_EQ(std::sscanf(errors.c_str() + last, "trace: log levels core %d engine %d script %d", &now[0],
+                              &now[1], &now[2]),
+                  3);
+        for (int channel = 0; channel < 3; ++channel)
+        {
+            if (channel == c.channel)
+            {
+                EXPECT_EQ((now[channel] - levels[channel]) * c.direction > 0, true) << c.key;
+            }
+            else
+            {
+                EXPECT_EQ(now[channel], levels[channel]) << c.key;
+            }
+            levels[channel] = now[channel];
+        }
+    }
+    Xdo("keyup ctrl");
+    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+}
+
+TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogIsMadeOnlyByAMessage)
+{
+    EngineProcess engine("logs");
+    StartOnBuild(engine, Settings("640", "480"));
+    ASSERT_FALSE(engine.FocusWindow().empty());
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    std::string log = ReadFile(engine.Folder() + "/Engine.log");
+    // At the start-up level -1 only the banner lines are written, without time stamps.
+    EXPECT_EQ(log.compare(0, 21, "TORV5 Engine 1.9.4.9\n"), 0) << log;
+    EXPECT_EQ(log.find("Load Build"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Device Initialized"), std::string::npos) << log;
+    EXPECT_FALSE(FileExists(engine.Folder() + "/Script.log"));
+
+    // Ctrl+3 raises the engine level to 0 or more; the devices that Tab held on focus return re-creates then
+    // log their lines.
+    Xdo("keydown ctrl");
+    SleepMs(60);
+    Hold("3", 150);
+    Xdo("keyup ctrl");
+    OtherWindow other;
+    other.TakeFocus();
+    size_t paused = engine.WaitForTrace("world paused");
+    ASSERT_NE(paused, std::string::npos) << engine.Errors();
+    Xdo("keydown Tab");
+    SleepMs(100);
+    Xdo("windowfocus --sync " + engine.FindWindow());
+    EXPECT_NE(engine.WaitForTrace("focus return", paused), std::string::npos);
+    Xdo("keyup Tab");
+    SleepMs(100);
+    log = ReadFile(engine.Folder() + "/Engine.log");
+    EXPECT_NE(log.find("Keyborad Device Initialized\nMouse Device Initialized\n"), std::string::npos) << log;
+    EXPECT_FALSE(FileExists(engine.Folder() + "/Script.log"));
+    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+}
+
+} // namespace
+} // namespace engine_test
