@@ -114,9 +114,13 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
                      "GPU does not support desired multisampling quality for render target");
         EXPECT_EQ(surface.samples, 0);
         if (hasFramebufferObject)
+        {
             EXPECT_TRUE(glIsTexture(surface.colorBuffers[0]));
+        }
         else
+        {
             EXPECT_EQ(surface.framebuffer, 0u);
+        }
         renderer.freeRenderSurface(surface);
     }
     else if (label == "NoAnisotropicFilter")

@@ -89,7 +89,9 @@ TEST_F(RenderSurfaceTest, AReadThatDoesNotFitTheBufferWritesNothing)
         for (size_t i = c.capacity; i < buffer.size(); ++i)
             ASSERT_EQ(buffer[i], 0xAB) << "byte " << i << " written past capacity " << c.capacity;
         if (!c.fits && c.capacity > 0)
+        {
             EXPECT_EQ(buffer[0], 0xAB) << "a refused read wrote " << c.capacity;
+        }
     }
     renderer->freeRenderSurface(surface);
 }

@@ -3,6 +3,7 @@
 #include "engine/render/core/core_modules.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
+#include "engine/render/scene/camera_node.h"
 
 namespace
 {
@@ -192,7 +193,16 @@ void Renderer::restoreFrameState()
         gl::BindBuffer(GL_ARRAY_BUFFER, 0);
         gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    // The camera's matrices are loaded again here once camera nodes render (loadCameraMatrices).
+    if (currentCamera != nullptr)
+        loadCameraMatrices(*currentCamera);
+}
+
+void Renderer::loadCameraMatrices(const CameraNode& camera)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(camera.projectionMatrix.m);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(camera.viewMatrix.m);
 }
 
 void Renderer::closeFrameTimer()

@@ -123,7 +123,6 @@ class Renderer : public RenderDevice
     MaterialResource* currentStageLink = nullptr;
     CameraNode* currentCamera = nullptr;
     LightNode* currentLight = nullptr;
-    int currentLightShadowMaps = 0; // the shadow-map count of currentLight, set with it by the light loop
     MaterialResource* currentMaterial = nullptr;
     ShaderVariant* currentShader = nullptr;
     PipelineRenderTarget* currentTarget = nullptr;

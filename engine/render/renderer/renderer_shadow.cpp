@@ -3,6 +3,7 @@
 #include "engine/render/core/core_modules.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
+#include "engine/render/scene/light_node.h"
 
 #include <vector>
 
@@ -60,7 +61,7 @@ void Renderer::makeBlankShadowTexture()
 void Renderer::bindShadowTexture(bool forceBlank)
 {
     gl::ActiveTexture(GL_TEXTURE0 + SHADOW_MAP_TEXTURE_UNIT);
-    const bool lightHasShadow = currentLight != nullptr && currentLightShadowMaps > 0;
+    const bool lightHasShadow = currentLight != nullptr && currentLight->shadowMapCount > 0;
     glBindTexture(GL_TEXTURE_2D, !forceBlank && lightHasShadow ? shadowTexture : blankShadowTexture);
     if (hasAnisotropicFilter)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);

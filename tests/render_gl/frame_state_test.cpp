@@ -1,0 +1,124 @@
+// The GL state operations the passes call between draws: the state after a frame and the shadow-map binding.
+
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/scene/camera_node.h"
+#include "engine/render/scene/light_node.h"
+#include "gl_fixture.h"
+
+namespace
+{
+
+using FrameState = StartedRenderCoreTest;
+
+GLint boundInteger(GLenum name)
+{
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
+{
+    CameraNode camera{CameraNodeTemplate("camera")};
+    camera.projectionMatrix = Matrix4::scaling(2.0f, 3.0f, 4.0f);
+    camera.viewMatrix = MakeTranslation(5.0f, 6.0f, 7.0f);
+    renderer->currentCamera = &camera;
+
+    RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    renderer->bindRenderSurface(&surface);
+    renderer->useShaderVariant(&colorShader, false);
+    GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+
+    renderer->restoreFrameState();
+
+    EXPECT_EQ(renderer->currentSurface, nullptr);
+    EXPECT_EQ(boundInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
+    EXPECT_EQ(renderer->currentShader, nullptr);
+    EXPECT_EQ(boundInteger(GL_CURRENT_PROGRAM), 0);
+    EXPECT_EQ(boundInteger(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(boundInteger(GL_DEPTH_FUNC), GL_LEQUAL);
+    GLboolean depthWrites = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    EXPECT_EQ(depthWrites, GL_TRUE);
+    float projection[16] = {};
+    float modelview[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    EXPECT_EQ(projection[5], 3.0f);
+    EXPECT_EQ(modelview[13], 6.0f);
+
+    renderer->currentCamera = nullptr;
+    renderer->freeBuffers(buffer, 0);
+    renderer->freeRenderSurface(surface);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FrameState, TheShadowUnitGetsTheLightsMapOrTheBlankOne)
+{
+    LightNodeTemplate lightTemplate("light");
+    lightTemplate.shadowMapCount = 2;
+    LightNode shadowed(lightTemplate);
+    lightTemplate.shadowMapCount = 0;
+    LightNode unshadowed(lightTemplate);
+
+    struct Case
+    {
+        LightNode* light;
+        bool forceBlank;
+        bool shadowMap;
+    };
+    const Case cases[] = {
+        {&shadowed, false, true},
+        {&shadowed, true, false},
+        {&unshadowed, false, false},
+        {nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->currentLight = c.light;
+        renderer->bindShadowTexture(c.forceBlank);
+        EXPECT_EQ(boundInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+        gl::ActiveTexture(GL_TEXTURE0 + SHADOW_MAP_TEXTURE_UNIT);
+        const GLuint expected = c.shadowMap ? renderer->shadowTexture : renderer->blankShadowTexture;
+        EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_TEXTURE_BINDING_2D)), expected);
+        GLint compareMode = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compareMode);
+        EXPECT_EQ(compareMode, GL_COMPARE_R_TO_TEXTURE);
+        gl::ActiveTexture(GL_TEXTURE0);
+    }
+    renderer->currentLight = nullptr;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FrameState, UnbindingTheTargetSamplersClearsUnitsZeroToEleven)
+{
+    RenderSurface surface;
+    renderer->bindTargetSampler(&surface, "buf0", 0);
+    for (int unit = 0; unit <= SHADOW_MAP_TEXTURE_UNIT; ++unit)
+    {
+        gl::ActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, renderer->blankShadowTexture);
+    }
+    renderer->bindTargetSampler(nullptr, nullptr, 0);
+    EXPECT_TRUE(renderer->targetSamplers.empty());
+    EXPECT_EQ(boundInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    for (int unit = 0; unit <= SHADOW_MAP_TEXTURE_UNIT; ++unit)
+    {
+        gl::ActiveTexture(GL_TEXTURE0 + unit);
+        EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_TEXTURE_BINDING_2D)),
+                  unit < SHADOW_MAP_TEXTURE_UNIT ? 0u : renderer->blankShadowTexture)
+            << unit;
+    }
+    gl::ActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace
