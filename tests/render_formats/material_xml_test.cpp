@@ -21,7 +21,7 @@ TEST(MaterialXml, FixtureFileReadsWhole)
 {
     MaterialDesc material;
     FormatError error;
-    ASSERT_TRUE(read(readGpuFixture("model.ema"), material, error)) << error.message;
+    ASSERT_TRUE(read(readGpuFixture("materials/model.ema"), material, error)) << error.message;
     EXPECT_EQ("Translucent.Glass", material.className);
     EXPECT_EQ("materials/base.ema", material.link);
     EXPECT_EQ((std::vector<std::string>{"_F01_SKINNING", "_F02_FOG"}), material.shaderFlags);
@@ -40,6 +40,18 @@ TEST(MaterialXml, FixtureFileReadsWhole)
     EXPECT_FLOAT_EQ(0.25f, material.uniforms[0].a);
     EXPECT_FLOAT_EQ(0.75f, material.uniforms[0].c);
     EXPECT_FLOAT_EQ(0.0f, material.uniforms[0].d);
+}
+
+TEST(MaterialXml, EveryFixtureMaterialReads)
+{
+    // The materials the fixture pipeline and model material name, so that the folder loads as a whole.
+    for (const char* name : {"materials/base.ema", "materials/stage.ema", "materials/post.ema"})
+    {
+        SCOPED_TRACE(name);
+        MaterialDesc material;
+        FormatError error;
+        EXPECT_TRUE(read(readGpuFixture(name), material, error)) << error.message;
+    }
 }
 
 TEST(MaterialXml, WithoutShaderTheFlagsGiveNoMask)

@@ -51,7 +51,7 @@ TEST(PipelineXml, FixtureFileReadsWhole)
 {
     PipelineDesc pipeline;
     FormatError error;
-    ASSERT_TRUE(read(readGpuFixture("forward.epi"), pipeline, error, 8)) << error.message;
+    ASSERT_TRUE(read(readGpuFixture("pipelines/forward.epi"), pipeline, error, 8)) << error.message;
 
     ASSERT_EQ(2u, pipeline.renderTargets.size()); // numColBufs 5 is dropped without a message
     const PipelineRenderTargetDesc& gbuffer = pipeline.renderTargets[0];

@@ -25,7 +25,7 @@ bool parse(const std::string& fx, ShaderFx& out, FormatError& error,
 
 TEST(ShaderFx, FixtureFileReadsWhole)
 {
-    const std::string file = readGpuFixture("model.esh");
+    const std::string file = readGpuFixture("shaders/model.esh");
     ASSERT_FALSE(file.empty());
     ShaderFileSections sections;
     FormatError error;
@@ -83,9 +83,9 @@ TEST(ShaderFx, FixtureFileReadsWhole)
     ASSERT_TRUE(
         readCodeText(sections.code[1].text.data(), sections.code[1].text.size(), lightingCode, error));
     ASSERT_EQ(1u, lightingCode.includes.size());
-    EXPECT_EQ("common.glsl", lightingCode.includes[0].name);
+    EXPECT_EQ("shaders/common.glsl", lightingCode.includes[0].name);
     EXPECT_EQ(1u, lightingCode.includes[0].position);
-    const std::string common = readGpuFixture("common.glsl");
+    const std::string common = readGpuFixture("shaders/common.glsl");
     CodeText commonCode;
     ASSERT_TRUE(readCodeText(common.c_str(), common.size() + 1, commonCode, error));
     EXPECT_EQ(1u << 1, commonCode.flagMask);

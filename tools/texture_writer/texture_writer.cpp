@@ -2,6 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace texture_writer
@@ -175,6 +176,15 @@ Bytes concat(const Bytes& first, const Bytes& second)
     Bytes out = first;
     out.insert(out.end(), second.begin(), second.end());
     return out;
+}
+
+bool saveBytes(const char* path, const Bytes& bytes)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
 }
 
 namespace

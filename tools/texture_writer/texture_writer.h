@@ -52,6 +52,9 @@ Bytes writeEimHeader(uint16_t version, uint32_t dataLength, uint32_t imageWidth,
 
 Bytes concat(const Bytes& first, const Bytes& second);
 
+// Writes the bytes to a file at a Linux path (a test's scratch folder); false when it cannot.
+bool saveBytes(const char* path, const Bytes& bytes);
+
 // width x height x 4 bytes of RGBA as PNG; float RGB as a Radiance HDR file.
 Bytes writePng(uint32_t width, uint32_t height, const Bytes& rgba);
 Bytes writeHdr(uint32_t width, uint32_t height, const std::vector<float>& rgb);
