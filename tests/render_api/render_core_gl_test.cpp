@@ -2,12 +2,16 @@
 
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
+#include "engine/render/gl/gl_headers.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_node_template.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/resource_manager.h"
 #include "support/gl_test_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,4 +96,47 @@ TEST_F(RenderCoreGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
     EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[0], 2.0f);
     EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[12], 0.5f);
     resize(0, 0, 32, 32, true);
+}
+
+TEST_F(RenderCoreGlTest, SkeletonLinesJoinJointsAndNodeTransformsMultiplyTheMatrix)
+{
+    SceneNodeTemplate modelTemplate(NODE_MODEL, "model");
+    const NodeHandle model = gSceneManager->addNodes(gSceneManager->root(), modelTemplate);
+    SceneNodeTemplate jointTemplate(NODE_JOINT, "a");
+    jointTemplate.translation = Vec3(-0.5f, 0, 0);
+    const NodeHandle a = gSceneManager->addNodes(gSceneManager->resolveNode(model), jointTemplate);
+    jointTemplate.name = "b";
+    jointTemplate.translation = Vec3(1.0f, 0, 0);
+    const NodeHandle b = gSceneManager->addNodes(gSceneManager->resolveNode(a), jointTemplate);
+    ASSERT_NE(b, 0);
+    updateSceneGraph();
+
+    resize(0, 0, 64, 64, false);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawSkeleton(1, nullptr);
+    glFinish();
+    // The line from b (0.5, 0) to a (-0.5, 0) crosses the middle of the window in the joint colour.
+    unsigned char pixels[2][4] = {};
+    glReadPixels(32, 31, 1, 2, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const int red = std::max(pixels[0][0], pixels[1][0]);
+    EXPECT_GT(red, 200);
+    EXPECT_EQ(std::max(pixels[0][1], pixels[1][1]), 0);
+    unsigned char corner[4] = {};
+    glReadPixels(2, 60, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    EXPECT_EQ(corner[0], 0);
+
+    glLoadIdentity();
+    multNodeTransform(b);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.5f);
+    multNodeTransform(0);
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_FLOAT_EQ(m[12], 0.5f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct Matrix4;
+
 typedef int ResourceHandle; // resource list index + 1; 0 names nothing
 typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
 
@@ -128,6 +130,8 @@ bool setNodeActivation(NodeHandle node, bool active);
 bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
                       float sz);
 bool getNodeTransformMatrices(NodeHandle node, const float** relative, const float** absolute);
+// Multiplies the current OpenGL matrix by the node's world transform.
+void multNodeTransform(NodeHandle node);
 bool getNodeBB(NodeHandle node, float* min, float* max);
 bool setNodeParamf(NodeHandle node, int param, float value);
 int getNodeParami(NodeHandle node, int param);
@@ -143,6 +147,8 @@ void getModelAnimStage(NodeHandle model, int stage, ResourceHandle* animation, c
 bool setupCameraView(NodeHandle camera, float fov, float aspect, float nearPlane, float farPlane);
 bool getCameraProjectionMatrix(NodeHandle camera, float* out);
 bool advanceEmitterTime(NodeHandle emitter, float seconds);
+// Debug lines of the joint hierarchies below node (immediate mode, current GL matrices).
+void drawSkeleton(NodeHandle node, const Matrix4* parentJoint);
 
 // Renderer.
 bool render(NodeHandle camera);
