@@ -1,9 +1,12 @@
 // Material files.
 
 #include "engine/render/formats/material_xml.h"
+#include "engine/render/formats/reference_cycle.h"
 #include "render_formats/fixture_file.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace formats;
 
@@ -52,6 +55,29 @@ TEST(MaterialXml, EveryFixtureMaterialReads)
         FormatError error;
         EXPECT_TRUE(read(readGpuFixture(name), material, error)) << error.message;
     }
+}
+
+TEST(MaterialXml, LinkNamesShowLoops)
+{
+    // The link names are what a loader follows to refuse a material that comes back to itself.
+    std::map<std::string, std::string> links;
+    for (const char* name : {"materials/loop_a.ema", "materials/loop_b.ema", "materials/self_link.ema",
+                             "materials/model.ema", "materials/base.ema"})
+    {
+        MaterialDesc material;
+        FormatError error;
+        ASSERT_TRUE(read(readGpuFixture(name), material, error)) << name << ": " << error.message;
+        links[name] = material.link;
+    }
+    auto next = [&](const std::string& name)
+    {
+        auto found = links.find(name);
+        return found == links.end() || found->second.empty() ? std::vector<std::string>()
+                                                             : std::vector<std::string>{found->second};
+    };
+    EXPECT_TRUE(reachesItself(std::string("materials/self_link.ema"), next));
+    EXPECT_TRUE(reachesItself(std::string("materials/loop_b.ema"), next));
+    EXPECT_FALSE(reachesItself(std::string("materials/model.ema"), next));
 }
 
 TEST(MaterialXml, WithoutShaderTheFlagsGiveNoMask)

@@ -1,12 +1,14 @@
 // The FX section of shader files, alone and together with the section scan and code text of a fixture file.
 
 #include "engine/render/formats/code_text.h"
+#include "engine/render/formats/reference_cycle.h"
 #include "engine/render/formats/shader_fx.h"
 #include "engine/render/formats/shader_sections.h"
 #include "render_formats/fixture_file.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace formats;
@@ -90,6 +92,23 @@ TEST(ShaderFx, FixtureFileReadsWhole)
     ASSERT_TRUE(readCodeText(common.c_str(), common.size() + 1, commonCode, error));
     EXPECT_EQ(1u << 1, commonCode.flagMask);
     EXPECT_TRUE(commonCode.includes.empty());
+}
+
+TEST(ShaderFx, IncludeNamesShowLoops)
+{
+    std::map<std::string, std::vector<std::string>> includes;
+    for (const char* name : {"shaders/loop_a.glsl", "shaders/loop_b.glsl", "shaders/common.glsl"})
+    {
+        const std::string text = readGpuFixture(name);
+        CodeText code;
+        FormatError error;
+        ASSERT_TRUE(readCodeText(text.c_str(), text.size() + 1, code, error)) << name;
+        for (const CodeIncludeRef& include : code.includes)
+            includes[name].push_back(include.name);
+    }
+    auto next = [&](const std::string& name) { return includes[name]; };
+    EXPECT_TRUE(reachesItself(std::string("shaders/loop_a.glsl"), next));
+    EXPECT_FALSE(reachesItself(std::string("shaders/common.glsl"), next));
 }
 
 TEST(ShaderFx, UnknownNamesFallBack)
