@@ -9,6 +9,9 @@ namespace
 // Records and arrays hold nothing wider than a pointer.
 const size_t kAlign = alignof(void*);
 const size_t kSmallestBlock = 1024;
+// Blocks stay small enough for the C library to recycle them from its heap: blocks of many megabytes would be
+// mapped and unmapped again for every document, paying a page fault for each page touched.
+const size_t kLargestBlock = 256 * 1024;
 
 struct ArenaBlock
 {
@@ -17,6 +20,21 @@ struct ArenaBlock
 };
 
 const size_t kHeader = (sizeof(ArenaBlock) + kAlign - 1) & ~(kAlign - 1);
+
+// Largest-size blocks of released arenas, kept for the next document of this thread: the C library would hand a
+// large freed heap top back to the system, and the next document would fault every page in again.
+const int kCachedBlocks = 32;
+struct BlockCache
+{
+    ArenaBlock* blocks[kCachedBlocks];
+    int count;
+    ~BlockCache()
+    {
+        for (int i = 0; i < count; ++i)
+            std::free(blocks[i]);
+    }
+};
+thread_local BlockCache tCache = {{}, 0};
 
 size_t AlignUp(size_t n)
 {
@@ -39,7 +57,7 @@ struct XmlArena
     char* cursor;
     char* limit;
     size_t nextBlock;
-    int64_t liveRecords;
+    int64_t handles; // outside handles to any of its records
 };
 
 static void AddBlock(XmlArena* arena, size_t atLeast)
@@ -47,14 +65,19 @@ static void AddBlock(XmlArena* arena, size_t atLeast)
     size_t size = arena->nextBlock;
     if (size < atLeast)
         size = AlignUp(atLeast);
-    ArenaBlock* block = static_cast<ArenaBlock*>(AllocateOrAbort(kHeader + size));
+    ArenaBlock* block = nullptr;
+    if (size == kLargestBlock && tCache.count > 0)
+        block = tCache.blocks[--tCache.count];
+    else
+        block = static_cast<ArenaBlock*>(AllocateOrAbort(kHeader + size));
     block->next = arena->blocks;
     block->size = size;
     arena->blocks = block;
     arena->cursor = reinterpret_cast<char*>(block) + kHeader;
     arena->limit = arena->cursor + size;
-    // Doubling keeps the number of blocks logarithmic in the document size.
-    arena->nextBlock = size * 2;
+    // Small documents stay in one or two blocks; large ones settle on the largest size.
+    if (arena->nextBlock < kLargestBlock)
+        arena->nextBlock *= 2;
 }
 
 XmlArena* XmlArenaCreate(size_t firstBlock)
@@ -63,8 +86,9 @@ XmlArena* XmlArenaCreate(size_t firstBlock)
     arena->blocks = nullptr;
     arena->cursor = nullptr;
     arena->limit = nullptr;
-    arena->nextBlock = AlignUp(firstBlock < kSmallestBlock ? kSmallestBlock : firstBlock);
-    arena->liveRecords = 0;
+    size_t first = firstBlock < kSmallestBlock ? kSmallestBlock : firstBlock;
+    arena->nextBlock = AlignUp(first > kLargestBlock ? kLargestBlock : first);
+    arena->handles = 0;
     return arena;
 }
 
@@ -74,7 +98,10 @@ static void ArenaDestroy(XmlArena* arena)
     while (block != nullptr)
     {
         ArenaBlock* next = block->next;
-        std::free(block);
+        if (block->size == kLargestBlock && tCache.count < kCachedBlocks)
+            tCache.blocks[tCache.count++] = block;
+        else
+            std::free(block);
         block = next;
     }
     std::free(arena);
@@ -110,44 +137,48 @@ char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
     return copy;
 }
 
+char* XmlArenaReserveString(XmlArena* arena, size_t n)
+{
+    if (static_cast<size_t>(arena->limit - arena->cursor) < n)
+        AddBlock(arena, n);
+    return arena->cursor;
+}
+
+void XmlArenaSettle(XmlArena* arena, char* string, size_t used)
+{
+    arena->cursor = string + used;
+}
+
 XmlNodeData* XmlNodeCreate(XmlArena* arena, const char* name, size_t nameLength, bool declaration)
 {
     XmlNodeData* data = static_cast<XmlNodeData*>(XmlArenaAllocate(arena, sizeof(XmlNodeData)));
     std::memset(static_cast<void*>(data), 0, sizeof(XmlNodeData));
     data->name = name != nullptr ? XmlArenaCopy(arena, name, nameLength) : nullptr;
     data->declaration = declaration ? 1 : 0;
-    data->referenceCount = 1;
     data->arena = arena;
-    ++arena->liveRecords;
     return data;
+}
+
+void XmlNodeRetain(XmlNodeData* data)
+{
+    ++data->handleCount;
+    ++data->arena->handles;
 }
 
 void XmlNodeRelease(XmlNodeData* data)
 {
-    if (--data->referenceCount > 0)
-        return;
-    // Records whose count reached 0 wait in a list threaded through their parent field, which a dying record no
-    // longer needs: no allocation and no recursion however deep the tree is.
-    data->parent = nullptr;
-    XmlNodeData* dying = data;
-    while (dying != nullptr)
+    --data->handleCount;
+    XmlArena* arena = data->arena;
+    if (--arena->handles == 0)
+        ArenaDestroy(arena);
+}
+
+bool XmlNodeIsAlive(const XmlNodeData* data)
+{
+    for (const XmlNodeData* record = data; record != nullptr; record = record->parent)
     {
-        XmlNodeData* record = dying;
-        dying = record->parent;
-        for (int32_t i = 0; i < record->childCount; ++i)
-        {
-            XmlNodeData* child = record->children[i];
-            child->parent = nullptr;
-            if (--child->referenceCount == 0)
-            {
-                child->parent = dying;
-                dying = child;
-            }
-        }
-        XmlArena* arena = record->arena;
-        // Children are always carved from their parent's arena, and every record still in the list is counted
-        // live, so the arena cannot go while the list still points into it.
-        if (--arena->liveRecords == 0)
-            ArenaDestroy(arena);
+        if (record->handleCount > 0)
+            return true;
     }
+    return false;
 }

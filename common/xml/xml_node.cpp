@@ -17,7 +17,7 @@ XmlNode& XmlNode::operator=(const XmlNode& other)
 {
     if (other.data_ == data_)
         return *this;
-    // Share the new record first: releasing the old one may free whatever other.data_ depended on.
+    // Share the new record first: releasing the old one may free the arena that other.data_ lives in.
     if (other.data_ != nullptr)
         XmlNodeRetain(other.data_);
     XmlNodeData* old = data_;
@@ -53,7 +53,9 @@ bool XmlNode::IsDeclaration() const
 
 XmlNode XmlNode::GetParent() const
 {
-    return data_ != nullptr ? Share(data_->parent) : XmlNode();
+    if (data_ == nullptr || data_->parent == nullptr || !XmlNodeIsAlive(data_->parent))
+        return XmlNode();
+    return Share(data_->parent);
 }
 
 int XmlNode::GetChildCount() const
@@ -191,7 +193,7 @@ static char* CopyOrNull(XmlArena* arena, const char* text)
 XmlNode XmlNode::CreateTopNode(const char* name, bool declaration)
 {
     XmlArena* arena = XmlArenaCreate(0);
-    return XmlNode(XmlNodeCreate(arena, name, name != nullptr ? std::strlen(name) : 0, declaration));
+    return Share(XmlNodeCreate(arena, name, name != nullptr ? std::strlen(name) : 0, declaration));
 }
 
 XmlNode XmlNode::AddChild(const char* name, bool declaration)
@@ -205,7 +207,7 @@ XmlNode XmlNode::AddChild(const char* name, bool declaration)
     int32_t orderCount = data_->childCount + data_->textCount + data_->clearCount;
     Reserve(arena, data_->order, orderCount, data_->orderCapacity);
     data_->order[orderCount] = data_->childCount * 4 + XML_ORDER_CHILD;
-    data_->children[data_->childCount++] = child; // the children array's reference
+    data_->children[data_->childCount++] = child;
     return Share(child);
 }
 

@@ -3,9 +3,13 @@
 // The element record behind an XmlNode handle, and the arena its strings and arrays live in.
 //
 // Every record, its name, strings and arrays are carved out of one XmlArena: a parsed document has one arena, a
-// tree built from CreateTopNode another. The arena counts its live records and is freed with the last of them, so
-// a child that an outside handle keeps alive outlives its released parent as a detached tree (parent null), and
-// the bytes of freed records are returned in one go instead of one free per string.
+// tree built from CreateTopNode another. Records hold no references to their children's memory of their own: the
+// arena counts the outside handles to all of its records and is freed, in one go, with the last of them.
+//
+// A record is alive while a handle holds it or its parent is alive; a child that a handle keeps while every
+// handle to its ancestors is gone is thus a detached tree, whose parent reads as null. Liveness is worked out
+// when it is asked for (GetParent), so releasing a document costs one decrement instead of a walk over it. A dead
+// record cannot come back: new handles only come from alive records and their children.
 
 #include "common/xml/xml_node.h"
 
@@ -36,7 +40,7 @@ struct XmlNodeData
     XmlClear* clears;
     XmlAttribute* attributes;
     int32_t* order; // childCount + textCount + clearCount entries
-    int32_t referenceCount;
+    int32_t handleCount; // outside handles to this record
     // Room in the arrays for building; parsed arrays are exact (capacity equals count).
     int32_t childCapacity;
     int32_t textCapacity;
@@ -53,14 +57,18 @@ XmlArena* XmlArenaCreate(size_t firstBlock);
 void* XmlArenaAllocate(XmlArena* arena, size_t size);
 // A NUL-terminated copy of n bytes.
 char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n);
+// Room for at most n bytes of a string, to be filled and then settled with XmlArenaSettle (used bytes, NUL
+// included) before anything else is taken from the arena: a string whose final length is known only once it is
+// written still takes exactly its own size.
+char* XmlArenaReserveString(XmlArena* arena, size_t n);
+void XmlArenaSettle(XmlArena* arena, char* string, size_t used);
 
-// A zeroed record in arena (reference count 1, counted as live), with name copied (null stays null).
+// A zeroed record in arena without handles, with name copied (null stays null).
 XmlNodeData* XmlNodeCreate(XmlArena* arena, const char* name, size_t nameLength, bool declaration);
 
-// Adds or drops one counted reference; the last drop frees the record, releases its children (iteratively, so
-// deep trees cannot exhaust the stack) and frees the arena with its last record.
-inline void XmlNodeRetain(XmlNodeData* data)
-{
-    ++data->referenceCount;
-}
+// Adds or drops one outside handle; the last handle into an arena frees it with all its records.
+void XmlNodeRetain(XmlNodeData* data);
 void XmlNodeRelease(XmlNodeData* data);
+
+// Whether a handle holds data or one of its ancestors.
+bool XmlNodeIsAlive(const XmlNodeData* data);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 using xml_chars::EqualNoCase;
 using xml_chars::IsSpace;
 using xml_chars::NamesEqual;
@@ -73,31 +75,76 @@ struct Frame
     size_t orderMark;
 };
 
-// Bytes that end a run of text between tags: "<", the NUL, and UTF-8 lead bytes (whose characters are stepped
-// over whole, so that a "<" swallowed by a malformed sequence is not taken for a tag, as the tokens would not).
-struct OutsideStops
+// Byte classes for the scanning loops. A UTF-8 lead byte (C2..F4) is stepped over as a whole character, so that
+// a delimiter swallowed by a malformed sequence is not taken for one.
+enum ByteClass : uint8_t
 {
-    bool stop[256];
-    constexpr OutsideStops() : stop()
+    CLASS_LEAD = 1,         // starts a multi-byte character
+    CLASS_OUTSIDE_STOP = 2, // "<" and NUL: the only bytes that matter between tags
+    CLASS_TEXT_STOP = 4,    // white space, "<", ">", "=", "/" and NUL end a plain text token (a "/" only before ">")
+    CLASS_QUOTE_STOP = 8,   // either quote, "<" and NUL end a quoted token
+    CLASS_AMPERSAND = 16,
+};
+
+struct ByteClasses
+{
+    uint8_t of[256];
+    constexpr ByteClasses() : of()
     {
         for (int b = 0; b < 256; ++b)
-            stop[b] = b == '<' || b == 0 || (b >= 0xC2 && b <= 0xF4);
+        {
+            uint8_t c = 0;
+            if (b >= 0xC2 && b <= 0xF4)
+                c |= CLASS_LEAD;
+            if (b == '<' || b == 0)
+                c |= CLASS_OUTSIDE_STOP | CLASS_TEXT_STOP | CLASS_QUOTE_STOP;
+            if (b == ' ' || b == '\t' || b == '\n' || b == '\r' || b == '>' || b == '=' || b == '/')
+                c |= CLASS_TEXT_STOP;
+            if (b == '"' || b == '\'')
+                c |= CLASS_QUOTE_STOP;
+            if (b == '&')
+                c |= CLASS_AMPERSAND;
+            of[b] = c;
+        }
     }
 };
-constexpr OutsideStops kOutsideStops;
+constexpr ByteClasses kClasses;
 
-const char* ScanToTag(const char* p)
+inline uint8_t ClassOf(char c)
+{
+    return kClasses.of[static_cast<uint8_t>(c)];
+}
+
+// Bit i set for each of the 16 bytes at p that is "<", "&" or has its top bit set (a possible lead byte).
+inline unsigned SpecialBytes16(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, bytes)));
+}
+
+// The next "<" or NUL at a character start; end is the text's NUL. Sets *ampersand when an "&" was passed.
+const char* ScanToTag(const char* p, const char* end, bool* ampersand)
 {
     for (;;)
     {
-        // Four at a time: most bytes of a text are plain.
-        while (!kOutsideStops.stop[static_cast<uint8_t>(p[0])] && !kOutsideStops.stop[static_cast<uint8_t>(p[1])] &&
-               !kOutsideStops.stop[static_cast<uint8_t>(p[2])] && !kOutsideStops.stop[static_cast<uint8_t>(p[3])])
-            p += 4;
-        while (!kOutsideStops.stop[static_cast<uint8_t>(*p)])
-            ++p;
-        if (*p == '<' || *p == '\0')
+        // Sixteen plain bytes at a time, never reading past the NUL.
+        while (p + 16 <= end)
+        {
+            const unsigned special = SpecialBytes16(p);
+            if (special == 0)
+            {
+                p += 16;
+                continue;
+            }
+            p += __builtin_ctz(special);
+            break;
+        }
+        const uint8_t c = ClassOf(*p);
+        if (c & CLASS_OUTSIDE_STOP)
             return p;
+        if (c & CLASS_AMPERSAND)
+            *ampersand = true;
         p = NextChar(p);
     }
 }
@@ -152,33 +199,37 @@ bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
     return false;
 }
 
-// Decodes [begin, end) into out (when not null) and returns the decoded length, or SIZE_MAX for an unknown
-// entity. Run once to count and once to copy, so the copy takes one exact allocation.
+// Decodes [begin, end) into out, which has room for end - begin bytes (decoding never lengthens a text), and
+// returns the decoded length, or SIZE_MAX for an unknown entity.
 size_t DecodeRange(const char* begin, const char* end, char* out)
 {
-    size_t count = 0;
+    char* o = out;
     const char* p = begin;
     while (p < end)
     {
-        if (*p == '&')
+        // Sixteen plain bytes at a time. The "<" of the test never occurs inside a range.
+        if (p + 16 <= end && SpecialBytes16(p) == 0)
         {
-            char character;
+            std::memcpy(o, p, 16);
+            o += 16;
+            p += 16;
+            continue;
+        }
+        const uint8_t c = ClassOf(*p);
+        if (c & CLASS_AMPERSAND)
+        {
             size_t used;
-            if (!ReadEntity(p, end, &character, &used))
+            if (!ReadEntity(p, end, o, &used))
                 return SIZE_MAX;
-            if (out != nullptr)
-                out[count] = character;
-            ++count;
+            ++o;
             p += used;
             continue;
         }
-        const char* next = NextCharIn(p, end);
-        if (out != nullptr)
-            std::memcpy(out + count, p, static_cast<size_t>(next - p));
-        count += static_cast<size_t>(next - p);
-        p = next;
+        const char* next = (c & CLASS_LEAD) ? NextCharIn(p, end) : p + 1;
+        while (p < next)
+            *o++ = *p++;
     }
-    return count;
+    return static_cast<size_t>(o - out);
 }
 
 // Whether an element name matches the tag name at text: equal without regard to case, and the text's next byte
@@ -198,9 +249,10 @@ bool NameMatchesText(const char* name, const char* text)
 class Parser
 {
 public:
-    Parser(const char* text, XmlArena* arena)
-        : cur_(text), pendingStart_(text), missingEndAt_(text), pendingName_(nullptr),
-          error_(XML_NO_ERROR), arena_(arena), inside_(false), attributeState_(EXPECT_NAME), attributeName_{}
+    Parser(const char* text, const char* end, XmlArena* arena)
+        : cur_(text), end_(end), pendingHasAmpersand_(false), pendingStart_(text), missingEndAt_(text), pendingName_(nullptr),
+          error_(XML_NO_ERROR), arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{},
+          attributeName_(nullptr), attributeNameLength_(0)
     {
     }
 
@@ -214,22 +266,34 @@ public:
 private:
     bool StepOutside();
     bool StepInside();
-    Token NextToken();
+    // Reads the next token into token_ and returns its kind.
+    XmlTokenKind NextToken();
+    XmlTokenKind SetToken(XmlTokenKind kind, const char* start, size_t length)
+    {
+        token_.kind = kind;
+        token_.start = start;
+        token_.length = length;
+        return kind;
+    }
     void AtEnd();
     bool OpenElement(bool declaration);
     bool CloseTopElement();
     bool ReadEndTag();
     bool ReadClear(int clear);
     bool AddPendingText(const char* end);
-    bool AddAttribute(const Token& name, const char* value, size_t valueLength, bool decode);
+    // Adds the waiting attribute name with value (decoded), or without one.
+    bool AddAttribute(const char* value, size_t valueLength, bool decode);
     void FinishAttributes();
     void Finish(const Frame& frame);
-    char* Decode(const char* begin, const char* end);
+    // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
+    char* Decode(const char* begin, const char* end, bool mayHoldEntities);
 
     template <typename T>
     T* MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count);
 
     const char* cur_;
+    const char* end_; // the text's NUL
+    bool pendingHasAmpersand_; // an "&" lies in the pending text
     const char* pendingStart_;
     const char* missingEndAt_;
     const char* pendingName_; // an end tag still closing elements until one matches
@@ -238,7 +302,10 @@ private:
 
     bool inside_; // inside the tag of the innermost open element
     AttributeState attributeState_;
-    Token attributeName_;
+    Token token_;
+    // The attribute name waiting for its value (bytes of the text).
+    const char* attributeName_;
+    size_t attributeNameLength_;
 
     std::vector<Frame> frames_;
     std::vector<XmlNodeData*> children_;
@@ -266,7 +333,7 @@ void Parser::Run(XmlNodeData* document)
     }
 }
 
-Token Parser::NextToken()
+XmlTokenKind Parser::NextToken()
 {
     while (IsSpace(*cur_))
         ++cur_;
@@ -275,33 +342,46 @@ Token Parser::NextToken()
     switch (c)
     {
     case '\0':
-        return Token{TOKEN_END, start, 0};
+        return SetToken(TOKEN_END, start, 0);
     case '<':
-        for (int i = 0; i < kClearTagCount; ++i)
+        // Every opening starts "<!", "<P" or "<S".
+        if (start[1] == '!' || start[1] == 'P' || start[1] == 'S')
         {
-            if (std::strncmp(start, kClearTags[i].open, kClearTags[i].openLength) == 0)
+            for (int i = 0; i < kClearTagCount; ++i)
             {
-                cur_ = start + kClearTags[i].openLength;
-                return Token{TOKEN_CLEAR, start, static_cast<size_t>(i)};
+                if (std::strncmp(start, kClearTags[i].open, kClearTags[i].openLength) == 0)
+                {
+                    cur_ = start + kClearTags[i].openLength;
+                    return SetToken(TOKEN_CLEAR, start, static_cast<size_t>(i));
+                }
             }
         }
         if (start[1] == '/' || start[1] == '?')
         {
             cur_ = start + 2;
-            return Token{start[1] == '/' ? TOKEN_TAG_END : TOKEN_DECLARATION, start, 2};
+            return SetToken(start[1] == '/' ? TOKEN_TAG_END : TOKEN_DECLARATION, start, 2);
         }
         cur_ = start + 1;
-        return Token{TOKEN_TAG_START, start, 1};
+        return SetToken(TOKEN_TAG_START, start, 1);
     case '"':
     case '\'':
     {
         const char* q = NextChar(start);
-        while (*q != c && *q != '<' && *q != '\0')
-            q = NextChar(q);
+        for (;;)
+        {
+            while (!(ClassOf(*q) & (CLASS_QUOTE_STOP | CLASS_LEAD)))
+                ++q;
+            if (ClassOf(*q) & CLASS_LEAD)
+                q = NextChar(q);
+            else if (*q == c || *q == '<' || *q == '\0')
+                break;
+            else
+                ++q; // the other quote
+        }
         if (*q == c)
         {
             cur_ = q + 1;
-            return Token{TOKEN_QUOTED_TEXT, start, static_cast<size_t>(cur_ - start)};
+            return SetToken(TOKEN_QUOTED_TEXT, start, static_cast<size_t>(cur_ - start));
         }
         break; // the quote starts plain text
     }
@@ -309,15 +389,15 @@ Token Parser::NextToken()
         if (start[1] == '>')
         {
             cur_ = start + 2;
-            return Token{TOKEN_SHORT_CLOSE, start, 2};
+            return SetToken(TOKEN_SHORT_CLOSE, start, 2);
         }
         break;
     case '=':
         cur_ = start + 1;
-        return Token{TOKEN_EQUALS, start, 1};
+        return SetToken(TOKEN_EQUALS, start, 1);
     case '>':
         cur_ = start + 1;
-        return Token{TOKEN_CLOSE_TAG, start, 1};
+        return SetToken(TOKEN_CLOSE_TAG, start, 1);
     default:
         break;
     }
@@ -325,51 +405,58 @@ Token Parser::NextToken()
     const char* q = NextChar(start);
     for (;;)
     {
+        while (!(ClassOf(*q) & (CLASS_TEXT_STOP | CLASS_LEAD)))
+            ++q;
         const char b = *q;
-        if (b == '\0' || b == '<' || b == '>' || b == '=' || (b == '/' && q[1] == '>'))
-        {
-            cur_ = q;
-            break;
-        }
-        if (IsSpace(b))
+        if (ClassOf(b) & CLASS_LEAD)
+            q = NextChar(q);
+        else if (b == '/' && q[1] != '>')
+            ++q;
+        else if (IsSpace(b))
         {
             cur_ = q + 1; // the white space that ends it is consumed
             break;
         }
-        q = NextChar(q);
+        else
+        {
+            cur_ = q;
+            break;
+        }
     }
-    return Token{TOKEN_TEXT, start, static_cast<size_t>(q - start)};
+    return SetToken(TOKEN_TEXT, start, static_cast<size_t>(q - start));
 }
 
 bool Parser::StepOutside()
 {
     // Between tags only "<" and the end matter; every other token is part of the pending text.
-    const char* p = ScanToTag(cur_);
+    bool ampersand = false;
+    const char* p = ScanToTag(cur_, end_, &ampersand);
+    pendingHasAmpersand_ = ampersand;
     cur_ = p;
     if (*p == '\0')
     {
         AtEnd();
         return false;
     }
-    Token token = NextToken();
-    switch (token.kind)
+    const XmlTokenKind kind = NextToken();
+    switch (kind)
     {
     case TOKEN_CLEAR:
-        if (!AddPendingText(token.start))
+        if (!AddPendingText(p))
             return false;
-        if (!ReadClear(static_cast<int>(token.length)))
+        if (!ReadClear(static_cast<int>(token_.length)))
             return false;
         pendingStart_ = cur_;
         return true;
     case TOKEN_TAG_END:
-        if (!AddPendingText(token.start))
+        if (!AddPendingText(p))
             return false;
         return ReadEndTag();
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION:
-        if (!AddPendingText(token.start))
+        if (!AddPendingText(p))
             return false;
-        return OpenElement(token.kind == TOKEN_DECLARATION);
+        return OpenElement(kind == TOKEN_DECLARATION);
     default:
         return true; // not reached: a "<" always starts one of the above
     }
@@ -390,8 +477,7 @@ void Parser::AtEnd()
 
 bool Parser::OpenElement(bool declaration)
 {
-    Token name = NextToken();
-    if (name.kind != TOKEN_TEXT)
+    if (NextToken() != TOKEN_TEXT)
     {
         error_ = XML_ERROR_MISSING_START_TAG_NAME;
         return false;
@@ -403,10 +489,10 @@ bool Parser::OpenElement(bool declaration)
         return false;
     }
     const Frame& parent = frames_.back();
-    XmlNodeData* child = XmlNodeCreate(arena_, name.start, name.length, declaration);
+    XmlNodeData* child = XmlNodeCreate(arena_, token_.start, token_.length, declaration);
     child->parent = parent.node;
     order_.push_back(static_cast<int32_t>(children_.size() - parent.childMark) * 4 + XML_ORDER_CHILD);
-    children_.push_back(child); // the children array's reference
+    children_.push_back(child);
     frames_.push_back(Frame{child, children_.size(), texts_.size(), clears_.size(), order_.size()});
     inside_ = true;
     attributeState_ = EXPECT_NAME;
@@ -415,24 +501,24 @@ bool Parser::OpenElement(bool declaration)
 
 bool Parser::ReadEndTag()
 {
-    Token name = NextToken();
-    if (name.kind != TOKEN_TEXT)
+    if (NextToken() != TOKEN_TEXT)
     {
         error_ = XML_ERROR_MISSING_END_TAG_NAME;
         return false;
     }
-    if (NextToken().kind != TOKEN_CLOSE_TAG)
+    const char* name = token_.start;
+    if (NextToken() != TOKEN_CLOSE_TAG)
     {
         error_ = XML_ERROR_MISSING_END_TAG_NAME;
         return false;
     }
     pendingStart_ = cur_;
-    if (!NameMatchesText(frames_.back().node->name, name.start))
+    if (!NameMatchesText(frames_.back().node->name, name))
     {
         // Forgiving: the open elements close until one matches this name.
         error_ = XML_WARNING_UNMATCHED_END_TAG;
         missingEndAt_ = cur_;
-        pendingName_ = name.start;
+        pendingName_ = name;
         if (frames_.size() == 1)
             return false; // a stray end tag after the root ends the parse
     }
@@ -463,8 +549,8 @@ bool Parser::CloseTopElement()
 
 bool Parser::StepInside()
 {
-    Token token = NextToken();
-    if (token.kind == TOKEN_END)
+    const XmlTokenKind kind = NextToken();
+    if (kind == TOKEN_END)
     {
         AtEnd();
         return false;
@@ -473,65 +559,66 @@ bool Parser::StepInside()
     switch (attributeState_)
     {
     case EXPECT_NAME:
-        if (token.kind == TOKEN_TEXT)
+        if (kind == TOKEN_TEXT)
         {
-            attributeName_ = token;
+            attributeName_ = token_.start;
+            attributeNameLength_ = token_.length;
             attributeState_ = EXPECT_EQUALS;
             return true;
         }
-        if (token.kind == TOKEN_CLOSE_TAG || token.kind == TOKEN_SHORT_CLOSE)
+        if (kind == TOKEN_CLOSE_TAG || kind == TOKEN_SHORT_CLOSE)
         {
             pendingStart_ = cur_;
             FinishAttributes();
-            if (token.kind == TOKEN_SHORT_CLOSE)
+            if (kind == TOKEN_SHORT_CLOSE)
                 return CloseTopElement();
             inside_ = false;
             return true;
         }
         break;
     case EXPECT_EQUALS:
-        if (token.kind == TOKEN_TEXT)
+        if (kind == TOKEN_TEXT)
         {
-            if (!AddAttribute(attributeName_, nullptr, 0, false))
+            if (!AddAttribute(nullptr, 0, false))
                 return false;
-            attributeName_ = token;
+            attributeName_ = token_.start;
+            attributeNameLength_ = token_.length;
             return true;
         }
-        if (token.kind == TOKEN_CLOSE_TAG || token.kind == TOKEN_SHORT_CLOSE)
+        if (kind == TOKEN_CLOSE_TAG || kind == TOKEN_SHORT_CLOSE)
         {
             pendingStart_ = cur_;
-            if (declaration && attributeName_.length > 0 &&
-                attributeName_.start[attributeName_.length - 1] == '?')
-                --attributeName_.length;
-            if (attributeName_.length > 0 && !AddAttribute(attributeName_, nullptr, 0, false))
+            if (declaration && attributeNameLength_ > 0 && attributeName_[attributeNameLength_ - 1] == '?')
+                --attributeNameLength_;
+            if (attributeNameLength_ > 0 && !AddAttribute(nullptr, 0, false))
                 return false;
             FinishAttributes();
-            if (token.kind == TOKEN_SHORT_CLOSE)
+            if (kind == TOKEN_SHORT_CLOSE)
                 return CloseTopElement();
             inside_ = false;
             return true;
         }
-        if (token.kind == TOKEN_EQUALS)
+        if (kind == TOKEN_EQUALS)
         {
             attributeState_ = EXPECT_VALUE;
             return true;
         }
         break;
     case EXPECT_VALUE:
-        if (token.kind == TOKEN_TEXT || token.kind == TOKEN_QUOTED_TEXT)
+        if (kind == TOKEN_TEXT || kind == TOKEN_QUOTED_TEXT)
         {
-            const char* value = token.start;
-            size_t length = token.length;
+            const char* value = token_.start;
+            size_t length = token_.length;
             if (declaration && length > 0 && value[length - 1] == '?')
                 --length;
-            if (attributeName_.length > 0)
+            if (attributeNameLength_ > 0)
             {
-                if (token.kind == TOKEN_QUOTED_TEXT && length >= 2)
+                if (kind == TOKEN_QUOTED_TEXT && length >= 2)
                 {
                     ++value;
                     length -= 2;
                 }
-                if (!AddAttribute(attributeName_, value, length, true))
+                if (!AddAttribute(value, length, true))
                     return false;
             }
             attributeState_ = EXPECT_NAME;
@@ -577,21 +664,21 @@ bool Parser::ReadClear(int clear)
     return true;
 }
 
-char* Parser::Decode(const char* begin, const char* end)
+char* Parser::Decode(const char* begin, const char* end, bool mayHoldEntities)
 {
     const size_t n = static_cast<size_t>(end - begin);
-    // Without any "&" byte there is nothing to decode.
-    if (std::memchr(begin, '&', n) == nullptr)
+    if (!mayHoldEntities)
         return XmlArenaCopy(arena_, begin, n);
-    const size_t count = DecodeRange(begin, end, nullptr);
+    char* out = XmlArenaReserveString(arena_, n + 1);
+    const size_t count = DecodeRange(begin, end, out);
     if (count == SIZE_MAX)
     {
+        XmlArenaSettle(arena_, out, 0);
         error_ = XML_ERROR_UNKNOWN_CHARACTER_ENTITY;
         return nullptr;
     }
-    char* out = static_cast<char*>(XmlArenaAllocate(arena_, count + 1));
-    DecodeRange(begin, end, out);
     out[count] = '\0';
+    XmlArenaSettle(arena_, out, count + 1);
     return out;
 }
 
@@ -604,7 +691,7 @@ bool Parser::AddPendingText(const char* end)
         --end;
     if (begin == end)
         return true;
-    char* text = Decode(begin, end);
+    char* text = Decode(begin, end, pendingHasAmpersand_);
     if (text == nullptr)
         return false;
     const Frame& frame = frames_.back();
@@ -613,14 +700,14 @@ bool Parser::AddPendingText(const char* end)
     return true;
 }
 
-bool Parser::AddAttribute(const Token& name, const char* value, size_t valueLength, bool decode)
+bool Parser::AddAttribute(const char* value, size_t valueLength, bool decode)
 {
     XmlAttribute attribute;
-    attribute.name = XmlArenaCopy(arena_, name.start, name.length);
+    attribute.name = XmlArenaCopy(arena_, attributeName_, attributeNameLength_);
     attribute.value = nullptr;
     if (decode)
     {
-        attribute.value = Decode(value, value + valueLength);
+        attribute.value = Decode(value, value + valueLength, std::memchr(value, '&', valueLength) != nullptr);
         if (attribute.value == nullptr)
             return false;
     }
@@ -690,9 +777,10 @@ XmlNode XmlNode::ParseString(const char* text, const char* tag, XmlResults* resu
     const size_t length = std::strlen(text);
     XmlArena* arena = XmlArenaCreate(length + length / 2);
     XmlNodeData* documentData = XmlNodeCreate(arena, nullptr, 0, false);
+    XmlNodeRetain(documentData);
     XmlNode document(documentData);
 
-    Parser parser(text, arena);
+    Parser parser(text, text + length, arena);
     parser.Run(documentData);
     XmlError error = parser.Error();
     if (documentData->childCount == 0)
@@ -740,6 +828,6 @@ XmlNode XmlNode::ParseString(const char* text, const char* tag, XmlResults* resu
             Locate(text, error == XML_WARNING_UNMATCHED_END_TAG ? parser.MissingEndPlace() : parser.Place(),
                    &results->line, &results->column);
     }
-    // Releasing the document frees every record the result does not reach; the result's parent becomes null.
+    // Once the document handle is gone, nothing above the result is alive: its parent reads as null.
     return result;
 }
