@@ -39,7 +39,7 @@ CoreRender::CoreRender(World* world, int width, int height, int shader_level, bo
       sound_device_name_("Default"), input_system_(nullptr), keyboard_device_(nullptr), mouse_device_(nullptr),
       keyboard_(nullptr), mouse_(nullptr), double_click_time_(DEFAULT_DOUBLE_CLICK_MS), view_width_(1024.0f),
       view_height_(768.0f), design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0),
-      ignore_pack_files_(0), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
+      ignore_pack_files_(0), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f), font_material_(0)
 {
     g_core_render = this;
     render_calls::StartRenderCore(shader_level_);

@@ -69,6 +69,9 @@ public:
 
     int GetShaderLevel() const { return shader_level_; }
 
+    // The material of the developer overlays' font ("core\\font2.ema"); 0 until the core resources are loaded.
+    int GetFontMaterial() const { return font_material_; }
+
     // Ctrl+F6: the proxy material's shader shows the proxy models or hides them.
     void ShowProxyModels(bool visible);
 
@@ -100,6 +103,7 @@ private:
     uint8_t aspect_mode_;
     uint8_t ignore_pack_files_;
     float field_of_view_, near_plane_, far_plane_;
+    int font_material_;
 };
 
 extern CoreRender* g_core_render;

@@ -190,14 +190,14 @@ const char* const HELP_LINES[] = {
     "Ctrl+5 / Ctrl+6 - +/- Script Log Level",
 };
 
-void DrawRing(LogChannel channel, const char* title, int first_row)
+void DrawRing(LogChannel channel, const char* title, int first_row, int font)
 {
-    render_calls::DrawOverlayText(title, 0.01f, first_row * ROW, TEXT_SIZE);
+    render_calls::DrawOverlayText(title, 0.01f, first_row * ROW, TEXT_SIZE, font);
     const LogRing& ring = GetLogRing(channel);
     for (int i = 0; i < LOG_RING_LINES; ++i)
     {
         const char* line = ring.lines[(ring.write_pos + i) % LOG_RING_LINES];
-        render_calls::DrawOverlayText(line, 0.01f, (first_row + 1 + i) * ROW, TEXT_SIZE);
+        render_calls::DrawOverlayText(line, 0.01f, (first_row + 1 + i) * ROW, TEXT_SIZE, font);
     }
 }
 
@@ -205,23 +205,24 @@ void DrawRing(LogChannel channel, const char* title, int first_row)
 
 void QueueDeveloperOverlays(const World& world, const DeveloperToggles& toggles)
 {
+    int font = world.GetCore()->GetFontMaterial();
     if (toggles.help)
     {
         int row = 2;
         for (const char* line : HELP_LINES)
         {
-            render_calls::DrawOverlayText(line, 0.01f, row * ROW, TEXT_SIZE);
+            render_calls::DrawOverlayText(line, 0.01f, row * ROW, TEXT_SIZE, font);
             ++row;
         }
     }
     if (toggles.frame_rate)
     {
         EngineString text = EngineString::Format("%.1f FPS", world.GetAverageRate());
-        render_calls::DrawOverlayText(text.CStr(), 0.89f, 2 * ROW, TEXT_SIZE);
+        render_calls::DrawOverlayText(text.CStr(), 0.89f, 2 * ROW, TEXT_SIZE, font);
     }
     if (toggles.logs)
     {
-        DrawRing(LOG_CHANNEL_ENGINE, "Engine Logs:", 1);
-        DrawRing(LOG_CHANNEL_SCRIPT, "Script Logs:", 11);
+        DrawRing(LOG_CHANNEL_ENGINE, "Engine Logs:", 1, font);
+        DrawRing(LOG_CHANNEL_SCRIPT, "Script Logs:", 11, font);
     }
 }

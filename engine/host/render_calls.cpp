@@ -1,57 +1,66 @@
 #include "engine/host/render_calls.h"
 
+#include "engine/render/api/render_api.h"
+
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <cstdlib>
 
-// Stand-ins until the render core answers these calls: the frame is only cleared, overlay text is not drawn,
-// and the frame is read back from the window's back buffer.
+// Stand-ins until the render core answers these calls (marked "stand-in"): the frame is cleared here while no
+// camera renders it, and the frame is read back from the window's back buffer.
 
 namespace render_calls
 {
 
 bool StartRenderCore(int shader_level)
 {
-    (void)shader_level;
-    return true;
+    return initRenderCore(shader_level);
 }
 
-void StopRenderCore() {}
+void StopRenderCore()
+{
+    releaseRenderCore();
+}
 
 void SetOption(int option, float value)
 {
-    (void)option;
-    (void)value;
+    setOption(option, value);
 }
 
 void ResizeView(int width, int height)
 {
-    glViewport(0, 0, width, height);
+    resize(0, 0, width, height, true);
 }
 
 void RenderFrame()
 {
+    // Stand-in: the default camera with its pipeline comes with the core resources.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void FinishFrame() {}
-
-void DrawOverlayText(const char* text, float x, float y, float size)
+void FinishFrame()
 {
-    (void)text;
-    (void)x;
-    (void)y;
-    (void)size;
+    endFrame();
+    clearOverlays();
+    writeCoreLog();
+}
+
+void DrawOverlayText(const char* text, float x, float y, float size, ResourceHandle font)
+{
+    drawOverlayText(text, x, y, size, 1.0f, 1.0f, 1.0f, font, 0);
 }
 
 void EnableMultisample()
 {
+    // Stand-in: the render core has no call for it yet.
     glEnable(GL_MULTISAMPLE);
 }
 
 bool ReadFramePixels(int width, int height, std::vector<uint8_t>* pixels)
 {
+    // Stand-in until the render core reads back its pipeline's final image.
     if (width <= 0 || height <= 0)
     {
         return false;
@@ -65,21 +74,16 @@ bool ReadFramePixels(int width, int height, std::vector<uint8_t>* pixels)
 
 bool EncodeTga(const uint8_t* pixels, int width, int height, int bits_per_pixel, std::vector<uint8_t>* file)
 {
-    if (pixels == nullptr || width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF ||
-        (bits_per_pixel != 24 && bits_per_pixel != 32))
+    void* data = nullptr;
+    int size = 0;
+    if (!encodeTgaImage(pixels, width, height, bits_per_pixel, &data, &size) || data == nullptr || size < 0)
     {
+        std::free(data);
         return false;
     }
-    size_t data_size = static_cast<size_t>(width) * static_cast<size_t>(height) * (bits_per_pixel / 8);
-    file->assign(18, 0);
-    (*file)[2] = 2; // uncompressed true colour
-    (*file)[12] = static_cast<uint8_t>(width);
-    (*file)[13] = static_cast<uint8_t>(width >> 8);
-    (*file)[14] = static_cast<uint8_t>(height);
-    (*file)[15] = static_cast<uint8_t>(height >> 8);
-    (*file)[16] = static_cast<uint8_t>(bits_per_pixel);
-    (*file)[17] = bits_per_pixel == 32 ? 8 : 0; // alpha bits; origin bottom left
-    file->insert(file->end(), pixels, pixels + data_size);
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    file->assign(bytes, bytes + size);
+    std::free(data);
     return true;
 }
 

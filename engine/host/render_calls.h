@@ -1,7 +1,7 @@
 #pragma once
 
 // The host's calls into the render core, one function each. Those the render core does not answer yet have a
-// stand-in body here (marked below), so that putting the real call in is a one-line change.
+// stand-in body (marked in the source), so that putting the real call in is a one-line change.
 
 #include <cstdint>
 #include <vector>
@@ -19,8 +19,8 @@ void RenderFrame();
 // Ends the frame: the overlay queue is emptied and the core log written.
 void FinishFrame();
 
-// One line of overlay text in white, in the core font, layer 0 (overlay coordinates 0 to 1).
-void DrawOverlayText(const char* text, float x, float y, float size);
+// One line of overlay text in white in the font material, layer 0 (overlay coordinates 0 to 1).
+void DrawOverlayText(const char* text, float x, float y, float size, int font);
 
 // Multisampled drawing for the frame (the antialiasing setting).
 void EnableMultisample();

@@ -1,10 +1,17 @@
 // The GL state operations the passes call between draws: the state after a frame and the shadow-map binding.
 
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
 #include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/math/frustum.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/scene/camera_node.h"
 #include "engine/render/scene/light_node.h"
+#include "engine/render/scene/scene_manager.h"
 #include "gl_fixture.h"
+
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -119,6 +126,100 @@ TEST_F(FrameState, UnbindingTheTargetSamplersClearsUnitsZeroToEleven)
             << unit;
     }
     gl::ActiveTexture(GL_TEXTURE0);
+}
+
+// What the node types' render functions saw.
+struct RenderCall
+{
+    int type;
+    std::string context;
+    std::string className;
+    bool debugView;
+    const Frustum* frustum;
+    const Frustum* secondFrustum;
+    int order;
+    int occlusionSet;
+    GLint polygonMode;
+    bool culling;
+};
+std::vector<RenderCall> renderCalls;
+
+template <int TYPE>
+void recordRender(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                  const Frustum* secondFrustum, int order, int occlusionSet)
+{
+    GLint modes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    renderCalls.push_back({TYPE, context, className, debugView, &frustum, secondFrustum, order, occlusionSet,
+                           modes[0], glIsEnabled(GL_CULL_FACE) == GL_TRUE});
+}
+
+TEST_F(FrameState, NodeTypesRenderInTypeOrderWithTheirArgumentsUnchanged)
+{
+    gSceneManager->registerType(101, "Second", nullptr, nullptr, recordRender<101>);
+    gSceneManager->registerType(100, "First", nullptr, nullptr, recordRender<100>);
+    const Frustum frustum;
+    const Frustum second;
+
+    struct Case
+    {
+        bool wireframe;
+        bool debugView;
+        GLint modeDuringDraw;
+    };
+    const Case cases[] = {{false, false, GL_FILL}, {true, false, GL_LINE}, {true, true, GL_FILL}};
+    for (const Case& c : cases)
+    {
+        setOption(OptWireframe, c.wireframe ? 1.0f : 0.0f);
+        setOption(OptDebugView, c.debugView ? 1.0f : 0.0f);
+        renderCalls.clear();
+        renderer->drawNodeTypes("LIGHTING", "Translucent", true, frustum, &second, 2, 5);
+
+        // The two types registered here come in ascending id order, after the built-in ones.
+        ASSERT_EQ(renderCalls.size(), 2u);
+        EXPECT_EQ(renderCalls[0].type, 100);
+        EXPECT_EQ(renderCalls[1].type, 101);
+        for (const RenderCall& call : renderCalls)
+        {
+            EXPECT_EQ(call.context, "LIGHTING");
+            EXPECT_EQ(call.className, "Translucent");
+            EXPECT_TRUE(call.debugView);
+            EXPECT_EQ(call.frustum, &frustum);
+            EXPECT_EQ(call.secondFrustum, &second);
+            EXPECT_EQ(call.order, 2);
+            EXPECT_EQ(call.occlusionSet, 5);
+            EXPECT_EQ(call.polygonMode, c.modeDuringDraw) << c.wireframe << c.debugView;
+            EXPECT_EQ(call.culling, c.modeDuringDraw == GL_FILL);
+        }
+        GLint modes[2] = {};
+        glGetIntegerv(GL_POLYGON_MODE, modes);
+        EXPECT_EQ(modes[0], GL_FILL);
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    }
+}
+
+TEST_F(FrameState, ABoxOutlineLeavesTheStateItFound)
+{
+    renderer->useShaderVariant(&occlusionShader, false);
+    const GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glColor4f(0.5f, 0.25f, 0.125f, 1.0f);
+
+    renderer->drawBoxOutline(Vec3(0, 0, 0), Vec3(1, 1, 1), true);
+
+    EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_CURRENT_PROGRAM)), occlusionShader.program);
+    EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_ARRAY_BUFFER_BINDING)), buffer);
+    GLint modes[2] = {};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    float color[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, color);
+    EXPECT_EQ(color[1], 0.25f);
+    renderer->freeBuffers(buffer, 0);
+    renderer->restoreFrameState();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

@@ -1,0 +1,136 @@
+// Buffer objects, texture uploads and occlusion queries of the render device on Mesa.
+
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/renderer/renderer.h"
+#include "gl_fixture.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+
+using DeviceObjects = StartedRenderCoreTest;
+
+std::vector<uint8_t> bufferBytes(GLenum target, GLuint buffer)
+{
+    gl::BindBuffer(target, buffer);
+    GLint size = 0;
+    gl::GetBufferParameteriv(target, GL_BUFFER_SIZE, &size);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    gl::GetBufferSubData(target, 0, size, bytes.data());
+    return bytes;
+}
+
+TEST_F(DeviceObjects, BuffersAreFilledPatchedAndCopied)
+{
+    const uint8_t data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const GLuint vertices = renderer->storeVertexData(data, sizeof(data), 0);
+    ASSERT_NE(vertices, 0u);
+    const uint8_t patch[2] = {90, 91};
+    renderer->writeVertexRange(patch, 3, 2, vertices);
+    const GLuint copy = renderer->copyVertexBuffer(vertices);
+    ASSERT_NE(copy, 0u);
+    ASSERT_NE(copy, vertices);
+    EXPECT_EQ(bufferBytes(GL_ARRAY_BUFFER, copy), (std::vector<uint8_t>{1, 2, 3, 90, 91, 6, 7, 8}));
+
+    const GLuint indices = renderer->storeIndexData(data, 4, 0);
+    EXPECT_EQ(renderer->storeIndexData(data, 6, indices), indices); // refilled in place
+    const GLuint indexCopy = renderer->copyIndexBuffer(indices);
+    EXPECT_EQ(bufferBytes(GL_ELEMENT_ARRAY_BUFFER, indexCopy), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+
+    renderer->freeBuffers(vertices, indices);
+    renderer->freeBuffers(copy, indexCopy);
+    EXPECT_FALSE(gl::IsBuffer(vertices));
+    EXPECT_FALSE(gl::IsBuffer(indexCopy));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceObjects, TextureUploadsKeepTheirChannelOrder)
+{
+    // Two pixels given as BGRA: blue-ish then red-ish.
+    const uint8_t bgra[8] = {200, 10, 20, 255, 30, 40, 250, 128};
+    const GLuint texture =
+        renderer->uploadTextureImage(TEXTURE_KIND_2D, bgra, 2, 1, formats::TEXTURE_FORMAT_BGRA8, 0, 0, false, 0);
+    ASSERT_NE(texture, 0u);
+    uint8_t rgba[8] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const uint8_t expected[8] = {20, 10, 200, 255, 250, 40, 30, 128};
+    EXPECT_EQ(std::memcmp(rgba, expected, sizeof(rgba)), 0);
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+
+    // A whole-level update of 3 channels reads them as BGR.
+    const uint8_t bgr[6] = {1, 2, 3, 4, 5, 6};
+    renderer->updateTexturePixels(bgr, 2, 1, 3, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    EXPECT_EQ(rgba[0], 3);
+    EXPECT_EQ(rgba[2], 1);
+    EXPECT_EQ(rgba[4], 6);
+    renderer->freeTexture(texture, TEXTURE_KIND_2D);
+    EXPECT_FALSE(glIsTexture(texture));
+}
+
+TEST_F(DeviceObjects, CompressedAndCubeUploads)
+{
+    // One DXT1 block: 8 bytes for a 4 x 4 level.
+    const uint8_t block[8] = {0xFF, 0xFF, 0, 0, 0, 0, 0, 0};
+    const GLuint compressed = renderer->uploadTextureImage(TEXTURE_KIND_2D, block, 4, 4,
+                                                           formats::TEXTURE_FORMAT_DXT1, 0, 0, true, 0);
+    GLint isCompressed = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &isCompressed);
+    EXPECT_EQ(isCompressed, GL_TRUE);
+    GLint minFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
+    renderer->freeTexture(compressed, TEXTURE_KIND_2D);
+
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    GLuint cube = 0;
+    for (int face = 0; face < 6; ++face)
+        cube = renderer->uploadTextureImage(TEXTURE_KIND_CUBE, pixel, 1, 1, formats::TEXTURE_FORMAT_RGBA8, face, 0,
+                                            false, cube);
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 1);
+    renderer->freeTexture(cube, TEXTURE_KIND_CUBE);
+    EXPECT_FALSE(glIsTexture(cube));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(DeviceObjects, SampleQueriesCountWhatPassed)
+{
+    RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    renderer->bindRenderSurface(&surface);
+    renderer->clearTarget(true, true, false, false, false, 0, 0, 0, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    renderer->useShaderVariant(&occlusionShader, false);
+
+    const unsigned visible = renderer->newSampleQuery();
+    ASSERT_NE(visible, 0u);
+    renderer->beginSampleQuery(visible);
+    Renderer::drawBoxFaces(Vec3(-0.5f, -0.5f, -0.5f), Vec3(0.5f, 0.5f, 0.5f));
+    renderer->endSampleQuery(visible);
+    EXPECT_GT(renderer->sampleQueryResult(visible), 0u);
+
+    // Behind the far plane nothing passes.
+    const unsigned hidden = renderer->newSampleQuery();
+    renderer->beginSampleQuery(hidden);
+    Renderer::drawBoxFaces(Vec3(-0.5f, -0.5f, 2.0f), Vec3(0.5f, 0.5f, 3.0f));
+    renderer->endSampleQuery(hidden);
+    EXPECT_EQ(renderer->sampleQueryResult(hidden), 0u);
+
+    renderer->freeSampleQuery(visible);
+    renderer->freeSampleQuery(hidden);
+    renderer->restoreFrameState();
+    renderer->freeRenderSurface(surface);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
