@@ -1,7 +1,7 @@
 #pragma once
 
-// A render core started without the OpenGL renderer, with its message queue drained before each test; tests read
-// the messages their calls queued.
+// A render core started without the OpenGL renderer, with its message queue drained before each test; tests
+// read the messages their calls queued.
 
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
@@ -13,7 +13,7 @@
 
 class RenderCoreTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(initRenderCoreWithoutRenderer());
@@ -26,7 +26,8 @@ protected:
     static std::vector<std::string> messages()
     {
         std::vector<std::string> texts;
-        for (const char* text = popMessage(nullptr, nullptr); text[0] != '\0'; text = popMessage(nullptr, nullptr))
+        for (const char* text = popMessage(nullptr, nullptr); text[0] != '\0';
+             text = popMessage(nullptr, nullptr))
             texts.push_back(text);
         return texts;
     }
@@ -36,7 +37,8 @@ protected:
     {
         std::vector<std::string> texts;
         int level = 0;
-        for (const char* text = popMessage(&level, nullptr); text[0] != '\0'; text = popMessage(&level, nullptr))
+        for (const char* text = popMessage(&level, nullptr); text[0] != '\0';
+             text = popMessage(&level, nullptr))
             if (level == wanted)
                 texts.push_back(text);
         return texts;

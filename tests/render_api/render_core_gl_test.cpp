@@ -3,10 +3,10 @@
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_headers.h"
-#include "engine/render/scene/scene_manager.h"
-#include "engine/render/scene/scene_node_template.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_node_template.h"
 #include "support/gl_test_window.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::vector<std::string> levelMessages(int wanted)
 
 class RenderCoreGlTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(window_.ok()) << window_.error();

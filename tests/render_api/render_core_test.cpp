@@ -45,15 +45,17 @@ TEST_F(RenderCoreTest, EveryTypeIsRegisteredWithItsName)
     {
         int type;
         const char* typeString;
-    } types[] = {{1, "SceneGraph"}, {2, "Geometry"}, {3, "Animation"}, {4, "Material"}, {5, "Code"},
-                 {6, "Shader"},     {7, "Texture"},  {8, "ParticleEffect"}, {9, "Pipeline"}, {11, "Eia"},
-                 {14, "Esa"},       {16, "Efo"},     {19, "Efi"}};
+    } types[] = {{1, "SceneGraph"}, {2, "Geometry"}, {3, "Animation"}, {4, "Material"},
+                 {5, "Code"},       {6, "Shader"},   {7, "Texture"},   {8, "ParticleEffect"},
+                 {9, "Pipeline"},   {11, "Eia"},     {14, "Esa"},      {16, "Efo"},
+                 {19, "Efi"}};
     for (const auto& t : types)
     {
         const ResourceHandle h = addResource(t.type, "r", 0);
         ASSERT_NE(h, 0) << t.typeString;
         EXPECT_EQ(getResourceType(h), t.type);
-        EXPECT_EQ(messages(), std::vector<std::string>{std::string("Adding ") + t.typeString + " resource 'r'"});
+        EXPECT_EQ(messages(),
+                  std::vector<std::string>{std::string("Adding ") + t.typeString + " resource 'r'"});
     }
     for (int notAType : {0, 10, 12, 13, 15, 17, 20})
         EXPECT_EQ(addResource(notAType, "r", 0), 0) << notAType;
@@ -222,8 +224,8 @@ TEST_F(RenderCoreTest, ModelAnimationStages)
     EXPECT_FALSE(setupModelAnimStage(model, 16, animation, "", false));
 
     EXPECT_FALSE(setupModelAnimStage(model, 0, texture, "", false));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Invalid Animation resource for Model node " +
-                                                   std::to_string(model)});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Invalid Animation resource for Model node " + std::to_string(model)});
     EXPECT_TRUE(setupModelAnimStage(model, 3, 0, "", false));
     getModelAnimStage(model, 3, &got, &start, &additive);
     EXPECT_EQ(got, 0);

@@ -20,7 +20,7 @@ namespace
 // Keeps the bytes each load was given, so the test sees what the loader read.
 class RecordingResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 61;
     static std::map<std::string, std::string>& loads()
     {
@@ -51,7 +51,7 @@ void recordEngineLog(int level, const char* text)
 
 class DirectoryLoaderTest : public RenderCoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RenderCoreTest::SetUp();

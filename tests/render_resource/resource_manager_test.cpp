@@ -15,7 +15,7 @@ namespace
 // A resource type whose objects can be cloned, for the manager's clone path.
 class CloneableResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 50;
     CloneableResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     static Resource* create(const char* name, int flags) { return new CloneableResource(name, flags); }
@@ -24,7 +24,7 @@ public:
 
 class ResourceManagerTest : public RenderCoreTest
 {
-protected:
+  protected:
     MaterialResource* material(ResourceHandle h)
     {
         return resourceAs<MaterialResource>(gResourceManager->resolve(h));
@@ -102,8 +102,17 @@ TEST_F(ResourceManagerTest, FreedSlotsAreReusedAndStaleHandlesShowAnotherName)
 
 TEST_F(ResourceManagerTest, NameHashIsTheEngineNameHash)
 {
-    const char* names[] = {"a", "Y", "y", "Z", "z", "shaders\\overlay2.esh", "@1234", "@12x", "\xC3\xA9t\xC3\xA9",
-                           "~{|}", "Models\\Room_01.emo"};
+    const char* names[] = {"a",
+                           "Y",
+                           "y",
+                           "Z",
+                           "z",
+                           "shaders\\overlay2.esh",
+                           "@1234",
+                           "@12x",
+                           "\xC3\xA9t\xC3\xA9",
+                           "~{|}",
+                           "Models\\Room_01.emo"};
     for (const char* name : names)
     {
         const ResourceHandle h = addResource(RESOURCE_TEXTURE, name, 0);
@@ -143,7 +152,8 @@ TEST_F(ResourceManagerTest, FindAndWalkByTypeAndPackType)
 
 TEST_F(ResourceManagerTest, CloneNamesAndRefusals)
 {
-    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr, CloneableResource::create);
+    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                   CloneableResource::create);
     const ResourceHandle source = addResource(CloneableResource::TYPE, "src", 0);
     addResourcePack(source, 3);
     addResourcePack(source, 7);
@@ -232,8 +242,9 @@ TEST_F(ResourceManagerTest, LoadStateAndQueries)
 
     messages();
     EXPECT_FALSE(loadResource(c, nullptr, 0));
-    EXPECT_EQ(messages(), (std::vector<std::string>{"Loading resource 'c'",
-                                                    "Resource 'c' of type 9: No data loaded (file not found?)"}));
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"Loading resource 'c'",
+                                        "Resource 'c' of type 9: No data loaded (file not found?)"}));
     EXPECT_EQ(queryUnloadedResource(0), 0);
     setResourceLoadState(b, false, false);
     EXPECT_EQ(queryUnloadedResource(0), b);

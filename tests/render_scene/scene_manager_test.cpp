@@ -19,22 +19,25 @@ namespace
 // A drawable node with a unit box of its own, so that boxes and queues have something to hold.
 class BoxNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 40;
     explicit BoxNode(const SceneNodeTemplate& tpl) : SceneNode(tpl), box_(Vec3(-1, -1, -1), Vec3(1, 1, 1))
     {
         renderable = true;
     }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new BoxNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new BoxNode(tpl) : nullptr;
+    }
     const BoundingBox* localBoundingBox() override { return &box_; }
 
-private:
+  private:
     BoundingBox box_;
 };
 
 class SceneTest : public RenderCoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RenderCoreTest::SetUp();
@@ -222,8 +225,9 @@ TEST_F(SceneTest, JointsAndMeshesAcceptOnlyTheirParents)
     ASSERT_NE(mesh, 0);
     messages();
     EXPECT_FALSE(relocateNode(joint, group));
-    EXPECT_EQ(messages(), std::vector<std::string>{"Can't attach node " + std::to_string(joint) + " to parent " +
-                                                   std::to_string(group) + " in relocateNode"});
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Can't attach node " + std::to_string(joint) + " to parent " +
+                                       std::to_string(group) + " in relocateNode"});
     EXPECT_EQ(getNodeParent(joint), model);
 
     EXPECT_EQ(addTyped(group, NODE_JOINT, "lost"), 0);
@@ -262,7 +266,8 @@ ResourceHandle addGraph(const char* name, std::unique_ptr<SceneNodeTemplate> roo
 
 std::unique_ptr<SceneNodeTemplate> referenceTo(const char* name, ResourceHandle graph)
 {
-    return std::unique_ptr<SceneNodeTemplate>(new ReferenceNodeTemplate(name, gResourceManager->resolve(graph)));
+    return std::unique_ptr<SceneNodeTemplate>(
+        new ReferenceNodeTemplate(name, gResourceManager->resolve(graph)));
 }
 
 } // namespace
@@ -321,9 +326,10 @@ TEST_F(SceneTest, SelfReferencingGraphsAreInstantiatedOnce)
     const NodeHandle loopNode = addNodes(1, loop);
     ASSERT_NE(loopNode, 0);
     EXPECT_EQ(findNodes(loopNode, "", 0), 1);
-    EXPECT_EQ(messagesOfLevel(2), std::vector<std::string>{
-                                      "SceneGraph resource 'loop' references itself; the inner reference is not "
-                                      "instantiated"});
+    EXPECT_EQ(
+        messagesOfLevel(2),
+        std::vector<std::string>{"SceneGraph resource 'loop' references itself; the inner reference is not "
+                                 "instantiated"});
 
     const NodeHandle pingNode = addNodes(1, ping);
     ASSERT_NE(pingNode, 0);
@@ -340,8 +346,9 @@ TEST_F(SceneTest, AddNodesRefusesUnloadedAndOtherResources)
     messages();
     EXPECT_EQ(addNodes(1, graph), 0);
     EXPECT_EQ(addNodes(1, texture), 0);
-    EXPECT_EQ(messages(), (std::vector<std::string>{
-                              "Unloaded SceneGraph resource specified for addNodes (handle: " + std::to_string(graph) +
-                                  ")",
-                              "Invalid SceneGraph resource handle " + std::to_string(texture) + " in addNodes"}));
+    EXPECT_EQ(
+        messages(),
+        (std::vector<std::string>{
+            "Unloaded SceneGraph resource specified for addNodes (handle: " + std::to_string(graph) + ")",
+            "Invalid SceneGraph resource handle " + std::to_string(texture) + " in addNodes"}));
 }

@@ -14,22 +14,25 @@ namespace
 
 class BoxNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 41;
     explicit BoxNode(const SceneNodeTemplate& tpl) : SceneNode(tpl), box_(Vec3(-1, -1, -1), Vec3(1, 1, 1))
     {
         renderable = true;
     }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new BoxNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new BoxNode(tpl) : nullptr;
+    }
     const BoundingBox* localBoundingBox() override { return &box_; }
 
-private:
+  private:
     BoundingBox box_;
 };
 
 class QueueTest : public RenderCoreTest
 {
-protected:
+  protected:
     void SetUp() override
     {
         RenderCoreTest::SetUp();

@@ -7,7 +7,7 @@ TEST(OverlayText, GlyphCellOfA)
     float q[16];
     overlayTextGlyphQuad('A', 0, 0.25f, 0.5f, 0.1f, q);
     // Byte 65: column 1, row 4 counted from the top of the texture.
-    const float expected[16] = {0.25f, 0.5f, 0.0625f, 0.75f, 0.25f,  0.6f, 0.0625f, 0.6875f,
+    const float expected[16] = {0.25f, 0.5f, 0.0625f, 0.75f,   0.25f, 0.6f, 0.0625f, 0.6875f,
                                 0.35f, 0.6f, 0.125f,  0.6875f, 0.35f, 0.5f, 0.125f,  0.75f};
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(q[i], expected[i]) << i;

@@ -29,7 +29,8 @@ TEST(TgaEncoder, WritesHeaderAndPixelsExactly)
     bool ok = false;
     const std::vector<uint8_t> image24 = encode(pixels24, 2, 1, 24, &ok);
     ASSERT_TRUE(ok);
-    const std::vector<uint8_t> expected24 = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6};
+    const std::vector<uint8_t> expected24 = {0, 0, 2, 0, 0,  0, 0, 0, 0, 0, 0, 0,
+                                             2, 0, 1, 0, 24, 0, 1, 2, 3, 4, 5, 6};
     EXPECT_EQ(image24, expected24);
 
     // Edges above 255 use both bytes of their little-endian field.
@@ -51,7 +52,8 @@ TEST(TgaEncoder, RefusesBadArgumentsWithNullOutput)
     {
         int width, height, bits;
     } const cases[] = {
-        {1, 1, 16}, {1, 1, 8}, {0, 1, 24}, {1, 0, 32}, {-1, 1, 24}, {1, -4, 24}, {65536, 1, 24}, {1, 65536, 32},
+        {1, 1, 16},  {1, 1, 8},   {0, 1, 24},     {1, 0, 32},
+        {-1, 1, 24}, {1, -4, 24}, {65536, 1, 24}, {1, 65536, 32},
     };
     for (const Case& c : cases)
     {

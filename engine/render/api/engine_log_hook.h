@@ -1,7 +1,7 @@
 #pragma once
 
-// The render core writes a few lines into the host's engine log (folder traffic). It knows nothing of the host:
-// the host hands it a function with setRenderCoreEngineLog, and without one the lines are dropped.
+// The render core writes a few lines into the host's engine log (folder traffic). It knows nothing of the
+// host: the host hands it a function with setRenderCoreEngineLog, and without one the lines are dropped.
 
 #include "engine/host/base/printf_check.h"
 

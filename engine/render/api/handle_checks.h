@@ -1,7 +1,7 @@
 #pragma once
 
-// One check per handle kind, called first by every API function that takes a handle. The checking forms queue the
-// debug message that names the handle and the function; the looking forms are silent.
+// One check per handle kind, called first by every API function that takes a handle. The checking forms queue
+// the debug message that names the handle and the function; the looking forms are silent.
 
 class Resource;
 class SceneNode;

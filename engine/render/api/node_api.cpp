@@ -51,8 +51,8 @@ NodeHandle addGroupNode(NodeHandle parent, const char* name)
     return addFromTemplate(tpl, parentNode);
 }
 
-NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material, const char* lightingContext,
-                        const char* shadowContext)
+NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material,
+                        const char* lightingContext, const char* shadowContext)
 {
     SceneNode* parentNode = checkParentNode(parent, "addLightNode");
     if (parentNode == nullptr)
@@ -142,8 +142,8 @@ bool setNodeActivation(NodeHandle node, bool active)
     return true;
 }
 
-bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
-                      float sz)
+bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx,
+                      float sy, float sz)
 {
     SceneNode* n = checkNode(node, "setNodeTransform");
     if (n == nullptr)
@@ -230,7 +230,8 @@ void updateNode(NodeHandle node)
         n->update();
 }
 
-bool setupModelAnimStage(NodeHandle model, int stage, ResourceHandle animation, const char* startNode, bool additive)
+bool setupModelAnimStage(NodeHandle model, int stage, ResourceHandle animation, const char* startNode,
+                         bool additive)
 {
     ModelNode* m = checkNodeOf<ModelNode>(model, "Model", "setupModelAnimStage");
     return m != nullptr && m->setupAnimStage(stage, animation, startNode, additive);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The render core's public face: flat functions over integer handles. Callers never hold a resource or node
-// object; every function that takes a handle checks it first, queues one debug message naming the handle and the
-// function when it is bad, and returns a neutral value. This is the only render-core header the engine host
-// includes.
+// object; every function that takes a handle checks it first, queues one debug message naming the handle and
+// the function when it is bad, and returns a neutral value. This is the only render-core header the engine
+// host includes.
 
 #include <cstdint>
 
@@ -49,7 +49,7 @@ enum NodeParamBase
 };
 
 const int NODE_PARAM_NONE = static_cast<int>(0x80000000u); // getNodeParami of a bad handle or unknown id
-const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                   // a missing pack id or index
+const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                 // a missing pack id or index
 
 // The engine-log line the render core asks its host to write (folder traffic at level 2). The host sets the
 // function; without one the lines are dropped.
@@ -98,11 +98,12 @@ void updateTextureData(ResourceHandle texture, const void* pixels, int size);
 void lockResource(ResourceHandle res);
 void unlockResource(ResourceHandle res);
 ResourceHandle getEIATexture(ResourceHandle eia, int frame);
-void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1, float* advance);
+void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1,
+                  float* advance);
 void setMaterialSampler(ResourceHandle material, const char* sampler, ResourceHandle texture);
 ResourceHandle getMaterialSampler(ResourceHandle material, const char* sampler);
-bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, int bufIndex, int* width, int* height,
-                                 int* components, void* buffer, int bufferSize);
+bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, int bufIndex, int* width,
+                                 int* height, int* components, void* buffer, int bufferSize);
 bool getAnimEntityTransform(ResourceHandle animation, const char* entity, int timeA, float* translationA,
                             float* rotationA, int timeB, float* translationB, float* rotationB);
 
@@ -117,8 +118,8 @@ void renumberResourcePacks(ResourceHandle res, int removedId);
 
 // Nodes.
 NodeHandle addGroupNode(NodeHandle parent, const char* name);
-NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material, const char* lightingContext,
-                        const char* shadowContext);
+NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material,
+                        const char* lightingContext, const char* shadowContext);
 NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pipeline);
 NodeHandle addNodes(NodeHandle parent, ResourceHandle sceneGraph);
 bool removeNode(NodeHandle node);
@@ -127,8 +128,8 @@ bool isNodeValid(NodeHandle node);
 NodeHandle getNodeParent(NodeHandle node);
 const char* getNodeName(NodeHandle node);
 bool setNodeActivation(NodeHandle node, bool active);
-bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
-                      float sz);
+bool setNodeTransform(NodeHandle node, float tx, float ty, float tz, float rx, float ry, float rz, float sx,
+                      float sy, float sz);
 bool getNodeTransformMatrices(NodeHandle node, const float** relative, const float** absolute);
 // Multiplies the current OpenGL matrix by the node's world transform.
 void multNodeTransform(NodeHandle node);
@@ -140,7 +141,8 @@ int findNodes(NodeHandle start, const char* name, int type);
 NodeHandle getNodeFindResult(int index);
 bool updateSceneGraph();
 void updateNode(NodeHandle node);
-bool setupModelAnimStage(NodeHandle model, int stage, ResourceHandle animation, const char* startNode, bool additive);
+bool setupModelAnimStage(NodeHandle model, int stage, ResourceHandle animation, const char* startNode,
+                         bool additive);
 bool setModelAnimParams(NodeHandle model, int stage, float time, float weight);
 void getModelAnimStage(NodeHandle model, int stage, ResourceHandle* animation, const char** startNode,
                        bool* additive);
@@ -153,9 +155,9 @@ void drawSkeleton(NodeHandle node, const Matrix4* parentJoint);
 // Renderer.
 bool render(NodeHandle camera);
 void resize(int x, int y, int width, int height, bool recreateTargets);
-void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2, float y2,
-                 float u2, float v2, float x3, float y3, float u3, float v3, float r, float g, float b, float a,
-                 ResourceHandle material, int layer);
+void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2,
+                 float y2, float u2, float v2, float x3, float y3, float u3, float v3, float r, float g,
+                 float b, float a, ResourceHandle material, int layer);
 void clearOverlays();
 void setOverlayTransform(const float* m);
 void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,

@@ -11,7 +11,8 @@ extern ResourceManager* gResourceManager;
 extern SceneManager* gSceneManager;
 extern Renderer* gRenderer;
 
-// initRenderCore without the OpenGL renderer: every module but the Renderer, and every type registered. The API
-// works over resources and nodes; the renderer's functions do nothing. For tools and tests without a GL context.
+// initRenderCore without the OpenGL renderer: every module but the Renderer, and every type registered. The
+// API works over resources and nodes; the renderer's functions do nothing. For tools and tests without a GL
+// context.
 bool initRenderCoreWithoutRenderer();
 bool isRenderCoreInitialised();

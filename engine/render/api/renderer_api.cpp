@@ -1,5 +1,5 @@
-// The renderer functions of the flat API. Without a renderer (a render core started for tools or tests without
-// OpenGL) they do nothing.
+// The renderer functions of the flat API. Without a renderer (a render core started for tools or tests
+// without OpenGL) they do nothing.
 
 #include "engine/render/api/handle_checks.h"
 #include "engine/render/api/render_api.h"
@@ -31,9 +31,9 @@ void resize(int x, int y, int width, int height, bool recreateTargets)
             pipeline->recreateRenderTargets();
 }
 
-void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2, float y2,
-                 float u2, float v2, float x3, float y3, float u3, float v3, float r, float g, float b, float a,
-                 ResourceHandle material, int layer)
+void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, float u1, float v1, float x2,
+                 float y2, float u2, float v2, float x3, float y3, float u3, float v3, float r, float g,
+                 float b, float a, ResourceHandle material, int layer)
 {
     Resource* mat = checkResourceOf<MaterialResource>(material, "Material", "showOverlay");
     if (mat == nullptr || gRenderer == nullptr)
@@ -67,5 +67,6 @@ void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, 
                     float fogDensity, int fogMode)
 {
     if (gRenderer != nullptr)
-        gRenderer->setEnvironment(Vec3(ambientR, ambientG, ambientB), Vec3(fogR, fogG, fogB), fogDensity, fogMode);
+        gRenderer->setEnvironment(Vec3(ambientR, ambientG, ambientB), Vec3(fogR, fogG, fogB), fogDensity,
+                                  fogMode);
 }

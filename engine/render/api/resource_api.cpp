@@ -219,7 +219,8 @@ ResourceHandle getEIATexture(ResourceHandle eia, int frame)
     return image != nullptr ? image->frameTexture(frame) : 0;
 }
 
-void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1, float* advance)
+void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float* u1, float* v1,
+                  float* advance)
 {
     if (EfoResource* efo = resourceAs<EfoResource>(lookupResource(font)))
         efo->glyph(charCode, u0, v0, u1, v1, advance);
@@ -247,20 +248,21 @@ ResourceHandle getMaterialSampler(ResourceHandle material, const char* sampler)
     return 0;
 }
 
-bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, int bufIndex, int* width, int* height,
-                                 int* components, void* buffer, int bufferSize)
+bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, int bufIndex, int* width,
+                                 int* height, int* components, void* buffer, int bufferSize)
 {
     PipelineResource* pipe =
         checkResourceOf<PipelineResource>(pipeline, "Pipeline", "getPipelineRenderTargetData");
-    return pipe != nullptr && pipe->readRenderTarget(target, bufIndex, width, height, components, buffer, bufferSize);
+    return pipe != nullptr &&
+           pipe->readRenderTarget(target, bufIndex, width, height, components, buffer, bufferSize);
 }
 
 namespace
 {
 
 // One sample of an entity: the frame at a time in milliseconds, the last frame beyond either end.
-void sampleEntity(const AnimationResource& animation, const AnimationEntity& entity, int timeMs, float* translation,
-                  float* rotation)
+void sampleEntity(const AnimationResource& animation, const AnimationEntity& entity, int timeMs,
+                  float* translation, float* rotation)
 {
     size_t frame = entity.frames.size() - 1;
     if (entity.frames.size() > 1)

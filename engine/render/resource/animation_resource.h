@@ -1,7 +1,7 @@
 #pragma once
 
-// Keyframe animation of the joints and meshes of a model. Its reader is not part of the render core yet: a load
-// only marks the resource loaded and the animation has no entities.
+// Keyframe animation of the joints and meshes of a model. Its reader is not part of the render core yet: a
+// load only marks the resource loaded and the animation has no entities.
 
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/quaternion.h"
@@ -27,7 +27,7 @@ struct AnimationEntity
 
 class AnimationResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 3;
 
     AnimationResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -7,7 +7,7 @@
 
 class CodeResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 5;
 
     CodeResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -1,14 +1,14 @@
 #pragma once
 
-// Raw data tables ("Efi") and texts tables ("Ete"). Both types share this class: it is made as type 19 and the
-// pack manager may switch it to 18 afterwards. Its reader is not part of the render core yet: a load only marks
-// the resource loaded.
+// Raw data tables ("Efi") and texts tables ("Ete"). Both types share this class: it is made as type 19 and
+// the pack manager may switch it to 18 afterwards. Its reader is not part of the render core yet: a load only
+// marks the resource loaded.
 
 #include "engine/render/resource/resource.h"
 
 class DataResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 19;
     static constexpr int TEXTS_TYPE = 18;
 

@@ -7,7 +7,7 @@
 
 class EfoResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 16;
 
     EfoResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -1,7 +1,7 @@
 #pragma once
 
-// An animated image: one Texture per frame. Its reader is not part of the render core yet: a load only marks the
-// resource loaded and leaves it without frames.
+// An animated image: one Texture per frame. Its reader is not part of the render core yet: a load only marks
+// the resource loaded and leaves it without frames.
 
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_ref.h"
@@ -10,7 +10,7 @@
 
 class EiaResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 11;
 
     EiaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -7,7 +7,7 @@
 
 class EsaResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 14;
 
     EsaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -7,7 +7,7 @@
 
 class GeometryResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 2;
 
     GeometryResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

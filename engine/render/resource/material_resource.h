@@ -1,7 +1,7 @@
 #pragma once
 
-// How a surface is drawn. Its reader is not part of the render core yet: a load only marks the resource loaded.
-// The sampler bindings are here already, since the API binds textures to them.
+// How a surface is drawn. Its reader is not part of the render core yet: a load only marks the resource
+// loaded. The sampler bindings are here already, since the API binds textures to them.
 
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_ref.h"
@@ -17,7 +17,7 @@ struct MaterialSampler
 
 class MaterialResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 4;
 
     MaterialResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

@@ -7,7 +7,7 @@
 
 class ParticleEffectResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 8;
 
     ParticleEffectResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

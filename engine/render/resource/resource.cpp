@@ -3,7 +3,6 @@
 #include "engine/host/base/name_id.h"
 #include "engine/render/core/core_modules.h"
 
-
 Resource::Resource(int type, const char* name, int flags)
     : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
       noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),

@@ -9,7 +9,7 @@
 
 class Resource
 {
-public:
+  public:
     static constexpr int FLAG_NO_QUERY = 1;
     static constexpr int MAX_PACK_IDS = 254;
 
@@ -35,8 +35,8 @@ public:
     virtual const void* getData(int param);
     virtual bool updateData(int param, const void* data, int size);
 
-    // Whether this object may report the given type: a class serves one type unless it says otherwise, so a type
-    // byte never claims a class the object is not.
+    // Whether this object may report the given type: a class serves one type unless it says otherwise, so a
+    // type byte never claims a class the object is not.
     virtual bool acceptsType(int newType) const { return newType == type; }
 
     void unload();

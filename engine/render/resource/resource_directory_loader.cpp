@@ -1,5 +1,6 @@
-// loadResourcesFromDirectories: every resource still unloaded is read from the first folder of a '|'-separated
-// list that holds a file of its name. Names keep their "\" and letter case; the platform layer finds the file.
+// loadResourcesFromDirectories: every resource still unloaded is read from the first folder of a
+// '|'-separated list that holds a file of its name. Names keep their "\" and letter case; the platform layer
+// finds the file.
 
 #include "engine/render/api/engine_log_hook.h"
 #include "engine/render/api/render_api.h"
@@ -32,7 +33,8 @@ std::vector<std::string> splitDirectories(const char* directories)
         while (first < entry.size() && isBlank(entry[first]))
             ++first;
         size_t last = entry.size();
-        while (last > first && (entry[last - 1] == '/' || entry[last - 1] == '\\' || isBlank(entry[last - 1])))
+        while (last > first &&
+               (entry[last - 1] == '/' || entry[last - 1] == '\\' || isBlank(entry[last - 1])))
             --last;
         entry = entry.substr(first, last - first);
         if (!entry.empty())

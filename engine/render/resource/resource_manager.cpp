@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-
 namespace
 {
 const size_t INITIAL_ROOM = 100;
@@ -31,8 +30,8 @@ ResourceManager::~ResourceManager()
             entry.tearDown();
 }
 
-void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
-                                   ResourceFactory factory)
+void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp,
+                                   ResourceTypeFunc tearDown, ResourceFactory factory)
 {
     ResourceTypeEntry entry{id, typeString != nullptr ? typeString : "", setUp, tearDown, factory};
     auto at = std::lower_bound(types_.begin(), types_.end(), id,
@@ -171,7 +170,8 @@ void ResourceManager::releaseUnusedResources()
             Resource* res = resources_[i];
             if (res != nullptr && res->userRefs == 0 && res->internalRefs == 0)
             {
-                // Releasing drops the references it holds, so a later resource can become unused in this walk.
+                // Releasing drops the references it holds, so a later resource can become unused in this
+                // walk.
                 res->release();
                 unused.push_back(i);
             }

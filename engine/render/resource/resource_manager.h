@@ -1,7 +1,7 @@
 #pragma once
 
-// Owns every resource in one list whose index + 1 is the resource's handle, keeps the registry of resource types
-// with their factories, and deletes unused resources in one sweep that repeats while anything went.
+// Owns every resource in one list whose index + 1 is the resource's handle, keeps the registry of resource
+// types with their factories, and deletes unused resources in one sweep that repeats while anything went.
 
 #include "engine/render/resource/resource.h"
 
@@ -22,7 +22,7 @@ struct ResourceTypeEntry
 
 class ResourceManager
 {
-public:
+  public:
     ResourceManager();
     ~ResourceManager();
 
@@ -55,7 +55,7 @@ public:
 
     const std::vector<Resource*>& resources() const { return resources_; }
 
-private:
+  private:
     bool nameInUse(const std::string& name) const;
     int insert(Resource* resource);
 

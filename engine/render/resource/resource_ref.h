@@ -1,13 +1,14 @@
 #pragma once
 
-// One internal reference on a resource, held for as long as the holder keeps it: taken on set, dropped on reset
-// and on destruction. Materials, nodes, templates, overlays and sampler bindings keep their resources this way.
+// One internal reference on a resource, held for as long as the holder keeps it: taken on set, dropped on
+// reset and on destruction. Materials, nodes, templates, overlays and sampler bindings keep their resources
+// this way.
 
 class Resource;
 
 class ResourceRef
 {
-public:
+  public:
     ResourceRef() : res_(nullptr) {}
     explicit ResourceRef(Resource* res);
     ResourceRef(const ResourceRef& other);
@@ -20,6 +21,6 @@ public:
     int handle() const;
     explicit operator bool() const { return res_ != nullptr; }
 
-private:
+  private:
     Resource* res_;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// A tree of node templates that addNodes turns into live nodes, once per call. Its XML reader is not part of the
-// render core yet: a load only marks the resource loaded and keeps the default tree, one empty Group named like
-// the resource.
+// A tree of node templates that addNodes turns into live nodes, once per call. Its XML reader is not part of
+// the render core yet: a load only marks the resource loaded and keeps the default tree, one empty Group
+// named like the resource.
 
 #include "engine/render/resource/resource.h"
 #include "engine/render/scene/scene_node_template.h"
@@ -11,7 +11,7 @@
 
 class SceneGraphResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 1;
 
     SceneGraphResource(const char* name, int flags);
@@ -25,6 +25,6 @@ public:
     const SceneNodeTemplate* rootTemplate() const { return root_.get(); }
     void setRootTemplate(std::unique_ptr<SceneNodeTemplate> root) { root_ = std::move(root); }
 
-private:
+  private:
     std::unique_ptr<SceneNodeTemplate> root_;
 };

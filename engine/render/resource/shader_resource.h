@@ -7,7 +7,7 @@
 
 class ShaderResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 6;
 
     ShaderResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

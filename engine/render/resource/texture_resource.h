@@ -7,7 +7,7 @@
 
 class TextureResource : public Resource
 {
-public:
+  public:
     static constexpr int TYPE = 7;
 
     TextureResource(const char* name, int flags) : Resource(TYPE, name, flags) {}

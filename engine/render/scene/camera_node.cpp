@@ -3,8 +3,9 @@
 CameraNode::CameraNode(const CameraNodeTemplate& tpl)
     : SceneNode(tpl), pipeline(tpl.pipeline), outputTexture(tpl.outputTexture), leftPlane(tpl.leftPlane),
       rightPlane(tpl.rightPlane), bottomPlane(tpl.bottomPlane), topPlane(tpl.topPlane),
-      outputBufferIndex(tpl.outputBufferIndex), orthographic(tpl.orthographic), noEnvironment(tpl.noEnvironment),
-      nearPlane(tpl.nearPlane), farPlane(tpl.farPlane), fov(tpl.fov), aspect(tpl.aspect)
+      outputBufferIndex(tpl.outputBufferIndex), orthographic(tpl.orthographic),
+      noEnvironment(tpl.noEnvironment), nearPlane(tpl.nearPlane), farPlane(tpl.farPlane), fov(tpl.fov),
+      aspect(tpl.aspect)
 {
 }
 

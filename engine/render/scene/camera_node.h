@@ -1,7 +1,7 @@
 #pragma once
 
-// A viewpoint with its pipeline. Its view computations are not part of the render core yet: the node keeps the
-// settings its template and setupView gave it.
+// A viewpoint with its pipeline. Its view computations are not part of the render core yet: the node keeps
+// the settings its template and setupView gave it.
 
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
@@ -31,7 +31,7 @@ struct CameraNodeTemplate : SceneNodeTemplate
 
 class CameraNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 6;
 
     explicit CameraNode(const CameraNodeTemplate& tpl);

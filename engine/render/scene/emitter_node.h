@@ -19,7 +19,7 @@ struct EmitterNodeTemplate : SceneNodeTemplate
 
 class EmitterNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 7;
 
     explicit EmitterNode(const EmitterNodeTemplate& tpl)

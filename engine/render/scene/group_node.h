@@ -7,11 +7,14 @@
 
 class GroupNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 1;
 
     explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new GroupNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new GroupNode(tpl) : nullptr;
+    }
 };

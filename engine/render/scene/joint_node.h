@@ -8,13 +8,16 @@
 
 class JointNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 4;
 
     explicit JointNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new JointNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new JointNode(tpl) : nullptr;
+    }
 
     // Only a Model or another Joint can hold a Joint.
     bool acceptsParent(const SceneNode* parent) const override
@@ -25,6 +28,6 @@ public:
     // Set once a caller placed the node itself: its Model's animation leaves it alone.
     bool ignoreAnimation = false;
 
-protected:
+  protected:
     void transformSetByCaller() override { ignoreAnimation = true; }
 };

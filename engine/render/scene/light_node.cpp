@@ -1,10 +1,10 @@
 #include "engine/render/scene/light_node.h"
 
 LightNode::LightNode(const LightNodeTemplate& tpl)
-    : SceneNode(tpl), material(tpl.material), lightingContext(tpl.lightingContext), shadowContext(tpl.shadowContext),
-      radius(tpl.radius), coneAngle(tpl.fov), colR(tpl.colR), colG(tpl.colG), colB(tpl.colB),
-      intensity(tpl.intensity), shadowMapCount(tpl.shadowMapCount), shadowSplitLambda(tpl.shadowSplitLambda),
-      shadowMapBias(tpl.shadowMapBias), shadowPower(tpl.shadowPower)
+    : SceneNode(tpl), material(tpl.material), lightingContext(tpl.lightingContext),
+      shadowContext(tpl.shadowContext), radius(tpl.radius), coneAngle(tpl.fov), colR(tpl.colR),
+      colG(tpl.colG), colB(tpl.colB), intensity(tpl.intensity), shadowMapCount(tpl.shadowMapCount),
+      shadowSplitLambda(tpl.shadowSplitLambda), shadowMapBias(tpl.shadowMapBias), shadowPower(tpl.shadowPower)
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// A light source. Its lighting and shadow computations are not part of the render core yet: the node keeps the
-// settings its template gave it.
+// A light source. Its lighting and shadow computations are not part of the render core yet: the node keeps
+// the settings its template gave it.
 
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
@@ -32,7 +32,7 @@ struct LightNodeTemplate : SceneNodeTemplate
 
 class LightNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 5;
 
     explicit LightNode(const LightNodeTemplate& tpl);

@@ -8,13 +8,16 @@
 
 class MeshNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 3;
 
     explicit MeshNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new MeshNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new MeshNode(tpl) : nullptr;
+    }
 
     // Only a Model, a Mesh or a Joint can hold a Mesh.
     bool acceptsParent(const SceneNode* parent) const override
@@ -25,6 +28,6 @@ public:
     // Set once a caller placed the node itself: its Model's animation leaves it alone.
     bool ignoreAnimation = false;
 
-protected:
+  protected:
     void transformSetByCaller() override { ignoreAnimation = true; }
 };

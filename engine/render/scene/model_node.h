@@ -21,14 +21,17 @@ struct ModelAnimStage
 
 class ModelNode : public SceneNode
 {
-public:
+  public:
     static constexpr int TYPE = 2;
     static constexpr int STAGE_COUNT = 16;
 
     explicit ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) { renderable = true; }
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
-    static SceneNode* create(const SceneNodeTemplate& tpl) { return tpl.type == TYPE ? new ModelNode(tpl) : nullptr; }
+    static SceneNode* create(const SceneNodeTemplate& tpl)
+    {
+        return tpl.type == TYPE ? new ModelNode(tpl) : nullptr;
+    }
 
     // animationHandle 0 empties the stage; another handle must name an Animation.
     bool setupAnimStage(int stage, int animationHandle, const char* startNode, bool additive);
@@ -36,6 +39,6 @@ public:
     // The stage's record, or null for an empty or out-of-range stage.
     const ModelAnimStage* animStage(int stage) const;
 
-private:
+  private:
     std::unique_ptr<ModelAnimStage> stages_[STAGE_COUNT];
 };

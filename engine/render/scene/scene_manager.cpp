@@ -129,8 +129,9 @@ int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
             return 0;
         if (std::find(instantiating_.begin(), instantiating_.end(), graph) != instantiating_.end())
         {
-            queueWarning("SceneGraph resource '%s' references itself; the inner reference is not instantiated",
-                         graph->name.c_str());
+            queueWarning(
+                "SceneGraph resource '%s' references itself; the inner reference is not instantiated",
+                graph->name.c_str());
             return 0;
         }
         handle = addNodes(parent, *graph);
@@ -138,8 +139,8 @@ int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
         if (made == nullptr)
             return 0;
         made->name = tpl.name;
-        made->setTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x, tpl.rotation.y,
-                           tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z);
+        made->setTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x,
+                           tpl.rotation.y, tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z);
         made->attachment = tpl.attachment;
     }
     SceneNode* node = resolveNode(handle);
@@ -180,7 +181,8 @@ bool SceneManager::removeNode(int handle)
         return true;
     }
     SceneNode* parent = node->parent;
-    const auto place = std::find(parent->children.begin(), parent->children.end(), node) - parent->children.begin();
+    const auto place =
+        std::find(parent->children.begin(), parent->children.end(), node) - parent->children.begin();
     removeSubtree(node); // detaches while the node is still among the parent's children
     parent->children.erase(parent->children.begin() + place);
     parent->markDirty();

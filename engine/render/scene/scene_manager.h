@@ -1,8 +1,8 @@
 #pragma once
 
 // Owns every scene node in one list whose index + 1 is the node's handle (the root "RootNode" is handle 1),
-// keeps the registry of node types, builds nodes from templates, removes and relocates subtrees, finds nodes by
-// name and type, and keeps the spatial graph from which views take their queues.
+// keeps the registry of node types, builds nodes from templates, removes and relocates subtrees, finds nodes
+// by name and type, and keeps the spatial graph from which views take their queues.
 
 #include "engine/render/scene/scene_node_template.h"
 #include "engine/render/scene/spatial_graph.h"
@@ -20,7 +20,8 @@ typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
 typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl);
 // Draws the queued nodes of the type in a scene pass.
 typedef void (*NodeRenderFunc)(const char* shaderContext, const char* className, bool debugView,
-                               const Frustum& frustum, const Frustum* secondFrustum, int order, int occlusionSet);
+                               const Frustum& frustum, const Frustum* secondFrustum, int order,
+                               int occlusionSet);
 
 struct NodeTypeEntry
 {
@@ -33,7 +34,7 @@ struct NodeTypeEntry
 
 class SceneManager
 {
-public:
+  public:
     static constexpr int ROOT_HANDLE = 1;
 
     SceneManager();
@@ -53,12 +54,13 @@ public:
 
     // Takes ownership of node: a node its parent refuses is deleted (0).
     int addNode(SceneNode* node, SceneNode* parent);
-    // Instantiates the graph's template tree under parent. A graph that references itself, directly or through
-    // others, is instantiated once: the inner reference is skipped with a warning.
+    // Instantiates the graph's template tree under parent. A graph that references itself, directly or
+    // through others, is instantiated once: the inner reference is skipped with a warning.
     int addNodes(SceneNode* parent, SceneGraphResource& graph);
     int addNodes(SceneNode* parent, const SceneNodeTemplate& tpl);
     bool removeNode(int handle);
-    // Refuses the root, bad handles, a parent the node does not accept, and a parent inside the node's subtree.
+    // Refuses the root, bad handles, a parent the node does not accept, and a parent inside the node's
+    // subtree.
     bool relocateNode(int handle, int parentHandle);
 
     // Appends the matches below start (start included, pre-order) to the result list; returns their number.
@@ -73,7 +75,7 @@ public:
     const std::vector<SceneNode*>& lightQueue() const { return spatial_->lightQueue; }
     const std::vector<RenderQueueItem>& renderQueue() const { return spatial_->renderQueue; }
 
-private:
+  private:
     void removeSubtree(SceneNode* node);
     void forgetFindResult(int handle);
 

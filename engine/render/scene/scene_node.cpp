@@ -9,7 +9,8 @@
 namespace
 {
 
-Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy, float sz)
+Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
+                         float sz)
 {
     return MakeTranslation(tx, ty, tz) *
            Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz)) *

@@ -1,8 +1,8 @@
 #pragma once
 
-// The base of every scene node: a transform relative to the parent, the world transform derived from it, and a
-// world-space box of the node and its subtree. Changes mark nodes dirty; one recursive update recomputes what
-// changed. Nodes are owned by the scene manager, never by their parents.
+// The base of every scene node: a transform relative to the parent, the world transform derived from it, and
+// a world-space box of the node and its subtree. Changes mark nodes dirty; one recursive update recomputes
+// what changed. Nodes are owned by the scene manager, never by their parents.
 
 #include "engine/render/math/bounding_box.h"
 #include "engine/render/math/matrix4.h"
@@ -15,7 +15,7 @@ struct SceneNodeTemplate;
 
 class SceneNode
 {
-public:
+  public:
     // Type, name, attachment and transform come from the template.
     explicit SceneNode(const SceneNodeTemplate& tpl);
     virtual ~SceneNode();
@@ -41,7 +41,8 @@ public:
     virtual bool intersectRay(const Vec3&, const Vec3&, Vec3&) { return false; }
 
     // Rotation in degrees; scale applies first, translation last.
-    void setTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy, float sz);
+    void setTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
+                      float sz);
     // Dirties the node, its ancestors and its subtree (stopping at children that are dirty already).
     void markDirty();
     // Recomputes a dirty node and its subtree; true when a box changed.
@@ -65,7 +66,7 @@ public:
     std::string attachment;
     float sortKey = 0.0f;
 
-protected:
+  protected:
     // Called by setTransform before the new transform is stored (Mesh and Joint stop following their
     // animation from then on).
     virtual void transformSetByCaller() {}

@@ -1,6 +1,9 @@
 #include "engine/render/scene/scene_node_template.h"
 
-SceneNodeTemplate::SceneNodeTemplate(int type, const char* name) : type(type), name(name != nullptr ? name : "") {}
+SceneNodeTemplate::SceneNodeTemplate(int type, const char* name)
+    : type(type), name(name != nullptr ? name : "")
+{
+}
 
 SceneNodeTemplate::~SceneNodeTemplate() {}
 

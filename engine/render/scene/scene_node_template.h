@@ -36,8 +36,8 @@ struct SceneNodeTemplate
     std::vector<std::unique_ptr<SceneNodeTemplate>> children;
 };
 
-// Stands for the template tree of another SceneGraph resource; its name, transform, attachment and children are
-// applied to the root node made from that tree.
+// Stands for the template tree of another SceneGraph resource; its name, transform, attachment and children
+// are applied to the root node made from that tree.
 struct ReferenceNodeTemplate : SceneNodeTemplate
 {
     ReferenceNodeTemplate(const char* name, Resource* sceneGraph)

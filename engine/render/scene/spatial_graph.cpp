@@ -37,7 +37,8 @@ void SpatialGraph::addNode(SceneNode* node)
 
 void SpatialGraph::removeNode(int spatialSlot)
 {
-    if (spatialSlot <= 0 || static_cast<size_t>(spatialSlot) > slots_.size() || slots_[spatialSlot - 1] == nullptr)
+    if (spatialSlot <= 0 || static_cast<size_t>(spatialSlot) > slots_.size() ||
+        slots_[spatialSlot - 1] == nullptr)
         return;
     lightQueue.clear();
     renderQueue.clear();
@@ -46,8 +47,8 @@ void SpatialGraph::removeNode(int spatialSlot)
     freeSlots_.push_back(spatialSlot - 1);
 }
 
-void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum, int order,
-                                bool lights, bool renderables)
+void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum,
+                                int order, bool lights, bool renderables)
 {
     root.update();
     if (lights)
@@ -64,8 +65,8 @@ void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const F
                 (secondFrustum == nullptr || !secondFrustum->cullBox(node->boundingBox)))
             {
                 if (order != 0)
-                    node->sortKey =
-                        nearestDistanceToBox(frustum.getOrigin(), node->boundingBox.min, node->boundingBox.max);
+                    node->sortKey = nearestDistanceToBox(frustum.getOrigin(), node->boundingBox.min,
+                                                         node->boundingBox.max);
                 renderQueue.push_back(RenderQueueItem{node, node->type});
             }
         }
@@ -76,8 +77,10 @@ void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const F
     }
     if (order == ORDER_FRONT_TO_BACK)
         std::sort(renderQueue.begin(), renderQueue.end(),
-                  [](const RenderQueueItem& a, const RenderQueueItem& b) { return a.node->sortKey < b.node->sortKey; });
+                  [](const RenderQueueItem& a, const RenderQueueItem& b)
+                  { return a.node->sortKey < b.node->sortKey; });
     else if (order == ORDER_BACK_TO_FRONT)
         std::sort(renderQueue.begin(), renderQueue.end(),
-                  [](const RenderQueueItem& a, const RenderQueueItem& b) { return a.node->sortKey > b.node->sortKey; });
+                  [](const RenderQueueItem& a, const RenderQueueItem& b)
+                  { return a.node->sortKey > b.node->sortKey; });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The drawable and light nodes of the scene, from which each view takes its light queue and its culled, sorted
-// render queue. Groups, joints and cameras never enter, so queue updates do not walk them.
+// The drawable and light nodes of the scene, from which each view takes its light queue and its culled,
+// sorted render queue. Groups, joints and cameras never enter, so queue updates do not walk them.
 
 #include <vector>
 
@@ -16,7 +16,7 @@ struct RenderQueueItem
 
 class SpatialGraph
 {
-public:
+  public:
     static constexpr int ORDER_FRONT_TO_BACK = 1;
     static constexpr int ORDER_BACK_TO_FRONT = 2;
 
@@ -26,13 +26,13 @@ public:
     void addNode(SceneNode* node);
     // Also empties both queues: they may hold the node.
     void removeNode(int spatialSlot);
-    void updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum, int order, bool lights,
-                      bool renderables);
+    void updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                      bool lights, bool renderables);
 
     std::vector<SceneNode*> lightQueue;
     std::vector<RenderQueueItem> renderQueue;
 
-private:
+  private:
     std::vector<SceneNode*> slots_;
     std::vector<int> freeSlots_; // most recently freed last
 };

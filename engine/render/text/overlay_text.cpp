@@ -16,7 +16,8 @@ void overlayTextGlyphQuad(unsigned char c, int index, float x, float y, float si
     // Cells are size wide and advance by half of that, so neighbours overlap by half.
     const float x0 = x + index * size * 0.5f;
     const float x1 = x + (0.5f * index + 1.0f) * size;
-    const float quad[16] = {x0, y, u0, vTop, x0, y + size, u0, vBottom, x1, y + size, u1, vBottom, x1, y, u1, vTop};
+    const float quad[16] = {x0, y,        u0, vTop,    x0, y + size, u0, vBottom,
+                            x1, y + size, u1, vBottom, x1, y,        u1, vTop};
     for (int i = 0; i < 16; ++i)
         corners[i] = quad[i];
 }
@@ -30,7 +31,7 @@ void drawOverlayText(const char* text, float x, float y, float size, float r, fl
     {
         float q[16];
         overlayTextGlyphQuad(static_cast<unsigned char>(text[i]), i, x, y, size, q);
-        showOverlay(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], q[12], q[13], q[14],
-                    q[15], r, g, b, 1.0f, fontMaterial, layer);
+        showOverlay(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7], q[8], q[9], q[10], q[11], q[12], q[13],
+                    q[14], q[15], r, g, b, 1.0f, fontMaterial, layer);
     }
 }

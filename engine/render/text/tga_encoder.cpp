@@ -1,4 +1,5 @@
-// encodeTgaImage: raw pixels wrapped in an uncompressed true-colour TGA, rows from the bottom, for screenshots.
+// encodeTgaImage: raw pixels wrapped in an uncompressed true-colour TGA, rows from the bottom, for
+// screenshots.
 
 #include "engine/render/api/render_api.h"
 
