@@ -2,6 +2,7 @@
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/gl/gl_headers.h"
 #include "engine/render/gl/gl_proc_lookup.h"
@@ -79,6 +80,20 @@ TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
     EXPECT_TRUE(listed) << log.all();
     // The framebuffer extension is listed but its entry points are not there, so it is reported missing.
     EXPECT_TRUE(log.has(MessageError, "Extension EXT_framebuffer_object not supported"));
+}
+
+TEST_F(RendererStartup, ReleaseTakesTheBuiltInProgramsAlong)
+{
+    ASSERT_TRUE(startRenderCore(2));
+    const GLuint program = colorShader.program;
+    ASSERT_TRUE(gl::IsProgram(program));
+    releaseRenderCore();
+    EXPECT_EQ(colorShader.program, 0u);
+    EXPECT_EQ(colorShader.worldMatLoc, -1);
+    EXPECT_FALSE(gl::IsProgram(program));
+    // A new start builds them again.
+    ASSERT_TRUE(startRenderCore(2));
+    EXPECT_TRUE(gl::IsProgram(colorShader.program));
 }
 
 TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)
