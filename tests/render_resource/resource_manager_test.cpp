@@ -1,5 +1,6 @@
 #include "engine/host/base/name_id.h"
 #include "engine/render/api/render_api.h"
+#include "engine/render/resource/data_resource.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "render_api/render_core_fixture.h"
@@ -264,6 +265,10 @@ TEST_F(ResourceManagerTest, TypeChangesOnlyBetweenTheTypesOfOneClass)
     EXPECT_EQ(findResource(RESOURCE_ETE, "texts\\de.ete"), data);
     setResourceType(data, RESOURCE_TEXTURE);
     EXPECT_EQ(getResourceType(data), RESOURCE_ETE);
+
+    // Either type still reaches the one class.
+    EXPECT_NE(resourceAs<DataResource>(gResourceManager->resolve(data)), nullptr);
+    EXPECT_EQ(resourceAs<MaterialResource>(gResourceManager->resolve(data)), nullptr);
 
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
     setResourceType(texture, RESOURCE_MATERIAL);

@@ -55,8 +55,9 @@ class Resource
     uint32_t nameHash;
 };
 
-// The class behind a type id, or null when the resource is absent or of another type.
+// The resource as class T, or null when it is absent or of another class. Asking the object whether it serves
+// T's type keeps a class that serves two types (Efi and Ete) reachable under either.
 template <class T> T* resourceAs(Resource* res)
 {
-    return res != nullptr && res->type == T::TYPE ? static_cast<T*>(res) : nullptr;
+    return res != nullptr && res->acceptsType(T::TYPE) ? static_cast<T*>(res) : nullptr;
 }
