@@ -38,6 +38,21 @@ class RecordingResource : public Resource
     }
 };
 
+// Refuses every file and goes back to its unloaded state, as a reader does with data it cannot parse.
+class RefusingResource : public Resource
+{
+  public:
+    static constexpr int TYPE = 62;
+    RefusingResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
+    static Resource* create(const char* name, int flags) { return new RefusingResource(name, flags); }
+    bool load(const char* data, int size) override
+    {
+        if (Resource::load(data, size))
+            unload();
+        return false;
+    }
+};
+
 std::vector<std::string>& engineLogLines()
 {
     static std::vector<std::string> lines;
@@ -131,6 +146,19 @@ TEST_F(DirectoryLoaderTest, AMissingFileFailsOnceAndIsNotAskedForAgain)
     engineLogLines().clear();
     EXPECT_TRUE(loadResourcesFromDirectories(data.c_str()));
     EXPECT_TRUE(engineLogLines().empty());
+}
+
+TEST_F(DirectoryLoaderTest, AResourceThatRefusesItsFileIsNotReadAgain)
+{
+    gResourceManager->registerType(RefusingResource::TYPE, "Refusing", nullptr, nullptr,
+                                   RefusingResource::create);
+    const ResourceHandle refusing = addResource(RefusingResource::TYPE, "shaders\\overlay.esh", 0);
+    const ResourceHandle after = addResource(RecordingResource::TYPE, "late.txt", 0);
+    const std::string list = root_.string() + "/Data|" + root_.string() + "/Second";
+    EXPECT_FALSE(loadResourcesFromDirectories(list.c_str()));
+    EXPECT_FALSE(isResourceLoaded(refusing));
+    EXPECT_TRUE(isResourceLoaded(after));
+    EXPECT_EQ(engineLogLines().size(), 3u);
 }
 
 TEST_F(DirectoryLoaderTest, AnEmptyListIsOneEmptyFolder)

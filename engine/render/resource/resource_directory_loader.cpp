@@ -88,6 +88,10 @@ bool loadResourcesFromDirectories(const char* directories)
             loadResource(h, nullptr, 0);
             result = false;
         }
+        // A loader that refused its data and left the resource unloaded would be handed the same file
+        // forever.
+        if (queryUnloadedResource(0) == h)
+            setResourceLoadState(h, true, false);
     }
     return result;
 }
