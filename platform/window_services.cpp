@@ -3,9 +3,6 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
-#include <stb/stb_image.h>
-
-#include <vector>
 
 namespace platform
 {
@@ -29,29 +26,6 @@ void ShowWindowCursor(GLFWwindow* window, bool show)
     {
         glfwSetInputMode(window, GLFW_CURSOR, show ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
     }
-}
-
-bool SetWindowIconImage(GLFWwindow* window, const unsigned char* bytes, size_t size)
-{
-    if (window == nullptr || bytes == nullptr || size == 0 || size > 0x7FFFFFFF)
-    {
-        return false;
-    }
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4);
-    if (pixels == nullptr)
-    {
-        return false;
-    }
-    GLFWimage image;
-    image.width = width;
-    image.height = height;
-    image.pixels = pixels;
-    glfwSetWindowIcon(window, 1, &image);
-    stbi_image_free(pixels);
-    return true;
 }
 
 unsigned long GetNativeWindowId(GLFWwindow* window)

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the engine asked of the system about its window: the desktop size, the cursor, the window icon, and the
-// glue that lets the input library share the window with GLFW.
+// What the engine asked of the system about its window: the desktop size, the cursor, and the glue that lets
+// the input library share the window with GLFW.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,16 +18,12 @@ bool GetDesktopSize(int* width, int* height);
 // Shows or hides the system cursor over the window.
 void ShowWindowCursor(GLFWwindow* window, bool show);
 
-// Decodes an image file held in memory (any format stb_image reads) and sets it as the window's icon. False when
-// the bytes do not decode.
-bool SetWindowIconImage(GLFWwindow* window, const unsigned char* bytes, size_t size);
-
 // The X window id of a GLFW window, which the input library takes as "WINDOW".
 unsigned long GetNativeWindowId(GLFWwindow* window);
 
-// X lets one client select button presses on a window, and GLFW's connection already does: the input library's
-// own connection would fail to make its mouse. The engine takes its buttons from the input library, so GLFW's
-// connection gives them up (and waits until the server has it).
+// X lets one client select button presses on a window, and GLFW's connection already does: the input
+// library's own connection would fail to make its mouse. The engine takes its buttons from the input library,
+// so GLFW's connection gives them up (and waits until the server has it).
 void ReleaseButtonEvents(GLFWwindow* window);
 
 // The system mouse speed on the 1 to 20 scale the engine's mouse speed is based on.

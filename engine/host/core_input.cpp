@@ -17,7 +17,7 @@ namespace
 // listener, and do nothing.
 class InputListener : public OIS::KeyListener, public OIS::MouseListener
 {
-public:
+  public:
     bool keyPressed(const OIS::KeyEvent&) override { return true; }
     bool keyReleased(const OIS::KeyEvent&) override { return true; }
     bool mouseMoved(const OIS::MouseEvent&) override { return true; }

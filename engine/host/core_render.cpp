@@ -35,11 +35,12 @@ void PassCoreLogLevel()
 
 CoreRender::CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
                        EngineString loading_image)
-    : world_(world), shader_level_(shader_level), use_pack_files_(use_pack_files), loading_image_(loading_image),
-      sound_device_name_("Default"), input_system_(nullptr), keyboard_device_(nullptr), mouse_device_(nullptr),
-      keyboard_(nullptr), mouse_(nullptr), double_click_time_(DEFAULT_DOUBLE_CLICK_MS), view_width_(1024.0f),
-      view_height_(768.0f), design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0),
-      ignore_pack_files_(0), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f), font_material_(0)
+    : world_(world), shader_level_(shader_level), use_pack_files_(use_pack_files),
+      loading_image_(loading_image), sound_device_name_("Default"), input_system_(nullptr),
+      keyboard_device_(nullptr), mouse_device_(nullptr), keyboard_(nullptr), mouse_(nullptr),
+      double_click_time_(DEFAULT_DOUBLE_CLICK_MS), view_width_(1024.0f), view_height_(768.0f),
+      design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0), ignore_pack_files_(0),
+      field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f), font_material_(0)
 {
     g_core_render = this;
     render_calls::StartRenderCore(shader_level_);
@@ -126,7 +127,8 @@ bool CoreRender::IsSystemButtonDown(int button) const
 {
     static const int BUTTONS[3] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE};
     GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
-    return window != nullptr && button >= 0 && button < 3 && glfwGetMouseButton(window, BUTTONS[button]) == GLFW_PRESS;
+    return window != nullptr && button >= 0 && button < 3 &&
+           glfwGetMouseButton(window, BUTTONS[button]) == GLFW_PRESS;
 }
 
 void CoreRender::ShowProxyModels(bool visible)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The engine's core object: it hosts the render core, the input devices with KeyboardInput and MouseInput, and
-// (as the engine grows) the packs, the text registry and the sound service. The World creates it in its
+// The engine's core object: it hosts the render core, the input devices with KeyboardInput and MouseInput,
+// and (as the engine grows) the packs, the text registry and the sound service. The World creates it in its
 // constructor and destroys it in its destructor; g_core_render reaches it from anywhere.
 
 #include "engine/host/base/engine_string.h"
@@ -21,7 +21,7 @@ class Mouse;
 
 class CoreRender
 {
-public:
+  public:
     // window is the World's native window handle (the GLFW window); null runs without input devices.
     CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
                EngineString loading_image);
@@ -69,7 +69,8 @@ public:
 
     int GetShaderLevel() const { return shader_level_; }
 
-    // The material of the developer overlays' font ("core\\font2.ema"); 0 until the core resources are loaded.
+    // The material of the developer overlays' font ("core\\font2.ema"); 0 until the core resources are
+    // loaded.
     int GetFontMaterial() const { return font_material_; }
 
     // Ctrl+F6: the proxy material's shader shows the proxy models or hides them.
@@ -78,7 +79,7 @@ public:
     // The World's native window handle (the GLFW window); null without a window.
     void* GetWindow() const;
 
-private:
+  private:
     bool CreateInputSystem();
     void CreateKeyboardDevice();
     void CreateMouseDevice();

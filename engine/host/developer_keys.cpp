@@ -94,7 +94,8 @@ const LevelKey LEVEL_KEYS[] = {
 
 bool HandleDeveloperKeys(World& world, DeveloperToggles& toggles, const EngineString& build_path)
 {
-    if (world.GetKeyState(KEY_LCONTROL) != KEY_STATE_HELD && world.GetKeyState(KEY_RCONTROL) != KEY_STATE_HELD)
+    if (world.GetKeyState(KEY_LCONTROL) != KEY_STATE_HELD &&
+        world.GetKeyState(KEY_RCONTROL) != KEY_STATE_HELD)
     {
         return false;
     }

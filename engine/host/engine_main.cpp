@@ -47,8 +47,8 @@ bool AskForBuild(EngineString* build_path)
     return true;
 }
 
-// The build's absolute path in the engine's own form, with "\" between the folders, so that the build's folder
-// is the text before its last "\" and every "%s\%s" path the engine joins to it resolves.
+// The build's absolute path in the engine's own form, with "\" between the folders, so that the build's
+// folder is the text before its last "\" and every "%s\%s" path the engine joins to it resolves.
 EngineString FullBuildPath(const EngineString& build_path)
 {
     std::string full = platform::GetFullPathName(build_path.CStr());
@@ -86,7 +86,7 @@ GLFWwindow* OpenWindow(GraphicsSettings& settings)
     glfwMakeContextCurrent(window);
     glfwGetWindowSize(window, &settings.width, &settings.height);
     glfwSetWindowTitle(window, "Fennrow");
-    platform::SetWindowIconImage(window, g_window_icon_image, g_window_icon_image_size);
+    SetWindowIcon(window);
     if (!settings.vsync)
     {
         glfwSwapInterval(0);
@@ -100,8 +100,8 @@ void SwapBuffers(GLFWwindow* window)
     glfwPollEvents();
 }
 
-// Focus: an inactive or iconified window pauses the world and slows the loop; the focus coming back resumes it
-// with cleared key states.
+// Focus: an inactive or iconified window pauses the world and slows the loop; the focus coming back resumes
+// it with cleared key states.
 void HandleFocus(GLFWwindow* window, World& world)
 {
     bool active = glfwGetWindowAttrib(window, GLFW_FOCUSED) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);

@@ -7,7 +7,8 @@
 
 bool TraceEnabled()
 {
-    static const bool enabled = [] {
+    static const bool enabled = []
+    {
         const char* value = std::getenv("VELMOTH_TRACE");
         return value != nullptr && std::strcmp(value, "1") == 0;
     }();

@@ -20,7 +20,8 @@ KeyState StepKeyState(KeyState previous, bool down, int32_t now_ms, int32_t doub
         return KEY_STATE_UP;
     }
     // Wrapping subtraction: the clock is 32-bit, as the one the timings were made for.
-    int32_t since = static_cast<int32_t>(static_cast<uint32_t>(now_ms) - static_cast<uint32_t>(*last_release));
+    int32_t since =
+        static_cast<int32_t>(static_cast<uint32_t>(now_ms) - static_cast<uint32_t>(*last_release));
     *last_release = now_ms;
     return since < double_click_ms ? KEY_STATE_DOUBLE_CLICK : KEY_STATE_RELEASED;
 }

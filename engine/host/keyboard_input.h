@@ -12,7 +12,7 @@ class CoreRender;
 
 class KeyboardInput
 {
-public:
+  public:
     static const int KEY_COUNT = 256;
 
     explicit KeyboardInput(CoreRender* core);
@@ -41,7 +41,7 @@ public:
     // The scan code of a letter or digit on a US layout ('a' counts as 'A'); 0 for other characters.
     static int ScanCodeOfCharacter(char c);
 
-private:
+  private:
     KeyState states_[KEY_COUNT];
     int32_t last_release_[KEY_COUNT];
     EngineString names_[KEY_COUNT];

@@ -18,7 +18,8 @@ const char* const BUTTON_WORDS[MouseInput::BUTTON_COUNT][3] = {
     {"%s MOUSEMIDDLE_DOWN", "%s MOUSEMIDDLE_UP", "%s MOUSEMIDDLE_DOUBLE_CLICK"},
 };
 
-const OIS::MouseButtonID DEVICE_BUTTONS[MouseInput::BUTTON_COUNT] = {OIS::MB_Left, OIS::MB_Right, OIS::MB_Middle};
+const OIS::MouseButtonID DEVICE_BUTTONS[MouseInput::BUTTON_COUNT] = {OIS::MB_Left, OIS::MB_Right,
+                                                                     OIS::MB_Middle};
 
 } // namespace
 
@@ -89,7 +90,8 @@ void MouseInput::Apply(const MouseSample& sample, const InputGeometry& geometry,
     int32_t double_click_ms = core_ ? core_->GetDoubleClickTime() : DEFAULT_DOUBLE_CLICK_MS;
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
-        buttons_[i] = StepKeyState(buttons_[i], sample.buttons[i], now_ms, double_click_ms, &last_release_[i]);
+        buttons_[i] =
+            StepKeyState(buttons_[i], sample.buttons[i], now_ms, double_click_ms, &last_release_[i]);
     }
     previous_x_ = x_;
     previous_y_ = y_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The cursor in design coordinates, the mouse button states and the frame's mouse texts, polled once per frame
-// from the core object's mouse device.
+// The cursor in design coordinates, the mouse button states and the frame's mouse texts, polled once per
+// frame from the core object's mouse device.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/key_state.h"
@@ -24,18 +24,18 @@ struct InputGeometry
 // What one poll of the devices gave.
 struct MouseSample
 {
-    bool has_device;    // the input library's mouse: relative motion; otherwise the system cursor
-    float relative_x;   // device motion since the last poll
+    bool has_device;  // the input library's mouse: relative motion; otherwise the system cursor
+    float relative_x; // device motion since the last poll
     float relative_y;
-    int32_t wheel;      // device wheel motion since the last poll
-    float cursor_x;     // without a device: the system cursor in window pixels
+    int32_t wheel;  // device wheel motion since the last poll
+    float cursor_x; // without a device: the system cursor in window pixels
     float cursor_y;
-    bool buttons[3];    // left, right, middle down
+    bool buttons[3]; // left, right, middle down
 };
 
 class MouseInput
 {
-public:
+  public:
     static const int BUTTON_COUNT = 3;
 
     explicit MouseInput(CoreRender* core);
@@ -62,7 +62,7 @@ public:
     // Cursor in window pixels while the device is used.
     void GetVirtualCursor(float* x, float* y) const;
 
-private:
+  private:
     float x_, y_;
     float previous_x_, previous_y_;
     float delta_x_, delta_y_;

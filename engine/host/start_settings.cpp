@@ -98,5 +98,6 @@ EngineString MakeScreenshotName(const EngineString& build_path, int month, int d
                                 int second)
 {
     EngineString name = StripExtension(GetFileName(build_path));
-    return EngineString::Format("%s_%02d%02d_%02d%02d%02d.tga", name.CStr(), month, day, hour, minute, second);
+    return EngineString::Format("%s_%02d%02d_%02d%02d%02d.tga", name.CStr(), month, day, hour, minute,
+                                second);
 }

@@ -13,8 +13,8 @@ namespace engine_test
 namespace
 {
 
-// The frames' texts of one kind ("keys", "buttons" or "mouse") after offset, empty ones dropped and runs of the
-// same text kept once.
+// The frames' texts of one kind ("keys", "buttons" or "mouse") after offset, empty ones dropped and runs of
+// the same text kept once.
 std::vector<std::string> Texts(const EngineProcess& engine, size_t offset, const std::string& kind)
 {
     std::vector<std::string> texts;
@@ -47,7 +47,7 @@ size_t CountFrames(const EngineProcess& engine, size_t offset, const std::string
 
 class EngineInput : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!IsDisplayAvailable())
@@ -79,7 +79,8 @@ protected:
         }
     }
     size_t Now() const { return engine_->Errors().size(); }
-    void Press(const std::string& what, const std::string& down, const std::string& up, int hold_ms, int gap_ms)
+    void Press(const std::string& what, const std::string& down, const std::string& up, int hold_ms,
+               int gap_ms)
     {
         Xdo(down + " " + what);
         SleepMs(hold_ms);
@@ -125,8 +126,8 @@ TEST_F(EngineInput, AHeldKeyStaysDownWithoutRepeatsAndJoinsOtherKeysInScanCodeOr
     SleepMs(100);
     // W (17) comes before RETURN (28) whatever the order of the presses.
     EXPECT_EQ(Texts(*engine_, offset, "keys"),
-              (std::vector<std::string>{" RETURN_DOWN", " W_DOWN RETURN_DOWN", " W_UP RETURN_DOWN", " RETURN_DOWN",
-                                        " RETURN_UP"}));
+              (std::vector<std::string>{" RETURN_DOWN", " W_DOWN RETURN_DOWN", " W_UP RETURN_DOWN",
+                                        " RETURN_DOWN", " RETURN_UP"}));
     EXPECT_GT(CountFrames(*engine_, offset, " W_DOWN RETURN_DOWN"), 10u);
 }
 
@@ -138,13 +139,15 @@ TEST_F(EngineInput, MouseButtonsGiveDownUpAndDoubleClickWords)
     Press("3", "mousedown", "mouseup", 80, 700);
     Press("2", "mousedown", "mouseup", 80, 200);
     EXPECT_EQ(Texts(*engine_, offset, "buttons"),
-              (std::vector<std::string>{" MOUSELEFT_DOWN", " MOUSELEFT_UP", " MOUSELEFT_DOWN", " MOUSELEFT_DOUBLE_CLICK",
-                                        " MOUSERIGHT_DOWN", " MOUSERIGHT_UP", " MOUSEMIDDLE_DOWN", " MOUSEMIDDLE_UP"}));
+              (std::vector<std::string>{" MOUSELEFT_DOWN", " MOUSELEFT_UP", " MOUSELEFT_DOWN",
+                                        " MOUSELEFT_DOUBLE_CLICK", " MOUSERIGHT_DOWN", " MOUSERIGHT_UP",
+                                        " MOUSEMIDDLE_DOWN", " MOUSEMIDDLE_UP"}));
 }
 
 TEST_F(EngineInput, WheelAndMotionShowInTheMouseText)
 {
-    // Settle the pointer first: the device's first motion is measured from wherever it thought the pointer was.
+    // Settle the pointer first: the device's first motion is measured from wherever it thought the pointer
+    // was.
     Xdo("mousemove_relative -- 5 5");
     SleepMs(200);
     size_t offset = Now();
@@ -156,7 +159,8 @@ TEST_F(EngineInput, WheelAndMotionShowInTheMouseText)
     Xdo("mousemove_relative -- 40 20");
     SleepMs(150);
     std::vector<std::string> texts = Texts(*engine_, offset, "mouse");
-    auto has = [&](const std::string& part) {
+    auto has = [&](const std::string& part)
+    {
         for (const std::string& text : texts)
         {
             if (text.find(part) != std::string::npos)
@@ -174,8 +178,8 @@ TEST_F(EngineInput, WheelAndMotionShowInTheMouseText)
     {
         int x, dx, y, dy, wheel;
         char end = 0;
-        EXPECT_EQ(std::sscanf(text.c_str(), "MOUSEX_%d MOUSEDX_%d MOUSEY_%d MOUSEDY_%d MOUSEWHEEL_%d%c", &x, &dx, &y,
-                              &dy, &wheel, &end),
+        EXPECT_EQ(std::sscanf(text.c_str(), "MOUSEX_%d MOUSEDX_%d MOUSEY_%d MOUSEDY_%d MOUSEWHEEL_%d%c", &x,
+                              &dx, &y, &dy, &wheel, &end),
                   6)
             << text;
         EXPECT_EQ(end, ' ') << text;
@@ -192,8 +196,9 @@ TEST_F(EngineInput, FocusLossPausesAndItsReturnResumesWithClearedKeyStates)
     // The paused world still takes its frames' input.
     Press("b", "keydown", "keyup", 80, 100);
     EXPECT_EQ(Texts(*engine_, paused, "keys"), (std::vector<std::string>{" B_DOWN", " B_UP"}));
-    // Ctrl+3 held while the focus comes back: it moves the engine log level in every frame, the paused ones too,
-    // but not in the frame of the return, whose key states were cleared: that frame takes its input first.
+    // Ctrl+3 held while the focus comes back: it moves the engine log level in every frame, the paused ones
+    // too, but not in the frame of the return, whose key states were cleared: that frame takes its input
+    // first.
     Xdo("keydown ctrl");
     SleepMs(60);
     Xdo("keydown 3");

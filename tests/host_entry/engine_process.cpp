@@ -214,7 +214,8 @@ std::string EngineProcess::FindWindow(int timeout_ms) const
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     do
     {
-        std::string found = Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^Fennrow$'");
+        std::string found =
+            Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^Fennrow$'");
         if (!found.empty())
         {
             return found.substr(0, found.find('\n'));

@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs the real engine program in a scratch folder of its own, with the test hook's trace lines on, and drives
-// it with xdotool (XTest keys and mouse, as a player's would reach it). Needs an X display (the tests run under
-// Xvfb); without one, IsDisplayAvailable is false and the tests skip.
+// Runs the real engine program in a scratch folder of its own, with the test hook's trace lines on, and
+// drives it with xdotool (XTest keys and mouse, as a player's would reach it). Needs an X display (the tests
+// run under Xvfb); without one, IsDisplayAvailable is false and the tests skip.
 
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ void SleepMs(int ms);
 // A small window of the test's own on the same display, to take the focus away from the engine.
 class OtherWindow
 {
-public:
+  public:
     OtherWindow();
     ~OtherWindow();
     OtherWindow(const OtherWindow&) = delete;
@@ -37,14 +37,14 @@ public:
     // Gives this window the focus and waits until it has it.
     void TakeFocus() const;
 
-private:
+  private:
     void* display_;
     unsigned long window_;
 };
 
 class EngineProcess
 {
-public:
+  public:
     // A fresh scratch folder below the test's working directory; nothing is started yet.
     explicit EngineProcess(const std::string& name);
     ~EngineProcess();
@@ -73,7 +73,7 @@ public:
     // The trace lines of the frames' input after offset, in order.
     std::vector<std::string> InputTraces(size_t offset) const;
 
-private:
+  private:
     std::string folder_;
     int pid_;
 };

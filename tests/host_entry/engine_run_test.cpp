@@ -15,7 +15,8 @@ std::string Settings(const char* width, const char* height)
 {
     return std::string("\xEF\xBB\xBF<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"") + width +
            "\" ResolutionY=\"" + height +
-           "\" ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" VSync=\"true\"/>\n</EngineConfig>\n";
+           "\" ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
+           "VSync=\"true\"/>\n</EngineConfig>\n";
 }
 
 const char* const BUILD = "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n";
@@ -48,7 +49,7 @@ int EndWithCtrlF12(EngineProcess& engine)
 
 class EngineRun : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!IsDisplayAvailable())
@@ -76,6 +77,9 @@ TEST_F(EngineRun, WindowHasTheTitleAndTheSizeOfTheSettings)
         std::string window = engine.FocusWindow();
         ASSERT_FALSE(window.empty()) << engine.Errors();
         EXPECT_EQ(Xdo("getwindowname " + window), "Fennrow");
+        // The icon compiled into the program: 32 x 32 pixels.
+        std::string icon = RunCommand("xprop -id " + window + " _NET_WM_ICON | head -c 60");
+        EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
         std::string geometry = Xdo("getwindowgeometry " + window);
         EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos) << geometry;
         ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
@@ -90,8 +94,8 @@ TEST_F(EngineRun, ABuildThatCannotBeLoadedEndsWithInvalidBuildFile)
         const char* name;
         std::string content;
     };
-    for (const Case& c : {Case{"Broken.eb5", std::string("\x01\x02 no build here", 16)}, Case{"Empty.eb5", ""},
-                          Case{"Binary.ebr", "records"}})
+    for (const Case& c : {Case{"Broken.eb5", std::string("\x01\x02 no build here", 16)},
+                          Case{"Empty.eb5", ""}, Case{"Binary.ebr", "records"}})
     {
         EngineProcess engine(std::string("invalid_") + c.name);
         WriteFile(engine.Folder() + "/Engine.config", Settings("640", "480"));

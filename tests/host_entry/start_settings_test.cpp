@@ -12,7 +12,7 @@ namespace
 
 class StartSettings : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/velmoth_settings_XXXXXX";
@@ -53,12 +53,12 @@ TEST_F(StartSettings, ReadsEveryFormOfTheSettingsFile)
         std::string text;
     };
     const Case cases[] = {
-        {"as the launcher writes it", std::string(BOM) + "<EngineConfig version=\"1.0\">\n\t" + GRAPHICS +
-                                          "\n</EngineConfig>\n"},
-        {"with a declaration", std::string("<?xml version=\"1.0\"?>\n<EngineConfig>") + GRAPHICS +
-                                   "</EngineConfig>"},
-        {"bom and declaration", std::string(BOM) + "<?xml version=\"1.0\"?><EngineConfig>" + GRAPHICS +
-                                    "</EngineConfig>"},
+        {"as the launcher writes it",
+         std::string(BOM) + "<EngineConfig version=\"1.0\">\n\t" + GRAPHICS + "\n</EngineConfig>\n"},
+        {"with a declaration",
+         std::string("<?xml version=\"1.0\"?>\n<EngineConfig>") + GRAPHICS + "</EngineConfig>"},
+        {"bom and declaration",
+         std::string(BOM) + "<?xml version=\"1.0\"?><EngineConfig>" + GRAPHICS + "</EngineConfig>"},
         {"neither", std::string("<EngineConfig>") + GRAPHICS + "</EngineConfig>"},
         {"another root name", std::string("<Settings>") + GRAPHICS + "</Settings>"},
     };

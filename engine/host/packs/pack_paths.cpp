@@ -43,7 +43,7 @@ EngineString PackFilePath(const EngineString& base, const EngineString& data, co
 
 bool IsContainedName(const char* name)
 {
-    if (name == nullptr || name[0] == '\\' || name[0] == '/' || std::strchr(name, ':') != nullptr)
+    if (name == nullptr || name[0] == '\\' || name[0] == '/')
     {
         return false;
     }

@@ -1,0 +1,131 @@
+// The ".erp" reader of the pack manager. Pack files come from outside: the directory is checked against the
+// file's size before it is read, and each entry's data before its bytes are, so that a truncated or damaged pack
+// still delivers every sound entry and never reads outside the file.
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/packs/pack_file_entry.h"
+#include "engine/host/packs/pack_manager.h"
+#include "platform/path.h"
+
+#include <vector>
+
+namespace
+{
+
+// Parameters of streamed (Efi) entries: where the data starts and which file holds it.
+const int EFI_PARAM_OFFSET = 1400;
+const int EFI_PARAM_FILE = 1401;
+
+uint32_t DecodeU32(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+} // namespace
+
+bool PackManager::ReadPackFile(const char* path, int pack_id)
+{
+    if (path == nullptr || path[0] == '\0')
+    {
+        return false;
+    }
+    FILE* file = platform::OpenFile(path, "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    FilePackSource source(file);
+    return ReadPack(source, path, pack_id);
+}
+
+bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
+{
+    uint8_t count_bytes[PACK_COUNT_SIZE];
+    if (!source.ReadAt(0, count_bytes, sizeof count_bytes))
+    {
+        EngineLog(0, "PackResources: '%s' has no directory", path);
+        return false;
+    }
+    const uint32_t count = DecodeU32(count_bytes);
+    EngineLog(0, "PackResources %d", static_cast<int>(count));
+    // Only the entries that lie inside the file are read.
+    const uint64_t room = (source.Size() - PACK_COUNT_SIZE) / PACK_ENTRY_SIZE;
+    const uint64_t usable = count < room ? count : room;
+    if (usable < count)
+    {
+        EngineLog(0, "PackResources: '%s' holds %llu of its %u entries", path,
+                  static_cast<unsigned long long>(usable), count);
+    }
+    std::vector<uint8_t> directory(static_cast<size_t>(usable * PACK_ENTRY_SIZE));
+    if (!directory.empty() && !source.ReadAt(PACK_COUNT_SIZE, directory.data(), directory.size()))
+    {
+        EngineLog(0, "PackResources: '%s' has no directory", path);
+        return false;
+    }
+    for (uint64_t i = 0; i < usable; ++i)
+    {
+        ReadEntry(source, path, pack_id, directory.data() + i * PACK_ENTRY_SIZE);
+    }
+    return true;
+}
+
+bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes)
+{
+    const PackFileEntry entry = DecodePackFileEntry(bytes);
+    if (entry.in_use == 0)
+    {
+        return false;
+    }
+    if (const char* fault = CheckPackEntryData(entry, source.Size()))
+    {
+        EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
+        return false;
+    }
+    ResourceHandle res = findResourceByHash(entry.type, HashName(entry.name));
+    if (res == 0)
+    {
+        res = addResource(entry.type, entry.name, 0);
+        if (res != 0)
+        {
+            setResourcePackType(res, entry.pack_type);
+        }
+    }
+    EngineLog(2, ">>Pack<< [%d] %s", res != 0 && isResourceLoaded(res) ? 1 : 0, entry.name);
+    if (res == 0)
+    {
+        EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name, entry.type);
+        return false;
+    }
+    if (!isResourceReady(res))
+    {
+        if (entry.type == RESOURCE_EFI)
+        {
+            // Streamed: the film player reads the data from the pack file itself.
+            setResourceParami(res, EFI_PARAM_OFFSET, static_cast<int>(entry.offset));
+            setResourceParamstr(res, EFI_PARAM_FILE, path);
+            loadResource(res, nullptr, 0);
+        }
+        else
+        {
+            // One NUL after the data, counted in the size the render core gets.
+            std::vector<char> data(static_cast<size_t>(entry.size) + 1, '\0');
+            if (!source.ReadAt(entry.offset, data.data(), entry.size))
+            {
+                EngineLog(0, "PackResources: entry '%s' skipped: short read", entry.name);
+                return false;
+            }
+            if (entry.type == RESOURCE_ETE)
+            {
+                host_->ParseTexts(data.data(), entry.size, res, LoadedPacksOf(res));
+                setResourceLoadState(res, true, true);
+            }
+            else
+            {
+                loadResource(res, data.data(), static_cast<int>(data.size()));
+            }
+        }
+    }
+    addResourcePack(res, pack_id);
+    return true;
+}
