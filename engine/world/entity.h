@@ -1,8 +1,8 @@
 #pragma once
 
-// An object of the game world: a pointer to its packed record, which holds everything the entity owns, and the
-// handle of its render group node. Entities form one tree under the root entity "Root"; the World's entity
-// table names them by EntityHandle (slot << 16 | generation).
+// An object of the game world: a pointer to its packed record, which holds everything the entity owns, and
+// the handle of its render group node. Entities form one tree under the root entity "Root"; the World's
+// entity table names them by EntityHandle (slot << 16 | generation).
 //
 // Record layout (little-endian, no padding): flags 0-7, their initial copies (flags 8-15), change marks
 // (flags 16-23), parent slot (u16), own EntityHandle (u32: generation, then slot), record length (u16),
@@ -18,7 +18,7 @@ typedef int NodeHandle;
 
 class Entity
 {
-public:
+  public:
     // Creates the record and takes a slot of the World's entity table; parent may be null (the root).
     Entity(const char* name, Entity* parent);
     ~Entity();
@@ -45,7 +45,7 @@ public:
     const uint8_t* GetRecord() const { return record_; }
     uint16_t GetRecordLength() const;
 
-private:
+  private:
     uint16_t ReadU16(int offset) const;
     uint32_t ReadU32(int offset) const;
     int NameOffset() const;

@@ -22,7 +22,8 @@ char* ReadWholeFile(const EngineString& path, size_t* size)
     if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0)
     {
         buffer = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-        if (buffer != nullptr && std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length))
+        if (buffer != nullptr &&
+            std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length))
         {
             std::free(buffer);
             buffer = nullptr;

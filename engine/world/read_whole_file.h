@@ -5,5 +5,6 @@
 #include <cstddef>
 
 // The whole file in binary mode in a new buffer with a NUL after the bytes; *size (optional) gets the byte
-// count. Null when the file is missing, empty or cannot be read whole. The caller frees the buffer with free().
+// count. Null when the file is missing, empty or cannot be read whole. The caller frees the buffer with
+// free().
 char* ReadWholeFile(const EngineString& path, size_t* size);

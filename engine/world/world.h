@@ -20,7 +20,7 @@ const int VIEWPORT_COUNT = 6;
 
 class World
 {
-public:
+  public:
     // window is the native window handle (the GLFW window), passed on to CoreRender for the input devices.
     // width, height, shader_level, use_pack_files and loading_image go to CoreRender unchanged.
     World(void* window, int width, int height, int shader_level, EngineString base_folder,
@@ -67,7 +67,8 @@ public:
     // The frame's input texts as the last frame built them.
     const InputEventText& GetInputText() const { return input_text_; }
 
-    // Clocks: game time and step in ms (the step at least 1), frame rate as the mean of the last eight frames.
+    // Clocks: game time and step in ms (the step at least 1), frame rate as the mean of the last eight
+    // frames.
     uint32_t GetGameTime() const { return game_time_; }
     uint32_t GetGameStep() const { return game_step_; }
     void SetGameStep(uint32_t ms) { game_step_ = ms; }
@@ -75,7 +76,7 @@ public:
     void UpdateGameTime();
     uint64_t GetTimeMicroseconds();
 
-private:
+  private:
     void TakeFrameInput();
     void MeasureFrame();
 

@@ -2,8 +2,8 @@
 
 #include "engine/world/world.h"
 
-#include "engine/host/key_state.h"
 #include "engine/host/engine_trace.h"
+#include "engine/host/key_state.h"
 #include "platform/clock.h"
 
 void World::Play(bool keep)
@@ -69,7 +69,8 @@ uint64_t World::GetTimeMicroseconds()
     // The counter is corrected against the tick count when the two drift more than 100 ms apart.
     uint64_t elapsed = static_cast<uint64_t>(platform::CounterValue()) - counter_start_;
     uint64_t ms = elapsed * 1000 / counter_frequency_;
-    int32_t drift = static_cast<int32_t>(tick_count_at_start_ + static_cast<uint32_t>(ms) - platform::TickCountMs());
+    int32_t drift =
+        static_cast<int32_t>(tick_count_at_start_ + static_cast<uint32_t>(ms) - platform::TickCountMs());
     if (drift < -100 || drift > 100)
     {
         int64_t jump = static_cast<int64_t>(elapsed - last_elapsed_count_);

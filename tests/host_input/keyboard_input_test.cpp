@@ -45,7 +45,8 @@ Outcome RunFrames(const std::vector<Frame>& frames, int key)
 
 TEST(KeyboardInput, TwoReleasesWithinTheDoubleClickTimeMakeADoubleClick)
 {
-    Outcome outcome = RunFrames({{{KEY_A}, 1000}, {{}, 1100}, {{}, 1200}, {{KEY_A}, 1300}, {{}, 1400}, {{}, 1500}}, KEY_A);
+    Outcome outcome =
+        RunFrames({{{KEY_A}, 1000}, {{}, 1100}, {{}, 1200}, {{KEY_A}, 1300}, {{}, 1400}, {{}, 1500}}, KEY_A);
     EXPECT_EQ(outcome.states, (std::vector<KeyState>{1, 2, 0, 1, 3, 0}));
     EXPECT_EQ(outcome.texts,
               (std::vector<std::string>{" A_DOWN", " A_UP", "", " A_DOWN", " A_DOUBLE_CLICK", ""}));
@@ -61,7 +62,8 @@ TEST(KeyboardInput, DoubleClickTimeIsMeasuredBetweenReleases)
     };
     for (const Case& c : {Case{1599, KEY_STATE_DOUBLE_CLICK}, Case{1600, KEY_STATE_RELEASED}})
     {
-        Outcome outcome = RunFrames({{{KEY_A}, 900}, {{}, 1000}, {{KEY_A}, 1050}, {{}, c.second_release}}, KEY_A);
+        Outcome outcome =
+            RunFrames({{{KEY_A}, 900}, {{}, 1000}, {{KEY_A}, 1050}, {{}, c.second_release}}, KEY_A);
         EXPECT_EQ(outcome.states.back(), c.expected) << c.second_release;
     }
 }
@@ -74,8 +76,8 @@ TEST(KeyboardInput, FirstReleaseNearTheClockStartIsNoDoubleClick)
 
 TEST(KeyboardInput, HeldKeysAddTheirWordsEveryFrameInScanCodeOrder)
 {
-    Outcome outcome =
-        RunFrames({{{KEY_RETURN, KEY_A, KEY_UNNAMED}, 10}, {{KEY_A, KEY_UNNAMED}, 20}, {{KEY_A}, 30}}, KEY_UNNAMED);
+    Outcome outcome = RunFrames(
+        {{{KEY_RETURN, KEY_A, KEY_UNNAMED}, 10}, {{KEY_A, KEY_UNNAMED}, 20}, {{KEY_A}, 30}}, KEY_UNNAMED);
     EXPECT_EQ(outcome.texts,
               (std::vector<std::string>{" RETURN_DOWN A_DOWN", " RETURN_UP A_DOWN", " A_DOWN"}));
     EXPECT_EQ(outcome.states, (std::vector<KeyState>{1, 1, 2}));
@@ -104,9 +106,10 @@ TEST(KeyboardInput, NamesFollowTheScanCodes)
         uint32_t code;
         const char* name;
     };
-    const Case cases[] = {{1, "ESCAPE"},  {11, "0"},          {29, "LCONTROL"}, {44, "Z"},        {58, "CAPITAL"},
-                          {83, "DECIMAL"}, {88, "F12"},       {123, "NOCONVERT"}, {157, "RCONTROL"}, {184, "RMENU"},
-                          {209, "PGDOWN"}, {223, "SLEEP"},    {84, ""},         {222, ""},        {400, ""}};
+    const Case cases[] = {{1, "ESCAPE"},     {11, "0"},       {29, "LCONTROL"}, {44, "Z"},
+                          {58, "CAPITAL"},   {83, "DECIMAL"}, {88, "F12"},      {123, "NOCONVERT"},
+                          {157, "RCONTROL"}, {184, "RMENU"},  {209, "PGDOWN"},  {223, "SLEEP"},
+                          {84, ""},          {222, ""},       {400, ""}};
     for (const Case& c : cases)
     {
         EXPECT_STREQ(keyboard.GetKeyName(c.code).CStr(), c.name) << c.code;

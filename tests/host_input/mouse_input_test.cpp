@@ -114,7 +114,8 @@ TEST(MouseInput, ButtonTextNamesEachButtonByItsState)
 {
     MouseInput mouse(nullptr);
     InputGeometry geometry = Geometry(1024, 768, 0);
-    auto press = [&](bool left, bool right, bool middle, int32_t t) {
+    auto press = [&](bool left, bool right, bool middle, int32_t t)
+    {
         MouseSample sample = Cursor(10, 10);
         sample.buttons[0] = left;
         sample.buttons[1] = right;

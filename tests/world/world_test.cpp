@@ -21,7 +21,7 @@ namespace
 // A World on a hidden window's GL context, in a scratch folder of its own (logs, builds, screenshots).
 class WorldTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         if (!glfwInit())
@@ -223,8 +223,8 @@ TEST(BuildExtension, IsTheTextAfterTheLastDotOfTheFileName)
         const char* name;
         const char* extension;
     };
-    for (const Case& c : {Case{"Save0001.egs", "egs"}, Case{"a.b\\c", ""}, Case{"x#y.z", "z"}, Case{"name", ""},
-                          Case{"dir/a.tar.gz", "gz"}, Case{"trailing.", ""}, Case{"", ""}})
+    for (const Case& c : {Case{"Save0001.egs", "egs"}, Case{"a.b\\c", ""}, Case{"x#y.z", "z"},
+                          Case{"name", ""}, Case{"dir/a.tar.gz", "gz"}, Case{"trailing.", ""}, Case{"", ""}})
     {
         EXPECT_STREQ(GetExtension(c.name).CStr(), c.extension) << c.name;
     }
@@ -240,7 +240,7 @@ TEST_F(WorldTest, ScreenshotIsATgaOfTheViewInTheScreenshotsFolder)
     std::ifstream file("Screenshots/shot.tga", std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 18u + 320u * 240u * 3u);
-    EXPECT_EQ(bytes[2], 2);                                                  // uncompressed true colour
+    EXPECT_EQ(bytes[2], 2); // uncompressed true colour
     EXPECT_EQ(static_cast<uint8_t>(bytes[12]) | (static_cast<uint8_t>(bytes[13]) << 8), 320);
     EXPECT_EQ(static_cast<uint8_t>(bytes[14]) | (static_cast<uint8_t>(bytes[15]) << 8), 240);
     EXPECT_EQ(bytes[16], 24);
