@@ -51,8 +51,8 @@ TEST_F(DeviceObjects, TextureUploadsKeepTheirChannelOrder)
 {
     // Two pixels given as BGRA: blue-ish then red-ish.
     const uint8_t bgra[8] = {200, 10, 20, 255, 30, 40, 250, 128};
-    const GLuint texture =
-        renderer->uploadTextureImage(TEXTURE_KIND_2D, bgra, 2, 1, formats::TEXTURE_FORMAT_BGRA8, 0, 0, false, 0);
+    const GLuint texture = renderer->uploadTextureImage(TEXTURE_KIND_2D, bgra, 2, 1,
+                                                        formats::TEXTURE_FORMAT_BGRA8, 0, 0, false, 0);
     ASSERT_NE(texture, 0u);
     uint8_t rgba[8] = {};
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -90,8 +90,8 @@ TEST_F(DeviceObjects, CompressedAndCubeUploads)
     const uint8_t pixel[4] = {1, 2, 3, 4};
     GLuint cube = 0;
     for (int face = 0; face < 6; ++face)
-        cube = renderer->uploadTextureImage(TEXTURE_KIND_CUBE, pixel, 1, 1, formats::TEXTURE_FORMAT_RGBA8, face, 0,
-                                            false, cube);
+        cube = renderer->uploadTextureImage(TEXTURE_KIND_CUBE, pixel, 1, 1, formats::TEXTURE_FORMAT_RGBA8,
+                                            face, 0, false, cube);
     GLint width = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 1);

@@ -1,6 +1,7 @@
-// Start-up on a driver that lacks an extension or offers an older version. Mesa reads its override variables when
-// the process makes its first context, so each case sets its variable first and must be the first GL test of its
-// process (ctest runs every case as a process of its own; a case that comes too late skips itself).
+// Start-up on a driver that lacks an extension or offers an older version. Mesa reads its override variables
+// when the process makes its first context, so each case sets its variable first and must be the first GL
+// test of its process (ctest runs every case as a process of its own; a case that comes too late skips
+// itself).
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/core/message_queue.h"
@@ -43,8 +44,8 @@ const OverrideCase kCases[] = {
      "Extension EXT_framebuffer_multisample and/or EXT_framebuffer_blit not supported", true, 20},
     // The driver still hands out the newer entry points, but a version it does not offer cannot count.
     {"Version14", "MESA_GL_VERSION_OVERRIDE", "1.4", MessageError, "OpenGL 2.0 not supported", true, 14},
-    {"Version13", "MESA_GL_VERSION_OVERRIDE", "1.3", MessageError, "Failed to init renderer, debug info following",
-     false, 13},
+    {"Version13", "MESA_GL_VERSION_OVERRIDE", "1.3", MessageError,
+     "Failed to init renderer, debug info following", false, 13},
 };
 
 void PrintTo(const OverrideCase& c, std::ostream* out)

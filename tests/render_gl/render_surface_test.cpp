@@ -25,8 +25,8 @@ TEST_F(RenderSurfaceTest, AClearedSurfaceReadsBackItsColour)
     int height = 0;
     int components = 0;
     std::vector<uint8_t> bytes(8 * 4 * 4, 0);
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, 0, &width, &height, &components, bytes.data(), bytes.size(),
-                                            PixelDataType::Byte));
+    ASSERT_TRUE(renderer->readRenderSurface(&surface, 0, &width, &height, &components, bytes.data(),
+                                            bytes.size(), PixelDataType::Byte));
     EXPECT_EQ(width, 8);
     EXPECT_EQ(height, 4);
     EXPECT_EQ(components, 4);
@@ -45,13 +45,14 @@ TEST_F(RenderSurfaceTest, AClearedSurfaceReadsBackItsColour)
     EXPECT_NEAR(floats[1], 0.5f, 0.01f);
 
     // Colour 1 was not asked: it keeps what it had (nothing was ever drawn there, so not the clear colour).
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, 1, nullptr, nullptr, nullptr, bytes.data(), bytes.size(),
-                                            PixelDataType::Byte));
+    ASSERT_TRUE(renderer->readRenderSurface(&surface, 1, nullptr, nullptr, nullptr, bytes.data(),
+                                            bytes.size(), PixelDataType::Byte));
     EXPECT_NE(bytes[2], 255);
 
     std::vector<float> depth(8 * 4, -1.0f);
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, RENDER_SURFACE_DEPTH_BUFFER, nullptr, nullptr, &components,
-                                            depth.data(), depth.size() * sizeof(float), PixelDataType::Float));
+    ASSERT_TRUE(renderer->readRenderSurface(&surface, RENDER_SURFACE_DEPTH_BUFFER, nullptr, nullptr,
+                                            &components, depth.data(), depth.size() * sizeof(float),
+                                            PixelDataType::Float));
     EXPECT_EQ(components, 1);
     EXPECT_FLOAT_EQ(depth[0], 1.0f);
     renderer->freeRenderSurface(surface);
@@ -82,8 +83,8 @@ TEST_F(RenderSurfaceTest, AReadThatDoesNotFitTheBufferWritesNothing)
     {
         // A guard zone behind the stated capacity shows any write past it.
         std::vector<uint8_t> buffer(c.capacity + 64, 0xAB);
-        EXPECT_EQ(renderer->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, buffer.data(), c.capacity,
-                                              c.type),
+        EXPECT_EQ(renderer->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, buffer.data(),
+                                              c.capacity, c.type),
                   c.fits)
             << c.capacity;
         for (size_t i = c.capacity; i < buffer.size(); ++i)
@@ -108,8 +109,9 @@ TEST_F(RenderSurfaceTest, ReadAcceptsOnlyBuffersThatExist)
         int components;
     };
     const Case cases[] = {
-        {nullptr, 0, true, 4}, {nullptr, RENDER_SURFACE_DEPTH_BUFFER, true, 1}, {nullptr, 1, false, 0},
-        {&surface, 0, true, 4}, {&surface, 1, false, 0}, {&surface, 4, false, 0},
+        {nullptr, 0, true, 4},    {nullptr, RENDER_SURFACE_DEPTH_BUFFER, true, 1},
+        {nullptr, 1, false, 0},   {&surface, 0, true, 4},
+        {&surface, 1, false, 0},  {&surface, 4, false, 0},
         {&surface, -1, false, 0}, {&surface, RENDER_SURFACE_DEPTH_BUFFER, false, 0},
     };
     for (const Case& c : cases)
@@ -165,7 +167,8 @@ TEST_F(RenderSurfaceTest, MultisamplingAboveTheMaximumIsLoweredWithAWarning)
     ASSERT_GT(maxSamples, 0);
     RenderSurface surface = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, maxSamples + 1);
     log.drain();
-    EXPECT_TRUE(log.has(MessageWarning, "GPU does not support desired multisampling quality for render target"));
+    EXPECT_TRUE(
+        log.has(MessageWarning, "GPU does not support desired multisampling quality for render target"));
     ASSERT_NE(surface.framebuffer, 0u);
     EXPECT_EQ(surface.samples, maxSamples);
     EXPECT_TRUE(gl::IsRenderbufferEXT(surface.colorBuffers[0]));
@@ -199,8 +202,8 @@ TEST_F(RenderSurfaceTest, BackBufferClearsOnlyTheViewportAndOnlyColourZero)
 
     renderer->setOutputViewport(0, 0, 64, 64);
     std::vector<uint8_t> pixels(64 * 64 * 4);
-    ASSERT_TRUE(renderer->readRenderSurface(nullptr, 0, nullptr, nullptr, nullptr, pixels.data(), pixels.size(),
-                                            PixelDataType::Byte));
+    ASSERT_TRUE(renderer->readRenderSurface(nullptr, 0, nullptr, nullptr, nullptr, pixels.data(),
+                                            pixels.size(), PixelDataType::Byte));
     const uint8_t* inside = &pixels[(8 * 64 + 8) * 4];
     const uint8_t* outside = &pixels[(40 * 64 + 40) * 4];
     EXPECT_EQ(inside[0], 255);

@@ -27,8 +27,8 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
     EXPECT_EQ(glFeatureLevel, 20);
     EXPECT_EQ(glSupportedLevel, 20);
     EXPECT_TRUE(log.has(MessageInfo, "Initializing OpenGL renderer using OGL '" + glString(GL_VERSION) +
-                                            "' by '" + glString(GL_VENDOR) + "' on '" + glString(GL_RENDERER) +
-                                            "'"))
+                                         "' by '" + glString(GL_VENDOR) + "' on '" + glString(GL_RENDERER) +
+                                         "'"))
         << log.all();
     EXPECT_EQ(log.count(MessageError), 0) << log.all();
     EXPECT_EQ(log.count(MessageWarning), 0) << log.all();
@@ -76,7 +76,8 @@ TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
     const std::string expected = "Supported extensions: '" + glString(GL_EXTENSIONS) + "'";
     bool listed = false;
     for (const QueuedMessage& message : log.messages)
-        listed |= message.level == MessageInfo && message.text.size() > 30 && expected.rfind(message.text, 0) == 0;
+        listed |=
+            message.level == MessageInfo && message.text.size() > 30 && expected.rfind(message.text, 0) == 0;
     EXPECT_TRUE(listed) << log.all();
     // The framebuffer extension is listed but its entry points are not there, so it is reported missing.
     EXPECT_TRUE(log.has(MessageError, "Extension EXT_framebuffer_object not supported"));

@@ -73,11 +73,16 @@ TEST(RenderDeviceSizes, TextureLevelBytesPerFormat)
         int bytes;
     };
     const Case cases[] = {
-        {formats::TEXTURE_FORMAT_DXT1, 5, 5, 32},   {formats::TEXTURE_FORMAT_DXT5, 1, 1, 16},
-        {formats::TEXTURE_FORMAT_DXT3, 8, 4, 32},   {formats::TEXTURE_FORMAT_LUMINANCE8, 3, 7, 21},
-        {formats::TEXTURE_FORMAT_BGR8, 2, 2, 12},   {formats::TEXTURE_FORMAT_RGBX8, 2, 2, 16},
-        {formats::TEXTURE_FORMAT_RGBA16F, 2, 2, 32}, {formats::TEXTURE_FORMAT_RGBA32F, 2, 2, 64},
-        {1899, 4, 4, 0},                            {1912, 4, 4, 0},
+        {formats::TEXTURE_FORMAT_DXT1, 5, 5, 32},
+        {formats::TEXTURE_FORMAT_DXT5, 1, 1, 16},
+        {formats::TEXTURE_FORMAT_DXT3, 8, 4, 32},
+        {formats::TEXTURE_FORMAT_LUMINANCE8, 3, 7, 21},
+        {formats::TEXTURE_FORMAT_BGR8, 2, 2, 12},
+        {formats::TEXTURE_FORMAT_RGBX8, 2, 2, 16},
+        {formats::TEXTURE_FORMAT_RGBA16F, 2, 2, 32},
+        {formats::TEXTURE_FORMAT_RGBA32F, 2, 2, 64},
+        {1899, 4, 4, 0},
+        {1912, 4, 4, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RenderDevice::textureDataSize(c.format, c.width, c.height), c.bytes) << c.format;

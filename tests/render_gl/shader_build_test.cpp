@@ -1,4 +1,5 @@
-// Program builds on Mesa: logs, failure by status, attribute and uniform locations, and making variants current.
+// Program builds on Mesa: logs, failure by status, attribute and uniform locations, and making variants
+// current.
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_entry_points.h"
@@ -11,15 +12,17 @@
 namespace
 {
 
-const char* const kVertexSource = "attribute vec3 normal;\n"
-                                  "attribute vec2 texCoords0;\n"
-                                  "uniform mat4 worldMat;\n"
-                                  "varying vec2 uv;\n"
-                                  "void main() { uv = texCoords0 + normal.xy; gl_Position = worldMat * gl_Vertex; }\n";
-const char* const kFragmentSource = "uniform vec4 olayColor;\n"
-                                    "uniform sampler2DShadow shadowMap;\n"
-                                    "varying vec2 uv;\n"
-                                    "void main() { gl_FragColor = olayColor * shadow2D(shadowMap, vec3(uv, 0.5)).r; }\n";
+const char* const kVertexSource =
+    "attribute vec3 normal;\n"
+    "attribute vec2 texCoords0;\n"
+    "uniform mat4 worldMat;\n"
+    "varying vec2 uv;\n"
+    "void main() { uv = texCoords0 + normal.xy; gl_Position = worldMat * gl_Vertex; }\n";
+const char* const kFragmentSource =
+    "uniform vec4 olayColor;\n"
+    "uniform sampler2DShadow shadowMap;\n"
+    "varying vec2 uv;\n"
+    "void main() { gl_FragColor = olayColor * shadow2D(shadowMap, vec3(uv, 0.5)).r; }\n";
 const char* const kBrokenSource = "void main() { gl_FragColor = undeclared; }\n";
 
 using ShaderBuildTest = StartedRenderCoreTest;
@@ -91,7 +94,8 @@ TEST_F(ShaderBuildTest, ACompileFailsOnItsStatusEvenWithoutALog)
 TEST_F(ShaderBuildTest, AVariantGetsItsFixedAttributesAndBuiltInLocations)
 {
     ShaderVariant variant;
-    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant)) << renderer->programLog;
+    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant))
+        << renderer->programLog;
     ASSERT_NE(variant.program, 0u);
     EXPECT_EQ(variant.normalAttrib, 1);
     EXPECT_EQ(variant.texCoords0Attrib, 6);

@@ -45,8 +45,8 @@ GlTestWindow::~GlTestWindow()
     glfwMakeContextCurrent(nullptr);
     glfwDestroyWindow(window_);
     // GLFW stays initialised until the process ends: ending it closes the X display, which unloads the GL
-    // driver, and the driver's own never-freed allocations would then reach the leak checker without a library
-    // name that its suppressions could match.
+    // driver, and the driver's own never-freed allocations would then reach the leak checker without a
+    // library name that its suppressions could match.
 }
 
 bool GlTestWindow::contextMadeBefore()

@@ -6,9 +6,10 @@
 //   ASSERT_TRUE(window.ok()) << window.error();
 //   ... GL calls, initRenderCore ...
 //
-// The context has 8/8/8/8 colour, 24 depth and 8 stencil bits, like the engine's window. The destructor destroys
-// the window; GLFW itself stays initialised for the rest of the process (see the .cpp). Mesa reads variables such as MESA_EXTENSION_OVERRIDE once per process, when the first
-// context is made: contextMadeBefore() tells a test that sets one whether it came too late.
+// The context has 8/8/8/8 colour, 24 depth and 8 stencil bits, like the engine's window. The destructor
+// destroys the window; GLFW itself stays initialised for the rest of the process (see the .cpp). Mesa reads
+// variables such as MESA_EXTENSION_OVERRIDE once per process, when the first context is made:
+// contextMadeBefore() tells a test that sets one whether it came too late.
 
 struct GLFWwindow;
 

@@ -248,8 +248,9 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
         glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                     generateMipmaps || mipLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    const GLenum imageTarget =
-        kind == TEXTURE_KIND_CUBE ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
+    const GLenum imageTarget = kind == TEXTURE_KIND_CUBE
+                                   ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
+                                   : GL_TEXTURE_2D;
     const TextureFormatInfo* info = findTextureFormat(format);
     if (info == nullptr)
         return texture;
@@ -267,7 +268,8 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
     return texture;
 }
 
-void RenderDevice::updateTexturePixels(const void* pixels, int width, int height, int channels, unsigned texture)
+void RenderDevice::updateTexturePixels(const void* pixels, int width, int height, int channels,
+                                       unsigned texture)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
@@ -297,8 +299,9 @@ void RenderDevice::freeTexture(unsigned texture, int kind)
 int RenderDevice::textureDataSize(int format, int width, int height)
 {
     uint64_t bytes = 0;
-    if (width < 0 || height < 0 || !formats::textureLevelBytes(format, static_cast<uint64_t>(width),
-                                                               static_cast<uint64_t>(height), bytes) ||
+    if (width < 0 || height < 0 ||
+        !formats::textureLevelBytes(format, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
+                                    bytes) ||
         bytes > static_cast<uint64_t>(INT32_MAX))
         return 0;
     return static_cast<int>(bytes);
@@ -409,7 +412,8 @@ RenderSurface RenderDevice::makeRenderSurface(int width, int height, int format,
             }
             else
             {
-                surface.colorBuffers[i] = makeSurfaceTexture(internalFormat, GL_RGBA, GL_FLOAT, width, height);
+                surface.colorBuffers[i] =
+                    makeSurfaceTexture(internalFormat, GL_RGBA, GL_FLOAT, width, height);
                 gl::FramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachments[i], GL_TEXTURE_2D,
                                             surface.colorBuffers[i], 0);
             }
@@ -449,8 +453,8 @@ void RenderDevice::freeRenderSurface(RenderSurface& surface)
     if (!surfacePath())
         return;
     // A surface that goes away must not stay the output: later binds would name a deleted framebuffer.
-    if (currentSurface == &surface ||
-        (currentSurface != nullptr && surface.framebuffer != 0 && currentSurface->framebuffer == surface.framebuffer))
+    if (currentSurface == &surface || (currentSurface != nullptr && surface.framebuffer != 0 &&
+                                       currentSurface->framebuffer == surface.framebuffer))
         currentSurface = nullptr;
     gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     const bool renderbuffers = surface.samples > 0;
@@ -529,7 +533,8 @@ bool RenderDevice::readRenderSurface(const RenderSurface* surface, int bufferInd
         return true;
 
     const uint64_t componentSize = type == PixelDataType::Float ? sizeof(float) : 1;
-    const uint64_t needed = static_cast<uint64_t>(componentCount) * static_cast<uint64_t>(readWidth < 0 ? 0 : readWidth) *
+    const uint64_t needed = static_cast<uint64_t>(componentCount) *
+                            static_cast<uint64_t>(readWidth < 0 ? 0 : readWidth) *
                             static_cast<uint64_t>(readHeight < 0 ? 0 : readHeight) * componentSize;
     if (needed > capacity)
         return false;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The thin layer between the render core and OpenGL: buffer objects, textures, GLSL programs, render surfaces and
-// occlusion queries, plus the back-buffer viewport. It knows nothing of scenes. Everything that needs the shader
-// path (buffer objects, programs, framebuffers, queries) tests glFeatureLevel first and, below 20, does nothing and
-// returns a neutral value, so that the fixed-function path runs without these objects.
+// The thin layer between the render core and OpenGL: buffer objects, textures, GLSL programs, render surfaces
+// and occlusion queries, plus the back-buffer viewport. It knows nothing of scenes. Everything that needs the
+// shader path (buffer objects, programs, framebuffers, queries) tests glFeatureLevel first and, below 20,
+// does nothing and returns a neutral value, so that the fixed-function path runs without these objects.
 
 #include "engine/render/device/render_surface.h"
 #include "engine/render/formats/texture_format.h"
@@ -62,18 +62,19 @@ class RenderDevice
     void freeProgram(unsigned program);
 
     // Render surfaces (level 20). An empty surface (framebuffer 0) means the request could not be met.
-    RenderSurface makeRenderSurface(int width, int height, int format, bool depth, int colorCount, int samples);
-    // Deletes the surface's GL objects and zeroes them; when it is the current surface, the back buffer becomes
-    // current again.
+    RenderSurface makeRenderSurface(int width, int height, int format, bool depth, int colorCount,
+                                    int samples);
+    // Deletes the surface's GL objects and zeroes them; when it is the current surface, the back buffer
+    // becomes current again.
     void freeRenderSurface(RenderSurface& surface);
     // Null or a surface without framebuffer: the back buffer.
     void bindRenderSurface(const RenderSurface* surface);
     // Reads one buffer (0-3 colour, RENDER_SURFACE_DEPTH_BUFFER depth) of a surface or, for null, of the back
-    // buffer. The sizes and the component count (1 depth, 4 colour) go to the outputs that are given. With data,
-    // capacity is the size of the caller's buffer in bytes: a read that does not fit is refused and nothing is
-    // written.
-    bool readRenderSurface(const RenderSurface* surface, int bufferIndex, int* width, int* height, int* components,
-                           void* data, size_t capacity, PixelDataType type);
+    // buffer. The sizes and the component count (1 depth, 4 colour) go to the outputs that are given. With
+    // data, capacity is the size of the caller's buffer in bytes: a read that does not fit is refused and
+    // nothing is written.
+    bool readRenderSurface(const RenderSurface* surface, int bufferIndex, int* width, int* height,
+                           int* components, void* data, size_t capacity, PixelDataType type);
     void resolveRenderSurface(const RenderSurface& source, const RenderSurface& destination);
 
     // Occlusion queries over GL_SAMPLES_PASSED (level 20; below, every query reports 1 sample).

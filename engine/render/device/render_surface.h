@@ -1,8 +1,8 @@
 #pragma once
 
-// An offscreen output of the render device: one framebuffer object with up to four colour buffers and an optional
-// depth buffer. A surface is a plain record that its owner (a pipeline render target, a test) stores by value; the
-// GL objects in it belong to that owner until freeRenderSurface.
+// An offscreen output of the render device: one framebuffer object with up to four colour buffers and an
+// optional depth buffer. A surface is a plain record that its owner (a pipeline render target, a test) stores
+// by value; the GL objects in it belong to that owner until freeRenderSurface.
 
 const int RENDER_SURFACE_MAX_COLOR_BUFFERS = 4;
 // The buffer index that names a surface's depth buffer in readRenderSurface and the sampler bindings.

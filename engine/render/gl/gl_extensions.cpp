@@ -33,7 +33,7 @@ struct EntryPointSlot
     void (*assign)(GlProc proc);
 };
 
-#define VELMOTH_ENTRY_POINT_SLOT(group, name)                                                                       \
+#define VELMOTH_ENTRY_POINT_SLOT(group, name)                                                                \
     {group, "gl" #name, [](GlProc proc) { gl::name = reinterpret_cast<gl::name##Proc>(proc); }},
 const EntryPointSlot kEntryPoints[] = {VELMOTH_GL_ENTRY_POINTS(VELMOTH_ENTRY_POINT_SLOT)};
 #undef VELMOTH_ENTRY_POINT_SLOT
@@ -143,15 +143,17 @@ bool loadGlEntryPoints()
     }
 
     // An extension whose entry points are not all there counts as absent: its flag guards every call.
-    hasFramebufferObject = fetchGroup(GL_GROUP_FRAMEBUFFER_OBJECT, hasGlExtension("GL_EXT_framebuffer_object"));
+    hasFramebufferObject =
+        fetchGroup(GL_GROUP_FRAMEBUFFER_OBJECT, hasGlExtension("GL_EXT_framebuffer_object"));
 
     hasAnisotropicFilter = hasGlExtension("GL_EXT_texture_filter_anisotropic");
     hasS3tcCompression = hasGlExtension("GL_EXT_texture_compression_s3tc");
     hasFloatTextures = hasGlExtension("GL_ARB_texture_float") || hasGlExtension("GL_ATI_texture_float");
     hasNpotTextures = hasGlExtension("GL_ARB_texture_non_power_of_two");
 
-    hasMultisampleBlit = fetchGroup(GL_GROUP_MULTISAMPLE_BLIT, hasGlExtension("GL_EXT_framebuffer_multisample") &&
-                                                                   hasGlExtension("GL_EXT_framebuffer_blit"));
+    hasMultisampleBlit =
+        fetchGroup(GL_GROUP_MULTISAMPLE_BLIT, hasGlExtension("GL_EXT_framebuffer_multisample") &&
+                                                  hasGlExtension("GL_EXT_framebuffer_blit"));
 
     glSupportedLevel = glFeatureLevel;
     return glFeatureLevel >= 14;

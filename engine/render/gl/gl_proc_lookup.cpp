@@ -1,7 +1,7 @@
 #include "engine/render/gl/gl_proc_lookup.h"
 
-// GLFW's lookup, declared weak so that the render core links without GLFW: in a program that has GLFW it resolves
-// to the library's function, elsewhere it stays null.
+// GLFW's lookup, declared weak so that the render core links without GLFW: in a program that has GLFW it
+// resolves to the library's function, elsewhere it stays null.
 extern "C" __attribute__((weak)) GlProc glfwGetProcAddress(const char* procname);
 
 namespace

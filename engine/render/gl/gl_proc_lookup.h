@@ -1,8 +1,8 @@
 #pragma once
 
 // The one function through which the render core fetches GL entry points by name. By default it is GLFW's
-// lookup (glfwGetProcAddress) when the program has GLFW, which the engine's window and the test window do; the
-// render core itself does not link GLFW. Tests replace it to take an entry point away.
+// lookup (glfwGetProcAddress) when the program has GLFW, which the engine's window and the test window do;
+// the render core itself does not link GLFW. Tests replace it to take an entry point away.
 
 using GlProc = void (*)();
 using GlProcLookup = GlProc (*)(const char* name);

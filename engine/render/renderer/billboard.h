@@ -1,7 +1,7 @@
 #pragma once
 
-// An image or laid-out text of the world, drawn in front of, behind or inside the scene. The renderer's billboard
-// list owns the records that enter it; a text block is a record that never enters it.
+// An image or laid-out text of the world, drawn in front of, behind or inside the scene. The renderer's
+// billboard list owns the records that enter it; a text block is a record that never enters it.
 
 #include "engine/render/api/render_api.h"
 
@@ -18,13 +18,13 @@ enum BlendKind
 struct BillboardQuad
 {
     float x = 0, y = 0, width = 0, height = 0; // in the node's frame
-    float u = 0, v = 0, du = 0, dv = 0;         // texture rectangle (u, v) to (u + du, v + dv)
+    float u = 0, v = 0, du = 0, dv = 0;        // texture rectangle (u, v) to (u + du, v + dv)
 };
 
 struct Billboard
 {
     ResourceHandle material = 0; // a Material; anything else skips the item
-    int order = 0;     // >= 0 back pass, < 0 front pass; rewritten for 3D items
+    int order = 0;               // >= 0 back pass, < 0 front pass; rewritten for 3D items
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     NodeHandle node = 0; // the scene node that places the item and identifies it in the list
     int blend = BLEND_NORMAL;

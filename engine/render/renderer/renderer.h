@@ -1,10 +1,10 @@
 #pragma once
 
-// The render core's one OpenGL renderer. It is the render device plus the state that the drawing passes share:
-// what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings, occlusion-set
-// slots, the overlay, billboard and spot lists, the environment, the shadow-map target and two built-in shader
-// variants. The render core's module init constructs it and calls initialize once; the passes read and write the
-// members directly.
+// The render core's one OpenGL renderer. It is the render device plus the state that the drawing passes
+// share: what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings,
+// occlusion-set slots, the overlay, billboard and spot lists, the environment, the shadow-map target and two
+// built-in shader variants. The render core's module init constructs it and calls initialize once; the passes
+// read and write the members directly.
 
 #include "engine/render/device/render_device.h"
 #include "engine/render/math/matrix4.h"
@@ -41,9 +41,9 @@ const int PARTICLE_BATCH_SIZE = 64; // particles per fixed-function batch, four 
 // A render-target buffer that the pipeline bound to a sampler name.
 struct TargetSamplerBinding
 {
-    std::string name;                      // at most TARGET_SAMPLER_NAME_MAX characters
+    std::string name;                       // at most TARGET_SAMPLER_NAME_MAX characters
     const RenderSurface* surface = nullptr; // the render target's own record, so a re-created surface is seen
-    int bufferIndex = 0;                   // 0-3 colour, RENDER_SURFACE_DEPTH_BUFFER depth
+    int bufferIndex = 0;                    // 0-3 colour, RENDER_SURFACE_DEPTH_BUFFER depth
 };
 
 // The built-in programs: colorShader draws vertex colours through worldMat (outlines, debug lines),
@@ -61,8 +61,9 @@ class Renderer : public RenderDevice
     Renderer();
     ~Renderer() override;
 
-    // Start-up: GL entry points, feature level (20 lowered to 14 below shader level 2), the start-up messages,
-    // default state, built-in shaders, shadow target, blank shadow texture. False when GL 1.4 is not there.
+    // Start-up: GL entry points, feature level (20 lowered to 14 below shader level 2), the start-up
+    // messages, default state, built-in shaders, shadow target, blank shadow texture. False when GL 1.4 is
+    // not there.
     bool initialize(int shaderLevel);
     // Stores the viewport and re-binds the current surface so that it takes effect at once.
     void setOutputViewport(int x, int y, int width, int height) override;
@@ -79,14 +80,14 @@ class Renderer : public RenderDevice
     void bindShadowTexture(bool forceBlank);
 
     // Clears the asked buffers of the current output; on the back buffer only the viewport area.
-    void clearTarget(bool depth, bool color0, bool color1, bool color2, bool color3, float r, float g, float b,
-                     float a);
+    void clearTarget(bool depth, bool color0, bool color1, bool color2, bool color3, float r, float g,
+                     float b, float a);
     // The state every frame ends with.
     void restoreFrameState();
     // Projection stack := the camera's projection, modelview stack := its view matrix.
     static void loadCameraMatrices(const CameraNode& camera);
-    // Runs every registered node type's render function in ascending type order, with wireframe around it when
-    // that option is on outside the debug view.
+    // Runs every registered node type's render function in ascending type order, with wireframe around it
+    // when that option is on outside the debug view.
     void drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                        const Frustum* secondFrustum, int order, int occlusionSet);
 
@@ -100,7 +101,8 @@ class Renderer : public RenderDevice
     void queueOverlay(const Overlay& overlay);
     void clearOverlayQueue();
 
-    // Environment (setEnvironment) and the 2D transform of overlays, billboards and text (setOverlayTransform).
+    // Environment (setEnvironment) and the 2D transform of overlays, billboards and text
+    // (setOverlayTransform).
     void setEnvironment(const Vec3& ambient, const Vec3& fog, float density, int mode);
     void setOverlayTransform(const float matrix[16]);
 

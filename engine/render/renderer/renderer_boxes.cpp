@@ -86,8 +86,9 @@ void Renderer::drawBoxOutline(const Vec3& boxMin, const Vec3& boxMax, bool saveS
     glPopAttrib();
 }
 
-void Renderer::drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                             const Frustum* secondFrustum, int order, int occlusionSet)
+void Renderer::drawNodeTypes(const char* context, const char* className, bool debugView,
+                             const Frustum& frustum, const Frustum* secondFrustum, int order,
+                             int occlusionSet)
 {
     const bool wireframe = wireframeOutsideDebugView();
     if (wireframe)

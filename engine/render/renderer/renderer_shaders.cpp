@@ -6,13 +6,14 @@
 ShaderVariant colorShader;
 ShaderVariant occlusionShader;
 
-const char* const colorShaderVertexSource = "uniform mat4 worldMat;\n"
-                                            "varying vec4 color;\n"
-                                            "void main( void )\n"
-                                            "{\n"
-                                            "\tcolor = gl_Color;\n"
-                                            "\tgl_Position = gl_ModelViewProjectionMatrix * worldMat * gl_Vertex;\n"
-                                            "}\n";
+const char* const colorShaderVertexSource =
+    "uniform mat4 worldMat;\n"
+    "varying vec4 color;\n"
+    "void main( void )\n"
+    "{\n"
+    "\tcolor = gl_Color;\n"
+    "\tgl_Position = gl_ModelViewProjectionMatrix * worldMat * gl_Vertex;\n"
+    "}\n";
 const char* const colorShaderFragmentSource = "varying vec4 color;\n"
                                               "void main( void )\n"
                                               "{\n"
@@ -38,8 +39,8 @@ struct AttributeBinding
 
 // Index 0 is the fixed-function vertex position; particle shaders reuse the indices of normal and tangent.
 const AttributeBinding kAttributeBindings[] = {
-    {"normal", 1},  {"tangent", 2},    {"bitangent", 3},  {"joints", 4},       {"weights", 5},
-    {"texCoords0", 6}, {"texCoords1", 7}, {"parIdx", 1}, {"parCornerIdx", 2},
+    {"normal", 1},     {"tangent", 2},    {"bitangent", 3}, {"joints", 4},       {"weights", 5},
+    {"texCoords0", 6}, {"texCoords1", 7}, {"parIdx", 1},    {"parCornerIdx", 2},
 };
 
 struct UniformSlot
@@ -72,18 +73,16 @@ const UniformSlot kBuiltInUniforms[] = {
 };
 
 const UniformSlot kBuiltInAttributes[] = {
-    {"normal", &ShaderVariant::normalAttrib},
-    {"tangent", &ShaderVariant::tangentAttrib},
-    {"bitangent", &ShaderVariant::bitangentAttrib},
-    {"joints", &ShaderVariant::jointsAttrib},
-    {"weights", &ShaderVariant::weightsAttrib},
-    {"texCoords0", &ShaderVariant::texCoords0Attrib},
+    {"normal", &ShaderVariant::normalAttrib},         {"tangent", &ShaderVariant::tangentAttrib},
+    {"bitangent", &ShaderVariant::bitangentAttrib},   {"joints", &ShaderVariant::jointsAttrib},
+    {"weights", &ShaderVariant::weightsAttrib},       {"texCoords0", &ShaderVariant::texCoords0Attrib},
     {"texCoords1", &ShaderVariant::texCoords1Attrib},
 };
 
 } // namespace
 
-bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragmentSource, ShaderVariant& variant)
+bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragmentSource,
+                                  ShaderVariant& variant)
 {
     if (glFeatureLevel < 20)
     {

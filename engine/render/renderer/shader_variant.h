@@ -1,7 +1,8 @@
 #pragma once
 
-// One compiled combination of a shader context and a flag mask: its GL program and the locations of the uniforms
-// and attributes that the renderer feeds by name. A location below 0 means the program does not use it.
+// One compiled combination of a shader context and a flag mask: its GL program and the locations of the
+// uniforms and attributes that the renderer feeds by name. A location below 0 means the program does not use
+// it.
 
 #include <vector>
 
