@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -125,4 +126,28 @@ TEST_F(QueueTest, RemovingASpatialNodeEmptiesBothQueues)
     // The freed spatial slot is taken by the next drawable.
     const NodeHandle c = addBoxAt(1, "c", -5);
     EXPECT_EQ(gSceneManager->resolveNode(c)->spatialSlot, 2);
+}
+
+TEST_F(QueueTest, NodesWithoutADistanceSortLastAndNeverBreakTheSort)
+{
+    // A transform with NaN (from a script's arithmetic, say) gives a box without a distance; such boxes are
+    // not culled by the planes either, so they reach the sort.
+    const float nan = std::nanf("");
+    for (int i = 0; i < 40; ++i)
+    {
+        const NodeHandle h = addBoxAt(1, i % 2 == 0 ? "nan" : "real", -2.0f - i);
+        if (i % 2 == 0)
+            setNodeTransform(h, nan, 0, -5, 0, 0, 0, 1, 1, 1);
+    }
+    for (int order : {1, 2})
+    {
+        const std::vector<std::string> names = queued(order);
+        ASSERT_FALSE(names.empty());
+        size_t firstNan = names.size();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == "nan" && firstNan == names.size())
+                firstNan = i;
+        for (size_t i = firstNan; i < names.size(); ++i)
+            EXPECT_EQ(names[i], "nan") << "order " << order << " at " << i;
+    }
 }

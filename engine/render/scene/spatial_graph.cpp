@@ -4,11 +4,26 @@
 #include "engine/render/scene/scene_node.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
+
 const int LIGHT_TYPE = 5;
+
+// A box without a distance (NaN from a NaN transform) sorts last in either order: NaN compares false with
+// everything, which would leave the sort without a consistent order to keep.
+float sortDistance(const SceneNode& node)
+{
+    return std::isnan(node.sortKey) ? INFINITY : node.sortKey;
 }
+
+float farthestFirstDistance(const SceneNode& node)
+{
+    return std::isnan(node.sortKey) ? -INFINITY : node.sortKey;
+}
+
+} // namespace
 
 SpatialGraph::SpatialGraph()
 {
@@ -78,9 +93,9 @@ void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const F
     if (order == ORDER_FRONT_TO_BACK)
         std::sort(renderQueue.begin(), renderQueue.end(),
                   [](const RenderQueueItem& a, const RenderQueueItem& b)
-                  { return a.node->sortKey < b.node->sortKey; });
+                  { return sortDistance(*a.node) < sortDistance(*b.node); });
     else if (order == ORDER_BACK_TO_FRONT)
         std::sort(renderQueue.begin(), renderQueue.end(),
                   [](const RenderQueueItem& a, const RenderQueueItem& b)
-                  { return a.node->sortKey > b.node->sortKey; });
+                  { return farthestFirstDistance(*a.node) > farthestFirstDistance(*b.node); });
 }
