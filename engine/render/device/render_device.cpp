@@ -481,8 +481,10 @@ void RenderDevice::bindRenderSurface(const RenderSurface* surface)
         return;
     }
     if (surfacePath())
+    {
         gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-    glDrawBuffer(outputBufferIndex == 1 ? GL_BACK_RIGHT : GL_BACK_LEFT);
+        glDrawBuffer(outputBufferIndex == 1 ? GL_BACK_RIGHT : GL_BACK_LEFT);
+    }
     glViewport(viewportX, viewportY, viewportWidth, viewportHeight);
     outputWidth = viewportX + viewportWidth;
     outputHeight = viewportY + viewportHeight;
