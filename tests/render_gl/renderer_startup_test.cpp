@@ -109,6 +109,37 @@ TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)
     EXPECT_FALSE(setOption(OptShadowMapSize, 300));
 }
 
+gl::CheckFramebufferStatusEXTProc realCheckStatus = nullptr;
+int failingChecks = 0;
+
+GLenum APIENTRY checkStatusFailingOnce(GLenum target)
+{
+    if (failingChecks > 0)
+    {
+        --failingChecks;
+        return GL_FRAMEBUFFER_UNSUPPORTED_EXT;
+    }
+    return realCheckStatus(target);
+}
+
+TEST_F(RendererStartup, AShadowMapThatCannotBeMadeKeepsTheOldSize)
+{
+    ASSERT_TRUE(startRenderCore(2));
+    realCheckStatus = gl::CheckFramebufferStatusEXT;
+    gl::CheckFramebufferStatusEXT = checkStatusFailingOnce;
+    failingChecks = 1;
+    const bool resized = setOption(OptShadowMapSize, 256);
+    gl::CheckFramebufferStatusEXT = realCheckStatus;
+
+    EXPECT_FALSE(resized);
+    log.drain();
+    EXPECT_TRUE(log.has(MessageWarning, "Failed to create shadow map")) << log.all();
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, gRenderer->shadowTexture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 1024);
+}
+
 TEST_F(RendererStartup, ResizeTakesEffectAtOnce)
 {
     ASSERT_TRUE(startRenderCore(2));
