@@ -3,6 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+struct ArenaBlock
+{
+    ArenaBlock* next;
+    size_t size; // usable bytes after the header
+};
+
 namespace
 {
 
@@ -13,11 +19,6 @@ const size_t kSmallestBlock = 1024;
 // mapped and unmapped again for every document, paying a page fault for each page touched.
 const size_t kLargestBlock = 256 * 1024;
 
-struct ArenaBlock
-{
-    ArenaBlock* next;
-    size_t size; // usable bytes after the header
-};
 
 const size_t kHeader = (sizeof(ArenaBlock) + kAlign - 1) & ~(kAlign - 1);
 
@@ -51,16 +52,7 @@ void* AllocateOrAbort(size_t n)
 
 } // namespace
 
-struct XmlArena
-{
-    ArenaBlock* blocks;
-    char* cursor;
-    char* limit;
-    size_t nextBlock;
-    int64_t handles; // outside handles to any of its records
-};
-
-static void AddBlock(XmlArena* arena, size_t atLeast)
+void XmlArenaGrow(XmlArena* arena, size_t atLeast)
 {
     size_t size = arena->nextBlock;
     if (size < atLeast)
@@ -114,7 +106,7 @@ void* XmlArenaAllocate(XmlArena* arena, size_t size)
     const size_t padding = misalignment != 0 ? kAlign - misalignment : 0;
     if (static_cast<size_t>(arena->limit - arena->cursor) < size + padding)
     {
-        AddBlock(arena, size); // a fresh block starts aligned
+        XmlArenaGrow(arena, size); // a fresh block starts aligned
         void* p = arena->cursor;
         arena->cursor += size;
         return p;
@@ -124,23 +116,10 @@ void* XmlArenaAllocate(XmlArena* arena, size_t size)
     return p;
 }
 
-char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
-{
-    // Strings need no alignment: take them byte-exact from the current block.
-    if (static_cast<size_t>(arena->limit - arena->cursor) < n + 1)
-        AddBlock(arena, n + 1);
-    char* copy = arena->cursor;
-    arena->cursor += n + 1;
-    if (n != 0)
-        std::memcpy(copy, text, n);
-    copy[n] = '\0';
-    return copy;
-}
-
 char* XmlArenaReserveString(XmlArena* arena, size_t n)
 {
     if (static_cast<size_t>(arena->limit - arena->cursor) < n)
-        AddBlock(arena, n);
+        XmlArenaGrow(arena, n);
     return arena->cursor;
 }
 

@@ -16,7 +16,18 @@
 #include <cstddef>
 #include <cstdint>
 
-struct XmlArena;
+#include <cstring>
+
+struct ArenaBlock;
+
+struct XmlArena
+{
+    ArenaBlock* blocks;
+    char* cursor;
+    char* limit;
+    size_t nextBlock;
+    int64_t handles; // outside handles to any of its records
+};
 
 // Document order entries: index within its own array times 4, plus the kind.
 enum XmlOrderKind : int32_t
@@ -55,8 +66,21 @@ struct XmlNodeData
 XmlArena* XmlArenaCreate(size_t firstBlock);
 // size bytes aligned for any record or pointer array. Never fails (out of memory aborts).
 void* XmlArenaAllocate(XmlArena* arena, size_t size);
-// A NUL-terminated copy of n bytes.
-char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n);
+// Starts a new block of at least the given size.
+void XmlArenaGrow(XmlArena* arena, size_t atLeast);
+
+// A NUL-terminated copy of n bytes. Strings need no alignment: they are taken byte-exact from the current block.
+inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
+{
+    if (static_cast<size_t>(arena->limit - arena->cursor) < n + 1)
+        XmlArenaGrow(arena, n + 1);
+    char* copy = arena->cursor;
+    arena->cursor += n + 1;
+    if (n != 0)
+        std::memcpy(copy, text, n);
+    copy[n] = '\0';
+    return copy;
+}
 // Room for at most n bytes of a string, to be filled and then settled with XmlArenaSettle (used bytes, NUL
 // included) before anything else is taken from the arena: a string whose final length is known only once it is
 // written still takes exactly its own size.

@@ -57,6 +57,7 @@ struct Token
     XmlTokenKind kind;
     const char* start;
     size_t length;
+    bool ampersand; // false when the token is known to hold no "&"
 };
 
 enum AttributeState
@@ -207,13 +208,18 @@ size_t DecodeRange(const char* begin, const char* end, char* out)
     const char* p = begin;
     while (p < end)
     {
-        // Sixteen plain bytes at a time. The "<" of the test never occurs inside a range.
-        if (p + 16 <= end && SpecialBytes16(p) == 0)
+        // Sixteen bytes at a time up to the first that needs a look (a "<" there is only a stray byte inside a
+        // malformed sequence). All sixteen are stored: o runs no further ahead than p, so they fit, and the ones
+        // past the plain run are written again below.
+        if (p + 16 <= end)
         {
+            const unsigned special = SpecialBytes16(p);
             std::memcpy(o, p, 16);
-            o += 16;
-            p += 16;
-            continue;
+            const unsigned plain = special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+            o += plain;
+            p += plain;
+            if (plain == 16)
+                continue;
         }
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_AMPERSAND)
@@ -273,6 +279,7 @@ private:
         token_.kind = kind;
         token_.start = start;
         token_.length = length;
+        token_.ampersand = true; // not known: look
         return kind;
     }
     void AtEnd();
@@ -281,10 +288,27 @@ private:
     bool ReadEndTag();
     bool ReadClear(int clear);
     bool AddPendingText(const char* end);
-    // Adds the waiting attribute name with value (decoded), or without one.
-    bool AddAttribute(const char* value, size_t valueLength, bool decode);
+    // Adds the waiting attribute name with value, decoded when it may hold entities; without a value when value
+    // is null.
+    bool AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities);
     void FinishAttributes();
     void Finish(const Frame& frame);
+    // A NUL-terminated arena copy of n bytes of the text. Most names and values are short: those move as one
+    // 16-byte block when the text and the arena have that much room, without a call.
+    char* CopyOfText(const char* bytes, size_t n)
+    {
+        if (n < 16 && bytes + 16 <= end_ && arena_->limit - arena_->cursor >= 16)
+        {
+            char* copy = arena_->cursor;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+            copy[n] = '\0';
+            arena_->cursor += n + 1;
+            return copy;
+        }
+        return XmlArenaCopy(arena_, bytes, n);
+    }
+
     // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
     char* Decode(const char* begin, const char* end, bool mayHoldEntities);
 
@@ -333,11 +357,12 @@ void Parser::Run(XmlNodeData* document)
     }
 }
 
-XmlTokenKind Parser::NextToken()
+__attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
 {
-    while (IsSpace(*cur_))
-        ++cur_;
     const char* start = cur_;
+    while (IsSpace(*start))
+        ++start;
+    cur_ = start;
     const char c = *start;
     switch (c)
     {
@@ -367,21 +392,41 @@ XmlTokenKind Parser::NextToken()
     case '\'':
     {
         const char* q = NextChar(start);
+        bool ampersand = false;
+        const __m128i quote = _mm_set1_epi8(c);
         for (;;)
         {
-            while (!(ClassOf(*q) & (CLASS_QUOTE_STOP | CLASS_LEAD)))
-                ++q;
-            if (ClassOf(*q) & CLASS_LEAD)
+            // Sixteen plain bytes at a time, never reading past the NUL.
+            while (q + 16 <= end_)
+            {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+                const unsigned special =
+                    SpecialBytes16(q) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+                if (special == 0)
+                {
+                    q += 16;
+                    continue;
+                }
+                q += __builtin_ctz(special);
+                break;
+            }
+            const uint8_t b = ClassOf(*q);
+            if (b & CLASS_LEAD)
                 q = NextChar(q);
-            else if (*q == c || *q == '<' || *q == '\0')
+            else if (*q == c || (b & CLASS_OUTSIDE_STOP))
                 break;
             else
-                ++q; // the other quote
+            {
+                ampersand = ampersand || *q == '&';
+                ++q; // the other quote, an "&" or a byte above 0x7F that starts no sequence
+            }
         }
         if (*q == c)
         {
             cur_ = q + 1;
-            return SetToken(TOKEN_QUOTED_TEXT, start, static_cast<size_t>(cur_ - start));
+            SetToken(TOKEN_QUOTED_TEXT, start, static_cast<size_t>(cur_ - start));
+            token_.ampersand = ampersand;
+            return TOKEN_QUOTED_TEXT;
         }
         break; // the quote starts plain text
     }
@@ -489,7 +534,8 @@ bool Parser::OpenElement(bool declaration)
         return false;
     }
     const Frame& parent = frames_.back();
-    XmlNodeData* child = XmlNodeCreate(arena_, token_.start, token_.length, declaration);
+    XmlNodeData* child = XmlNodeCreate(arena_, nullptr, 0, declaration);
+    child->name = CopyOfText(token_.start, token_.length);
     child->parent = parent.node;
     order_.push_back(static_cast<int32_t>(children_.size() - parent.childMark) * 4 + XML_ORDER_CHILD);
     children_.push_back(child);
@@ -564,6 +610,12 @@ bool Parser::StepInside()
             attributeName_ = token_.start;
             attributeNameLength_ = token_.length;
             attributeState_ = EXPECT_EQUALS;
+            // The usual name="value": the "=" right after the name is the EQUALS token.
+            if (*cur_ == '=')
+            {
+                ++cur_;
+                attributeState_ = EXPECT_VALUE;
+            }
             return true;
         }
         if (kind == TOKEN_CLOSE_TAG || kind == TOKEN_SHORT_CLOSE)
@@ -618,7 +670,9 @@ bool Parser::StepInside()
                     ++value;
                     length -= 2;
                 }
-                if (!AddAttribute(value, length, true))
+                const bool mayHoldEntities =
+                    kind == TOKEN_QUOTED_TEXT ? token_.ampersand : std::memchr(value, '&', length) != nullptr;
+                if (!AddAttribute(value, length, mayHoldEntities))
                     return false;
             }
             attributeState_ = EXPECT_NAME;
@@ -657,7 +711,7 @@ bool Parser::ReadClear(int clear)
         return false;
     }
     const Frame& frame = frames_.back();
-    char* value = XmlArenaCopy(arena_, valueStart, static_cast<size_t>(close - valueStart));
+    char* value = CopyOfText(valueStart, static_cast<size_t>(close - valueStart));
     order_.push_back(static_cast<int32_t>(clears_.size() - frame.clearMark) * 4 + XML_ORDER_CLEAR);
     clears_.push_back(XmlClear{value, tag.open, closeTag});
     cur_ = close + std::strlen(closeTag);
@@ -668,7 +722,7 @@ char* Parser::Decode(const char* begin, const char* end, bool mayHoldEntities)
 {
     const size_t n = static_cast<size_t>(end - begin);
     if (!mayHoldEntities)
-        return XmlArenaCopy(arena_, begin, n);
+        return CopyOfText(begin, n);
     char* out = XmlArenaReserveString(arena_, n + 1);
     const size_t count = DecodeRange(begin, end, out);
     if (count == SIZE_MAX)
@@ -700,18 +754,22 @@ bool Parser::AddPendingText(const char* end)
     return true;
 }
 
-bool Parser::AddAttribute(const char* value, size_t valueLength, bool decode)
+bool Parser::AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities)
 {
-    XmlAttribute attribute;
-    attribute.name = XmlArenaCopy(arena_, attributeName_, attributeNameLength_);
-    attribute.value = nullptr;
-    if (decode)
+    const char* name = CopyOfText(attributeName_, attributeNameLength_);
+    const char* decoded = nullptr;
+    if (value != nullptr)
     {
-        attribute.value = Decode(value, value + valueLength, std::memchr(value, '&', valueLength) != nullptr);
-        if (attribute.value == nullptr)
+        decoded = Decode(value, value + valueLength, mayHoldEntities);
+        if (decoded == nullptr)
             return false;
     }
-    attributes_.push_back(attribute);
+    // Field by field into the vector's own slot: a pair assembled on the stack and copied in one 16-byte move
+    // would wait on its two fresh 8-byte stores.
+    attributes_.emplace_back();
+    XmlAttribute& added = attributes_.back();
+    added.name = name;
+    added.value = decoded;
     return true;
 }
 
