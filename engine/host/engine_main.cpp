@@ -197,7 +197,7 @@ int RunEngine(int argc, const char* const* argv)
         return 1;
     }
 
-    int exit_code = 0;
+    bool loaded = false;
     {
         World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
                     "packs/Loading.eim");
@@ -207,14 +207,8 @@ int RunEngine(int argc, const char* const* argv)
         world.GetRoot()->SetFlag(1, false);
         world.GetRoot()->SetFlag(1, true);
         g_debug_lines = 0;
-        if (!world.LoadBuild(build_path))
-        {
-            platform::ShowMessageBox("Error", "Invalid Build File");
-            // The world and the window still go away properly: the input library gives the X server its
-            // keyboard auto-repeat back only when its devices are destroyed.
-            exit_code = 1;
-        }
-        else
+        loaded = world.LoadBuild(build_path);
+        if (loaded)
         {
             world.Play(false);
             RunFrames(window, world, settings.antialiasing_level, build_path);
@@ -223,5 +217,12 @@ int RunEngine(int argc, const char* const* argv)
     }
     glfwDestroyWindow(window);
     glfwTerminate();
-    return exit_code;
+    if (!loaded)
+    {
+        // Shown once the world is gone: its input devices hold the keyboard and pointer grabs, which would
+        // keep the player from the box, and only their release gives the X server its key auto-repeat back.
+        platform::ShowMessageBox("Error", "Invalid Build File");
+        return 1;
+    }
+    return 0;
 }

@@ -123,7 +123,7 @@ EngineProcess::~EngineProcess()
     }
 }
 
-void EngineProcess::Start(const std::vector<std::string>& arguments)
+void EngineProcess::Start(const std::vector<std::string>& arguments, bool dialogs)
 {
     std::string program = VELMOTH_ENGINE_PROGRAM;
     std::string errors = folder_ + "/stderr.txt";
@@ -138,7 +138,15 @@ void EngineProcess::Start(const std::vector<std::string>& arguments)
         dup2(fd, 2);
         close(fd);
         setenv("VELMOTH_TRACE", "1", 1);
-        setenv("VELMOTH_NO_DIALOGS", "1", 1);
+        if (dialogs)
+        {
+            unsetenv("VELMOTH_NO_DIALOGS");
+            setenv("NO_AT_BRIDGE", "1", 1); // no accessibility bus under the test server
+        }
+        else
+        {
+            setenv("VELMOTH_NO_DIALOGS", "1", 1);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
@@ -209,13 +217,13 @@ size_t EngineProcess::WaitForTrace(const std::string& text, size_t offset, int t
     return std::string::npos;
 }
 
-std::string EngineProcess::FindWindow(int timeout_ms) const
+std::string EngineProcess::FindWindow(int timeout_ms, const std::string& title) const
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     do
     {
         std::string found =
-            Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^Fennrow$'");
+            Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^" + title + "$'");
         if (!found.empty())
         {
             return found.substr(0, found.find('\n'));

@@ -51,8 +51,8 @@ class EngineProcess
 
     const std::string& Folder() const { return folder_; }
 
-    // Starts the engine in the scratch folder with these arguments, dialogs switched off.
-    void Start(const std::vector<std::string>& arguments);
+    // Starts the engine in the scratch folder with these arguments, dialogs switched off unless asked for.
+    void Start(const std::vector<std::string>& arguments, bool dialogs = false);
 
     // Waits for the process to end; -1 when it is still running after timeout_ms (it is then killed).
     int WaitForExit(int timeout_ms);
@@ -64,8 +64,8 @@ class EngineProcess
     // offset just after that line, or std::string::npos on timeout.
     size_t WaitForTrace(const std::string& text, size_t offset = 0, int timeout_ms = 10000) const;
 
-    // The engine's window ("" when none shows within the timeout).
-    std::string FindWindow(int timeout_ms = 10000) const;
+    // The engine's window, or another of its windows by title ("" when none shows within the timeout).
+    std::string FindWindow(int timeout_ms = 10000, const std::string& title = "Fennrow") const;
 
     // Finds the window, gives it the focus and waits until the world runs with it.
     std::string FocusWindow();
