@@ -1,10 +1,12 @@
-// Every API function that takes a handle, on handles that name nothing: 0, one past the end of the list, and
-// a slot whose resource or node was deleted. Each gives its failure value and exactly its message, or none.
+// Every API function that takes a handle, on handles that name nothing: 0, one past the end of the list, a
+// slot whose resource or node was deleted, and negative numbers. Each gives its failure value and exactly its
+// message, or none.
 
 #include "render_api/render_core_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -56,13 +58,13 @@ class BadHandleTest : public RenderCoreTest
         validResource_ = addResource(RESOURCE_TEXTURE, "kept", 0);
         removeResource(gone);
         releaseUnusedResources();
-        badResources_ = {0, validResource_ + 1, gone};
+        badResources_ = {0, validResource_ + 1, gone, -1, INT_MIN};
 
         addGroupNode(1, "first");
         const NodeHandle goneNode = addGroupNode(1, "gone");
         validNode_ = addGroupNode(1, "kept");
         removeNode(goneNode);
-        badNodes_ = {0, validNode_ + 1, goneNode};
+        badNodes_ = {0, validNode_ + 1, goneNode, -1, INT_MIN};
         messages();
     }
 

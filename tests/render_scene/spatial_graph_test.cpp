@@ -3,6 +3,7 @@
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node.h"
 #include "render_api/render_core_fixture.h"
+#include "render_scene/box_node.h"
 
 #include <gtest/gtest.h>
 
@@ -12,24 +13,6 @@
 
 namespace
 {
-
-class BoxNode : public SceneNode
-{
-  public:
-    static constexpr int TYPE = 41;
-    explicit BoxNode(const SceneNodeTemplate& tpl) : SceneNode(tpl), box_(Vec3(-1, -1, -1), Vec3(1, 1, 1))
-    {
-        renderable = true;
-    }
-    static SceneNode* create(const SceneNodeTemplate& tpl)
-    {
-        return tpl.type == TYPE ? new BoxNode(tpl) : nullptr;
-    }
-    const BoundingBox* localBoundingBox() override { return &box_; }
-
-  private:
-    BoundingBox box_;
-};
 
 class QueueTest : public RenderCoreTest
 {

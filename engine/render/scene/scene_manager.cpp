@@ -13,19 +13,15 @@ SceneManager::SceneManager()
     nodes_.reserve(100);
     SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");
     SceneNode* rootNode = GroupNode::create(rootTemplate);
-    rootNode->handle = ROOT_HANDLE;
-    nodes_.push_back(rootNode);
+    rootNode->handle = nodes_.insert(rootNode) + 1;
     spatial_ = new SpatialGraph();
 }
 
 SceneManager::~SceneManager()
 {
     delete spatial_;
-    for (SceneNode*& node : nodes_)
-    {
+    for (SceneNode* node : nodes_.slots())
         delete node;
-        node = nullptr;
-    }
 }
 
 void SceneManager::registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
@@ -60,9 +56,7 @@ const NodeTypeEntry* SceneManager::findType(const char* typeString) const
 
 SceneNode* SceneManager::resolveNode(int handle) const
 {
-    if (handle <= 0 || static_cast<size_t>(handle) > nodes_.size())
-        return nullptr;
-    return nodes_[handle - 1];
+    return handle > 0 ? nodes_.at(handle - 1) : nullptr;
 }
 
 int SceneManager::addNode(SceneNode* node, SceneNode* parent)
@@ -81,19 +75,7 @@ int SceneManager::addNode(SceneNode* node, SceneNode* parent)
     node->attachedTo(parent);
     node->markDirty();
     spatial_->addNode(node);
-    int slot;
-    if (!freeSlots_.empty())
-    {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        nodes_[slot] = node;
-    }
-    else
-    {
-        slot = static_cast<int>(nodes_.size());
-        nodes_.push_back(node);
-    }
-    node->handle = slot + 1;
+    node->handle = nodes_.insert(node) + 1;
     return node->handle;
 }
 
@@ -162,8 +144,7 @@ void SceneManager::removeSubtree(SceneNode* node)
     const int slot = node->handle - 1;
     forgetFindResult(node->handle);
     delete node;
-    nodes_[slot] = nullptr;
-    freeSlots_.push_back(slot);
+    nodes_.erase(slot);
 }
 
 bool SceneManager::removeNode(int handle)

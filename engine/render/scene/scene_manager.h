@@ -5,6 +5,7 @@
 // by name and type, and keeps the spatial graph from which views take their queues.
 
 #include "engine/render/scene/scene_node_template.h"
+#include "engine/render/scene/slot_list.h"
 #include "engine/render/scene/spatial_graph.h"
 
 #include <string>
@@ -50,7 +51,7 @@ class SceneManager
     const std::vector<NodeTypeEntry>& types() const { return types_; }
 
     SceneNode* resolveNode(int handle) const;
-    SceneNode* root() const { return nodes_[0]; }
+    SceneNode* root() const { return nodes_.at(0); }
 
     // Takes ownership of node: a node its parent refuses is deleted (0).
     int addNode(SceneNode* node, SceneNode* parent);
@@ -80,9 +81,8 @@ class SceneManager
     void forgetFindResult(int handle);
 
     std::vector<NodeTypeEntry> types_; // ascending id
-    std::vector<SceneNode*> nodes_;    // null for an empty slot
-    std::vector<int> freeSlots_;       // most recently freed last
-    std::vector<int> findResults_;     // handles, so that a removed node reads as 0
+    SlotList<SceneNode> nodes_;
+    std::vector<int> findResults_; // handles, so that a removed node reads as 0
     std::vector<const SceneGraphResource*> instantiating_;
     SpatialGraph* spatial_;
 };

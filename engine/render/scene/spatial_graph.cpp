@@ -35,31 +35,18 @@ void SpatialGraph::addNode(SceneNode* node)
 {
     if (node == nullptr || (!node->renderable && node->type != LIGHT_TYPE))
         return;
-    int slot;
-    if (!freeSlots_.empty())
-    {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        slots_[slot] = node;
-    }
-    else
-    {
-        slot = static_cast<int>(slots_.size());
-        slots_.push_back(node);
-    }
-    node->spatialSlot = slot + 1;
+    node->spatialSlot = slots_.insert(node) + 1;
 }
 
 void SpatialGraph::removeNode(int spatialSlot)
 {
-    if (spatialSlot <= 0 || static_cast<size_t>(spatialSlot) > slots_.size() ||
-        slots_[spatialSlot - 1] == nullptr)
+    SceneNode* node = spatialSlot > 0 ? slots_.at(spatialSlot - 1) : nullptr;
+    if (node == nullptr)
         return;
     lightQueue.clear();
     renderQueue.clear();
-    slots_[spatialSlot - 1]->spatialSlot = 0;
-    slots_[spatialSlot - 1] = nullptr;
-    freeSlots_.push_back(spatialSlot - 1);
+    node->spatialSlot = 0;
+    slots_.erase(spatialSlot - 1);
 }
 
 void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const Frustum* secondFrustum,
@@ -70,7 +57,7 @@ void SpatialGraph::updateQueues(SceneNode& root, const Frustum& frustum, const F
         lightQueue.clear();
     if (renderables)
         renderQueue.clear();
-    for (SceneNode* node : slots_)
+    for (SceneNode* node : slots_.slots())
     {
         if (node == nullptr || !node->active)
             continue;

@@ -3,6 +3,8 @@
 // The drawable and light nodes of the scene, from which each view takes its light queue and its culled,
 // sorted render queue. Groups, joints and cameras never enter, so queue updates do not walk them.
 
+#include "engine/render/scene/slot_list.h"
+
 #include <vector>
 
 class Frustum;
@@ -33,6 +35,5 @@ class SpatialGraph
     std::vector<RenderQueueItem> renderQueue;
 
   private:
-    std::vector<SceneNode*> slots_;
-    std::vector<int> freeSlots_; // most recently freed last
+    SlotList<SceneNode> slots_;
 };
