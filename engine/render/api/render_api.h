@@ -55,6 +55,8 @@ const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                 // a missing pack id 
 // function; without one the lines are dropped.
 typedef void (*RenderCoreEngineLogFunc)(int level, const char* text);
 void setRenderCoreEngineLog(RenderCoreEngineLogFunc log);
+// The host's shadow level (its Root component's "shadow_level"), read when a pipeline runs; 0 until set.
+void setRenderCoreShadowLevel(int level);
 
 // Module functions.
 bool initRenderCore(int shaderLevel);

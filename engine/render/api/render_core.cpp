@@ -92,6 +92,7 @@ const NodeTypeRow NODE_TYPES[] = {
 };
 
 bool gInitialised = false;
+int gShadowLevel = 0;
 std::vector<ExtensionEntry>* gExtensions = nullptr;
 
 void createModules(bool withRenderer)
@@ -149,6 +150,16 @@ bool initRenderCoreWithoutRenderer()
 bool isRenderCoreInitialised()
 {
     return gInitialised;
+}
+
+void setRenderCoreShadowLevel(int level)
+{
+    gShadowLevel = level;
+}
+
+int renderCoreShadowLevel()
+{
+    return gShadowLevel;
 }
 
 void releaseRenderCore()

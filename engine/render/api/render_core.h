@@ -16,3 +16,5 @@ extern Renderer* gRenderer;
 // context.
 bool initRenderCoreWithoutRenderer();
 bool isRenderCoreInitialised();
+// The shadow level the host set with setRenderCoreShadowLevel.
+int renderCoreShadowLevel();
