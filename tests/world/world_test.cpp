@@ -1,9 +1,8 @@
-#include "engine/world/world.h"
+#include "world/world_fixture.h"
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,51 +17,7 @@ EngineString GetExtension(const EngineString& name);
 namespace
 {
 
-// A World on a hidden window's GL context, in a scratch folder of its own (logs, builds, screenshots).
-class WorldTest : public ::testing::Test
-{
-  protected:
-    void SetUp() override
-    {
-        if (!glfwInit())
-        {
-            GTEST_SKIP() << "needs an X display";
-        }
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window_ = glfwCreateWindow(320, 240, "world test", nullptr, nullptr);
-        ASSERT_NE(window_, nullptr);
-        glfwMakeContextCurrent(window_);
-        char pattern[] = "/tmp/velmoth_world_XXXXXX";
-        folder_ = mkdtemp(pattern);
-        char cwd[4096];
-        previous_folder_ = getcwd(cwd, sizeof(cwd));
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        ResetLogs();
-        // No window for the input devices: the world runs without keyboard and mouse devices.
-        world_ = new World(nullptr, 320, 240, 2, "", "DataPC", 1, "packs/Loading.eim");
-    }
-    void TearDown() override
-    {
-        delete world_;
-        if (window_ != nullptr)
-        {
-            glfwDestroyWindow(window_);
-            glfwTerminate();
-            ResetLogs();
-            ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
-            std::system(("rm -rf '" + folder_ + "'").c_str());
-        }
-    }
-    void Write(const std::string& name, const std::string& text)
-    {
-        std::ofstream(name, std::ios::binary) << text;
-    }
-
-    GLFWwindow* window_ = nullptr;
-    World* world_ = nullptr;
-    std::string folder_;
-    std::string previous_folder_;
-};
+using WorldTest = WorldFixture;
 
 TEST_F(WorldTest, RunStatesFollowPlayPauseAndStop)
 {
@@ -192,15 +147,13 @@ TEST_F(WorldTest, LoadBuildFailsForAMissingFileOrOneThatIsNoBuild)
         EXPECT_EQ(world_->LoadBuild(c.path), c.loads) << c.path;
     }
     // At the engine's start-up level the build lines are not logged.
-    std::ifstream log("Engine.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    std::string text = Read("Engine.log");
     EXPECT_EQ(text.find("Load Build"), std::string::npos) << text;
     // One level up they are.
     SetLogLevel(LOG_CHANNEL_ENGINE, 0);
     EXPECT_FALSE(world_->LoadBuild("Missing.eb5"));
     EXPECT_TRUE(world_->LoadBuild("Game.eb5"));
-    std::ifstream log_again("Engine.log");
-    text.assign((std::istreambuf_iterator<char>(log_again)), std::istreambuf_iterator<char>());
+    text = Read("Engine.log");
     EXPECT_NE(text.find("Load Build: Missing.eb5\nLoad Build: File not Exists!\nLoad Build: Game.eb5\n"
                         "Load Build: Finished\n"),
               std::string::npos)
@@ -237,8 +190,7 @@ TEST_F(WorldTest, ScreenshotIsATgaOfTheViewInTheScreenshotsFolder)
     EXPECT_NE(access("Screenshots", F_OK), 0);
     ASSERT_EQ(std::system("mkdir Screenshots"), 0);
     world_->SaveScreenshot("shot.tga");
-    std::ifstream file("Screenshots/shot.tga", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string bytes = Read("Screenshots/shot.tga");
     ASSERT_EQ(bytes.size(), 18u + 320u * 240u * 3u);
     EXPECT_EQ(bytes[2], 2); // uncompressed true colour
     EXPECT_EQ(static_cast<uint8_t>(bytes[12]) | (static_cast<uint8_t>(bytes[13]) << 8), 320);

@@ -1,0 +1,111 @@
+#include "engine/host/developer_keys.h"
+
+#include "engine/host/base/engine_log.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+const int LCONTROL = 29;
+const int RCONTROL = 157;
+const int KEY_3 = 4;
+const int F1 = 59, F3 = 61, F5 = 63, F7 = 65, F9 = 67, F10 = 68, F12 = 88;
+
+class DeveloperKeys : public WorldFixture
+{
+  protected:
+    // One frame: the keys down at this frame's update, then the developer keys.
+    bool Frame(std::initializer_list<int> down)
+    {
+        Keys(down, time_ += 16);
+        return HandleDeveloperKeys(*world_, toggles_, "\\Play\\Demo.eb5");
+    }
+    // Ctrl held while key goes down and comes up: the action runs in the release frame.
+    void Tap(int key)
+    {
+        Frame({LCONTROL, key});
+        Frame({LCONTROL});
+    }
+
+    DeveloperToggles toggles_;
+    int32_t time_ = 10000;
+};
+
+TEST_F(DeveloperKeys, OverlayTogglesActOnReleaseAndHelpAndLogsExcludeEachOther)
+{
+    Frame({LCONTROL, F1});
+    EXPECT_FALSE(toggles_.help) << "not while only held";
+    Frame({LCONTROL});
+    EXPECT_TRUE(toggles_.help);
+    Tap(F3);
+    EXPECT_TRUE(toggles_.logs);
+    EXPECT_FALSE(toggles_.help);
+    Tap(F1);
+    EXPECT_TRUE(toggles_.help);
+    EXPECT_FALSE(toggles_.logs);
+    Tap(F5);
+    EXPECT_EQ(g_debug_lines, 1);
+    EXPECT_EQ(g_debug_skeletons, 1);
+    Tap(F5);
+    EXPECT_EQ(g_debug_lines, 0);
+}
+
+TEST_F(DeveloperKeys, CtrlCountsOnlyWhileHeldEitherSide)
+{
+    // Ctrl released in the same frame as the key does not count; the right Ctrl does.
+    Frame({LCONTROL, F1});
+    Frame({});
+    EXPECT_FALSE(toggles_.help);
+    Frame({RCONTROL, F1});
+    Frame({RCONTROL});
+    EXPECT_TRUE(toggles_.help);
+    EXPECT_FALSE(Frame({F12}));
+    EXPECT_TRUE(Frame({RCONTROL, F12}));
+}
+
+TEST_F(DeveloperKeys, HoldingCtrl3ForTenFramesRaisesTheEngineLevelByEleven)
+{
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    for (int i = 0; i < 10; ++i)
+    {
+        Frame({LCONTROL, KEY_3});
+    }
+    Frame({LCONTROL});
+    EXPECT_EQ(GetLogLevel(LOG_CHANNEL_ENGINE), 10);
+    EXPECT_EQ(GetLogLevel(LOG_CHANNEL_CORE), -1);
+    EXPECT_EQ(GetLogLevel(LOG_CHANNEL_SCRIPT), 1);
+}
+
+TEST_F(DeveloperKeys, F9PausesAndResumesAndF10StepsOneFrame)
+{
+    world_->Play(false);
+    Tap(F9);
+    EXPECT_TRUE(world_->IsPaused());
+    Tap(F9);
+    EXPECT_TRUE(world_->IsRunning());
+    Tap(F9);
+    float rate_before = world_->GetAverageRate();
+    Tap(F10);
+    EXPECT_TRUE(world_->IsPaused()) << "the step ends paused";
+    EXPECT_NE(world_->GetAverageRate(), rate_before) << "one drawn frame";
+}
+
+TEST_F(DeveloperKeys, F7SavesTheScreenshotUnderTheBuildsName)
+{
+    ASSERT_EQ(std::system("mkdir Screenshots"), 0);
+    Tap(F7);
+    std::string listing;
+    FILE* ls = popen("ls Screenshots", "r");
+    char line[256];
+    while (std::fgets(line, sizeof(line), ls))
+    {
+        listing += line;
+    }
+    pclose(ls);
+    EXPECT_EQ(listing.compare(0, 5, "Demo_"), 0) << listing;
+    EXPECT_EQ(listing.size(), std::string("Demo_MMDD_hhmmss.tga\n").size()) << listing;
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "world/world_fixture.h"
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
+#include "engine/host/keyboard_input.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+void WorldFixture::SetUp()
+{
+    if (!glfwInit())
+    {
+        GTEST_SKIP() << "needs an X display";
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    window_ = glfwCreateWindow(320, 240, "world test", nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    glfwMakeContextCurrent(window_);
+    char pattern[] = "/tmp/velmoth_world_XXXXXX";
+    folder_ = mkdtemp(pattern);
+    char cwd[4096];
+    previous_folder_ = getcwd(cwd, sizeof(cwd));
+    ASSERT_EQ(chdir(folder_.c_str()), 0);
+    ResetLogs();
+    // No window handle for the input devices.
+    world_ = new World(nullptr, 320, 240, 2, "", "DataPC", 1, "packs/Loading.eim");
+}
+
+void WorldFixture::TearDown()
+{
+    delete world_;
+    world_ = nullptr;
+    if (window_ != nullptr)
+    {
+        glfwDestroyWindow(window_);
+        glfwTerminate();
+        ResetLogs();
+        ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
+        std::system(("rm -rf '" + folder_ + "'").c_str());
+    }
+}
+
+void WorldFixture::Write(const std::string& name, const std::string& text)
+{
+    std::ofstream(name, std::ios::binary) << text;
+}
+
+std::string WorldFixture::Read(const std::string& name) const
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WorldFixture::Keys(std::initializer_list<int> down, int32_t now_ms)
+{
+    bool keys[KeyboardInput::KEY_COUNT] = {};
+    for (int code : down)
+    {
+        keys[code] = true;
+    }
+    world_->GetCore()->GetKeyboard()->Apply(keys, now_ms);
+}
