@@ -17,9 +17,9 @@
 class TextRegistry;
 
 // The pack id of "core.erp" and "core2.erp". It names no list entry, so nothing ever unloads the core resources.
-const int CORE_PACK_ID = 253;
-const uint32_t MAX_PACKS = 255;
-const uint32_t PACK_NONE = 0x0FFFFFFF;
+constexpr int CORE_PACK_ID = 253;
+constexpr uint32_t MAX_PACKS = 255;
+constexpr uint32_t PACK_NONE = 0x0FFFFFFF;
 
 class PackManager
 {

@@ -88,6 +88,9 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         res = addResource(entry.type, entry.name, 0);
         if (res != 0)
         {
+            // One class may serve two types (data and texts tables) and is made as the first: the entry says
+            // which this one is.
+            setResourceType(res, entry.type);
             setResourcePackType(res, entry.pack_type);
         }
     }

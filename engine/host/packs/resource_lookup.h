@@ -11,7 +11,7 @@
 class ResourceLookup
 {
 public:
-    static const int BUCKET_COUNT = 16;
+    static constexpr int BUCKET_COUNT = 16;
 
     // Adds (or finds, with one more user reference) the resource in the render core and sets its type bytes.
     // With a PackType other than 0 it is filed: always with no_check, else only when its bucket holds no

@@ -14,9 +14,9 @@
 class TextEntry
 {
 public:
-    static const int COLUMN_COUNT = 12;
-    static const int MAX_PACKS = 255;
-    static const uint32_t NONE = 0x0FFFFFFF;
+    static constexpr int COLUMN_COUNT = 12;
+    static constexpr int MAX_PACKS = 255;
+    static constexpr uint32_t NONE = 0x0FFFFFFF;
 
     // An empty blob (no pack ids, twelve empty columns) stands in for an empty one given.
     TextEntry(uint32_t id, std::vector<uint8_t> blob);

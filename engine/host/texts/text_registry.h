@@ -13,7 +13,7 @@
 class TextRegistry
 {
 public:
-    static const int BUCKET_COUNT = 16;
+    static constexpr int BUCKET_COUNT = 16;
 
     // A new entry (value 0) owning the blob (an empty one when the blob is empty), appended to its bucket
     // whether or not the id is there already.
