@@ -13,10 +13,26 @@ namespace Setup
 namespace
 {
 
+// A bitmap button exactly as large as its image. The toolkit's theme gives buttons a minimum size (24 pixels
+// high under GTK 3), which would make a thin strip of artwork taller than drawn.
+class ArtworkButton : public wxBitmapButton
+{
+  public:
+    ArtworkButton(wxWindow* parent, wxWindowID id, const wxBitmap& image, long style)
+        : wxBitmapButton(parent, id, image, wxDefaultPosition, wxDefaultSize, style, wxDefaultValidator,
+                         "button")
+    {
+#ifdef __WXGTK3__
+        GTKApplyCssStyle("* { min-width: 0; min-height: 0; padding: 0; }");
+        InvalidateBestSize();
+        SetInitialSize(wxDefaultSize);
+#endif
+    }
+};
+
 wxBitmapButton* MakePicture(wxWindow* parent, wxWindowID id, SetupText image, long style)
 {
-    return new wxBitmapButton(parent, id, LoadArtwork(GetSetupText(image)), wxDefaultPosition, wxDefaultSize,
-                              style, wxDefaultValidator, "button");
+    return new ArtworkButton(parent, id, LoadArtwork(GetSetupText(image)), style);
 }
 
 wxBitmapButton* MakeButton(wxWindow* parent, wxWindowID id, SetupText image, SetupText hover)

@@ -1,0 +1,74 @@
+#include "launcher/launcher_mode.h"
+#include "launcher/play_command.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Setup;
+
+TEST(LauncherMode, OnlyTheFirstTwoCharactersOfTheFirstArgumentCount)
+{
+    const struct
+    {
+        std::vector<const char*> arguments;
+        int32_t mode;
+    } cases[] = {
+        {{"fennrow"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "/r"}, LAUNCHER_PLAY},
+        {{"fennrow", "/run-at-once"}, LAUNCHER_PLAY},
+        {{"fennrow", "/s"}, LAUNCHER_OPTIONS},
+        {{"fennrow", "/setup", "/r"}, LAUNCHER_OPTIONS},
+        {{"fennrow", "/R"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "/S"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "/x"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "-r"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "r"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "/"}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", ""}, LAUNCHER_SHOW_MENU},
+        {{"fennrow", "x", "/r"}, LAUNCHER_SHOW_MENU},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ParseLauncherMode(static_cast<int>(c.arguments.size()), c.arguments.data()), c.mode)
+            << (c.arguments.size() > 1 ? c.arguments[1] : "(none)");
+    }
+}
+
+TEST(PlayCommand, SplitsIntoWordsWithoutAShell)
+{
+    const struct
+    {
+        std::string command;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Run.exe", {"Run.exe"}},
+        {"  bin\\velmoth\tDemo.eb5  ", {"bin\\velmoth", "Demo.eb5"}},
+        {"\"Program Files\\Game\\run.exe\" -c:my.config", {"Program Files\\Game\\run.exe", "-c:my.config"}},
+        {"run a\"b c\"d", {"run", "ab cd"}},
+        {"run \"\" end", {"run", "", "end"}},
+        {"run \\\"quoted\\\"", {"run", "\"quoted\""}},
+        {"run c:\\path\\\\\" x\"", {"run", "c:\\path\\ x"}},
+        {"run $(rm -rf ~) ; `id` | x > y", {"run", "$(rm", "-rf", "~)", ";", "`id`", "|", "x", ">", "y"}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SplitCommandWords(c.command), c.words) << c.command;
+    }
+}
+
+TEST(PlayCommand, ProgramWordNamesAFileOfTheCurrentFolderOrOfThePath)
+{
+    WorkingFolder folder;
+    folder.Write("Run.exe", "");
+    folder.Write("Bin/Velmoth", "");
+    EXPECT_EQ(ResolveProgramWord("Run.exe"), "./Run.exe");
+    EXPECT_EQ(ResolveProgramWord("run.EXE"), "./Run.exe");
+    EXPECT_EQ(ResolveProgramWord("bin\\velmoth"), "Bin/Velmoth");
+    EXPECT_EQ(ResolveProgramWord("./bin/VELMOTH"), "./Bin/Velmoth");
+    EXPECT_EQ(ResolveProgramWord("sh"), "sh");
+}

@@ -1,0 +1,351 @@
+// The real launcher program under the X server, driven with the pointer as a player would. Each test runs the
+// program in a folder of its own, holding a copy of the demo's artwork, a Setup.config whose play command is
+// a small script that records how it was started, and a stand-in for the desktop's browser opener.
+
+#include "platform/temp_folder.h"
+#include "player_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+
+const char kArtwork[] = VELMOTH_SOURCE_DIR "/demo/Setup/English";
+const int kStartMs = 20000; // sanitizer builds start slowly
+
+const std::string kResetFile = "\xEF\xBB\xBF<EngineConfig version=\"1.0\">\n"
+                               "\t<Graphics ResolutionX=\"-1\" ResolutionY=\"-1\" ShaderLevel=\"2\" "
+                               "AntialiasingLevel=\"4\" Fullscreen=\"true\" VSync=\"false\"/>\n"
+                               "</EngineConfig>\n";
+
+const char kRecorder[] =
+    "#!/bin/sh\nprintf '%s|' \"$(pwd)\" >> \"$0.log\"\nfor word in \"$@\"; do printf '[%s]' "
+    "\"$word\" >> \"$0.log\"; done\necho >> \"$0.log\"\n";
+
+// The menu's known layout: the main picture on the left; on the right the top picture, the four buttons and
+// the bottom picture, each as large as its image.
+struct MenuLayout
+{
+    Geometry main, top, buttons[4], bottom;
+
+    MenuLayout()
+    {
+        main = PngSize(std::string(kArtwork) + "/StartupMain.png");
+        top = PngSize(std::string(kArtwork) + "/StartupRightTop.png");
+        const char* names[] = {"Play", "Setup", "Website", "Close"};
+        int y = top.height;
+        for (int i = 0; i < 4; ++i)
+        {
+            buttons[i] = PngSize(std::string(kArtwork) + "/Startup" + names[i] + "Off.png");
+            buttons[i].x = main.width;
+            buttons[i].y = y;
+            y += buttons[i].height;
+        }
+        bottom = PngSize(std::string(kArtwork) + "/StartupRightBottom.png");
+        bottom.x = main.width;
+        bottom.y = y;
+        top.x = main.width;
+    }
+    int Width() const { return main.width + top.width; }
+    int Height() const { return std::max(main.height, bottom.y + bottom.height); }
+};
+
+enum MenuButton
+{
+    PLAY,
+    SETUP,
+    WEBSITE,
+    CLOSE
+};
+
+class LauncherPlayer : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_GT(layout_.main.width, 0) << "demo artwork missing in " << kArtwork;
+        std::filesystem::create_directories(folder_ / "Setup/English");
+        std::filesystem::copy(kArtwork, folder_ / "Setup/English");
+        WriteScript("play.sh");
+        WriteScript("bin/xdg-open");
+        WriteSetupConfig("<Setup name=\"Demo Setup\"/><PlayCommand name=\"./play.sh first &quot;second "
+                         "word&quot;\"/><Website name=\"https://orrelby.example/demo\"/>");
+    }
+
+    void WriteScript(const std::string& name)
+    {
+        folder_.Write(name, kRecorder);
+        chmod((folder_ / name).c_str(), 0755);
+    }
+    void WriteSetupConfig(const std::string& version)
+    {
+        folder_.Write("Setup/Setup.config",
+                      "\xEF\xBB\xBF<Setup><Language name=\"English\"/><LanguageVersions>"
+                      "<Version name=\"English\">" +
+                          version + "</Version></LanguageVersions></Setup>");
+    }
+    std::string Log(const std::string& script) const { return TempFolder::Read(folder_ / (script + ".log")); }
+
+    std::unique_ptr<LauncherProcess> Start(const std::vector<std::string>& arguments,
+                                           const std::string& program = FENNROW_PROGRAM)
+    {
+        auto process = std::make_unique<LauncherProcess>(program, folder_.Path(), arguments, folder_ / "bin");
+        EXPECT_TRUE(process->Started());
+        return process;
+    }
+
+    // The menu's window, checked for its size and place; its geometry goes to menu.
+    std::string ShowMenu(LauncherProcess& process, Geometry& menu)
+    {
+        const std::string window = process.WaitForWindows(1, kStartMs);
+        EXPECT_FALSE(window.empty()) << "no menu shown";
+        if (window.empty())
+        {
+            return window;
+        }
+        FocusWindow(window);
+        menu = WindowGeometry(window);
+        return window;
+    }
+
+    void Click(const Geometry& window, MenuButton button)
+    {
+        const Geometry& b = layout_.buttons[button];
+        ClickAt(window.x + b.x + b.width / 2, window.y + b.y + b.height / 2);
+    }
+
+    // The options dialog's buttons share its bottom row in equal parts: OK, Reset, Cancel.
+    static void ClickOptions(const Geometry& dialog, int column)
+    {
+        ClickAt(dialog.x + dialog.width * (2 * column + 1) / 6, dialog.y + dialog.height - 16);
+    }
+
+    TempFolder folder_;
+    MenuLayout layout_;
+};
+
+const int OK = 0, RESET = 1, CANCEL = 2;
+
+TEST_F(LauncherPlayer, MenuIsTheArtworkCentredAndPlayStartsTheCommandOnce)
+{
+    auto launcher = Start({});
+    Geometry menu;
+    const std::string window = ShowMenu(*launcher, menu);
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(WindowName(window), "Demo Setup");
+    EXPECT_EQ(menu.width, layout_.Width());
+    EXPECT_EQ(menu.height, layout_.Height());
+    const Geometry screen = ScreenGeometry();
+    EXPECT_EQ(menu.x, (screen.width - menu.width) / 2);
+    EXPECT_EQ(menu.y, (screen.height - menu.height) / 2);
+
+    Click(menu, PLAY);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    SleepMs(300); // the script runs on after the launcher has gone
+    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+}
+
+TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
+{
+    auto launcher = Start({});
+    Geometry menu;
+    const std::string window = ShowMenu(*launcher, menu);
+    ASSERT_FALSE(window.empty());
+
+    // Over the main picture without a button: nothing moves, but the next drag starts from here.
+    for (int step = 0; step <= 4; ++step)
+    {
+        MovePointer(menu.x + 60 + 5 * step, menu.y + 60 + 2 * step);
+    }
+    EXPECT_EQ(WindowGeometry(window).x, menu.x);
+    PressLeft();
+    MovePointer(menu.x + 95, menu.y + 78);
+    MovePointer(menu.x + 120, menu.y + 93);
+    ReleaseLeft();
+    Geometry moved = WindowGeometry(window);
+    EXPECT_EQ(moved.x, menu.x + 40);
+    EXPECT_EQ(moved.y, menu.y + 25);
+    EXPECT_EQ(moved.width, menu.width);
+
+    // The picture above the buttons drags too, back and up. The pointer glides onto it as a hand moves it, so
+    // the picture sees it arrive before the button goes down.
+    const int topX = moved.x + layout_.top.x + layout_.top.width / 2;
+    const int topY = moved.y + layout_.top.height / 2;
+    for (int step = 4; step >= 0; --step)
+    {
+        MovePointer(topX - 3 * step, topY - step);
+    }
+    PressLeft();
+    MovePointer(topX - 30, topY - 10);
+    MovePointer(topX - 70, topY - 45);
+    ReleaseLeft();
+    const Geometry back = WindowGeometry(window);
+    EXPECT_EQ(back.x, moved.x - 70);
+    EXPECT_EQ(back.y, moved.y - 45);
+
+    Click(back, CLOSE);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    EXPECT_EQ(Log("play.sh"), "");
+}
+
+TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStays)
+{
+    auto launcher = Start({});
+    Geometry menu;
+    const std::string window = ShowMenu(*launcher, menu);
+    ASSERT_FALSE(window.empty());
+
+    // Pressing on a button and moving within it does not drag the window; the release clicks it.
+    const Geometry& website = layout_.buttons[WEBSITE];
+    const int x = menu.x + website.x + website.width / 2;
+    const int y = menu.y + website.y + website.height / 2;
+    MovePointer(x, y);
+    PressLeft();
+    MovePointer(x + 8, y + 3);
+    MovePointer(x + 16, y + 5);
+    ReleaseLeft();
+    for (int waited = 0; waited < 5000 && Log("bin/xdg-open").empty(); waited += 100)
+    {
+        SleepMs(100);
+    }
+    EXPECT_EQ(Log("bin/xdg-open"), folder_.Path() + "|[https://orrelby.example/demo]\n");
+    EXPECT_EQ(WindowGeometry(window).x, menu.x);
+    EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
+
+    Click(menu, CLOSE);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+}
+
+TEST_F(LauncherPlayer, SetupOpensTheOptionsOverTheMenuWhichStaysUsable)
+{
+    auto launcher = Start({});
+    Geometry menu;
+    ASSERT_FALSE(ShowMenu(*launcher, menu).empty());
+
+    Click(menu, SETUP);
+    const std::string dialog = launcher->WaitForWindows(2, kStartMs);
+    ASSERT_FALSE(dialog.empty()) << "no options dialog";
+    EXPECT_EQ(WindowName(dialog), "Demo Setup");
+    FocusWindow(dialog);
+    ClickOptions(WindowGeometry(dialog), CANCEL);
+    EXPECT_FALSE(launcher->WaitForWindows(1, kStartMs).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "Engine.config"));
+
+    Click(menu, PLAY);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    SleepMs(300);
+    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+}
+
+TEST_F(LauncherPlayer, PlayAtOnceShowsNoWindow)
+{
+    auto launcher = Start({"/run"});
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    SleepMs(300);
+    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+}
+
+TEST_F(LauncherPlayer, OtherArgumentsShowTheMenu)
+{
+    for (const char* argument : {"/R", "/x"})
+    {
+        auto launcher = Start({argument});
+        Geometry menu;
+        ASSERT_FALSE(ShowMenu(*launcher, menu).empty()) << argument;
+        EXPECT_EQ(menu.width, layout_.Width()) << argument;
+        Click(menu, CLOSE);
+        EXPECT_EQ(launcher->WaitForExit(kStartMs), 255) << argument;
+    }
+    EXPECT_EQ(Log("play.sh"), "");
+}
+
+TEST_F(LauncherPlayer, OptionsAtOnceResetThenOkWritesTheRecommendedFile)
+{
+    folder_.Write("Engine.config", "\xEF\xBB\xBF<EngineConfig version=\"1.0\"><Graphics ResolutionX=\"800\" "
+                                   "ResolutionY=\"600\" ShaderLevel=\"0\" VSync=\"true\"/></EngineConfig>");
+    auto launcher = Start({"/s"});
+    const std::string dialog = launcher->WaitForWindows(1, kStartMs);
+    ASSERT_FALSE(dialog.empty()) << "no options dialog";
+    EXPECT_EQ(WindowName(dialog), "Demo Setup");
+    FocusWindow(dialog);
+    const Geometry geometry = WindowGeometry(dialog);
+    ClickOptions(geometry, RESET);
+    ClickOptions(geometry, OK);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), kResetFile);
+}
+
+// OK without a change writes back what the dialog read; Reset then Cancel writes nothing.
+TEST_F(LauncherPlayer, OptionsReadTheFileBackAndCancelWritesNothing)
+{
+    const std::string stored = "\xEF\xBB\xBF<EngineConfig version=\"1.0\">\n"
+                               "\t<Graphics ResolutionX=\"2560\" ResolutionY=\"1600\" ShaderLevel=\"0\" "
+                               "AntialiasingLevel=\"8\" Fullscreen=\"false\" VSync=\"true\"/>\n"
+                               "</EngineConfig>\n";
+    folder_.Write("Engine.config", stored);
+    for (int button : {OK, CANCEL})
+    {
+        auto launcher = Start({"/s"});
+        const std::string dialog = launcher->WaitForWindows(1, kStartMs);
+        ASSERT_FALSE(dialog.empty()) << "no options dialog";
+        FocusWindow(dialog);
+        const Geometry geometry = WindowGeometry(dialog);
+        if (button == CANCEL)
+        {
+            ClickOptions(geometry, RESET);
+        }
+        ClickOptions(geometry, button);
+        EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+        EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), stored) << (button == OK ? "OK" : "Cancel");
+    }
+}
+
+// Without a usable Setup.config every built-in text stays: the title "Setup", the play command "Run.exe".
+TEST_F(LauncherPlayer, MissingOrBrokenSetupConfigKeepsTheBuiltInTexts)
+{
+    WriteScript("Run.exe");
+    for (const char* config :
+         {"", "\xEF\xBB\xBF<Setup><Language name=\"English\"/><LanguageVersions><Version "
+              "name=\"English\"><Setup name=\"Broken\"/></Version></LanguageVersions></Oops>"})
+    {
+        std::filesystem::remove(folder_ / "Setup/Setup.config");
+        std::filesystem::remove(folder_ / "Engine.config");
+        if (*config != '\0')
+        {
+            folder_.Write("Setup/Setup.config", config);
+        }
+        auto options = Start({"/s"});
+        const std::string dialog = options->WaitForWindows(1, kStartMs);
+        ASSERT_FALSE(dialog.empty()) << "no options dialog";
+        EXPECT_EQ(WindowName(dialog), "Setup");
+        FocusWindow(dialog);
+        const Geometry geometry = WindowGeometry(dialog);
+        ClickOptions(geometry, RESET);
+        ClickOptions(geometry, OK);
+        EXPECT_EQ(options->WaitForExit(kStartMs), 255);
+        EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), kResetFile);
+
+        auto play = Start({"/r"});
+        EXPECT_EQ(play->WaitForExit(kStartMs), 255);
+    }
+    SleepMs(300);
+    EXPECT_EQ(Log("Run.exe"), folder_.Path() + "|\n" + folder_.Path() + "|\n");
+    EXPECT_EQ(Log("play.sh"), "");
+}
+
+// The game definition is looked up by the launcher's own file name: a copy under another name is refused.
+TEST_F(LauncherPlayer, LauncherUnderAnotherNameEndsAtOnceWithStatusZero)
+{
+    const std::string copy = folder_ / "other-launcher";
+    std::filesystem::copy_file(FENNROW_PROGRAM, copy);
+    chmod(copy.c_str(), 0755);
+    auto launcher = Start({}, copy);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 0);
+    EXPECT_EQ(Log("play.sh"), "");
+}
+
+} // namespace

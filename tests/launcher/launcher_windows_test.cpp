@@ -1,0 +1,249 @@
+// The launcher's two windows built in this process (not shown): their texts, tool tips, images and sizes.
+
+#include "launcher/setup_application.h"
+#include "launcher/setup_options.h"
+#include "launcher/setup_startup.h"
+#include "working_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/statbox.h>
+#include <wx/tooltip.h>
+
+using namespace Setup;
+
+namespace
+{
+
+class LauncherWindows : public testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+        {
+            return;
+        }
+        application_ = new SetupApplication;
+        wxApp::SetInstance(application_);
+        static char name[] = "launcher_window_tests";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        started_ = wxEntryStart(argc, argv);
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    static void TearDownTestSuite()
+    {
+        if (started_)
+        {
+            wxEntryCleanup();
+        }
+    }
+    void SetUp() override
+    {
+        if (!started_)
+        {
+            GTEST_SKIP() << "needs a display";
+        }
+        AssignDefaultTexts(application_->Texts());
+    }
+
+    static void SetText(SetupText text, const char* value)
+    {
+        application_->Texts()[text] = wxString::FromUTF8(value);
+    }
+
+    static SetupApplication* application_;
+    static bool started_;
+};
+
+SetupApplication* LauncherWindows::application_ = nullptr;
+bool LauncherWindows::started_ = false;
+
+// The controls of a window below it, of one class, in creation order.
+template <typename T> std::vector<T*> Controls(wxWindow* window)
+{
+    std::vector<T*> found;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (T* control = dynamic_cast<T*>(child))
+        {
+            found.push_back(control);
+        }
+        for (T* below : Controls<T>(child))
+        {
+            found.push_back(below);
+        }
+    }
+    return found;
+}
+
+std::string Utf8(const wxString& text)
+{
+    return text.utf8_string();
+}
+
+std::string TipOf(wxWindow* window)
+{
+    return Utf8(window->GetToolTipText());
+}
+
+void WriteImage(const std::string& path, int width, int height)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), 200, 100, 50);
+    ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
+}
+
+} // namespace
+
+TEST_F(LauncherWindows, OptionsShowTheApplicationTextsWithTipsOnTheLabels)
+{
+    WorkingFolder folder;
+    SetText(TEXT_SETUP_TITLE, "Einrichtung");
+    SetText(TEXT_GRAPHICS_LABEL, "Grafik:");
+    SetText(TEXT_RESOLUTION_LABEL, "Aufl\xC3\xB6sung:");
+    SetText(TEXT_RESOLUTION_TIP, "tip 16");
+    SetText(TEXT_SHADER_TIP, "tip 18");
+    SetText(TEXT_ANTIALIASING_TIP, "tip 20");
+    SetText(TEXT_FULLSCREEN_LABEL, "Vollbild");
+    SetText(TEXT_FULLSCREEN_TIP, "tip 22");
+    SetText(TEXT_VSYNC_TIP, "tip 24");
+    SetText(TEXT_AUTODETECT, "Automatisch");
+    SetText(TEXT_RESET, "Zur\xC3\xBC"
+                        "cksetzen");
+
+    SetupOptions options(nullptr, wxID_ANY, "Setup", wxDefaultPosition, wxSize(-1, -1),
+                         wxDEFAULT_DIALOG_STYLE);
+    EXPECT_EQ(Utf8(options.GetTitle()), "Einrichtung");
+
+    const std::vector<wxStaticText*> labels = Controls<wxStaticText>(&options);
+    ASSERT_EQ(labels.size(), 3u);
+    EXPECT_EQ(Utf8(labels[0]->GetLabel()), "Aufl\xC3\xB6sung:");
+    EXPECT_EQ(TipOf(labels[0]), "tip 16");
+    EXPECT_EQ(Utf8(labels[1]->GetLabel()), "Shader Level:");
+    EXPECT_EQ(TipOf(labels[1]), "tip 18");
+    EXPECT_EQ(TipOf(labels[2]), "tip 20");
+
+    const std::vector<wxChoice*> choices = Controls<wxChoice>(&options);
+    ASSERT_EQ(choices.size(), 3u);
+    for (wxChoice* choice : choices)
+    {
+        EXPECT_EQ(choice->GetToolTip(), nullptr);
+    }
+    ASSERT_EQ(choices[0]->GetCount(), 20u);
+    EXPECT_EQ(Utf8(choices[0]->GetString(0)), "Automatisch");
+    EXPECT_EQ(Utf8(choices[0]->GetString(12)), "1680x1050");
+    EXPECT_EQ(Utf8(choices[0]->GetString(19)), "2800x2100");
+    ASSERT_EQ(choices[1]->GetCount(), 2u);
+    EXPECT_EQ(Utf8(choices[1]->GetString(1)), "2");
+    ASSERT_EQ(choices[2]->GetCount(), 5u);
+    EXPECT_EQ(Utf8(choices[2]->GetString(4)), "8");
+
+    const std::vector<wxCheckBox*> checks = Controls<wxCheckBox>(&options);
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_EQ(Utf8(checks[0]->GetLabel()), "Vollbild");
+    EXPECT_EQ(TipOf(checks[0]), "tip 22");
+    EXPECT_EQ(Utf8(checks[1]->GetLabel()), "VSync");
+    EXPECT_EQ(TipOf(checks[1]), "tip 24");
+
+    std::vector<std::string> buttons;
+    for (wxButton* button : Controls<wxButton>(&options))
+    {
+        buttons.push_back(Utf8(button->GetLabel()));
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"OK",
+                                                 "Zur\xC3\xBC"
+                                                 "cksetzen",
+                                                 "Cancel"}));
+
+    std::vector<wxStaticBox*> boxes = Controls<wxStaticBox>(&options);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Utf8(boxes[0]->GetLabel()), "Grafik:");
+}
+
+TEST_F(LauncherWindows, OptionsOpenWithTheStoredValuesAndResetPutsTheRecommendedOnes)
+{
+    WorkingFolder folder;
+    {
+        SetupOptions fresh(nullptr, wxID_ANY, "Setup", wxDefaultPosition, wxSize(-1, -1),
+                           wxDEFAULT_DIALOG_STYLE);
+        EXPECT_EQ(fresh.GetChoice(), kInitialGraphics);
+    }
+    const std::string stored = "\xEF\xBB\xBF<EngineConfig version=\"1.0\"><Graphics ResolutionX=\"1920\" "
+                               "ResolutionY=\"1200\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
+                               "VSync=\"maybe\"/></EngineConfig>";
+    folder.Write("Engine.config", stored);
+    SetupOptions options(nullptr, wxID_ANY, "Setup", wxDefaultPosition, wxSize(-1, -1),
+                         wxDEFAULT_DIALOG_STYLE);
+    EXPECT_EQ(options.GetChoice(), (GraphicsChoice{14, 1, 0, false, true}));
+
+    wxCommandEvent click(wxEVT_BUTTON, ID_OPTIONS_RESET);
+    options.OnReset(click);
+    EXPECT_EQ(options.GetChoice(), kResetGraphics);
+    EXPECT_EQ(TempFolder::Read("Engine.config"), stored) << "Reset writes nothing";
+}
+
+TEST_F(LauncherWindows, MenuTakesTheSizeOfTheArtworkThatSetupConfigNames)
+{
+    WorkingFolder folder;
+    WriteImage("art/main.png", 250, 140);
+    WriteImage("art/top.png", 90, 20);
+    WriteImage("art/bottom.png", 90, 10);
+    WriteImage("art/button.png", 90, 25);
+    WriteImage("art/hover.png", 90, 25);
+    SetText(TEXT_STARTUP_MAIN, "art/main.png");
+    SetText(TEXT_STARTUP_RIGHT_TOP, "art/top.png");
+    SetText(TEXT_STARTUP_RIGHT_BOTTOM,
+            "ART\\BOTTOM.PNG"); // "\" and letter case as the game's own files write them
+    for (SetupText text :
+         {TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_WEBSITE_OFF, TEXT_STARTUP_CLOSE_OFF})
+    {
+        SetText(text, "art/button.png");
+    }
+    for (SetupText text :
+         {TEXT_STARTUP_PLAY_ON, TEXT_STARTUP_SETUP_ON, TEXT_STARTUP_WEBSITE_ON, TEXT_STARTUP_CLOSE_ON})
+    {
+        SetText(text, "art/hover.png");
+    }
+    SetText(TEXT_SETUP_TITLE, "Demo Setup");
+
+    SetupStartup menu(nullptr, wxID_ANY, "Startup", wxDefaultPosition, wxDefaultSize,
+                      wxBORDER_NONE | wxCLIP_CHILDREN);
+    EXPECT_EQ(Utf8(menu.GetTitle()), "Demo Setup");
+    // Right column: 20 + 4 x 25 + 10 = 130 high, beside the 140-high main picture.
+    EXPECT_EQ(menu.GetClientSize(), wxSize(250 + 90, 140));
+
+    const std::vector<wxBitmapButton*> pictures = Controls<wxBitmapButton>(&menu);
+    ASSERT_EQ(pictures.size(), 7u);
+    EXPECT_EQ(pictures[0]->GetBitmapLabel().GetSize(), wxSize(250, 140));
+    EXPECT_EQ(pictures[6]->GetBitmapLabel().GetSize(), wxSize(90, 10));
+    const int ids[] = {ID_STARTUP_PLAY, ID_STARTUP_SETUP, ID_STARTUP_WEBSITE, ID_STARTUP_CLOSE};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(pictures[2 + i]->GetId(), ids[i]);
+        EXPECT_TRUE(pictures[2 + i]->GetBitmapCurrent().IsOk());
+    }
+}
+
+TEST_F(LauncherWindows, MenuWithoutArtworkIsStillBuilt)
+{
+    WorkingFolder folder;
+    folder.Write("Setup/English/StartupMain.png", "not a picture");
+    SetupStartup menu(nullptr, wxID_ANY, "Startup", wxDefaultPosition, wxDefaultSize,
+                      wxBORDER_NONE | wxCLIP_CHILDREN);
+    const std::vector<wxBitmapButton*> pictures = Controls<wxBitmapButton>(&menu);
+    ASSERT_EQ(pictures.size(), 7u);
+    for (wxBitmapButton* picture : pictures)
+    {
+        EXPECT_FALSE(picture->GetBitmapLabel().IsOk());
+    }
+}

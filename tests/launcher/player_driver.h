@@ -1,0 +1,56 @@
+#pragma once
+
+// Drives the real launcher program under an X server like a player would: starts it in a folder, finds its
+// windows with xdotool, moves the pointer, presses and clicks. There is no window manager: windows sit where
+// the program puts them, and the pointer reaches them through XTest.
+
+#include <string>
+#include <vector>
+
+struct Geometry
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class LauncherProcess
+{
+  public:
+    // Starts program with the arguments in folder; extraPath goes in front of PATH when not empty.
+    LauncherProcess(const std::string& program, const std::string& folder,
+                    const std::vector<std::string>& arguments, const std::string& extraPath = "");
+    ~LauncherProcess(); // ends the program if it still runs
+    LauncherProcess(const LauncherProcess&) = delete;
+    LauncherProcess& operator=(const LauncherProcess&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // The exit status (0 to 255) once the program ends, or -1 when it did not end in time or ended by a
+    // signal.
+    int WaitForExit(int timeoutMs);
+    // The program's visible top-level windows now.
+    std::vector<std::string> VisibleWindows() const;
+    // Waits until the program shows exactly count visible windows; the newest one, or "" on time-out.
+    std::string WaitForWindows(size_t count, int timeoutMs) const;
+
+  private:
+    int pid_ = -1;
+    int status_ = -1;
+};
+
+// The output of a command line (test tool invocations only).
+std::string RunCommand(const std::string& command);
+Geometry WindowGeometry(const std::string& window);
+std::string WindowName(const std::string& window);
+Geometry ScreenGeometry();
+void FocusWindow(const std::string& window);
+
+void MovePointer(int x, int y);
+void PressLeft();
+void ReleaseLeft();
+void ClickAt(int x, int y);
+void SleepMs(int ms);
+
+// Width and height from a PNG file's header; 0, 0 when it is not a PNG.
+Geometry PngSize(const std::string& path);
