@@ -54,6 +54,13 @@ struct MenuLayout
     int Height() const { return std::max(main.height, bottom.y + bottom.height); }
 };
 
+enum OptionsButton
+{
+    OK,
+    RESET,
+    CANCEL
+};
+
 enum MenuButton
 {
     PLAY,
@@ -119,16 +126,31 @@ class LauncherPlayer : public testing::Test
     }
 
     // The options dialog's buttons share its bottom row in equal parts: OK, Reset, Cancel.
-    static void ClickOptions(const Geometry& dialog, int column)
+    static void ClickOptions(const Geometry& dialog, OptionsButton column)
     {
         ClickAt(dialog.x + dialog.width * (2 * column + 1) / 6, dialog.y + dialog.height - 16);
+    }
+
+    // Runs "fennrow /s", checks the dialog's title, clicks its buttons in order and waits for the launcher to
+    // end.
+    void RunOptions(const std::string& title, const std::vector<OptionsButton>& buttons)
+    {
+        auto launcher = Start({"/s"});
+        const std::string dialog = launcher->WaitForWindows(1, kStartMs);
+        ASSERT_FALSE(dialog.empty()) << "no options dialog";
+        EXPECT_EQ(WindowName(dialog), title);
+        FocusWindow(dialog);
+        const Geometry geometry = WindowGeometry(dialog);
+        for (OptionsButton button : buttons)
+        {
+            ClickOptions(geometry, button);
+        }
+        EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
     }
 
     TempFolder folder_;
     MenuLayout layout_;
 };
-
-const int OK = 0, RESET = 1, CANCEL = 2;
 
 TEST_F(LauncherPlayer, MenuIsTheArtworkCentredAndPlayStartsTheCommandOnce)
 {
@@ -267,15 +289,7 @@ TEST_F(LauncherPlayer, OptionsAtOnceResetThenOkWritesTheRecommendedFile)
 {
     folder_.Write("Engine.config", "\xEF\xBB\xBF<EngineConfig version=\"1.0\"><Graphics ResolutionX=\"800\" "
                                    "ResolutionY=\"600\" ShaderLevel=\"0\" VSync=\"true\"/></EngineConfig>");
-    auto launcher = Start({"/s"});
-    const std::string dialog = launcher->WaitForWindows(1, kStartMs);
-    ASSERT_FALSE(dialog.empty()) << "no options dialog";
-    EXPECT_EQ(WindowName(dialog), "Demo Setup");
-    FocusWindow(dialog);
-    const Geometry geometry = WindowGeometry(dialog);
-    ClickOptions(geometry, RESET);
-    ClickOptions(geometry, OK);
-    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+    RunOptions("Demo Setup", {RESET, OK});
     EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), kResetFile);
 }
 
@@ -287,21 +301,10 @@ TEST_F(LauncherPlayer, OptionsReadTheFileBackAndCancelWritesNothing)
                                "AntialiasingLevel=\"8\" Fullscreen=\"false\" VSync=\"true\"/>\n"
                                "</EngineConfig>\n";
     folder_.Write("Engine.config", stored);
-    for (int button : {OK, CANCEL})
-    {
-        auto launcher = Start({"/s"});
-        const std::string dialog = launcher->WaitForWindows(1, kStartMs);
-        ASSERT_FALSE(dialog.empty()) << "no options dialog";
-        FocusWindow(dialog);
-        const Geometry geometry = WindowGeometry(dialog);
-        if (button == CANCEL)
-        {
-            ClickOptions(geometry, RESET);
-        }
-        ClickOptions(geometry, button);
-        EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
-        EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), stored) << (button == OK ? "OK" : "Cancel");
-    }
+    RunOptions("Demo Setup", {OK});
+    EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), stored) << "OK";
+    RunOptions("Demo Setup", {RESET, CANCEL});
+    EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), stored) << "Reset, Cancel";
 }
 
 // Without a usable Setup.config every built-in text stays: the title "Setup", the play command "Run.exe".
@@ -318,15 +321,7 @@ TEST_F(LauncherPlayer, MissingOrBrokenSetupConfigKeepsTheBuiltInTexts)
         {
             folder_.Write("Setup/Setup.config", config);
         }
-        auto options = Start({"/s"});
-        const std::string dialog = options->WaitForWindows(1, kStartMs);
-        ASSERT_FALSE(dialog.empty()) << "no options dialog";
-        EXPECT_EQ(WindowName(dialog), "Setup");
-        FocusWindow(dialog);
-        const Geometry geometry = WindowGeometry(dialog);
-        ClickOptions(geometry, RESET);
-        ClickOptions(geometry, OK);
-        EXPECT_EQ(options->WaitForExit(kStartMs), 255);
+        RunOptions("Setup", {RESET, OK});
         EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), kResetFile);
 
         auto play = Start({"/r"});
