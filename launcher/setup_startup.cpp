@@ -5,6 +5,7 @@
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
 
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -129,6 +130,8 @@ void SetupStartup::OnSetup(wxCommandEvent&)
 void SetupStartup::OnWebsite(wxCommandEvent&)
 {
     const wxBusyCursor busy;
+    // The launcher reports no failure: without a browser the toolkit would otherwise show an error box.
+    const wxLogNull quiet;
     wxLaunchDefaultBrowser(GetSetupText(TEXT_WEBSITE));
 }
 

@@ -214,7 +214,7 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     EXPECT_EQ(Log("play.sh"), "");
 }
 
-TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStays)
+TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStaysEvenWithoutOne)
 {
     auto launcher = Start({});
     Geometry menu;
@@ -236,6 +236,12 @@ TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStays)
     }
     EXPECT_EQ(Log("bin/xdg-open"), folder_.Path() + "|[https://orrelby.example/demo]\n");
     EXPECT_EQ(WindowGeometry(window).x, menu.x);
+    EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
+
+    // A browser that cannot be started is not reported: no message box, the menu stays.
+    folder_.Write("bin/xdg-open", "#!/bin/sh\nexit 3\n");
+    Click(menu, WEBSITE);
+    SleepMs(1500);
     EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
 
     Click(menu, CLOSE);
