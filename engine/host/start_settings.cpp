@@ -3,6 +3,7 @@
 #include "common/xml/xml_node.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,22 @@ XmlNode FindSettingsElement(const XmlNode& parsed)
     return element;
 }
 
+// A decimal number as the C library's atoi reads it (blanks, a sign, the leading digits; 0 without any), held
+// at the ends of the int range instead of overflowing.
+int ReadInt(const char* text)
+{
+    long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT_MAX)
+    {
+        return INT_MAX;
+    }
+    if (value < INT_MIN)
+    {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
 // "True" in any letter case.
 bool IsTrue(const char* value)
 {
@@ -73,22 +90,28 @@ bool IsTrue(const char* value)
 
 GraphicsSettings ReadGraphicsSettings(const EngineString& settings_file)
 {
-    GraphicsSettings settings;
     char* text = ReadTextFile(settings_file);
+    GraphicsSettings settings = ParseGraphicsSettings(text);
+    std::free(text);
+    return settings;
+}
+
+GraphicsSettings ParseGraphicsSettings(const char* text)
+{
+    GraphicsSettings settings;
     if (text == nullptr)
     {
         return settings;
     }
     XmlNode graphics = FindSettingsElement(XmlNode::ParseString(text)).GetChildNode("Graphics");
-    std::free(text);
     if (graphics.IsEmpty())
     {
         return settings;
     }
-    settings.width = std::atoi(graphics.GetAttributeOr("ResolutionX", "-1"));
-    settings.height = std::atoi(graphics.GetAttributeOr("ResolutionY", "-1"));
-    settings.shader_level = std::atoi(graphics.GetAttributeOr("ShaderLevel", "2"));
-    settings.antialiasing_level = std::atoi(graphics.GetAttributeOr("AntialiasingLevel", "4"));
+    settings.width = ReadInt(graphics.GetAttributeOr("ResolutionX", "-1"));
+    settings.height = ReadInt(graphics.GetAttributeOr("ResolutionY", "-1"));
+    settings.shader_level = ReadInt(graphics.GetAttributeOr("ShaderLevel", "2"));
+    settings.antialiasing_level = ReadInt(graphics.GetAttributeOr("AntialiasingLevel", "4"));
     settings.fullscreen = IsTrue(graphics.GetAttributeOr("Fullscreen", "True"));
     settings.vsync = IsTrue(graphics.GetAttributeOr("VSync", "True"));
     return settings;

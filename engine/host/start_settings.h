@@ -28,6 +28,8 @@ struct GraphicsSettings
 // attributes. The launcher's file (a byte-order mark, no declaration), a file with a declaration and a bare
 // file without either are all read alike.
 GraphicsSettings ReadGraphicsSettings(const EngineString& settings_file);
+// The same for the file's text (NUL-terminated; null gives the defaults).
+GraphicsSettings ParseGraphicsSettings(const char* text);
 
 // "<build name>_MMDD_hhmmss.tga" for a screenshot of the build taken at the given local time.
 EngineString MakeScreenshotName(const EngineString& build_path, int month, int day, int hour, int minute,

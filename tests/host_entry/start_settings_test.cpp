@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -114,6 +115,23 @@ TEST_F(StartSettings, SwitchesAreTrueOnlyForTrueInAnyCase)
         EXPECT_EQ(settings.width, 0);
         EXPECT_EQ(settings.height, 600);
     }
+}
+
+TEST(GraphicsSettingsText, NumbersAreReadLikeAtoiAndHeldInTheIntRange)
+{
+    struct Case
+    {
+        const char* value;
+        int expected;
+    };
+    for (const Case& c : {Case{"800px", 800}, Case{"  42", 42}, Case{"+7", 7}, Case{"abc", 0}, Case{"", 0},
+                          Case{"99999999999", INT_MAX}, Case{"-99999999999", INT_MIN}})
+    {
+        std::string text =
+            std::string("<EngineConfig><Graphics ShaderLevel=\"") + c.value + "\"/></EngineConfig>";
+        EXPECT_EQ(ParseGraphicsSettings(text.c_str()).shader_level, c.expected) << c.value;
+    }
+    EXPECT_EQ(ParseGraphicsSettings(nullptr).antialiasing_level, 4);
 }
 
 TEST_F(StartSettings, CommandLineSettlesTheBuildAndTheSettingsFile)
