@@ -118,6 +118,10 @@ class World
 
 extern World* g_world;
 
+// count * per_second / frequency without the product overflowing: the counter runs in nanoseconds here, and
+// count * 1000000 would pass 2^64 after five hours.
+uint64_t ScaleCount(uint64_t count, uint64_t per_second, uint64_t frequency);
+
 // Both debug-lines switches, toggled together by Ctrl+F5; main clears the first before the build loads.
 extern uint8_t g_debug_lines;
 extern uint8_t g_debug_skeletons;

@@ -64,11 +64,16 @@ void World::UpdateGameTime()
     }
 }
 
+uint64_t ScaleCount(uint64_t count, uint64_t per_second, uint64_t frequency)
+{
+    return count / frequency * per_second + count % frequency * per_second / frequency;
+}
+
 uint64_t World::GetTimeMicroseconds()
 {
     // The counter is corrected against the tick count when the two drift more than 100 ms apart.
     uint64_t elapsed = static_cast<uint64_t>(platform::CounterValue()) - counter_start_;
-    uint64_t ms = elapsed * 1000 / counter_frequency_;
+    uint64_t ms = ScaleCount(elapsed, 1000, counter_frequency_);
     int32_t drift =
         static_cast<int32_t>(tick_count_at_start_ + static_cast<uint32_t>(ms) - platform::TickCountMs());
     if (drift < -100 || drift > 100)
@@ -80,7 +85,7 @@ uint64_t World::GetTimeMicroseconds()
         elapsed -= static_cast<uint64_t>(step);
     }
     last_elapsed_count_ = elapsed;
-    return elapsed * 1000000 / counter_frequency_;
+    return ScaleCount(elapsed, 1000000, counter_frequency_);
 }
 
 void World::MeasureFrame()

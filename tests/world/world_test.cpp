@@ -89,6 +89,16 @@ TEST_F(WorldTest, FrameRateIsTheMeanOfEightFramesStartingFromTwenty)
     EXPECT_LE(rate, (7 * 20.0f + 1000000.0f / 4000.0f) / 8.0f);
 }
 
+TEST(WorldClock, CounterTicksScaleWithoutOverflow)
+{
+    const uint64_t ns_per_second = 1000000000u;
+    const uint64_t six_hours = 6u * 3600u * ns_per_second;
+    EXPECT_EQ(ScaleCount(six_hours, 1000000, ns_per_second), 6u * 3600u * 1000000u);
+    EXPECT_EQ(ScaleCount(six_hours + 999, 1000000, ns_per_second), 6u * 3600u * 1000000u);
+    EXPECT_EQ(ScaleCount(1500, 1000000, ns_per_second), 1u);
+    EXPECT_EQ(ScaleCount(30, 1000, 10), 3000u); // a slow counter
+}
+
 TEST_F(WorldTest, TheRootIsTheFirstEntityOfTheTable)
 {
     Entity* root = world_->GetRoot();
