@@ -93,8 +93,8 @@ TEST(WorldClock, CounterTicksScaleWithoutOverflow)
 {
     const uint64_t ns_per_second = 1000000000u;
     const uint64_t six_hours = 6u * 3600u * ns_per_second;
-    EXPECT_EQ(ScaleCount(six_hours, 1000000, ns_per_second), 6u * 3600u * 1000000u);
-    EXPECT_EQ(ScaleCount(six_hours + 999, 1000000, ns_per_second), 6u * 3600u * 1000000u);
+    EXPECT_EQ(ScaleCount(six_hours, 1000000, ns_per_second), uint64_t{6} * 3600 * 1000000);
+    EXPECT_EQ(ScaleCount(six_hours + 999, 1000000, ns_per_second), uint64_t{6} * 3600 * 1000000);
     EXPECT_EQ(ScaleCount(1500, 1000000, ns_per_second), 1u);
     EXPECT_EQ(ScaleCount(30, 1000, 10), 3000u); // a slow counter
 }
