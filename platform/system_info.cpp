@@ -1,6 +1,5 @@
 #include "platform/system_info.h"
 
-#include <AL/alc.h>
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
 #include <sys/sysinfo.h>
@@ -93,17 +92,6 @@ std::string GetSystemName()
         return "<unknown>";
     }
     return FormatSystemName(names.sysname, names.release, names.machine);
-}
-
-std::string GetFirstSoundDevice()
-{
-    if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATION_EXT") != ALC_TRUE)
-    {
-        return "";
-    }
-    // Names with a NUL after each and one more at the end: the first name ends at the first NUL.
-    const char* list = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
-    return list != nullptr ? std::string(list) : std::string();
 }
 
 void CountMouseButtons(int x_buttons, int* buttons, bool* wheel)

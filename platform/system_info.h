@@ -23,9 +23,6 @@ std::string GetSystemName();
 // The same from uname's fields: " 64bit" for x86_64, " 32bit" for the x86 machines, nothing for others.
 std::string FormatSystemName(const char* sysname, const char* release, const char* machine);
 
-// The name of the first sound output device in OpenAL's device list; "" when there is none.
-std::string GetFirstSoundDevice();
-
 // The pointer's buttons without the wheel's and whether a wheel is there (buttons 4 and 5 of X); 0 and false
 // without a display.
 void GetMouseButtons(int* buttons, bool* wheel);

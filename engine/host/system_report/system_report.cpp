@@ -36,7 +36,7 @@ SystemReport::SystemReport(const GraphicsFacts& facts)
     system = platform::GetSystemName().c_str();
     processor = platform::GetProcessorName().c_str();
     memory = platform::GetTotalMemory();
-    sound = platform::GetFirstSoundDevice().c_str();
+    sound = FirstSoundDevice();
     graphics = EngineString::Format("%s %s", facts.vendor.CStr(), facts.renderer.CStr());
     render = EngineString::Format("OpenGL %s", facts.version.CStr());
     shader_model = ShaderModelOf(facts.has_extension);

@@ -20,6 +20,9 @@ struct GraphicsFacts
 // The driver's strings and the render core's extension test; needs a current context.
 GraphicsFacts ReadGraphicsFacts();
 
+// The name of the first sound output device in OpenAL's device list; "" when there is none.
+EngineString FirstSoundDevice();
+
 // The shader model that the first listed extension stands for, 0 when none (or no test) is given.
 float ShaderModelOf(bool (*has_extension)(const char* name));
 
