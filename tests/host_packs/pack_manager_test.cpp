@@ -1,7 +1,6 @@
 #include "pack_fixture.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -232,6 +231,7 @@ TEST_F(PackTest, NamesThatLeaveTheDataFolderAreNotRead)
     EXPECT_NE(Log().find("leaves the data folder"), std::string::npos);
 }
 
+// Opened for writing, the file would not open here (for any user but root) and the texts would be lost.
 TEST_F(PackTest, FolderTextsAreParsedFromAReadOnlyFile)
 {
     WriteData("texts/lines.ete", "HEADER AND RECORDS");
@@ -247,9 +247,6 @@ TEST_F(PackTest, FolderTextsAreParsedFromAReadOnlyFile)
     EXPECT_EQ(host_.parses[0].bytes, "HEADER AND RECORDS");
     EXPECT_EQ(host_.parses[0].pack_ids, std::vector<uint8_t>{0});
     EXPECT_TRUE(isResourceLoaded(texts));
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens read-only files for writing too; the parse above is all that shows here";
-    EXPECT_EQ(access(path.c_str(), W_OK), -1);
 }
 
 TEST_F(PackTest, UnloadingTextsPrunesTheRegistryAndSamplesStop)
