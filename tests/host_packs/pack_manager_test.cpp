@@ -124,6 +124,14 @@ TEST_F(PackTest, CorePackResourcesNeverUnload)
     EXPECT_EQ(PacksOf(click), (std::vector<int>{CORE_PACK_ID, 0}));
     packs_.UnloadPack(0, true);
     EXPECT_TRUE(isResourceLoaded(click));
+
+    // Removing the build's packs keeps the core id, so no pack of a later build can come to hold it.
+    packs_.RemoveAllPacks();
+    EXPECT_EQ(PacksOf(click), std::vector<int>{CORE_PACK_ID});
+    for (int i = 0; i < CORE_PACK_ID + 1; ++i)
+        packs_.AddPack("next build")->loaded = 1;
+    packs_.UnloadPack(CORE_PACK_ID - 1, true);
+    EXPECT_TRUE(isResourceLoaded(click));
 }
 
 TEST_F(PackTest, RemovingAPackRenumbersResourcesEntitiesAndLaterPacks)
@@ -135,7 +143,7 @@ TEST_F(PackTest, RemovingAPackRenumbersResourcesEntitiesAndLaterPacks)
         addResourcePack(res, id);
 
     packs_.RemovePack(2);
-    EXPECT_EQ(PacksOf(res), (std::vector<int>{3, 2, 1, CORE_PACK_ID - 1}));
+    EXPECT_EQ(PacksOf(res), (std::vector<int>{3, 2, 1, CORE_PACK_ID}));
     ASSERT_EQ(packs_.GetPackCount(), 4u);
     EXPECT_EQ(packs_.GetPack(2)->name, "p3");
     EXPECT_EQ(packs_.GetPack(2)->index, 2u);

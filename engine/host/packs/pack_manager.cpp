@@ -205,7 +205,15 @@ void PackManager::RemovePack(uint32_t index)
         {
             removeResourcePackAt(res, at);
         }
+        // The core packs' id names no list entry and must stay as it is: lowered, it would come to name a pack
+        // of the next build, whose unload would then take the core resources with it.
+        const bool core = index < static_cast<uint32_t>(CORE_PACK_ID) && isResourceInPack(res, CORE_PACK_ID);
         renumberResourcePacks(res, static_cast<int>(index));
+        if (core)
+        {
+            removeResourcePackAt(res, findResourcePack(res, CORE_PACK_ID - 1));
+            addResourcePack(res, CORE_PACK_ID);
+        }
     }
     host_->RemoveEntityPacks(index, pack->name.CStr());
     for (uint32_t later = index + 1; later < packs_.size(); ++later)
