@@ -1,6 +1,6 @@
-// Pack files through the pack manager's reader, into the real render core (without its renderer), then a forced
-// unload of the pack. Whatever the directory claims, no read may leave the bytes, and every texts block handed on
-// must end with its terminator.
+// Pack files through the pack manager's reader, into the real render core (without its renderer), then a
+// forced unload of the pack. Whatever the directory claims, no read may leave the bytes, and every texts
+// block handed on must end with its terminator.
 
 #include "engine/host/packs/pack_host.h"
 #include "engine/host/packs/pack_manager.h"
@@ -16,7 +16,7 @@ namespace
 
 class SinkHost : public PackHost
 {
-public:
+  public:
     EngineString GetBaseFolder() const override { return "fuzz"; }
     EngineString GetDataFolder() const override { return "DataPC"; }
     void PacksChanged() override {}

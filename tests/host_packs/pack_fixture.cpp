@@ -10,13 +10,14 @@ namespace
 
 class RecordingResource : public Resource
 {
-public:
+  public:
     RecordingResource(const char* name, int flags) : Resource(GEOMETRY, name, flags) {}
     static Resource* create(const char* name, int flags) { return new RecordingResource(name, flags); }
 
     bool load(const char* data, int size) override
     {
-        RecordedLoads()[name].push_back(data != nullptr ? std::string(data, static_cast<size_t>(size)) : "<none>");
+        RecordedLoads()[name].push_back(data != nullptr ? std::string(data, static_cast<size_t>(size))
+                                                        : "<none>");
         return Resource::load(data, size);
     }
 };
@@ -29,9 +30,7 @@ std::map<std::string, std::vector<std::string>>& RecordedLoads()
     return loads;
 }
 
-PackTest::PackTest() : packs_(&host_, &texts_)
-{
-}
+PackTest::PackTest() : packs_(&host_, &texts_) {}
 
 void PackTest::SetUp()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-// A render core without its renderer, a game folder with its "DataPC" below a fresh temporary folder, the pack
-// manager over a host that records what the manager asks of the world, and the engine log at level 2 in that
-// folder. Geometry resources are replaced by one that records the bytes each load is handed.
+// A render core without its renderer, a game folder with its "DataPC" below a fresh temporary folder, the
+// pack manager over a host that records what the manager asks of the world, and the engine log at level 2 in
+// that folder. Geometry resources are replaced by one that records the bytes each load is handed.
 
 #include "engine/host/packs/pack_host.h"
 #include "engine/host/packs/pack_manager.h"
@@ -19,7 +19,7 @@
 
 class RecordingHost : public PackHost
 {
-public:
+  public:
     struct Parse
     {
         std::string bytes;
@@ -52,7 +52,7 @@ std::map<std::string, std::vector<std::string>>& RecordedLoads();
 
 class PackTest : public ::testing::Test
 {
-protected:
+  protected:
     PackTest();
     void SetUp() override;
     void TearDown() override;
@@ -67,7 +67,10 @@ protected:
 
     static pack_writer::PackEntry Entry(uint8_t type, uint8_t pack_type, const std::string& name,
                                         const std::string& data);
-    static ResourceHandle Find(int type, const char* name) { return findResourceByHash(type, HashName(name)); }
+    static ResourceHandle Find(int type, const char* name)
+    {
+        return findResourceByHash(type, HashName(name));
+    }
     std::vector<int> PacksOf(ResourceHandle res) const;
 
     TempFolder folder_;

@@ -204,8 +204,7 @@ TEST_F(PackTest, PacksNotInFilesLoadFromTheirFolders)
     EXPECT_EQ(RecordedLoads()["loose.bin"], std::vector<std::string>{std::string("LOOSE\0", 6)});
     EXPECT_EQ(RecordedLoads()["models\\missing.emo"], std::vector<std::string>{"<none>"});
     const std::string log = Log();
-    EXPECT_NE(log.find(">>Dir<< " + host_.base + "\\DataPC\\samples\\steps.ogg\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find(">>Dir<< " + host_.base + "\\DataPC\\samples\\steps.ogg\n"), std::string::npos) << log;
     EXPECT_NE(log.find(">>Dir<< " + host_.base + "\\DataPC\\\\loose.bin\n"), std::string::npos);
     EXPECT_EQ(host_.packs_changed, 1);
 
@@ -259,7 +258,8 @@ TEST_F(PackTest, FolderTextsAreParsedFromAReadOnlyFile)
 
 TEST_F(PackTest, UnloadingTextsPrunesTheRegistryAndSamplesStop)
 {
-    WritePack("speech", {Entry(ETE, 17, "texts\\speech.ete", "T"), Entry(ESA, 14, "samples\\voice.ogg", "V")});
+    WritePack("speech",
+              {Entry(ETE, 17, "texts\\speech.ete", "T"), Entry(ESA, 14, "samples\\voice.ogg", "V")});
     packs_.AddPack("speech")->from_file = 1;
     packs_.AddPack("other")->loaded = 1;
     texts_.AddText(1)->AddPack(0);

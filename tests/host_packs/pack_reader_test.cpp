@@ -88,7 +88,8 @@ TEST_F(PackTest, StreamedEntryIsNotReadAndTextsGetTheLoadedPacksOfTheirResource)
     addResourcePack(texts, 0);
     addResourcePack(texts, 1);
     addResourcePack(texts, CORE_PACK_ID);
-    WritePack("p", {Entry(RESOURCE_EFI, 17, "films\\intro.ogv", "FILM"), Entry(ETE, 17, "texts\\t.ete", "T")});
+    WritePack("p",
+              {Entry(RESOURCE_EFI, 17, "films\\intro.ogv", "FILM"), Entry(ETE, 17, "texts\\t.ete", "T")});
     ASSERT_TRUE(packs_.ReadPackFile(PackPath("p").c_str(), 1));
     ASSERT_EQ(host_.parses.size(), 1u);
     EXPECT_EQ(host_.parses[0].pack_ids, std::vector<uint8_t>{1});
@@ -96,8 +97,8 @@ TEST_F(PackTest, StreamedEntryIsNotReadAndTextsGetTheLoadedPacksOfTheirResource)
     EXPECT_EQ(PacksOf(Find(RESOURCE_EFI, "films\\intro.ogv")), std::vector<int>{1});
 }
 
-// Pack files come from outside: whatever their directory claims, only what lies inside the file is read, a bad
-// entry is logged and skipped, and the rest of the pack still loads.
+// Pack files come from outside: whatever their directory claims, only what lies inside the file is read, a
+// bad entry is logged and skipped, and the rest of the pack still loads.
 TEST_F(PackTest, DamagedEntriesAreSkippedAndTheRestLoads)
 {
     struct Case
@@ -123,7 +124,8 @@ TEST_F(PackTest, DamagedEntriesAreSkippedAndTheRestLoads)
         bad.override_location = true;
         bad.size = test.size;
         bad.offset = test.offset;
-        WritePack("p", {Entry(GEOMETRY, 12, "models\\before.emo", "B"), bad, Entry(GEOMETRY, 12, after_name, "A")});
+        WritePack(
+            "p", {Entry(GEOMETRY, 12, "models\\before.emo", "B"), bad, Entry(GEOMETRY, 12, after_name, "A")});
         ASSERT_TRUE(packs_.ReadPackFile(PackPath("p").c_str(), 0));
         EXPECT_EQ(Find(GEOMETRY, bad_name.c_str()), 0);
         EXPECT_EQ(RecordedLoads()[after_name], std::vector<std::string>{std::string("A\0", 2)});

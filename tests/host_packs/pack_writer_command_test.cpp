@@ -16,7 +16,8 @@ TEST_F(PackTest, CommandWritesPacksFromArgumentsAndLists)
 {
     folder_.Write("src/crate.emo", "CRATE");
     folder_.Write("src/texts.ete", "TEXTS");
-    folder_.Write("src/core.list", "# the core\n\nGeometry 12 models\\crate.emo crate.emo\n18 17 texts\\t.ete texts.ete\n");
+    folder_.Write("src/core.list",
+                  "# the core\n\nGeometry 12 models\\crate.emo crate.emo\n18 17 texts\\t.ete texts.ete\n");
     const std::string out = PackPath("core");
     ASSERT_EQ(RunPackWriter("'" + out + "' @'" + (folder_ / "src/core.list") + "' Esa 14 'samples\\s.ogg' '" +
                             (folder_ / "src/crate.emo") + "'"),

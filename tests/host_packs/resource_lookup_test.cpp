@@ -1,5 +1,5 @@
-#include "engine/host/packs/resource_lookup.h"
 #include "engine/host/base/engine_string.h"
+#include "engine/host/packs/resource_lookup.h"
 #include "engine/render/api/render_core.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace
 
 class ResourceLookupTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(initRenderCoreWithoutRenderer()); }
     void TearDown() override { releaseRenderCore(); }
 
@@ -80,7 +80,8 @@ TEST_F(ResourceLookupTest, ClearGameResourcesDropsGameTypesAndKeepsOthers)
     const ResourceHandle image = lookup_.RegisterResource("images\\sky.dds", RESOURCE_TEXTURE, 10, false);
     const ResourceHandle sample = lookup_.RegisterResource("samples\\wind.ogg", RESOURCE_ESA, 14, false);
     const ResourceHandle font = lookup_.RegisterResource("fonts\\main.efo", RESOURCE_EFO, 16, false);
-    const ResourceHandle material = lookup_.RegisterResource("materials\\m.ema", RESOURCE_MATERIAL, 17, false);
+    const ResourceHandle material =
+        lookup_.RegisterResource("materials\\m.ema", RESOURCE_MATERIAL, 17, false);
     lookup_.ClearGameResources();
     EXPECT_EQ(findResource(RESOURCE_TEXTURE, "images\\sky.dds"), 0);
     EXPECT_EQ(findResource(RESOURCE_ESA, "samples\\wind.ogg"), 0);

@@ -107,8 +107,14 @@ TEST(TextEntry, ColumnsStopAtTheBlobsEnd)
         uint32_t packs;
     };
     const std::vector<Case> cases = {
-        {"three columns only", Blob({1}, {"x", "y", "z"}), {"x", "y", "z", "", "", "", "", "", "", "", "", ""}, 1},
-        {"last column unterminated", {0, 'a', 0, 'b', 'c'}, {"a", "bc", "", "", "", "", "", "", "", "", "", ""}, 0},
+        {"three columns only",
+         Blob({1}, {"x", "y", "z"}),
+         {"x", "y", "z", "", "", "", "", "", "", "", "", ""},
+         1},
+        {"last column unterminated",
+         {0, 'a', 0, 'b', 'c'},
+         {"a", "bc", "", "", "", "", "", "", "", "", "", ""},
+         0},
         {"count beyond the blob", {9, 1, 2}, std::vector<std::string>(12, ""), 2},
         {"count byte only", {0}, std::vector<std::string>(12, ""), 0},
     };

@@ -8,7 +8,8 @@ TEST(SystemInfo, ProcessorNameIsTheFirstModelNameWithoutLeadingBlanks)
                           "model name\t:    Intel(R) Xeon(R) CPU @ 2.20GHz\nstepping\t: 7\n"
                           "processor\t: 1\nmodel name\t: Another CPU\n";
     EXPECT_EQ(platform::ParseProcessorName(cpuinfo), "Intel(R) Xeon(R) CPU @ 2.20GHz");
-    EXPECT_EQ(platform::ParseProcessorName("model name\t: last line without newline"), "last line without newline");
+    EXPECT_EQ(platform::ParseProcessorName("model name\t: last line without newline"),
+              "last line without newline");
     EXPECT_EQ(platform::ParseProcessorName("processor\t: 0\nmodel\t: 85\n"), "");
     EXPECT_EQ(platform::ParseProcessorName(""), "");
     EXPECT_EQ(platform::ParseProcessorName(nullptr), "");
@@ -38,7 +39,8 @@ TEST(SystemInfo, WheelButtonsAreNotCountedAsButtons)
         int buttons;
         bool wheel;
     };
-    const Case cases[] = {{0, 0, false}, {2, 2, false}, {3, 3, false}, {5, 3, true}, {7, 3, true}, {9, 5, true}};
+    const Case cases[] = {{0, 0, false}, {2, 2, false}, {3, 3, false},
+                          {5, 3, true},  {7, 3, true},  {9, 5, true}};
     for (const Case& test : cases)
     {
         int buttons = -1;

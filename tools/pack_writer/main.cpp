@@ -1,6 +1,6 @@
-// pack_writer OUT.erp ENTRY... : writes one pack. Each ENTRY is four arguments, TYPE PACKTYPE NAME FILE (TYPE a
-// ResourceType name such as "Shader" or its number), or "@LIST", a text file with one such entry per line (blank
-// lines and lines starting with '#' ignored; FILE relative to the list's folder).
+// pack_writer OUT.erp ENTRY... : writes one pack. Each ENTRY is four arguments, TYPE PACKTYPE NAME FILE (TYPE
+// a ResourceType name such as "Shader" or its number), or "@LIST", a text file with one such entry per line
+// (blank lines and lines starting with '#' ignored; FILE relative to the list's folder).
 
 #include "tools/pack_writer/pack_writer.h"
 
@@ -26,8 +26,8 @@ bool ReadFileBytes(const std::string& path, std::string* bytes)
     return true;
 }
 
-bool AddEntry(const std::string& type, const std::string& pack_type, const std::string& name, const std::string& file,
-              std::vector<pack_writer::PackEntry>* entries)
+bool AddEntry(const std::string& type, const std::string& pack_type, const std::string& name,
+              const std::string& file, std::vector<pack_writer::PackEntry>* entries)
 {
     pack_writer::PackEntry entry;
     const int type_id = pack_writer::ResourceTypeOf(type);

@@ -26,7 +26,8 @@ void PutU32(std::string& out, uint32_t value)
 std::string BuildPack(const std::vector<PackEntry>& entries, int64_t declared_count)
 {
     std::string out;
-    PutU32(out, declared_count >= 0 ? static_cast<uint32_t>(declared_count) : static_cast<uint32_t>(entries.size()));
+    PutU32(out, declared_count >= 0 ? static_cast<uint32_t>(declared_count)
+                                    : static_cast<uint32_t>(entries.size()));
     uint64_t data_at = 4 + ENTRY_SIZE * entries.size();
     for (const PackEntry& entry : entries)
     {
@@ -67,9 +68,9 @@ int ResourceTypeOf(const std::string& text)
         int type;
     };
     static const Row TYPES[] = {
-        {"SceneGraph", 1}, {"Geometry", 2}, {"Animation", 3}, {"Material", 4}, {"Code", 5},
+        {"SceneGraph", 1}, {"Geometry", 2}, {"Animation", 3},      {"Material", 4}, {"Code", 5},
         {"Shader", 6},     {"Texture", 7},  {"ParticleEffect", 8}, {"Pipeline", 9}, {"Eia", 11},
-        {"Esa", 14},       {"Efo", 16},     {"Ete", 18},     {"Efi", 19},
+        {"Esa", 14},       {"Efo", 16},     {"Ete", 18},           {"Efi", 19},
     };
     for (const Row& row : TYPES)
     {

@@ -1,8 +1,8 @@
 #pragma once
 
-// Writes ".erp" packs in the layout the engine's pack reader takes: a u32 entry count, 78-byte entries (u32 in
-// use, u32 data size, u32 data offset, u8 ResourceType, u8 PackType, 64-byte NUL-terminated name), then the data
-// of each entry in order, right after the directory.
+// Writes ".erp" packs in the layout the engine's pack reader takes: a u32 entry count, 78-byte entries (u32
+// in use, u32 data size, u32 data offset, u8 ResourceType, u8 PackType, 64-byte NUL-terminated name), then
+// the data of each entry in order, right after the directory.
 
 #include <cstdint>
 #include <string>
@@ -18,7 +18,8 @@ struct PackEntry
     uint8_t pack_type = 0;
     std::string name; // at most 63 characters are written; the field always ends with a NUL
     std::string data;
-    // Tests of damaged packs: the size and offset written instead of the real ones (the data is still stored).
+    // Tests of damaged packs: the size and offset written instead of the real ones (the data is still
+    // stored).
     bool override_location = false;
     uint32_t size = 0;
     uint32_t offset = 0;

@@ -4,8 +4,9 @@
 //   0         u32  entry count N
 //   4 + 78 i  78   entry i
 //   after     the entries' data, at the offsets the entries give
-// An entry: u32 in use (0: empty, skipped), u32 data size, u32 data offset from the file start, u8 ResourceType,
-// u8 PackType, 64-byte NUL-terminated name. The data is the resource file's content without a terminator.
+// An entry: u32 in use (0: empty, skipped), u32 data size, u32 data offset from the file start, u8
+// ResourceType, u8 PackType, 64-byte NUL-terminated name. The data is the resource file's content without a
+// terminator.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,6 @@ struct PackFileEntry
 // Decodes one 78-byte entry. A name that fills the whole field is cut to 63 characters.
 PackFileEntry DecodePackFileEntry(const uint8_t* bytes);
 
-// Why an entry's data cannot be used, or null when it can: the data must lie inside a file of file_size bytes,
-// and size + 1 (the terminator the readers get) must still fit a buffer size.
+// Why an entry's data cannot be used, or null when it can: the data must lie inside a file of file_size
+// bytes, and size + 1 (the terminator the readers get) must still fit a buffer size.
 const char* CheckPackEntryData(const PackFileEntry& entry, uint64_t file_size);

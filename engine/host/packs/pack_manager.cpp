@@ -60,7 +60,8 @@ bool PackManager::ReadPackOfName(const char* name, int pack_id)
         StrStrNoCase(name, variant_match_.CStr()) == name)
     {
         const EngineString variant = EngineString::Format("%s%s", variant_prefix_.CStr(), name);
-        if (IsContainedName(variant.CStr()) && ReadPackFile(PackFilePath(base, data, variant.CStr()).CStr(), pack_id))
+        if (IsContainedName(variant.CStr()) &&
+            ReadPackFile(PackFilePath(base, data, variant.CStr()).CStr(), pack_id))
         {
             return true;
         }
@@ -205,8 +206,8 @@ void PackManager::RemovePack(uint32_t index)
         {
             removeResourcePackAt(res, at);
         }
-        // The core packs' id names no list entry and must stay as it is: lowered, it would come to name a pack
-        // of the next build, whose unload would then take the core resources with it.
+        // The core packs' id names no list entry and must stay as it is: lowered, it would come to name a
+        // pack of the next build, whose unload would then take the core resources with it.
         const bool core = index < static_cast<uint32_t>(CORE_PACK_ID) && isResourceInPack(res, CORE_PACK_ID);
         renumberResourcePacks(res, static_cast<int>(index));
         if (core)

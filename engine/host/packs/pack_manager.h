@@ -1,8 +1,8 @@
 #pragma once
 
-// The pack manager of CoreRender: the pack list, the ".erp" reader, counted loads and unloads, variants and the
-// folder fallback. All file input for game resources goes through it: it adds each resource by type and name,
-// sets its PackType and pack ids and hands its bytes to the render core.
+// The pack manager of CoreRender: the pack list, the ".erp" reader, counted loads and unloads, variants and
+// the folder fallback. All file input for game resources goes through it: it adds each resource by type and
+// name, sets its PackType and pack ids and hands its bytes to the render core.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/packs/pack.h"
@@ -16,14 +16,15 @@
 
 class TextRegistry;
 
-// The pack id of "core.erp" and "core2.erp". It names no list entry, so nothing ever unloads the core resources.
+// The pack id of "core.erp" and "core2.erp". It names no list entry, so nothing ever unloads the core
+// resources.
 constexpr int CORE_PACK_ID = 253;
 constexpr uint32_t MAX_PACKS = 255;
 constexpr uint32_t PACK_NONE = 0x0FFFFFFF;
 
 class PackManager
 {
-public:
+  public:
     PackManager(PackHost* host, TextRegistry* texts);
     ~PackManager();
 
@@ -37,13 +38,14 @@ public:
     Pack* GetPack(uint32_t index) const;
     uint32_t GetPackCount() const { return static_cast<uint32_t>(packs_.size()); }
 
-    // Reads one ".erp" file and marks every resource in it with the pack id. False when the file is missing or
-    // has no readable directory; an entry that is damaged is logged and skipped, the rest loads.
+    // Reads one ".erp" file and marks every resource in it with the pack id. False when the file is missing
+    // or has no readable directory; an entry that is damaged is logged and skipped, the rest loads.
     bool ReadPackFile(const char* path, int pack_id);
     // The same over any byte source; path is what streamed entries record as their file.
     bool ReadPack(PackSource& source, const char* path, int pack_id);
 
-    // Loads the pack's resources once (its file, else its folders) and, unless do_not_count, counts the request.
+    // Loads the pack's resources once (its file, else its folders) and, unless do_not_count, counts the
+    // request.
     void LoadPack(uint32_t index, bool do_not_count);
     // Counts a request down, or unloads the resources no other loaded pack holds.
     void UnloadPack(uint32_t index, bool force);
@@ -63,7 +65,7 @@ public:
     void SetIgnorePackFiles(bool ignore) { ignore_pack_files_ = ignore; }
     bool GetIgnorePackFiles() const { return ignore_pack_files_; }
 
-private:
+  private:
     bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes);
     bool ReadPackOfName(const char* name, int pack_id);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;

@@ -5,8 +5,8 @@
 #include "engine/host/base/engine_string.h"
 
 // The folder of loose files of a PackType: 10 "images", 12 and 13 "models", 14 "samples", 17 by ResourceType
-// (SceneGraph "particles", Material "materials", Pipeline "pipelines", Efo "fonts", Ete "texts"); "" for every
-// other PackType and ResourceType (the files lie in the data folder itself).
+// (SceneGraph "particles", Material "materials", Pipeline "pipelines", Efo "fonts", Ete "texts"); "" for
+// every other PackType and ResourceType (the files lie in the data folder itself).
 const char* PackFolderName(int pack_type, int resource_type);
 
 // "%s\%s\packs\%s.erp" of base folder, data folder and pack name.

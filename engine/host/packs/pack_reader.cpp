@@ -1,6 +1,6 @@
 // The ".erp" reader of the pack manager. Pack files come from outside: the directory is checked against the
-// file's size before it is read, and each entry's data before its bytes are, so that a truncated or damaged pack
-// still delivers every sound entry and never reads outside the file.
+// file's size before it is read, and each entry's data before its bytes are, so that a truncated or damaged
+// pack still delivers every sound entry and never reads outside the file.
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/packs/pack_file_entry.h"
@@ -97,7 +97,8 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
     EngineLog(2, ">>Pack<< [%d] %s", res != 0 && isResourceLoaded(res) ? 1 : 0, entry.name);
     if (res == 0)
     {
-        EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name, entry.type);
+        EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name,
+                  entry.type);
         return false;
     }
     if (!isResourceReady(res))

@@ -1,7 +1,7 @@
 #pragma once
 
-// The bytes of one pack: a file, or a block in memory (tests, fuzzing). Reads are positioned and whole: a read
-// that cannot deliver every byte asked for fails.
+// The bytes of one pack: a file, or a block in memory (tests, fuzzing). Reads are positioned and whole: a
+// read that cannot deliver every byte asked for fails.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 class PackSource
 {
-public:
+  public:
     virtual ~PackSource() {}
     virtual uint64_t Size() const = 0;
     virtual bool ReadAt(uint64_t offset, void* dest, size_t count) = 0;
@@ -17,7 +17,7 @@ public:
 
 class FilePackSource : public PackSource
 {
-public:
+  public:
     // Takes the open file and closes it at the end.
     explicit FilePackSource(FILE* file);
     ~FilePackSource() override;
@@ -28,20 +28,20 @@ public:
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
 
-private:
+  private:
     FILE* file_;
     uint64_t size_;
 };
 
 class MemoryPackSource : public PackSource
 {
-public:
+  public:
     MemoryPackSource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
 
-private:
+  private:
     const uint8_t* data_;
     size_t size_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// Which render-core resource of a PackType has a given name id: 16 buckets of handles by the id's low four bits,
-// filled while a build's resource list is read, asked by every component that binds a "resource_id" value.
+// Which render-core resource of a PackType has a given name id: 16 buckets of handles by the id's low four
+// bits, filled while a build's resource list is read, asked by every component that binds a "resource_id"
+// value.
 
 #include "engine/render/api/render_api.h"
 
@@ -10,7 +11,7 @@
 
 class ResourceLookup
 {
-public:
+  public:
     static constexpr int BUCKET_COUNT = 16;
 
     // Adds (or finds, with one more user reference) the resource in the render core and sets its type bytes.
@@ -19,12 +20,12 @@ public:
     ResourceHandle RegisterResource(const char* name, int type, int pack_type, bool no_check);
     // The first filed resource of that name id and PackType (0 matches any); 0 when none.
     ResourceHandle FindResourceById(uint32_t id, int pack_type) const;
-    // Before a build is loaded: the game's resources (PackTypes 10 and 12 to 15) lose one user reference each,
-    // unused resources are released and the table is emptied. Fonts, tables and core resources stay.
+    // Before a build is loaded: the game's resources (PackTypes 10 and 12 to 15) lose one user reference
+    // each, unused resources are released and the table is emptied. Fonts, tables and core resources stay.
     void ClearGameResources();
 
     const std::vector<ResourceHandle>& GetBucket(int index) const { return buckets_[index]; }
 
-private:
+  private:
     std::vector<ResourceHandle> buckets_[BUCKET_COUNT];
 };

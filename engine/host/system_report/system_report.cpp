@@ -16,8 +16,9 @@ float ShaderModelOf(bool (*has_extension)(const char* name))
         float model;
     };
     static const Row MODELS[] = {
-        {"GL_EXT_gpu_shader4", 4.0f},       {"GL_NV_vertex_program3", 3.0f}, {"GL_ATI_shader_texture_lod", 3.0f},
-        {"GL_ARB_fragment_program", 2.0f}, {"GL_ATI_fragment_shader", 1.4f},
+        {"GL_EXT_gpu_shader4", 4.0f},        {"GL_NV_vertex_program3", 3.0f},
+        {"GL_ATI_shader_texture_lod", 3.0f}, {"GL_ARB_fragment_program", 2.0f},
+        {"GL_ATI_fragment_shader", 1.4f},
     };
     for (const Row& row : MODELS)
     {

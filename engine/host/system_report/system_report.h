@@ -28,7 +28,7 @@ float ShaderModelOf(bool (*has_extension)(const char* name));
 
 class SystemReport
 {
-public:
+  public:
     // Gathers everything at once; a source that fails leaves its field at "", "<unknown>" or 0.
     explicit SystemReport(const GraphicsFacts& graphics);
 

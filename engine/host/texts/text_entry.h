@@ -1,7 +1,7 @@
 #pragma once
 
-// One text of the game: its id, a spare 32-bit word and one blob that holds the ids of the packs that brought it
-// (newest first) and the text's twelve columns:
+// One text of the game: its id, a spare 32-bit word and one blob that holds the ids of the packs that brought
+// it (newest first) and the text's twelve columns:
 //   byte 0       n, the number of pack ids
 //   bytes 1..n   the pack ids
 //   then         twelve NUL-terminated columns, 0 to 11, back to back
@@ -13,7 +13,7 @@
 
 class TextEntry
 {
-public:
+  public:
     static constexpr int COLUMN_COUNT = 12;
     static constexpr int MAX_PACKS = 255;
     static constexpr uint32_t NONE = 0x0FFFFFFF;
@@ -42,7 +42,7 @@ public:
 
     const std::vector<uint8_t>& GetBlob() const { return blob_; }
 
-private:
+  private:
     // Where the columns start.
     size_t ColumnsOffset() const { return 1 + GetPackCount(); }
     // The blob offset of a column, blob size when the blob ends before it.

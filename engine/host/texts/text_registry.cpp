@@ -57,7 +57,8 @@ void TextRegistry::PrunePacks(const std::function<bool(uint32_t pack_id)>& unloa
             }
         }
         bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
-                                    [](const std::unique_ptr<TextEntry>& entry) { return entry->GetPackCount() == 0; }),
+                                    [](const std::unique_ptr<TextEntry>& entry)
+                                    { return entry->GetPackCount() == 0; }),
                      bucket.end());
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The game's texts: TextEntry objects in 16 buckets by the low four bits of their id. Filled by the texts-table
-// reader and the pack loader, read by the world's text queries.
+// The game's texts: TextEntry objects in 16 buckets by the low four bits of their id. Filled by the
+// texts-table reader and the pack loader, read by the world's text queries.
 
 #include "engine/host/texts/text_entry.h"
 
@@ -12,7 +12,7 @@
 
 class TextRegistry
 {
-public:
+  public:
     static constexpr int BUCKET_COUNT = 16;
 
     // A new entry (value 0) owning the blob (an empty one when the blob is empty), appended to its bucket
@@ -24,10 +24,11 @@ public:
     void RemoveText(uint32_t id);
     void ClearTexts();
 
-    // After a texts resource was unloaded: every entry loses the pack ids for which unloaded(id) holds, and the
-    // entries left without any pack id go (also those that never had one, such as the world's texts table).
+    // After a texts resource was unloaded: every entry loses the pack ids for which unloaded(id) holds, and
+    // the entries left without any pack id go (also those that never had one, such as the world's texts
+    // table).
     void PrunePacks(const std::function<bool(uint32_t pack_id)>& unloaded);
 
-private:
+  private:
     std::vector<std::unique_ptr<TextEntry>> buckets_[BUCKET_COUNT];
 };
