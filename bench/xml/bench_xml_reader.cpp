@@ -1,6 +1,6 @@
-// Parse to tree, same documents, one run: our reader against pugixml. Both start from a const NUL-terminated text
-// and build a tree that is released again inside the timed loop. pugixml's in-place mode (which may destroy the
-// text) is shown as well, for reference only.
+// Parse to tree, same documents, one run: our reader against pugixml. Both start from a const NUL-terminated
+// text and build a tree that is released again inside the timed loop. pugixml's in-place mode (which may
+// destroy the text) is shown as well, for reference only.
 
 #include "common/xml/xml_node.h"
 
@@ -41,10 +41,11 @@ std::string BuildLikeDocument(int entities)
 
 std::string TextHeavyDocument(int paragraphs)
 {
-    static const char* const kWords[] = {"the",     "lantern", "flickered", "as",   "Mara",   "stepped", "into",
-                                         "hall",    "where",   "old",       "maps", "lay",    "under",   "dust",
-                                         "&amp;",   "rain",    "kept",      "time", "on",     "glass",   "\xC3\xA9t\xC3\xA9",
-                                         "windows", "of",      "a",         "house", "nobody", "visited", "anymore"};
+    static const char* const kWords[] = {
+        "the",     "lantern", "flickered", "as",    "Mara",   "stepped", "into",
+        "hall",    "where",   "old",       "maps",  "lay",    "under",   "dust",
+        "&amp;",   "rain",    "kept",      "time",  "on",     "glass",   "\xC3\xA9t\xC3\xA9",
+        "windows", "of",      "a",         "house", "nobody", "visited", "anymore"};
     const int wordCount = static_cast<int>(sizeof(kWords) / sizeof(kWords[0]));
     std::string text = "<?xml version=\"1.0\"?>\n<Texts language=\"en\">\n";
     unsigned seed = 12345;
@@ -82,8 +83,7 @@ int CountPeer(const pugi::xml_node& node)
     return count;
 }
 
-template <typename Parse>
-double SecondsPerParse(Parse parse, int repeats)
+template <typename Parse> double SecondsPerParse(Parse parse, int repeats)
 {
     double best = 1e30;
     for (int round = 0; round < 5; ++round)
@@ -112,13 +112,15 @@ void Compare(const char* label, const std::string& text, int repeats)
 
     volatile int sink = 0;
     const double oursSeconds = SecondsPerParse(
-        [&] {
+        [&]
+        {
             XmlNode root = XmlNode::ParseString(text.c_str());
             sink = sink + root.GetChildCount();
         },
         repeats);
     const double peerSeconds = SecondsPerParse(
-        [&] {
+        [&]
+        {
             pugi::xml_document document;
             document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
             sink = sink + (document.first_child() ? 1 : 0);
@@ -126,18 +128,20 @@ void Compare(const char* label, const std::string& text, int repeats)
         repeats);
     std::vector<char> scratch(text.size() + 1);
     const double inPlaceSeconds = SecondsPerParse(
-        [&] {
+        [&]
+        {
             std::memcpy(scratch.data(), text.data(), text.size());
             pugi::xml_document document;
-            document.load_buffer_inplace(scratch.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+            document.load_buffer_inplace(scratch.data(), text.size(), pugi::parse_default,
+                                         pugi::encoding_utf8);
             sink = sink + (document.first_child() ? 1 : 0);
         },
         repeats);
 
     const double oursRate = megabytes / oursSeconds;
     const double peerRate = megabytes / peerSeconds;
-    std::printf("bench_xml_reader %-10s %7.2f MB, elements ours %d peer %d (result %d)\n", label, megabytes, ours,
-                peer, results.error);
+    std::printf("bench_xml_reader %-10s %7.2f MB, elements ours %d peer %d (result %d)\n", label, megabytes,
+                ours, peer, results.error);
     std::printf("  velmoth XmlNode::ParseString   %8.1f MB/s\n", oursRate);
     std::printf("  pugixml load_buffer            %8.1f MB/s\n", peerRate);
     std::printf("  ratio velmoth / pugixml        %8.2f\n", oursRate / peerRate);

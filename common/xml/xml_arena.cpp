@@ -19,11 +19,10 @@ const size_t kSmallestBlock = 1024;
 // mapped and unmapped again for every document, paying a page fault for each page touched.
 const size_t kLargestBlock = 256 * 1024;
 
-
 const size_t kHeader = (sizeof(ArenaBlock) + kAlign - 1) & ~(kAlign - 1);
 
-// Largest-size blocks of released arenas, kept for the next document of this thread: the C library would hand a
-// large freed heap top back to the system, and the next document would fault every page in again.
+// Largest-size blocks of released arenas, kept for the next document of this thread: the C library would hand
+// a large freed heap top back to the system, and the next document would fault every page in again.
 const int kCachedBlocks = 32;
 struct BlockCache
 {

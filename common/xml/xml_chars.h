@@ -1,7 +1,8 @@
 #pragma once
 
-// Character rules shared by the reader and the writer. Text is walked by characters whose byte length comes from
-// the first byte alone (continuation bytes are not checked), so that a multi-byte sequence passes through whole.
+// Character rules shared by the reader and the writer. Text is walked by characters whose byte length comes
+// from the first byte alone (continuation bytes are not checked), so that a multi-byte sequence passes
+// through whole.
 
 #include <array>
 #include <cstddef>
@@ -20,8 +21,8 @@ inline bool IsSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// The start of the next character. Never steps over a NUL, even one inside a truncated multi-byte sequence: the
-// result then points at that NUL. At a NUL it stays put.
+// The start of the next character. Never steps over a NUL, even one inside a truncated multi-byte sequence:
+// the result then points at that NUL. At a NUL it stays put.
 inline const char* NextChar(const char* p)
 {
     const unsigned length = kLength[static_cast<uint8_t>(*p)];

@@ -1,7 +1,7 @@
 #pragma once
 
-// The result codes shared by the XML reader and the Base64 decoder. 1, 2, 16 and 18 are warnings: the reader still
-// returns its tree, the decoder still wrote what it could. Their texts come from XmlNode::GetErrorText.
+// The result codes shared by the XML reader and the Base64 decoder. 1, 2, 16 and 18 are warnings: the reader
+// still returns its tree, the decoder still wrote what it could. Their texts come from XmlNode::GetErrorText.
 
 #include <cstdint>
 
@@ -21,7 +21,7 @@ enum XmlError : int32_t
     XML_ERROR_FILE_NOT_FOUND = 10, // not raised by this reader
     XML_ERROR_FIRST_TAG_NOT_FOUND = 11,
     XML_ERROR_UNKNOWN_CHARACTER_ENTITY = 12,
-    XML_ERROR_CHAR_CONVERSION = 13,      // not raised by this reader
+    XML_ERROR_CHAR_CONVERSION = 13,       // not raised by this reader
     XML_ERROR_CANNOT_OPEN_FOR_WRITE = 14, // not raised by this reader
     XML_ERROR_CANNOT_WRITE_FILE = 15,     // not raised by this reader
     XML_WARNING_BASE64_LENGTH = 16,
@@ -30,8 +30,9 @@ enum XmlError : int32_t
     XML_ERROR_BASE64_BUFFER_TOO_SMALL = 19,
 };
 
-// Deepest element nesting the reader accepts (the unnamed document node not counted, declarations counted: they
-// stay open). One more level fails the parse with XML_ERROR_UNEXPECTED_TOKEN at the tag that goes too deep.
+// Deepest element nesting the reader accepts (the unnamed document node not counted, declarations counted:
+// they stay open). One more level fails the parse with XML_ERROR_UNEXPECTED_TOKEN at the tag that goes too
+// deep.
 const int XML_MAX_DEPTH = 1000;
 
 struct XmlResults

@@ -169,10 +169,9 @@ const char* XmlNode::GetAttributeOr(const char* name, const char* fallback) cons
 
 // --- building ---
 
-// Makes room for one more entry. Built arrays double (parsed ones start exact), so n additions cost O(n) bytes
-// of the arena even though the old array stays behind in it.
-template <typename T>
-static void Reserve(XmlArena* arena, T*& array, int32_t count, int32_t& capacity)
+// Makes room for one more entry. Built arrays double (parsed ones start exact), so n additions cost O(n)
+// bytes of the arena even though the old array stays behind in it.
+template <typename T> static void Reserve(XmlArena* arena, T*& array, int32_t count, int32_t& capacity)
 {
     if (count < capacity)
         return;

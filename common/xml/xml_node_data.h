@@ -2,20 +2,20 @@
 
 // The element record behind an XmlNode handle, and the arena its strings and arrays live in.
 //
-// Every record, its name, strings and arrays are carved out of one XmlArena: a parsed document has one arena, a
-// tree built from CreateTopNode another. Records hold no references to their children's memory of their own: the
-// arena counts the outside handles to all of its records and is freed, in one go, with the last of them.
+// Every record, its name, strings and arrays are carved out of one XmlArena: a parsed document has one arena,
+// a tree built from CreateTopNode another (children are always carved from their parent's arena). The arena
+// counts the outside handles to all of its records and is freed, in one go, with the last of them; holding
+// any element of a document therefore keeps the whole document's memory.
 //
 // A record is alive while a handle holds it or its parent is alive; a child that a handle keeps while every
 // handle to its ancestors is gone is thus a detached tree, whose parent reads as null. Liveness is worked out
-// when it is asked for (GetParent), so releasing a document costs one decrement instead of a walk over it. A dead
-// record cannot come back: new handles only come from alive records and their children.
+// when it is asked for (GetParent), so releasing a document costs one decrement instead of a walk over it. A
+// dead record cannot come back: new handles only come from alive records and their children.
 
 #include "common/xml/xml_node.h"
 
 #include <cstddef>
 #include <cstdint>
-
 #include <cstring>
 
 struct ArenaBlock;
@@ -46,11 +46,11 @@ struct XmlNodeData
     int32_t attributeCount;
     uint8_t declaration;
     XmlNodeData* parent; // not a counted reference
-    XmlNodeData** children; // each holds one counted reference
+    XmlNodeData** children;
     char** texts;
     XmlClear* clears;
     XmlAttribute* attributes;
-    int32_t* order; // childCount + textCount + clearCount entries
+    int32_t* order;      // childCount + textCount + clearCount entries
     int32_t handleCount; // outside handles to this record
     // Room in the arrays for building; parsed arrays are exact (capacity equals count).
     int32_t childCapacity;
@@ -69,7 +69,8 @@ void* XmlArenaAllocate(XmlArena* arena, size_t size);
 // Starts a new block of at least the given size.
 void XmlArenaGrow(XmlArena* arena, size_t atLeast);
 
-// A NUL-terminated copy of n bytes. Strings need no alignment: they are taken byte-exact from the current block.
+// A NUL-terminated copy of n bytes. Strings need no alignment: they are taken byte-exact from the current
+// block.
 inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
 {
     if (static_cast<size_t>(arena->limit - arena->cursor) < n + 1)
@@ -82,8 +83,8 @@ inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
     return copy;
 }
 // Room for at most n bytes of a string, to be filled and then settled with XmlArenaSettle (used bytes, NUL
-// included) before anything else is taken from the arena: a string whose final length is known only once it is
-// written still takes exactly its own size.
+// included) before anything else is taken from the arena: a string whose final length is known only once it
+// is written still takes exactly its own size.
 char* XmlArenaReserveString(XmlArena* arena, size_t n);
 void XmlArenaSettle(XmlArena* arena, char* string, size_t used);
 

@@ -1,7 +1,7 @@
 // The forgiving XML reader: one pass over the text by index, never copying it; each name, value and text is
 // copied once, into the document's arena. Elements are read with an explicit stack of open elements, so the
-// depth of the text cannot exhaust the machine stack; their children, texts, clears and order entries gather on
-// shared scratch stacks and move into exact-size arrays when the element completes.
+// depth of the text cannot exhaust the machine stack; their children, texts, clears and order entries gather
+// on shared scratch stacks and move into exact-size arrays when the element completes.
 
 #include "common/xml/xml_chars.h"
 #include "common/xml/xml_entities.h"
@@ -30,8 +30,8 @@ struct ClearTag
 };
 
 const ClearTag kClearTags[] = {
-    {"<![CDATA[", 9, "]]>"}, {"<!DOCTYPE", 9, ">"}, {"<PRE>", 5, "</PRE>"}, {"<Script>", 8, "</Script>"},
-    {"<!--", 4, "-->"},
+    {"<![CDATA[", 9, "]]>"},      {"<!DOCTYPE", 9, ">"}, {"<PRE>", 5, "</PRE>"},
+    {"<Script>", 8, "</Script>"}, {"<!--", 4, "-->"},
 };
 const int kClearTagCount = static_cast<int>(sizeof(kClearTags) / sizeof(kClearTags[0]));
 const int kDoctype = 1;
@@ -76,14 +76,15 @@ struct Frame
     size_t orderMark;
 };
 
-// Byte classes for the scanning loops. A UTF-8 lead byte (C2..F4) is stepped over as a whole character, so that
-// a delimiter swallowed by a malformed sequence is not taken for one.
+// Byte classes for the scanning loops. A UTF-8 lead byte (C2..F4) is stepped over as a whole character, so
+// that a delimiter swallowed by a malformed sequence is not taken for one.
 enum ByteClass : uint8_t
 {
     CLASS_LEAD = 1,         // starts a multi-byte character
     CLASS_OUTSIDE_STOP = 2, // "<" and NUL: the only bytes that matter between tags
-    CLASS_TEXT_STOP = 4,    // white space, "<", ">", "=", "/" and NUL end a plain text token (a "/" only before ">")
-    CLASS_QUOTE_STOP = 8,   // either quote, "<" and NUL end a quoted token
+    CLASS_TEXT_STOP =
+        4, // white space, "<", ">", "=", "/" and NUL end a plain text token (a "/" only before ">")
+    CLASS_QUOTE_STOP = 8, // either quote, "<" and NUL end a quoted token
     CLASS_AMPERSAND = 16,
 };
 
@@ -116,12 +117,29 @@ inline uint8_t ClassOf(char c)
     return kClasses.of[static_cast<uint8_t>(c)];
 }
 
-// Bit i set for each of the 16 bytes at p that is "<", "&" or has its top bit set (a possible lead byte).
-inline unsigned SpecialBytes16(const char* p)
+// Bit i set for each of the 16 bytes at p that is "<", "&", extra, or has its top bit set (a possible lead
+// byte).
+inline unsigned SpecialBytes16(const char* p, char extra = '<')
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')));
+    const __m128i marks = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(extra)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, bytes)));
+}
+
+// Steps over whole 16-byte blocks without a special byte (see SpecialBytes16), stopping at the first special
+// byte or where fewer than 16 bytes are left before end, the text's NUL.
+inline const char* SkipPlainBlocks(const char* p, const char* end, char extra = '<')
+{
+    while (end - p >= 16)
+    {
+        const unsigned special = SpecialBytes16(p, extra);
+        if (special != 0)
+            return p + __builtin_ctz(special);
+        p += 16;
+    }
+    return p;
 }
 
 // The next "<" or NUL at a character start; end is the text's NUL. Sets *ampersand when an "&" was passed.
@@ -129,18 +147,7 @@ const char* ScanToTag(const char* p, const char* end, bool* ampersand)
 {
     for (;;)
     {
-        // Sixteen plain bytes at a time, never reading past the NUL.
-        while (p + 16 <= end)
-        {
-            const unsigned special = SpecialBytes16(p);
-            if (special == 0)
-            {
-                p += 16;
-                continue;
-            }
-            p += __builtin_ctz(special);
-            break;
-        }
+        p = SkipPlainBlocks(p, end);
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_OUTSIDE_STOP)
             return p;
@@ -208,10 +215,10 @@ size_t DecodeRange(const char* begin, const char* end, char* out)
     const char* p = begin;
     while (p < end)
     {
-        // Sixteen bytes at a time up to the first that needs a look (a "<" there is only a stray byte inside a
-        // malformed sequence). All sixteen are stored: o runs no further ahead than p, so they fit, and the ones
-        // past the plain run are written again below.
-        if (p + 16 <= end)
+        // Sixteen bytes at a time up to the first that needs a look (a "<" there is only a stray byte inside
+        // a malformed sequence). All sixteen are stored: o runs no further ahead than p, so they fit, and the
+        // ones past the plain run are written again below.
+        if (end - p >= 16)
         {
             const unsigned special = SpecialBytes16(p);
             std::memcpy(o, p, 16);
@@ -238,8 +245,8 @@ size_t DecodeRange(const char* begin, const char* end, char* out)
     return static_cast<size_t>(o - out);
 }
 
-// Whether an element name matches the tag name at text: equal without regard to case, and the text's next byte
-// ends a name there. A null name matches nothing.
+// Whether an element name matches the tag name at text: equal without regard to case, and the text's next
+// byte ends a name there. A null name matches nothing.
 bool NameMatchesText(const char* name, const char* text)
 {
     if (name == nullptr)
@@ -254,11 +261,11 @@ bool NameMatchesText(const char* name, const char* text)
 
 class Parser
 {
-public:
+  public:
     Parser(const char* text, const char* end, XmlArena* arena)
-        : cur_(text), end_(end), pendingHasAmpersand_(false), pendingStart_(text), missingEndAt_(text), pendingName_(nullptr),
-          error_(XML_NO_ERROR), arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{},
-          attributeName_(nullptr), attributeNameLength_(0)
+        : cur_(text), end_(end), pendingHasAmpersand_(false), pendingStart_(text), missingEndAt_(text),
+          pendingName_(nullptr), error_(XML_NO_ERROR), arena_(arena), inside_(false),
+          attributeState_(EXPECT_NAME), token_{}, attributeName_(nullptr), attributeNameLength_(0)
     {
     }
 
@@ -269,7 +276,7 @@ public:
     const char* Place() const { return cur_; }
     const char* MissingEndPlace() const { return missingEndAt_; }
 
-private:
+  private:
     bool StepOutside();
     bool StepInside();
     // Reads the next token into token_ and returns its kind.
@@ -288,8 +295,8 @@ private:
     bool ReadEndTag();
     bool ReadClear(int clear);
     bool AddPendingText(const char* end);
-    // Adds the waiting attribute name with value, decoded when it may hold entities; without a value when value
-    // is null.
+    // Adds the waiting attribute name with value, decoded when it may hold entities; without a value when
+    // value is null.
     bool AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities);
     void FinishAttributes();
     void Finish(const Frame& frame);
@@ -297,7 +304,7 @@ private:
     // 16-byte block when the text and the arena have that much room, without a call.
     char* CopyOfText(const char* bytes, size_t n)
     {
-        if (n < 16 && bytes + 16 <= end_ && arena_->limit - arena_->cursor >= 16)
+        if (n < 16 && end_ - bytes >= 16 && arena_->limit - arena_->cursor >= 16)
         {
             char* copy = arena_->cursor;
             _mm_storeu_si128(reinterpret_cast<__m128i*>(copy),
@@ -312,11 +319,10 @@ private:
     // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
     char* Decode(const char* begin, const char* end, bool mayHoldEntities);
 
-    template <typename T>
-    T* MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count);
+    template <typename T> T* MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count);
 
     const char* cur_;
-    const char* end_; // the text's NUL
+    const char* end_;          // the text's NUL
     bool pendingHasAmpersand_; // an "&" lies in the pending text
     const char* pendingStart_;
     const char* missingEndAt_;
@@ -393,23 +399,9 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
     {
         const char* q = NextChar(start);
         bool ampersand = false;
-        const __m128i quote = _mm_set1_epi8(c);
         for (;;)
         {
-            // Sixteen plain bytes at a time, never reading past the NUL.
-            while (q + 16 <= end_)
-            {
-                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-                const unsigned special =
-                    SpecialBytes16(q) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-                if (special == 0)
-                {
-                    q += 16;
-                    continue;
-                }
-                q += __builtin_ctz(special);
-                break;
-            }
+            q = SkipPlainBlocks(q, end_, c);
             const uint8_t b = ClassOf(*q);
             if (b & CLASS_LEAD)
                 q = NextChar(q);
@@ -773,8 +765,7 @@ bool Parser::AddAttribute(const char* value, size_t valueLength, bool mayHoldEnt
     return true;
 }
 
-template <typename T>
-T* Parser::MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count)
+template <typename T> T* Parser::MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count)
 {
     const size_t n = scratch.size() - mark;
     *count = static_cast<int32_t>(n);

@@ -28,13 +28,13 @@ bool HasContent(const XmlNodeData* node)
 
 class Writer
 {
-public:
+  public:
     Writer(char* out, bool formatted) : out_(out), size_(0), formatted_(formatted) {}
 
     void Write(const XmlNodeData* root);
     size_t Size() const { return size_; }
 
-private:
+  private:
     struct Open
     {
         const XmlNodeData* node;

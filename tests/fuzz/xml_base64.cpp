@@ -1,4 +1,5 @@
-// Feeds arbitrary text to the Base64 decoder with buffers of the announced size and one byte either side of it.
+// Feeds arbitrary text to the Base64 decoder with buffers of the announced size and one byte either side of
+// it.
 
 #include "common/xml/xml_base64.h"
 

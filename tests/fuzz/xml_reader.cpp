@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the XML reader, walks the tree with every look-up, writes it back in both forms and
-// reads that again; keeps a subtree alive past its document to exercise detached records.
+// Feeds arbitrary bytes to the XML reader, walks the tree with every look-up, writes it back in both forms
+// and reads that again; keeps a subtree alive past its document to exercise detached records.
 
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"

@@ -40,10 +40,12 @@ const ErrorCase kErrorCases[] = {
     {"end tag not closed", "<a></a", nullptr, XML_ERROR_MISSING_END_TAG_NAME, 1, 7, true},
     {"end tag names no open element", "<a></c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 8, true},
     {"unmatched across lines", "<a>\n<b>\n</c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 3, 5, true},
-    {"columns count characters", "<a>\xC3\xA9\xE2\x82\xAC</c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 10, true},
+    {"columns count characters", "<a>\xC3\xA9\xE2\x82\xAC</c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 10,
+     true},
     {"comment without end", "<a><!-- x", nullptr, XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 8, true},
     {"cdata without end", "<a><![CDATA[x]]", nullptr, XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 13, true},
-    {"doctype subset without end", "<a><!DOCTYPE a [<x>", nullptr, XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 13, true},
+    {"doctype subset without end", "<a><!DOCTYPE a [<x>", nullptr, XML_ERROR_UNMATCHED_CLEAR_TAG_END, 1, 13,
+     true},
     {"quoted value holding <", "<a b=\"<\"/>", nullptr, XML_ERROR_UNEXPECTED_TOKEN, 1, 8, true},
     {"equals without name", "<a =1/>", nullptr, XML_ERROR_UNEXPECTED_TOKEN, 1, 5, true},
     {"value missing", "<a b=>", nullptr, XML_ERROR_UNEXPECTED_TOKEN, 1, 7, true},
@@ -54,7 +56,8 @@ const ErrorCase kErrorCases[] = {
     {"unknown entity in value", "<a v='&bogus;'/>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 15, true},
     {"entity cut by range end", "<a>&am</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 9, true},
     {"reference without semicolon", "<a>&#65</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 10, true},
-    {"decimal reference with letter", "<a>&#6a;</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 11, true},
+    {"decimal reference with letter", "<a>&#6a;</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 11,
+     true},
     {"hex reference with G", "<a>&#x4G;</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 12, true},
     // A failed parse keeps its own code even when a tag is asked for.
     {"error wins over tag", "<a></c>", "a", XML_ERROR_UNMATCHED_END_TAG, 1, 8, true},
@@ -76,7 +79,8 @@ TEST_P(XmlErrorCodes, ReportCodeLineColumnAndResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, XmlErrorCodes, ::testing::ValuesIn(kErrorCases),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) {
+                         [](const ::testing::TestParamInfo<ErrorCase>& info)
+                         {
                              std::string name;
                              for (const char* p = info.param.label; *p != '\0'; ++p)
                                  name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -279,7 +283,7 @@ TEST(XmlReader, Entities)
     const EntityCase cases[] = {
         {"<a>&#65;&#x42;&lt;&AMP;</a>", "AB<&", 4},
         {"<a>&#233;</a>", "\xE9", 1},
-        {"<a>&#321;</a>", "A", 1},   // only the low 8 bits
+        {"<a>&#321;</a>", "A", 1}, // only the low 8 bits
         {"<a>&#X4a;&#x4A;</a>", "JJ", 2},
         {"<a>&gt;&quot;&apos;&Lt;</a>", ">\"'<", 4},
         {"<a>x&#;y</a>", "x\0y", 3}, // no digits: a zero byte
@@ -303,7 +307,8 @@ TEST(XmlReader, Entities)
 
 TEST(XmlReader, ClearSections)
 {
-    XmlNode a = XmlNode::ParseString("<a><!-- c --><![CDATA[<b>&amp;]]><PRE> <i>x</i> </PRE><Script>if (a<b) x();</Script></a>");
+    XmlNode a = XmlNode::ParseString(
+        "<a><!-- c --><![CDATA[<b>&amp;]]><PRE> <i>x</i> </PRE><Script>if (a<b) x();</Script></a>");
     ASSERT_EQ(a.GetClearCount(), 4);
     EXPECT_EQ(a.GetChildCount(), 0);
     EXPECT_EQ(a.GetTextCount(), 0);
@@ -349,19 +354,19 @@ TEST(XmlReader, Doctype)
     EXPECT_STREQ(document.GetClear(0).closeTag, "]>");
 }
 
-// A text whose last character is a multi-byte sequence cut short by the NUL: bytes after the NUL must never be
-// read as part of the document.
+// A text whose last character is a multi-byte sequence cut short by the NUL: bytes after the NUL must never
+// be read as part of the document.
 TEST(XmlReader, NeverStepsOverTheTerminatingNul)
 {
     const char* prefixes[] = {
-        "<a>x",         // in text between tags
-        "<a v='",       // in a quoted value
-        "<a v=",        // in an unquoted value
-        "<a ",          // in an attribute name
-        "<",            // in an element name
-        "<a></",        // in an end-tag name
-        "<!DOCTYPE ",   // in a DOCTYPE
-        "<a>\t",        // after white space
+        "<a>x",       // in text between tags
+        "<a v='",     // in a quoted value
+        "<a v=",      // in an unquoted value
+        "<a ",        // in an attribute name
+        "<",          // in an element name
+        "<a></",      // in an end-tag name
+        "<!DOCTYPE ", // in a DOCTYPE
+        "<a>\t",      // after white space
     };
     const char* cut[] = {"\xC3", "\xE2", "\xE2\x82", "\xF0", "\xF0\x9F\x98"};
     for (const char* prefix : prefixes)
@@ -375,8 +380,8 @@ TEST(XmlReader, NeverStepsOverTheTerminatingNul)
             XmlResults results{};
             XmlNode node = XmlNode::ParseString(buffer.c_str(), nullptr, &results);
             EXPECT_NE(results.error, XML_NO_ERROR);
-            if (!node.IsEmpty())
-                EXPECT_TRUE(node.GetChildNode("b").IsEmpty());
+            // Whatever survives of the tree holds nothing from behind the NUL.
+            EXPECT_TRUE(node.GetChildNode("b").IsEmpty());
             EXPECT_EQ(results.line, results.error == XML_ERROR_FIRST_TAG_NOT_FOUND ? 0 : 1);
 
             // The same text ending exactly at the end of its allocation: a read past the NUL is a fault here.

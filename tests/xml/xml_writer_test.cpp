@@ -38,8 +38,9 @@ TEST(XmlWriter, MaterialFormattedAndUnformatted)
                                      "\t<Shader source=\"overlay.esh\"/>\n"
                                      "\t<Sampler name=\"albedoMap\" map=\"[T]font\"/>\n"
                                      "</Material>\n");
-    EXPECT_EQ(Write(material, false),
-              "<Material><Shader source=\"overlay.esh\"/><Sampler name=\"albedoMap\" map=\"[T]font\"/></Material>");
+    EXPECT_EQ(
+        Write(material, false),
+        "<Material><Shader source=\"overlay.esh\"/><Sampler name=\"albedoMap\" map=\"[T]font\"/></Material>");
 }
 
 TEST(XmlWriter, AttributesAndEscaping)
@@ -122,9 +123,11 @@ TEST(XmlWriter, FormattedTextReadsBackTheSame)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Pipeline name='main'>\n  <Setup>\n"
         "    <RenderTarget id=\"GBUFFER\" depthBuf=\"true\" numColBufs=\"4\" format=\"RGBA16F\"/>\n"
         "  </Setup>\n  <CommandQueue>\n    <Stage id=\"Geometry\" enabled>\n"
-        "      <!-- fill the buffers -->\n      <DrawGeometry context=\"ATTRIBPASS\" class=\"~Translucent\"/>\n"
+        "      <!-- fill the buffers -->\n      <DrawGeometry context=\"ATTRIBPASS\" "
+        "class=\"~Translucent\"/>\n"
         "    </Stage>\n    text &amp; more &lt;here&gt;\n  </CommandQueue>\n</Pipeline>\n",
-        "<Shader><![CDATA[uniform sampler2D x; if (a < b && c > d) {}]]><Context id='A'><Shaders vertex=\"v\"/>"
+        "<Shader><![CDATA[uniform sampler2D x; if (a < b && c > d) {}]]><Context id='A'><Shaders "
+        "vertex=\"v\"/>"
         "</Context>\xE2\x82\xAC quoted \"text\" and 'more'</Shader>",
     };
     for (const char* text : documents)
