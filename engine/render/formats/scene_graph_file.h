@@ -1,0 +1,74 @@
+#pragma once
+
+// The scene-graph file: an XML document whose elements are node templates ("Group", "Model", "Mesh", "Joint",
+// "Light", "Camera", "Emitter"), references to other scene graphs ("Reference") and free XML kept as a node's
+// attachment text ("Attachment"). The reader turns it into a tree of plain node descriptions; a SceneGraph
+// resource then makes one template from each (through its node type's parse function) and adds the resources
+// that references name.
+
+#include "engine/render/formats/format_error.h"
+#include "engine/render/math/vec3.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace formats
+{
+
+// The attributes of a node element that are not common to all nodes, name to value (names compared exactly; a
+// name given twice keeps its last value; a bare name has the empty value).
+typedef std::map<std::string, std::string> SceneGraphAttributes;
+
+const int kSceneGraphReferenceType = 0;
+
+struct SceneGraphNode
+{
+    // NodeType 1 to 7, or kSceneGraphReferenceType.
+    int type = 1;
+    std::string name;
+    Vec3 translation;
+    Vec3 rotation; // Euler angles in degrees
+    Vec3 scale{1.0f, 1.0f, 1.0f};
+    // The first "Attachment" child written out as formatted XML; empty without one.
+    std::string attachment;
+    // A reference's scene graph (never empty for a reference); empty for the other types.
+    std::string sceneGraph;
+    // For the node type's parse function; empty for a reference.
+    SceneGraphAttributes attributes;
+    std::vector<SceneGraphNode> children;
+};
+
+// Whether the element of a node type can become a template; a refused element is dropped with its subtree.
+typedef bool (*SceneGraphNodeCheck)(int type, const SceneGraphAttributes& attributes);
+
+// The rule of the node types: Model needs "geometry"; Mesh "material", "batchStart", "batchCount",
+// "vertRStart" and "vertREnd"; Joint "jointIndex"; Light "lightingContext" and "shadowContext"; Camera
+// "pipeline"; Emitter "material", "maxCount" and "respawnCount"; Group nothing.
+bool hasRequiredNodeAttributes(int type, const SceneGraphAttributes& attributes);
+
+// The NodeType whose type string is exactly name (case counts), or -1.
+int sceneGraphNodeType(const char* name);
+
+// Templates nested deeper than this are dropped with a warning: every later walk over the tree
+// (instantiation, scene updates, destruction) recurses once a level.
+const int kSceneGraphMaxDepth = 256;
+
+struct SceneGraphFile
+{
+    // False when no element made a root: the resource keeps its default tree.
+    bool hasRoot = false;
+    SceneGraphNode root;
+    // Texts to queue as warnings after "SceneGraph resource '%s': ", in document order.
+    std::vector<std::string> warnings;
+};
+
+// Reads a resource data block, which must end with its NUL byte. Fails with "Data block not NULL-terminated",
+// or with an empty error message when the XML does not parse (the resource then queues nothing). Elements
+// that the check refuses, of unknown names, or references without a scene graph are dropped with everything
+// inside them and a warning; the rest loads.
+bool readSceneGraphFile(const char* data, uint64_t size, SceneGraphFile& file, FormatError& error,
+                        SceneGraphNodeCheck check = hasRequiredNodeAttributes);
+
+} // namespace formats

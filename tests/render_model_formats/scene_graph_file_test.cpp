@@ -1,0 +1,231 @@
+// Scene-graph files.
+
+#include "engine/render/formats/scene_graph_file.h"
+
+#include <gtest/gtest.h>
+
+using namespace formats;
+
+namespace
+{
+
+bool read(const std::string& text, SceneGraphFile& file, FormatError& error,
+          SceneGraphNodeCheck check = hasRequiredNodeAttributes)
+{
+    return readSceneGraphFile(text.c_str(), text.size() + 1, file, error, check);
+}
+
+std::string unknown(const char* element)
+{
+    return std::string("Unknown node type or missing attribute for '") + element + "'";
+}
+
+} // namespace
+
+TEST(SceneGraphFile, ReadsTheNodeTreeAndDropsUnknownElements)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\n"
+                             "<Group name=\"room\" tx=\"1\" ty=\"2.5\" tz=\"-3\" ry=\"90\" sx=\"2\">\n"
+                             "  <Model name=\"chair\" geometry=\"models/chair.geo\" lodDist1=\"10\">\n"
+                             "    <Mesh name=\"seat\" material=\"m.ema\" batchStart=\"0\" batchCount=\"6\"\n"
+                             "          vertRStart=\"0\" vertREnd=\"3\"/>\n"
+                             "    <Joint name=\"leg\" jointIndex=\"1\"/>\n"
+                             "  </Model>\n"
+                             "  <Foo><Group name=\"hidden\"/></Foo>\n"
+                             "  <Light name=\"lamp\" lightingContext=\"LIGHT\" shadowContext=\"SHADOW\"/>\n"
+                             "</Group>\n";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    ASSERT_TRUE(file.hasRoot);
+    const SceneGraphNode& room = file.root;
+    EXPECT_EQ(1, room.type);
+    EXPECT_EQ("room", room.name);
+    EXPECT_EQ(1.0f, room.translation.x);
+    EXPECT_EQ(2.5f, room.translation.y);
+    EXPECT_EQ(-3.0f, room.translation.z);
+    EXPECT_EQ(90.0f, room.rotation.y);
+    EXPECT_EQ(2.0f, room.scale.x);
+    EXPECT_EQ(1.0f, room.scale.y);
+    EXPECT_TRUE(room.attributes.empty());
+
+    ASSERT_EQ(2u, room.children.size());
+    const SceneGraphNode& chair = room.children[0];
+    EXPECT_EQ(2, chair.type);
+    EXPECT_EQ("models/chair.geo", chair.attributes.at("geometry"));
+    EXPECT_EQ("10", chair.attributes.at("lodDist1"));
+    EXPECT_EQ(0u, chair.attributes.count("name"));
+    ASSERT_EQ(2u, chair.children.size());
+    EXPECT_EQ(3, chair.children[0].type);
+    EXPECT_EQ("seat", chair.children[0].name);
+    EXPECT_EQ(4, chair.children[1].type);
+    EXPECT_EQ(5, room.children[1].type);
+    EXPECT_EQ((std::vector<std::string>{unknown("Foo")}), file.warnings);
+}
+
+TEST(SceneGraphFile, ElementsWithoutTheirRequiredAttributesAreDropped)
+{
+    struct Case
+    {
+        const char* element;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"<Mesh material=\"m\" batchStart=\"0\" vertRStart=\"0\" vertREnd=\"2\"/>", false},
+        {"<Mesh material=\"m\" batchStart=\"0\" batchCount=\"3\" vertRStart=\"0\" vertREnd=\"2\"/>", true},
+        {"<Model/>", false},
+        {"<Model geometry=\"\"/>", true},
+        {"<Joint/>", false},
+        {"<Light lightingContext=\"L\"/>", false},
+        {"<Camera pipeline=\"p.epi\"/>", true},
+        {"<Camera/>", false},
+        {"<Emitter material=\"m\" maxCount=\"10\"/>", false},
+        {"<Emitter material=\"m\" maxCount=\"10\" respawnCount=\"1\"/>", true},
+        {"<group/>", false}, // type strings count case
+    };
+    for (const Case& c : cases)
+    {
+        const std::string text = std::string("<Group><Group name=\"sibling\"/>") + c.element + "</Group>";
+        SceneGraphFile file;
+        FormatError error;
+        ASSERT_TRUE(read(text, file, error)) << c.element;
+        EXPECT_EQ(c.loads ? 2u : 1u, file.root.children.size()) << c.element;
+        EXPECT_EQ(c.loads ? 0u : 1u, file.warnings.size()) << c.element;
+        EXPECT_EQ("sibling", file.root.children[0].name);
+    }
+}
+
+TEST(SceneGraphFile, ReferencesNeedASceneGraph)
+{
+    const std::string text = "<Group>"
+                             "<Reference name=\"none\" sceneGraph=\"\"><Group/></Reference>"
+                             "<Reference name=\"door\" tx=\"4\" sceneGraph=\"models/door.emo\" other=\"x\">"
+                             "<Group name=\"knob\"/></Reference>"
+                             "</Group>";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    ASSERT_EQ(1u, file.root.children.size());
+    const SceneGraphNode& door = file.root.children[0];
+    EXPECT_EQ(kSceneGraphReferenceType, door.type);
+    EXPECT_EQ("door", door.name);
+    EXPECT_EQ(4.0f, door.translation.x);
+    EXPECT_EQ("models/door.emo", door.sceneGraph);
+    EXPECT_TRUE(door.attributes.empty());
+    ASSERT_EQ(1u, door.children.size());
+    EXPECT_EQ("knob", door.children[0].name);
+    EXPECT_EQ((std::vector<std::string>{unknown("Reference")}), file.warnings);
+}
+
+TEST(SceneGraphFile, CommonAttributesIgnoreCaseAndAlsoReachTheMap)
+{
+    const std::string text =
+        "<Model NAME=\"box\" Tx=\"7\" geometry=\"a\" Geometry=\"b\" softwareSkinning rz=\"x\" sy=\"oops\"/>";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    const SceneGraphNode& model = file.root;
+    EXPECT_EQ("box", model.name);
+    EXPECT_EQ(7.0f, model.translation.x);
+    EXPECT_EQ(0.0f, model.rotation.z); // no number
+    EXPECT_EQ(0.0f, model.scale.y);
+    EXPECT_EQ(1.0f, model.scale.z);
+    const SceneGraphAttributes expected = {
+        {"NAME", "box"}, {"Tx", "7"}, {"geometry", "a"}, {"Geometry", "b"}, {"softwareSkinning", ""}};
+    EXPECT_EQ(expected, model.attributes);
+}
+
+TEST(SceneGraphFile, KeepsTheFirstAttachmentAsText)
+{
+    const std::string text = "<Model geometry=\"g\">"
+                             "<Attachment><Hotspot id=\"3\"/></Attachment>"
+                             "<Attachment><Second/></Attachment>"
+                             "<Joint jointIndex=\"0\"/>"
+                             "</Model>";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    const SceneGraphNode& model = file.root;
+    EXPECT_NE(std::string::npos, model.attachment.find("<Attachment>"));
+    EXPECT_NE(std::string::npos, model.attachment.find("<Hotspot id=\"3\""));
+    EXPECT_EQ(std::string::npos, model.attachment.find("Second"));
+    ASSERT_EQ(1u, model.children.size()); // neither attachment is a node
+    EXPECT_EQ(4, model.children[0].type);
+    EXPECT_TRUE(file.warnings.empty());
+}
+
+TEST(SceneGraphFile, RootOutcomes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        bool hasRoot;
+        const char* rootName;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"failing root keeps the default tree", "<Mesh name=\"m\"><Group/></Mesh>", false, "", 1},
+        {"attachment root goes on with its children, the last one wins",
+         "<Attachment><Group name=\"a\"/><Foo/><Group name=\"b\"/></Attachment>", true, "b", 1},
+        {"declaration before the root", "<?xml version=\"1.0\"?><Group name=\"g\"/>", true, "g", 0},
+        {"comment before the root", "<!-- made by hand --><Group name=\"g\"/>", true, "g", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SceneGraphFile file;
+        FormatError error;
+        ASSERT_TRUE(read(c.text, file, error)) << c.what;
+        EXPECT_EQ(c.hasRoot, file.hasRoot) << c.what;
+        EXPECT_EQ(c.rootName, file.root.name) << c.what;
+        EXPECT_EQ(c.warnings, file.warnings.size()) << c.what;
+    }
+}
+
+TEST(SceneGraphFile, RefusesBlocksWithoutTheirNulAndXmlThatDoesNotParse)
+{
+    const std::string text = "<Group/>";
+    SceneGraphFile file;
+    FormatError error;
+    EXPECT_FALSE(readSceneGraphFile(text.c_str(), text.size(), file, error));
+    EXPECT_EQ("Data block not NULL-terminated", error.message);
+
+    // The resource queues nothing of its own for an XML failure.
+    for (const char* broken : {"<Group></Other>", "", "just text"})
+    {
+        FormatError xmlError;
+        EXPECT_FALSE(read(broken, file, xmlError)) << broken;
+        EXPECT_EQ("", xmlError.message) << broken;
+        EXPECT_FALSE(file.hasRoot);
+    }
+}
+
+TEST(SceneGraphFile, DropsNodesNestedTooDeeply)
+{
+    std::string text;
+    const int depth = kSceneGraphMaxDepth + 10;
+    for (int i = 0; i < depth; ++i)
+        text += "<Group>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Group>";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    int levels = 1;
+    for (const SceneGraphNode* node = &file.root; !node->children.empty(); node = &node->children[0])
+        ++levels;
+    EXPECT_EQ(kSceneGraphMaxDepth, levels);
+    EXPECT_EQ(1u, file.warnings.size());
+}
+
+TEST(SceneGraphFile, UsesTheGivenCheck)
+{
+    const std::string text = "<Group><Model geometry=\"g\"/><Group name=\"kept\"/></Group>";
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error, [](int type, const SceneGraphAttributes&) { return type != 2; }))
+        << error.message;
+    ASSERT_EQ(1u, file.root.children.size());
+    EXPECT_EQ("kept", file.root.children[0].name);
+    EXPECT_EQ((std::vector<std::string>{unknown("Model")}), file.warnings);
+}
