@@ -17,6 +17,7 @@
 #include <GLFW/glfw3.h>
 #include <OIS/OISKeyboard.h>
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -28,6 +29,13 @@ const int KEY_TAB = 15;
 // A paused world with the focus waits for the window's next event; the input library holds the pointer and
 // keyboard grabs, so that event may never come to the window: the wait gives up after this long.
 const double FOCUS_WAIT_SECONDS = 0.5;
+
+// The window library's own reason for a failure, for the player's console and the log.
+void ReportWindowError(int code, const char* description)
+{
+    std::fprintf(stderr, "GLFW error %d: %s\n", code, description ? description : "");
+    EngineLog(0, "GLFW error %d: %s", code, description ? description : "");
+}
 
 // Asks for a build; false when the player cancels.
 bool AskForBuild(EngineString* build_path)
@@ -177,6 +185,7 @@ int RunEngine(int argc, const char* const* argv)
     }
     GraphicsSettings settings = ReadGraphicsSettings(line.settings_file);
 
+    glfwSetErrorCallback(ReportWindowError);
     if (!glfwInit())
     {
         platform::ShowMessageBox("Error", VIDEO_MODE_ERROR);
