@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace formats;
 
 namespace
@@ -228,4 +230,78 @@ TEST(SceneGraphFile, UsesTheGivenCheck)
     ASSERT_EQ(1u, file.root.children.size());
     EXPECT_EQ("kept", file.root.children[0].name);
     EXPECT_EQ((std::vector<std::string>{unknown("Model")}), file.warnings);
+}
+
+TEST(SceneGraphElements, ModelSwitchAndDistances)
+{
+    ModelElement model;
+    EXPECT_FALSE(readModelElement({{"Geometry", "g"}}, model));
+    ASSERT_TRUE(readModelElement({{"geometry", "box.geo"}, {"lodDist2", "12.5"}}, model));
+    EXPECT_EQ("box.geo", model.geometry);
+    EXPECT_FALSE(model.softwareSkinning);
+    EXPECT_EQ(3.4028235e38f, model.lodDistances[0]);
+    EXPECT_EQ(12.5f, model.lodDistances[1]);
+    for (const char* on : {"true", "TRUE", "1"})
+    {
+        ASSERT_TRUE(readModelElement({{"geometry", ""}, {"softwareSkinning", on}}, model));
+        EXPECT_TRUE(model.softwareSkinning) << on;
+    }
+    for (const char* off : {"yes", "2", "", "truex"})
+    {
+        ASSERT_TRUE(readModelElement({{"geometry", ""}, {"softwareSkinning", off}}, model));
+        EXPECT_FALSE(model.softwareSkinning) << off;
+    }
+}
+
+TEST(SceneGraphElements, MeshAndJointNumbers)
+{
+    const SceneGraphAttributes mesh = {{"material", "m.ema"}, {"batchStart", "6"}, {"batchCount", "12"},
+                                       {"vertRStart", "2"},   {"vertREnd", "-1"},  {"lodLevel", "3x"}};
+    MeshElement element;
+    ASSERT_TRUE(readMeshElement(mesh, element));
+    EXPECT_EQ("m.ema", element.material);
+    EXPECT_EQ(6u, element.batchStart);
+    EXPECT_EQ(12u, element.batchCount);
+    EXPECT_EQ(2u, element.vertexRangeStart);
+    EXPECT_EQ(0xFFFFFFFFu, element.vertexRangeEnd); // read as an int, held as unsigned
+    EXPECT_EQ(3u, element.lodLevel);
+    for (const char* required : {"material", "batchStart", "batchCount", "vertRStart", "vertREnd"})
+    {
+        SceneGraphAttributes partial = mesh;
+        partial.erase(required);
+        EXPECT_FALSE(readMeshElement(partial, element)) << required;
+    }
+    JointElement joint;
+    EXPECT_FALSE(readJointElement({}, joint));
+    ASSERT_TRUE(readJointElement({{"jointIndex", "99999999999"}}, joint));
+    EXPECT_EQ(static_cast<uint32_t>(INT_MAX), joint.jointIndex);
+}
+
+TEST(SceneGraphElements, LightAndCameraDefaultsAndValues)
+{
+    LightElement light;
+    EXPECT_FALSE(readLightElement({{"lightingContext", "L"}}, light));
+    ASSERT_TRUE(
+        readLightElement({{"lightingContext", "L"}, {"shadowContext", "S"}, {"col_G", "0.5"}}, light));
+    EXPECT_FALSE(light.hasMaterial);
+    EXPECT_EQ(100.0f, light.radius);
+    EXPECT_EQ(0.5f, light.color[1]);
+    EXPECT_EQ(1.0f, light.color[2]);
+    EXPECT_EQ(0.005f, light.shadowMapBias);
+    ASSERT_TRUE(readLightElement(
+        {{"lightingContext", "L"}, {"shadowContext", "S"}, {"material", "l.ema"}, {"shadowMapCount", "4"}},
+        light));
+    EXPECT_TRUE(light.hasMaterial);
+    EXPECT_EQ(4, light.shadowMapCount);
+
+    CameraElement camera;
+    EXPECT_FALSE(readCameraElement({{"outputTex", "t"}}, camera));
+    ASSERT_TRUE(
+        readCameraElement({{"pipeline", "p.epi"}, {"farPlane", "50"}, {"orthographic", "1"}}, camera));
+    EXPECT_FALSE(camera.hasOutputTexture);
+    EXPECT_EQ(0.1f, camera.nearPlane);
+    EXPECT_EQ(50.0f, camera.farPlane);
+    EXPECT_EQ(0.04142135f, camera.topPlane);
+    EXPECT_TRUE(camera.orthographic);
+    EXPECT_FALSE(camera.occlusionCulling);
 }

@@ -2,7 +2,9 @@
 
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"
+#include "engine/render/formats/xml_values.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,18 +18,6 @@ const char* const kNodeTypeStrings[] = {"Group", "Model", "Mesh", "Joint", "Ligh
 const int kNodeTypeCount = sizeof kNodeTypeStrings / sizeof kNodeTypeStrings[0];
 
 const char* const kCommonAttributes[] = {"name", "tx", "ty", "tz", "rx", "ry", "rz", "sx", "sy", "sz"};
-
-struct RequiredAttributes
-{
-    int type;
-    const char* names[5];
-};
-
-const RequiredAttributes kRequiredAttributes[] = {
-    {2, {"geometry"}},   {3, {"material", "batchStart", "batchCount", "vertRStart", "vertREnd"}},
-    {4, {"jointIndex"}}, {5, {"lightingContext", "shadowContext"}},
-    {6, {"pipeline"}},   {7, {"material", "maxCount", "respawnCount"}},
-};
 
 bool isCommonAttribute(const char* name)
 {
@@ -168,7 +158,117 @@ class SceneGraphReader
     SceneGraphNodeCheck check_;
 };
 
+const char* findValue(const SceneGraphAttributes& attributes, const char* name)
+{
+    const SceneGraphAttributes::const_iterator found = attributes.find(name);
+    return found == attributes.end() ? nullptr : found->second.c_str();
+}
+
+bool readText(const SceneGraphAttributes& attributes, const char* name, std::string& out)
+{
+    const char* value = findValue(attributes, name);
+    if (value)
+        out = value;
+    return value != nullptr;
+}
+
+void readFloat(const SceneGraphAttributes& attributes, const char* name, float& out)
+{
+    if (const char* value = findValue(attributes, name))
+        out = std::strtof(value, nullptr);
+}
+
+void readInt(const SceneGraphAttributes& attributes, const char* name, int& out)
+{
+    const char* value = findValue(attributes, name);
+    if (!value)
+        return;
+    const long number = std::strtol(value, nullptr, 10);
+    out = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+}
+
+// An int taken as unsigned, as the node fields hold it: "-1" becomes 0xFFFFFFFF.
+bool readUnsigned(const SceneGraphAttributes& attributes, const char* name, uint32_t& out)
+{
+    int number = 0;
+    readInt(attributes, name, number);
+    out = static_cast<uint32_t>(number);
+    return findValue(attributes, name) != nullptr;
+}
+
+bool isOn(const SceneGraphAttributes& attributes, const char* name)
+{
+    const char* value = findValue(attributes, name);
+    return equalsNoCase(value, "true") || equalsNoCase(value, "1");
+}
+
 } // namespace
+
+bool readModelElement(const SceneGraphAttributes& attributes, ModelElement& element)
+{
+    element = ModelElement();
+    if (!readText(attributes, "geometry", element.geometry))
+        return false;
+    element.softwareSkinning = isOn(attributes, "softwareSkinning");
+    const char* const lodNames[] = {"lodDist1", "lodDist2", "lodDist3", "lodDist4"};
+    for (int i = 0; i < 4; ++i)
+        readFloat(attributes, lodNames[i], element.lodDistances[i]);
+    return true;
+}
+
+bool readMeshElement(const SceneGraphAttributes& attributes, MeshElement& element)
+{
+    element = MeshElement();
+    // Every required one is read, so the order of the checks does not matter.
+    bool complete = readText(attributes, "material", element.material);
+    complete &= readUnsigned(attributes, "batchStart", element.batchStart);
+    complete &= readUnsigned(attributes, "batchCount", element.batchCount);
+    complete &= readUnsigned(attributes, "vertRStart", element.vertexRangeStart);
+    complete &= readUnsigned(attributes, "vertREnd", element.vertexRangeEnd);
+    readUnsigned(attributes, "lodLevel", element.lodLevel);
+    return complete;
+}
+
+bool readJointElement(const SceneGraphAttributes& attributes, JointElement& element)
+{
+    element = JointElement();
+    return readUnsigned(attributes, "jointIndex", element.jointIndex);
+}
+
+bool readLightElement(const SceneGraphAttributes& attributes, LightElement& element)
+{
+    element = LightElement();
+    bool complete = readText(attributes, "lightingContext", element.lightingContext);
+    complete &= readText(attributes, "shadowContext", element.shadowContext);
+    element.hasMaterial = readText(attributes, "material", element.material);
+    readFloat(attributes, "radius", element.radius);
+    readFloat(attributes, "fov", element.fov);
+    readFloat(attributes, "col_R", element.color[0]);
+    readFloat(attributes, "col_G", element.color[1]);
+    readFloat(attributes, "col_B", element.color[2]);
+    readInt(attributes, "shadowMapCount", element.shadowMapCount);
+    readFloat(attributes, "shadowSplitLambda", element.shadowSplitLambda);
+    readFloat(attributes, "shadowMapBias", element.shadowMapBias);
+    return complete;
+}
+
+bool readCameraElement(const SceneGraphAttributes& attributes, CameraElement& element)
+{
+    element = CameraElement();
+    if (!readText(attributes, "pipeline", element.pipeline))
+        return false;
+    element.hasOutputTexture = readText(attributes, "outputTex", element.outputTexture);
+    readInt(attributes, "outputBufferIndex", element.outputBufferIndex);
+    readFloat(attributes, "leftPlane", element.leftPlane);
+    readFloat(attributes, "rightPlane", element.rightPlane);
+    readFloat(attributes, "bottomPlane", element.bottomPlane);
+    readFloat(attributes, "topPlane", element.topPlane);
+    readFloat(attributes, "nearPlane", element.nearPlane);
+    readFloat(attributes, "farPlane", element.farPlane);
+    element.orthographic = isOn(attributes, "orthographic");
+    element.occlusionCulling = isOn(attributes, "occlusionCulling");
+    return true;
+}
 
 int sceneGraphNodeType(const char* name)
 {
@@ -180,15 +280,39 @@ int sceneGraphNodeType(const char* name)
 
 bool hasRequiredNodeAttributes(int type, const SceneGraphAttributes& attributes)
 {
-    for (const RequiredAttributes& rule : kRequiredAttributes)
+    switch (type)
     {
-        if (rule.type != type)
-            continue;
-        for (const char* name : rule.names)
-            if (name && attributes.find(name) == attributes.end())
-                return false;
+    case 2:
+    {
+        ModelElement model;
+        return readModelElement(attributes, model);
     }
-    return true;
+    case 3:
+    {
+        MeshElement mesh;
+        return readMeshElement(attributes, mesh);
+    }
+    case 4:
+    {
+        JointElement joint;
+        return readJointElement(attributes, joint);
+    }
+    case 5:
+    {
+        LightElement light;
+        return readLightElement(attributes, light);
+    }
+    case 6:
+    {
+        CameraElement camera;
+        return readCameraElement(attributes, camera);
+    }
+    case 7:
+        return findValue(attributes, "material") && findValue(attributes, "maxCount") &&
+               findValue(attributes, "respawnCount");
+    default:
+        return true;
+    }
 }
 
 bool readSceneGraphFile(const char* data, uint64_t size, SceneGraphFile& file, FormatError& error,

@@ -64,6 +64,67 @@ struct SceneGraphFile
     std::vector<std::string> warnings;
 };
 
+// The type attributes of the node elements, for the node types' parse functions. Each reader fails (no
+// template) without the type's required attributes; numbers are read as the C library reads them from the
+// start of the text, integers held at the ends of the int range and taken as unsigned where the field is.
+struct ModelElement
+{
+    std::string geometry;
+    bool softwareSkinning = false;          // "true" or "1", any case
+    float lodDistances[4] = {3.4028235e38f, // "lodDist1" to "lodDist4"
+                             3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+};
+bool readModelElement(const SceneGraphAttributes& attributes, ModelElement& element);
+
+struct MeshElement
+{
+    std::string material;
+    uint32_t batchStart = 0;
+    uint32_t batchCount = 0;
+    uint32_t vertexRangeStart = 0; // "vertRStart"
+    uint32_t vertexRangeEnd = 0;   // "vertREnd", inclusive
+    uint32_t lodLevel = 0;
+};
+bool readMeshElement(const SceneGraphAttributes& attributes, MeshElement& element);
+
+struct JointElement
+{
+    uint32_t jointIndex = 0;
+};
+bool readJointElement(const SceneGraphAttributes& attributes, JointElement& element);
+
+struct LightElement
+{
+    std::string lightingContext;
+    std::string shadowContext;
+    bool hasMaterial = false;
+    std::string material;
+    float radius = 100.0f;
+    float fov = 90.0f;
+    float color[3] = {1.0f, 1.0f, 1.0f}; // "col_R", "col_G", "col_B"
+    int shadowMapCount = 0;
+    float shadowSplitLambda = 0.5f;
+    float shadowMapBias = 0.005f;
+};
+bool readLightElement(const SceneGraphAttributes& attributes, LightElement& element);
+
+struct CameraElement
+{
+    std::string pipeline;
+    bool hasOutputTexture = false;
+    std::string outputTexture; // "outputTex"
+    int outputBufferIndex = 0;
+    float leftPlane = -0.05522846f;
+    float rightPlane = 0.05522846f;
+    float bottomPlane = -0.04142135f;
+    float topPlane = 0.04142135f;
+    float nearPlane = 0.1f;
+    float farPlane = 1000.0f;
+    bool orthographic = false;     // "true" or "1", any case
+    bool occlusionCulling = false; // likewise
+};
+bool readCameraElement(const SceneGraphAttributes& attributes, CameraElement& element);
+
 // Reads a resource data block, which must end with its NUL byte. Fails with "Data block not NULL-terminated",
 // or with an empty error message when the XML does not parse (the resource then queues nothing). Elements
 // that the check refuses, of unknown names, or references without a scene graph are dropped with everything
