@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -248,4 +249,22 @@ TEST(GetChildNodeWithAttribute, FindsByValueWithoutLetterCaseAndWalksOn)
     EXPECT_STREQ(GetChildNodeWithAttribute(root, "v", "name", nullptr).GetAttributeOr("name", ""), "a");
     EXPECT_TRUE(GetChildNodeWithAttribute(root, "v", "name", "z").IsEmpty());
     EXPECT_TRUE(GetChildNodeWithAttribute(XmlNode(), "v", "name", "a").IsEmpty());
+}
+
+// The demo's own Setup folder: its file reads, and every picture it names is there.
+TEST(SetupConfig, DemoFolderNamesItsOwnArtwork)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(VELMOTH_SOURCE_DIR "/demo");
+    SetupTextTable texts;
+    AssignDefaultTexts(texts);
+    LoadSetupConfig(texts);
+    EXPECT_EQ(Utf8(texts[TEXT_SETUP_TITLE]), "Fennrow Setup");
+    EXPECT_EQ(Utf8(texts[TEXT_PLAY_COMMAND]), "Setup/play.sh Demo.eb5");
+    for (int i = TEXT_STARTUP_MAIN; i <= TEXT_STARTUP_CLOSE_OFF; ++i)
+    {
+        EXPECT_TRUE(std::filesystem::is_regular_file(Utf8(texts[i]))) << Utf8(texts[i]);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file("Setup/play.sh"));
+    std::filesystem::current_path(previous);
 }
