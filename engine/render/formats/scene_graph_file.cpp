@@ -202,6 +202,13 @@ bool isOn(const SceneGraphAttributes& attributes, const char* name)
     return equalsNoCase(value, "true") || equalsNoCase(value, "1");
 }
 
+template <typename Element>
+bool accepts(bool (*read)(const SceneGraphAttributes&, Element&), const SceneGraphAttributes& attributes)
+{
+    Element element;
+    return read(attributes, element);
+}
+
 } // namespace
 
 bool readModelElement(const SceneGraphAttributes& attributes, ModelElement& element)
@@ -283,30 +290,15 @@ bool hasRequiredNodeAttributes(int type, const SceneGraphAttributes& attributes)
     switch (type)
     {
     case 2:
-    {
-        ModelElement model;
-        return readModelElement(attributes, model);
-    }
+        return accepts(readModelElement, attributes);
     case 3:
-    {
-        MeshElement mesh;
-        return readMeshElement(attributes, mesh);
-    }
+        return accepts(readMeshElement, attributes);
     case 4:
-    {
-        JointElement joint;
-        return readJointElement(attributes, joint);
-    }
+        return accepts(readJointElement, attributes);
     case 5:
-    {
-        LightElement light;
-        return readLightElement(attributes, light);
-    }
+        return accepts(readLightElement, attributes);
     case 6:
-    {
-        CameraElement camera;
-        return readCameraElement(attributes, camera);
-    }
+        return accepts(readCameraElement, attributes);
     case 7:
         return findValue(attributes, "material") && findValue(attributes, "maxCount") &&
                findValue(attributes, "respawnCount");
