@@ -245,6 +245,51 @@ size_t DecodeRange(const char* begin, const char* end, char* out)
     return static_cast<size_t>(o - out);
 }
 
+// Decodes the text from start up to the next "<" or NUL at a character start straight into out (room bytes),
+// leaving a byte for the NUL, and returns where it stopped with the decoded length; null when out is too
+// small or an "&" starts no entity (the caller then takes the two-step way, which reports the error in its
+// place). An entity never holds a "<", so bounding it by the text's end instead of the range's changes
+// nothing.
+const char* DecodeToTag(const char* start, const char* end, char* out, size_t room, size_t* length)
+{
+    char* o = out;
+    char* const last = out + room - 1;
+    const char* p = start;
+    for (;;)
+    {
+        if (end - p >= 16 && last - o >= 16)
+        {
+            const unsigned special = SpecialBytes16(p);
+            std::memcpy(o, p, 16);
+            const unsigned plain = special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+            o += plain;
+            p += plain;
+            if (plain == 16)
+                continue;
+        }
+        const uint8_t c = ClassOf(*p);
+        if (c & CLASS_OUTSIDE_STOP)
+        {
+            *length = static_cast<size_t>(o - out);
+            return p;
+        }
+        if (c & CLASS_AMPERSAND)
+        {
+            size_t used;
+            if (o >= last || !ReadEntity(p, end, o, &used))
+                return nullptr;
+            ++o;
+            p += used;
+            continue;
+        }
+        const char* next = (c & CLASS_LEAD) ? NextChar(p) : p + 1;
+        if (last - o < next - p)
+            return nullptr;
+        while (p < next)
+            *o++ = *p++;
+    }
+}
+
 // Whether an element name matches the tag name at text: equal without regard to case, and the text's next
 // byte ends a name there. A null name matches nothing.
 bool NameMatchesText(const char* name, const char* text)
@@ -263,9 +308,10 @@ class Parser
 {
   public:
     Parser(const char* text, const char* end, XmlArena* arena)
-        : cur_(text), end_(end), pendingHasAmpersand_(false), pendingStart_(text), missingEndAt_(text),
-          pendingName_(nullptr), error_(XML_NO_ERROR), arena_(arena), inside_(false),
-          attributeState_(EXPECT_NAME), token_{}, attributeName_(nullptr), attributeNameLength_(0)
+        : cur_(text), end_(end), pendingHasAmpersand_(false), predecoded_(nullptr), predecodedLength_(0),
+          pendingStart_(text), missingEndAt_(text), pendingName_(nullptr), error_(XML_NO_ERROR),
+          arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{}, attributeName_(nullptr),
+          attributeNameLength_(0)
     {
     }
 
@@ -294,7 +340,10 @@ class Parser
     bool CloseTopElement();
     bool ReadEndTag();
     bool ReadClear(int clear);
+    // Finds the end of the text before the next tag, decoding it on the way where it can (predecoded_).
+    const char* ScanPendingText();
     bool AddPendingText(const char* end);
+    void AppendText(char* text);
     // Adds the waiting attribute name with value, decoded when it may hold entities; without a value when
     // value is null.
     bool AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities);
@@ -324,6 +373,8 @@ class Parser
     const char* cur_;
     const char* end_;          // the text's NUL
     bool pendingHasAmpersand_; // an "&" lies in the pending text
+    char* predecoded_;         // the pending text already decoded into the arena, not yet settled, or null
+    size_t predecodedLength_;
     const char* pendingStart_;
     const char* missingEndAt_;
     const char* pendingName_; // an end tag still closing elements until one matches
@@ -463,12 +514,35 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
     return SetToken(TOKEN_TEXT, start, static_cast<size_t>(q - start));
 }
 
+const char* Parser::ScanPendingText()
+{
+    predecoded_ = nullptr;
+    const char* start = cur_;
+    while (IsSpace(*start))
+        ++start;
+    if (ClassOf(*start) & CLASS_OUTSIDE_STOP)
+        return start; // only white space: nothing to add
+    // Decoding while scanning reads the text once; it needs the room, which the current block nearly always
+    // has.
+    char* out = XmlArenaReserveString(arena_, 256);
+    size_t length = 0;
+    const char* stop = DecodeToTag(start, end_, out, static_cast<size_t>(arena_->limit - out), &length);
+    if (stop != nullptr)
+    {
+        predecoded_ = out;
+        predecodedLength_ = length;
+        return stop;
+    }
+    bool ampersand = false;
+    stop = ScanToTag(cur_, end_, &ampersand);
+    pendingHasAmpersand_ = ampersand;
+    return stop;
+}
+
 bool Parser::StepOutside()
 {
     // Between tags only "<" and the end matter; every other token is part of the pending text.
-    bool ampersand = false;
-    const char* p = ScanToTag(cur_, end_, &ampersand);
-    pendingHasAmpersand_ = ampersand;
+    const char* p = ScanPendingText();
     cur_ = p;
     if (*p == '\0')
     {
@@ -495,6 +569,7 @@ bool Parser::StepOutside()
             return false;
         return OpenElement(kind == TOKEN_DECLARATION);
     default:
+        predecoded_ = nullptr;
         return true; // not reached: a "<" always starts one of the above
     }
 }
@@ -730,6 +805,24 @@ char* Parser::Decode(const char* begin, const char* end, bool mayHoldEntities)
 
 bool Parser::AddPendingText(const char* end)
 {
+    if (predecoded_ != nullptr)
+    {
+        // Already decoded from its first non-blank byte on; the trailing white space was copied byte for byte
+        // (no entity ends in white space), so it comes off the end of the copy.
+        char* text = predecoded_;
+        predecoded_ = nullptr;
+        size_t tail = 0;
+        while (end > pendingStart_ && IsSpace(end[-1]))
+        {
+            --end;
+            ++tail;
+        }
+        const size_t length = predecodedLength_ - (tail < predecodedLength_ ? tail : predecodedLength_);
+        text[length] = '\0';
+        XmlArenaSettle(arena_, text, length + 1);
+        AppendText(text);
+        return true;
+    }
     const char* begin = pendingStart_;
     while (begin < end && IsSpace(*begin))
         ++begin;
@@ -740,10 +833,15 @@ bool Parser::AddPendingText(const char* end)
     char* text = Decode(begin, end, pendingHasAmpersand_);
     if (text == nullptr)
         return false;
+    AppendText(text);
+    return true;
+}
+
+void Parser::AppendText(char* text)
+{
     const Frame& frame = frames_.back();
     order_.push_back(static_cast<int32_t>(texts_.size() - frame.textMark) * 4 + XML_ORDER_TEXT);
     texts_.push_back(text);
-    return true;
 }
 
 bool Parser::AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities)

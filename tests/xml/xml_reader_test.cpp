@@ -305,6 +305,38 @@ TEST(XmlReader, Entities)
     EXPECT_STREQ(XmlNode::ParseString("<a>\xE2&x</a>").GetText(0), "\xE2&x");
 }
 
+// Texts that fit the current arena block are decoded while they are scanned; longer ones take a second pass.
+// Both must give the same text, trimmed the same way, and fail at the same place.
+TEST(XmlReader, LongTextsDecodeLikeShortOnes)
+{
+    const std::string piece = "caf\xC3\xA9 &amp; t&#233;a &LT;b&gt; \xE2\x82\xAC\t";
+    const std::string decoded = "caf\xC3\xA9 & t\xE9"
+                                "a <b> \xE2\x82\xAC\t";
+    for (size_t repeats : {size_t(1), size_t(3), size_t(20000)})
+    {
+        SCOPED_TRACE(repeats);
+        std::string raw;
+        std::string expected;
+        for (size_t i = 0; i < repeats; ++i)
+        {
+            raw += piece;
+            expected += decoded;
+        }
+        expected.pop_back(); // the last TAB is trailing white space
+        XmlResults results{};
+        XmlNode a = XmlNode::ParseString(("<a>\n " + raw + "&#32; \r\n</a>").c_str(), nullptr, &results);
+        EXPECT_EQ(results.error, XML_NO_ERROR);
+        ASSERT_NE(a.GetText(0), nullptr);
+        // A blank written as a reference is not white space of the text.
+        EXPECT_EQ(std::string(a.GetText(0)), raw.empty() ? "" : std::string(expected + "\t "));
+
+        XmlNode bad = XmlNode::ParseString(("<a>" + raw + "&bogus;</a>").c_str(), nullptr, &results);
+        EXPECT_TRUE(bad.IsEmpty());
+        EXPECT_EQ(results.error, XML_ERROR_UNKNOWN_CHARACTER_ENTITY);
+        EXPECT_EQ(results.column, static_cast<int>(3 + (piece.size() - 3) * repeats + 7 + 3));
+    }
+}
+
 TEST(XmlReader, ClearSections)
 {
     XmlNode a = XmlNode::ParseString(
