@@ -75,6 +75,22 @@ void Canvas::FillCircle(float cx, float cy, float radius, Colour colour)
     }
 }
 
+void Canvas::FillCrescent(float cx, float cy, float radius, float cutX, float cutY, float cutRadius,
+                          Colour colour)
+{
+    for (int y = static_cast<int>(cy - radius - 1); y <= static_cast<int>(cy + radius + 1); ++y)
+    {
+        for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1); ++x)
+        {
+            const float inside =
+                std::clamp(radius + 0.5f - std::hypot(x + 0.5f - cx, y + 0.5f - cy), 0.0f, 1.0f);
+            const float cut =
+                std::clamp(cutRadius + 0.5f - std::hypot(x + 0.5f - cutX, y + 0.5f - cutY), 0.0f, 1.0f);
+            Blend(x, y, colour, inside * (1.0f - cut));
+        }
+    }
+}
+
 void Canvas::FillRoundedRect(float x0, float y0, float x1, float y1, float radius, Colour colour)
 {
     for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y)

@@ -27,6 +27,9 @@ class Canvas
     // Top to bottom.
     void VerticalGradient(int y0, int y1, Colour top, Colour bottom);
     void FillCircle(float cx, float cy, float radius, Colour colour);
+    // The part of one circle that a second circle does not cover.
+    void FillCrescent(float cx, float cy, float radius, float cutX, float cutY, float cutRadius,
+                      Colour colour);
     void FillRoundedRect(float x0, float y0, float x1, float y1, float radius, Colour colour);
     // A ridge line of hills from x 0 to the width, filled down to the bottom: height(x) from a few sine
     // waves.

@@ -44,8 +44,7 @@ Canvas MainPicture()
         const float y = float((seed >> 8) % (kArtHeight / 2));
         c.FillCircle(x, y, (i % 5 == 0) ? 1.4f : 0.8f, kMoon);
     }
-    c.FillCircle(370, 86, 34, kMoon);
-    c.FillCircle(384, 78, 30, Mix(kNight, kDusk, 78.0f / 239.0f)); // the crescent's shadow
+    c.FillCrescent(370, 86, 34, 384, 78, 30, kMoon);
     c.FillHills(270, 26, 0.15f, kFarHills);
     c.FillHills(312, 18, 0.55f, kNearHills);
     c.CentredText(kMainWidth / 2.0f, 150, 7.0f, "FENNROW", kGold);
