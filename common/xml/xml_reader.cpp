@@ -207,6 +207,15 @@ bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
     return false;
 }
 
+// Copies the 16 bytes at p to o and returns how many of them come before the first special one (see
+// SpecialBytes16): those are done; the rest are written again by whoever handles the special byte.
+inline unsigned CopyPlainPrefix16(const char* p, char* o)
+{
+    const unsigned special = SpecialBytes16(p);
+    std::memcpy(o, p, 16);
+    return special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+}
+
 // Decodes [begin, end) into out, which has room for end - begin bytes (decoding never lengthens a text), and
 // returns the decoded length, or SIZE_MAX for an unknown entity.
 size_t DecodeRange(const char* begin, const char* end, char* out)
@@ -220,9 +229,7 @@ size_t DecodeRange(const char* begin, const char* end, char* out)
         // ones past the plain run are written again below.
         if (end - p >= 16)
         {
-            const unsigned special = SpecialBytes16(p);
-            std::memcpy(o, p, 16);
-            const unsigned plain = special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+            const unsigned plain = CopyPlainPrefix16(p, o);
             o += plain;
             p += plain;
             if (plain == 16)
@@ -259,9 +266,7 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
     {
         if (end - p >= 16 && last - o >= 16)
         {
-            const unsigned special = SpecialBytes16(p);
-            std::memcpy(o, p, 16);
-            const unsigned plain = special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+            const unsigned plain = CopyPlainPrefix16(p, o);
             o += plain;
             p += plain;
             if (plain == 16)
