@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace formats;
@@ -407,4 +408,59 @@ TEST(GeometryFile, WarningsBeforeAFaultAreKept)
     EXPECT_FALSE(read(writeGeometry(spec), data, error));
     EXPECT_EQ(1u, data.warnings.size());
     EXPECT_TRUE(data.jointMatrices.empty());
+}
+
+// The shapes of the writer are the engine's fixtures and placeholder models: they must read back whole, face
+// outward and wind counter-clockwise seen from outside.
+TEST(GeometryFile, WriterShapesFaceOutwardAndWindCounterClockwise)
+{
+    struct Case
+    {
+        const char* what;
+        GeometrySpec spec;
+        uint32_t vertices;
+        uint32_t indices;
+    };
+    const Case cases[] = {
+        {"box", boxGeometry(1.0f, 2.0f, 3.0f), 24, 36},
+        {"plane", planeGeometry(5.0f), 4, 6},
+    };
+    for (const Case& c : cases)
+    {
+        GeometryFileData data;
+        FormatError error;
+        ASSERT_TRUE(read(writeGeometry(c.spec), data, error)) << c.what << " " << error.message;
+        ASSERT_EQ(c.vertices, data.vertices.count()) << c.what;
+        ASSERT_EQ(c.indices, data.indices.size()) << c.what;
+        const Vec3* p = data.vertices.positions();
+        const Vec3* n = data.vertices.normals();
+        for (size_t t = 0; t < data.indices.size(); t += 3)
+        {
+            const uint32_t a = data.indices[t];
+            const uint32_t b = data.indices[t + 1];
+            const uint32_t d = data.indices[t + 2];
+            const Vec3 faceNormal = (p[b] - p[a]).cross(p[d] - p[a]);
+            EXPECT_GT(faceNormal.dot(n[a]), 0.0f) << c.what << " triangle " << t / 3;
+            const Vec3 centre = (p[a] + p[b] + p[d]) * (1.0f / 3.0f);
+            EXPECT_GE(centre.dot(n[a]), 0.0f) << c.what << " triangle " << t / 3;
+            EXPECT_NEAR(1.0f, n[a].length(), 1e-4f);
+            EXPECT_NEAR(0.0f, n[a].dot(data.vertices.tangents()[a]), 1e-4f);
+        }
+        for (uint32_t v = 0; v < data.vertices.count(); ++v)
+            EXPECT_EQ(1.0f, data.vertices.statics()[v].weights[0]);
+    }
+    GeometryFileData box;
+    FormatError error;
+    ASSERT_TRUE(read(writeGeometry(boxGeometry(1.0f, 2.0f, 3.0f)), box, error));
+    float extent[3] = {0, 0, 0};
+    for (uint32_t v = 0; v < box.vertices.count(); ++v)
+    {
+        const Vec3& q = box.vertices.positions()[v];
+        extent[0] = std::max(extent[0], q.x);
+        extent[1] = std::max(extent[1], q.y);
+        extent[2] = std::max(extent[2], q.z);
+    }
+    EXPECT_EQ(1.0f, extent[0]);
+    EXPECT_EQ(2.0f, extent[1]);
+    EXPECT_EQ(3.0f, extent[2]);
 }

@@ -1,6 +1,7 @@
 // Scene-graph files.
 
 #include "engine/render/formats/scene_graph_file.h"
+#include "tools/model_writer/model_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -304,4 +305,21 @@ TEST(SceneGraphElements, LightAndCameraDefaultsAndValues)
     EXPECT_EQ(0.04142135f, camera.topPlane);
     EXPECT_TRUE(camera.orthographic);
     EXPECT_FALSE(camera.occlusionCulling);
+}
+
+TEST(SceneGraphFile, ReadsTheWritersSingleMeshModel)
+{
+    const std::string text = model_writer::singleMeshModelXml("box", "core\\box.geo", "box.ema", 24, 36);
+    SceneGraphFile file;
+    FormatError error;
+    ASSERT_TRUE(read(text, file, error)) << error.message;
+    EXPECT_EQ(2, file.root.type);
+    EXPECT_EQ("core\\box.geo", file.root.attributes.at("geometry"));
+    ASSERT_EQ(1u, file.root.children.size());
+    MeshElement mesh;
+    ASSERT_TRUE(readMeshElement(file.root.children[0].attributes, mesh));
+    EXPECT_EQ(0u, mesh.batchStart);
+    EXPECT_EQ(36u, mesh.batchCount);
+    EXPECT_EQ(23u, mesh.vertexRangeEnd);
+    EXPECT_TRUE(file.warnings.empty());
 }

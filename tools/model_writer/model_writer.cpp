@@ -42,7 +42,93 @@ Stream byteStream(uint32_t id, const std::vector<Byte4>& values)
     return stream;
 }
 
+const int16_t kShortOne = 32767;
+
+Short3 shortDirection(const Float3& unitAxis)
+{
+    return Short3{{static_cast<int16_t>(unitAxis[0] * kShortOne),
+                   static_cast<int16_t>(unitAxis[1] * kShortOne),
+                   static_cast<int16_t>(unitAxis[2] * kShortOne)}};
+}
+
+Float3 cross(const Float3& a, const Float3& b)
+{
+    return Float3{{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}};
+}
+
+struct Face
+{
+    Float3 normal;
+    Float3 tangent; // u grows along it
+};
+
+// The four corners of each face and two triangles over them.
+GeometrySpec facesGeometry(const std::vector<Face>& faces, const Float3& half)
+{
+    std::vector<Float3> positions;
+    std::vector<Short3> normals;
+    std::vector<Short3> tangents;
+    std::vector<Short3> bitangents;
+    std::vector<Float2> coordinates;
+    GeometrySpec spec;
+    spec.joints = {identityMatrix()};
+    for (const Face& face : faces)
+    {
+        const Float3 bitangent = cross(face.normal, face.tangent);
+        const uint32_t first = static_cast<uint32_t>(positions.size());
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& corner : corners)
+        {
+            Float3 p;
+            for (int axis = 0; axis < 3; ++axis)
+                p[axis] = (face.normal[axis] + face.tangent[axis] * (corner[0] * 2 - 1) +
+                           bitangent[axis] * (corner[1] * 2 - 1)) *
+                          half[axis];
+            positions.push_back(p);
+            normals.push_back(shortDirection(face.normal));
+            tangents.push_back(shortDirection(face.tangent));
+            bitangents.push_back(shortDirection(bitangent));
+            coordinates.push_back(Float2{{corner[0], corner[1]}});
+        }
+        for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+            spec.indices.push_back(first + corner);
+    }
+    spec.vertexCount = static_cast<uint32_t>(positions.size());
+    spec.streams = {positionStream(positions),
+                    shortVectorStream(1, normals),
+                    shortVectorStream(2, tangents),
+                    shortVectorStream(3, bitangents),
+                    jointStream(std::vector<Byte4>(positions.size(), Byte4{{0, 0, 0, 0}})),
+                    weightStream(std::vector<Byte4>(positions.size(), Byte4{{255, 0, 0, 0}})),
+                    texCoordStream(6, coordinates)};
+    return spec;
+}
+
 } // namespace
+
+GeometrySpec boxGeometry(float hx, float hy, float hz)
+{
+    const std::vector<Face> faces = {
+        {{{1, 0, 0}}, {{0, 0, -1}}}, {{{-1, 0, 0}}, {{0, 0, 1}}}, {{{0, 1, 0}}, {{1, 0, 0}}},
+        {{{0, -1, 0}}, {{1, 0, 0}}}, {{{0, 0, 1}}, {{1, 0, 0}}},  {{{0, 0, -1}}, {{-1, 0, 0}}},
+    };
+    return facesGeometry(faces, Float3{{hx, hy, hz}});
+}
+
+GeometrySpec planeGeometry(float half)
+{
+    // A flat box face: the y half-extent is 0, so the face lies in y = 0.
+    return facesGeometry({{{{0, 1, 0}}, {{1, 0, 0}}}}, Float3{{half, 0.0f, half}});
+}
+
+std::string singleMeshModelXml(const std::string& modelName, const std::string& geometry,
+                               const std::string& material, uint32_t vertexCount, uint32_t indexCount)
+{
+    return "<Model name=\"" + modelName + "\" geometry=\"" + geometry + "\">\n" + "\t<Mesh name=\"" +
+           modelName + "_mesh\" material=\"" + material + "\" batchStart=\"0\" batchCount=\"" +
+           std::to_string(indexCount) + "\" vertRStart=\"0\" vertREnd=\"" +
+           std::to_string(vertexCount ? vertexCount - 1 : 0) + "\"/>\n" + "</Model>\n";
+}
 
 void ByteWriter::u16(uint16_t value)
 {

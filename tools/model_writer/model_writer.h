@@ -83,6 +83,19 @@ struct GeometrySpec
 
 Bytes writeGeometry(const GeometrySpec& spec);
 
+// Simple shapes for fixtures and placeholder models: one identity joint, every vertex on it with full weight,
+// per-face normals, tangents along u and bitangents along v, and counter-clockwise triangles seen from the
+// side the normal points to. A box centred on the origin with half-extents hx, hy, hz: 24 vertices, 36
+// indices.
+GeometrySpec boxGeometry(float hx, float hy, float hz);
+// A square in the plane y = 0 from -half to half on x and z, facing +y: 4 vertices, 6 indices.
+GeometrySpec planeGeometry(float half);
+
+// The scene-graph text of a Model with one Mesh over a whole geometry of vertexCount vertices and indexCount
+// indices.
+std::string singleMeshModelXml(const std::string& modelName, const std::string& geometry,
+                               const std::string& material, uint32_t vertexCount, uint32_t indexCount);
+
 // The identity as 16 column-major floats.
 std::array<float, 16> identityMatrix();
 
