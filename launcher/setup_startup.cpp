@@ -73,9 +73,8 @@ SetupStartup::SetupStartup(wxWindow* parent, wxWindowID id, const wxString& titl
     left->Add(mainPicture_, 0, 0, 0);
     outer->Add(left, 0, 0, 0);
     wxBoxSizer* right = new wxBoxSizer(wxVERTICAL);
-    for (wxWindow* item : {static_cast<wxWindow*>(rightTopPicture_), static_cast<wxWindow*>(playButton_),
-                           static_cast<wxWindow*>(setupButton_), static_cast<wxWindow*>(websiteButton_),
-                           static_cast<wxWindow*>(closeButton_), static_cast<wxWindow*>(rightBottomPicture_)})
+    for (wxBitmapButton* item :
+         {rightTopPicture_, playButton_, setupButton_, websiteButton_, closeButton_, rightBottomPicture_})
     {
         right->Add(item, 0, 0, 0);
     }
@@ -91,8 +90,7 @@ SetupStartup::SetupStartup(wxWindow* parent, wxWindowID id, const wxString& titl
     Bind(wxEVT_BUTTON, &SetupStartup::OnSetup, this, ID_STARTUP_SETUP);
     Bind(wxEVT_BUTTON, &SetupStartup::OnWebsite, this, ID_STARTUP_WEBSITE);
     Bind(wxEVT_BUTTON, &SetupStartup::OnClose, this, ID_STARTUP_CLOSE);
-    for (wxWindow* picture : {static_cast<wxWindow*>(mainPicture_), static_cast<wxWindow*>(rightTopPicture_),
-                              static_cast<wxWindow*>(rightBottomPicture_)})
+    for (wxBitmapButton* picture : {mainPicture_, rightTopPicture_, rightBottomPicture_})
     {
         picture->Bind(wxEVT_MOTION, &SetupStartup::OnMotion, this);
     }
