@@ -75,6 +75,37 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+bool GetWindowIconSize(const std::string& window, int* width, int* height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+    {
+        return false;
+    }
+    Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, std::stoul(window), icon, 0, 2, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 2)
+    {
+        const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+        *width = static_cast<int>(values[0]);
+        *height = static_cast<int>(values[1]);
+        found = true;
+    }
+    if (data != nullptr)
+    {
+        XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
 OtherWindow::OtherWindow() : display_(XOpenDisplay(nullptr)), window_(0)
 {
     Display* display = static_cast<Display*>(display_);

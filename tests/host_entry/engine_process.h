@@ -25,6 +25,9 @@ std::string RunCommand(const std::string& command);
 
 void SleepMs(int ms);
 
+// The width and height of the first image of a window's _NET_WM_ICON; false when it has none.
+bool GetWindowIconSize(const std::string& window, int* width, int* height);
+
 // A small window of the test's own on the same display, to take the focus away from the engine.
 class OtherWindow
 {

@@ -68,7 +68,11 @@ TEST_F(EngineRun, WindowHasTheTitleAndTheSizeOfTheSettings)
         const char* geometry;
     };
     // "-1" asks for the desktop: the X server's screen (1280 x 1024 under the test server).
-    std::string desktop = RunCommand("xdpyinfo 2>/dev/null | awk '/dimensions:/ {print $2}'");
+    std::string desktop = Xdo("getdisplaygeometry");
+    for (char& c : desktop)
+    {
+        c = c == ' ' ? 'x' : c;
+    }
     for (const Case& c : {Case{"800", "600", "800x600"}, Case{"-1", "-1", desktop.c_str()},
                           Case{"0", "600", desktop.c_str()}})
     {
@@ -78,8 +82,11 @@ TEST_F(EngineRun, WindowHasTheTitleAndTheSizeOfTheSettings)
         ASSERT_FALSE(window.empty()) << engine.Errors();
         EXPECT_EQ(Xdo("getwindowname " + window), "Fennrow");
         // The icon compiled into the program: 32 x 32 pixels.
-        std::string icon = RunCommand("xprop -id " + window + " _NET_WM_ICON | head -c 60");
-        EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon;
+        int icon_width = 0;
+        int icon_height = 0;
+        EXPECT_TRUE(GetWindowIconSize(window, &icon_width, &icon_height));
+        EXPECT_EQ(icon_width, 32);
+        EXPECT_EQ(icon_height, 32);
         std::string geometry = Xdo("getwindowgeometry " + window);
         EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos) << geometry;
         ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
