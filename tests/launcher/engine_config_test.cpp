@@ -168,6 +168,9 @@ TEST(XmlFileWriter, FailedWriteLeavesTheOldFile)
     WorkingFolder folder;
     const XmlNode tree = XmlNode::CreateTopNode("EngineConfig");
     EXPECT_EQ(WriteXmlFile(tree, "no/such/folder/Engine.config", 1), XML_ERROR_CANNOT_OPEN_FOR_WRITE);
+    folder.Write("taken/Engine.config/inside", "kept");
+    EXPECT_EQ(WriteXmlFile(tree, "taken/Engine.config", 1), XML_ERROR_CANNOT_OPEN_FOR_WRITE);
+    EXPECT_EQ(TempFolder::Read("taken/Engine.config/inside"), "kept");
 
     folder.Write("Engine.config", "old");
     folder.Write("locked/Engine.config", "old");
@@ -189,7 +192,7 @@ TEST(XmlFileWriter, FailedWriteLeavesTheOldFile)
     {
         files += entry.is_regular_file() ? 1 : 0;
     }
-    EXPECT_EQ(files, 2);
+    EXPECT_EQ(files, 3);
 }
 
 TEST(XmlFileWriter, ReplacingKeepsThePermissionsAndFindsTheFileWhateverItsCase)
