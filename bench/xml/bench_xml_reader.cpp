@@ -85,16 +85,11 @@ int CountPeer(const pugi::xml_node& node)
 
 template <typename Parse> double SecondsPerParse(Parse parse, int repeats)
 {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round)
-    {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < repeats; ++i)
-            parse();
-        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        best = std::min(best, elapsed.count() / repeats);
-    }
-    return best;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i)
+        parse();
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / repeats;
 }
 
 void Compare(const char* label, const std::string& text, int repeats)
@@ -111,32 +106,36 @@ void Compare(const char* label, const std::string& text, int repeats)
     check = XmlNode();
 
     volatile int sink = 0;
-    const double oursSeconds = SecondsPerParse(
-        [&]
-        {
-            XmlNode root = XmlNode::ParseString(text.c_str());
-            sink = sink + root.GetChildCount();
-        },
-        repeats);
-    const double peerSeconds = SecondsPerParse(
-        [&]
-        {
-            pugi::xml_document document;
-            document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-            sink = sink + (document.first_child() ? 1 : 0);
-        },
-        repeats);
+    auto parseOurs = [&]
+    {
+        XmlNode root = XmlNode::ParseString(text.c_str());
+        sink = sink + root.GetChildCount();
+    };
+    auto parsePeer = [&]
+    {
+        pugi::xml_document document;
+        document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        sink = sink + (document.first_child() ? 1 : 0);
+    };
     std::vector<char> scratch(text.size() + 1);
-    const double inPlaceSeconds = SecondsPerParse(
-        [&]
-        {
-            std::memcpy(scratch.data(), text.data(), text.size());
-            pugi::xml_document document;
-            document.load_buffer_inplace(scratch.data(), text.size(), pugi::parse_default,
-                                         pugi::encoding_utf8);
-            sink = sink + (document.first_child() ? 1 : 0);
-        },
-        repeats);
+    auto parsePeerInPlace = [&]
+    {
+        std::memcpy(scratch.data(), text.data(), text.size());
+        pugi::xml_document document;
+        document.load_buffer_inplace(scratch.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        sink = sink + (document.first_child() ? 1 : 0);
+    };
+    // Rounds alternate between the readers and each keeps its best round, so that a busy machine slows both
+    // alike instead of whichever happened to run at the time.
+    double oursSeconds = 1e30;
+    double peerSeconds = 1e30;
+    double inPlaceSeconds = 1e30;
+    for (int round = 0; round < 9; ++round)
+    {
+        oursSeconds = std::min(oursSeconds, SecondsPerParse(parseOurs, repeats));
+        peerSeconds = std::min(peerSeconds, SecondsPerParse(parsePeer, repeats));
+        inPlaceSeconds = std::min(inPlaceSeconds, SecondsPerParse(parsePeerInPlace, repeats));
+    }
 
     const double oursRate = megabytes / oursSeconds;
     const double peerRate = megabytes / peerSeconds;
@@ -152,7 +151,7 @@ void Compare(const char* label, const std::string& text, int repeats)
 
 int main()
 {
-    Compare("build-like", BuildLikeDocument(40000), 8);
-    Compare("text-heavy", TextHeavyDocument(12000), 8);
+    Compare("build-like", BuildLikeDocument(40000), 4);
+    Compare("text-heavy", TextHeavyDocument(12000), 4);
     return 0;
 }
