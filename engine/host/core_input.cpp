@@ -3,6 +3,7 @@
 #include "engine/host/core_render.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/system_keys.h"
 #include "engine/world/world.h"
 #include "platform/window_services.h"
 
@@ -40,6 +41,11 @@ void CoreRender::InitInput()
     {
         CreateKeyboardDevice();
         CreateMouseDevice();
+    }
+    if (keyboard_device_ == nullptr)
+    {
+        // The window's own key events stand in for the missing device.
+        StartSystemKeys(static_cast<GLFWwindow*>(GetWindow()));
     }
 }
 

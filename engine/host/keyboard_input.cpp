@@ -1,6 +1,7 @@
 #include "engine/host/keyboard_input.h"
 
 #include "engine/host/core_render.h"
+#include "engine/host/system_keys.h"
 
 #include <OIS/OISKeyboard.h>
 
@@ -97,8 +98,7 @@ bool KeyboardInput::IsKeyDown(uint32_t scan_code) const
     OIS::Keyboard* device = core_->GetKeyboardDevice();
     if (device == nullptr)
     {
-        // No device: nothing else on this system reports keys by scan code.
-        return false;
+        return IsSystemKeyDown(scan_code);
     }
     char letter = letters_[scan_code];
     if (letter >= 'A' && letter <= 'Z')
