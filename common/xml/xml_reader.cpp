@@ -10,7 +10,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 using xml_chars::EqualNoCase;
 using xml_chars::IsSpace;
@@ -121,11 +123,22 @@ inline uint8_t ClassOf(char c)
 // byte).
 inline unsigned SpecialBytes16(const char* p, char extra = '<')
 {
+#if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i marks = _mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
         _mm_cmpeq_epi8(bytes, _mm_set1_epi8(extra)));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, bytes)));
+#else
+    unsigned mask = 0;
+    for (unsigned i = 0; i < 16; ++i)
+    {
+        const char c = p[i];
+        if (c == '<' || c == '&' || c == extra || (static_cast<uint8_t>(c) & 0x80) != 0)
+            mask |= 1u << i;
+    }
+    return mask;
+#endif
 }
 
 // Steps over whole 16-byte blocks without a special byte (see SpecialBytes16), stopping at the first special
@@ -361,8 +374,7 @@ class Parser
         if (n < 16 && end_ - bytes >= 16 && arena_->limit - arena_->cursor >= 16)
         {
             char* copy = arena_->cursor;
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(copy),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+            std::memcpy(copy, bytes, 16); // one 16-byte move
             copy[n] = '\0';
             arena_->cursor += n + 1;
             return copy;
