@@ -27,10 +27,19 @@ function(velmoth_add_test name)
   target_compile_definitions(${name} PRIVATE
     VELMOTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMOTH_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The property list is flattened, so a label list with more than one entry would be read as property names.
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    message(FATAL_ERROR "velmoth_add_test(${name}): give at most one label")
+  endif()
+  set(label_properties)
+  if(label_count EQUAL 1)
+    set(label_properties PROPERTIES LABELS ${ARG_LABELS})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}")
+    ${label_properties})
 endfunction()
 
 # velmoth_add_fuzzer(NAME SOURCES files... LIBS libs... CORPUS dir)
