@@ -33,7 +33,7 @@ unsigned long GetNativeWindowId(GLFWwindow* window)
     return window ? static_cast<unsigned long>(glfwGetX11Window(window)) : 0;
 }
 
-void ReleaseButtonEvents(GLFWwindow* window)
+void SelectButtonEvents(GLFWwindow* window, bool selected)
 {
     Display* display = glfwGetX11Display();
     Window x_window = window ? glfwGetX11Window(window) : 0;
@@ -46,7 +46,9 @@ void ReleaseButtonEvents(GLFWwindow* window)
     {
         return;
     }
-    XSelectInput(display, x_window, attributes.your_event_mask & ~(ButtonPressMask | ButtonReleaseMask));
+    long buttons = ButtonPressMask | ButtonReleaseMask;
+    long mask = selected ? attributes.your_event_mask | buttons : attributes.your_event_mask & ~buttons;
+    XSelectInput(display, x_window, mask);
     XSync(display, False);
 }
 

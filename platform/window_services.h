@@ -23,8 +23,9 @@ unsigned long GetNativeWindowId(GLFWwindow* window);
 
 // X lets one client select button presses on a window, and GLFW's connection already does: the input
 // library's own connection would fail to make its mouse. The engine takes its buttons from the input library,
-// so GLFW's connection gives them up (and waits until the server has it).
-void ReleaseButtonEvents(GLFWwindow* window);
+// so GLFW's connection gives them up (and waits until the server has it), and takes them back when that mouse
+// cannot be made.
+void SelectButtonEvents(GLFWwindow* window, bool selected);
 
 // The system mouse speed on the 1 to 20 scale the engine's mouse speed is based on.
 int GetSystemMouseSpeed();

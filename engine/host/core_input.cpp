@@ -97,7 +97,8 @@ void CoreRender::CreateKeyboardDevice()
 
 void CoreRender::CreateMouseDevice()
 {
-    platform::ReleaseButtonEvents(static_cast<GLFWwindow*>(GetWindow()));
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    platform::SelectButtonEvents(window, false);
     try
     {
         mouse_device_ = static_cast<OIS::Mouse*>(input_system_->createInputObject(OIS::OISMouse, true));
@@ -106,6 +107,7 @@ void CoreRender::CreateMouseDevice()
     {
         EngineLog(0, "Mouse device not created: %s", error.eText);
         mouse_device_ = nullptr;
+        platform::SelectButtonEvents(window, true);
         return;
     }
     mouse_device_->setEventCallback(&g_input_listener);
