@@ -27,14 +27,13 @@ function(velmoth_add_test name)
   target_compile_definitions(${name} PRIVATE
     VELMOTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMOTH_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  # The property list is flattened, so a label list with more than one entry would be read as property names.
+  # The property list is flattened, so a label list with more than one entry would be read as property names:
+  # only the first label is kept.
   list(LENGTH ARG_LABELS label_count)
-  if(label_count GREATER 1)
-    message(FATAL_ERROR "velmoth_add_test(${name}): give at most one label")
-  endif()
   set(label_properties)
-  if(label_count EQUAL 1)
-    set(label_properties PROPERTIES LABELS ${ARG_LABELS})
+  if(label_count GREATER 0)
+    list(GET ARG_LABELS 0 first_label)
+    set(label_properties PROPERTIES LABELS ${first_label})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
