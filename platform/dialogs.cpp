@@ -47,6 +47,10 @@ void AddFilter(GtkFileChooser* chooser, const FileFilter& filter)
             end = patterns.size();
         }
         std::string one = patterns.substr(start, end - start);
+        if (one == "*.*")
+        {
+            one = "*"; // every file, as the pattern means on the system the filters were written for
+        }
         if (!one.empty())
         {
             gtk_file_filter_add_pattern(gtk_filter, one.c_str());
