@@ -225,9 +225,12 @@ TEST_F(ResourceManagerTest, PackIdList)
 
 TEST_F(ResourceManagerTest, LoadStateAndQueries)
 {
-    const ResourceHandle a = addResource(RESOURCE_PIPELINE, "a", 0);
-    const ResourceHandle b = addResource(RESOURCE_PIPELINE, "b", 1); // no-query flag
-    const ResourceHandle c = addResource(RESOURCE_PIPELINE, "c", 0);
+    // The base class's load, which any data fills.
+    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                   CloneableResource::create);
+    const ResourceHandle a = addResource(CloneableResource::TYPE, "a", 0);
+    const ResourceHandle b = addResource(CloneableResource::TYPE, "b", 1); // no-query flag
+    const ResourceHandle c = addResource(CloneableResource::TYPE, "c", 0);
     EXPECT_EQ(queryUnloadedResource(0), a);
     EXPECT_EQ(queryUnloadedResource(1), c);
     EXPECT_EQ(queryUnloadedResource(2), 0);
@@ -245,7 +248,7 @@ TEST_F(ResourceManagerTest, LoadStateAndQueries)
     EXPECT_FALSE(loadResource(c, nullptr, 0));
     EXPECT_EQ(messages(),
               (std::vector<std::string>{"Loading resource 'c'",
-                                        "Resource 'c' of type 9: No data loaded (file not found?)"}));
+                                        "Resource 'c' of type 50: No data loaded (file not found?)"}));
     EXPECT_EQ(queryUnloadedResource(0), 0);
     setResourceLoadState(b, false, false);
     EXPECT_EQ(queryUnloadedResource(0), b);

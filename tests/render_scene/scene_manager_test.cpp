@@ -283,7 +283,8 @@ TEST_F(SceneTest, AddNodesBuildsTheTemplateTreeAndAppliesReferences)
 
     // A default scene graph (reader found nothing usable) gives one empty Group named like it.
     const ResourceHandle plain = addResource(RESOURCE_SCENE_GRAPH, "plain.emo", 0);
-    ASSERT_TRUE(loadResource(plain, "x", 2));
+    const char document[] = "<Foo/>"; // no node type: the default tree stays
+    ASSERT_TRUE(loadResource(plain, document, sizeof document));
     EXPECT_STREQ(getNodeName(addNodes(1, plain)), "plain.emo");
 }
 

@@ -3,27 +3,15 @@
 // Keyframe animation of the joints and meshes of a model. Its reader is not part of the render core yet: a
 // load only marks the resource loaded and the animation has no entities.
 
-#include "engine/render/math/matrix4.h"
-#include "engine/render/math/quaternion.h"
-#include "engine/render/math/vec3.h"
+#include "engine/render/formats/animation_file.h"
 #include "engine/render/resource/resource.h"
 
 #include <string>
 #include <vector>
 
-struct AnimationFrame
-{
-    Quaternion rotation;
-    Vec3 translation;
-    Vec3 scale;
-    Matrix4 matrix; // translation * rotation * scale
-};
-
-struct AnimationEntity
-{
-    std::string name;
-    std::vector<AnimationFrame> frames; // the frame count, or one frame for a compressed entity
-};
+// The entities as the animation file reader gives them.
+using AnimationFrame = formats::AnimationFrame;
+using AnimationEntity = formats::AnimationEntity;
 
 class AnimationResource : public Resource
 {
@@ -39,6 +27,6 @@ class AnimationResource : public Resource
     const AnimationEntity* entityNamed(const char* entityName) const;
 
     uint32_t frameCount = 0;
-    float framesPerSecond = 15.0f;
+    float framesPerSecond = formats::kDefaultFramesPerSecond;
     std::vector<AnimationEntity> entities;
 };

@@ -4,16 +4,17 @@
 // single ones, and a node type's factory turns one into a node. A template owns its children and holds an
 // internal reference on every resource it names.
 
+#include "engine/render/formats/scene_graph_file.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/resource/resource_ref.h"
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The attributes of a node element that are not common to all nodes, name to value (names compared exactly).
-typedef std::map<std::string, std::string> NodeAttributeMap;
+// The attributes of a node element that are not common to all nodes, as the scene-graph file reader gives
+// them.
+typedef formats::SceneGraphAttributes NodeAttributeMap;
 
 struct SceneNodeTemplate
 {
