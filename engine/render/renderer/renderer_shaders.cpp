@@ -101,6 +101,9 @@ bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragment
     }
 
     gl::UseProgram(program);
+    // GL's program is no longer the one of the bound combination: the next binding must make its own
+    // current, not skip it as already bound.
+    currentShader = nullptr;
     variant.program = program;
     setSamplerUnit(program, "shadowMap", SHADOW_MAP_TEXTURE_UNIT);
     for (const UniformSlot& slot : kBuiltInUniforms)
