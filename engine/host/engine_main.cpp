@@ -224,8 +224,11 @@ int RunEngine(int argc, const char* const* argv)
             world.Stop(false);
         }
     }
+    // The window goes (which also gives a full-screen monitor its video mode back); the window library itself
+    // is left to the process exit. Terminating it closes the X connection, which unloads the GL driver while
+    // the driver still holds memory it means to keep: the leak checker then reports that memory against a
+    // module that is no longer there, and it cannot be told apart from a real leak.
     glfwDestroyWindow(window);
-    glfwTerminate();
     if (!loaded)
     {
         // Shown once the world is gone: its input devices hold the keyboard and pointer grabs, which would

@@ -6,6 +6,16 @@
 #include "engine/host/engine_trace.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
+#include "engine/render/api/render_api.h"
+
+namespace
+{
+
+// Render statistics 100 to 102: the per-frame counters.
+const int STAT_FIRST_PER_FRAME = 100;
+const int STAT_LAST_PER_FRAME = 102;
+
+} // namespace
 
 void World::TakeFrameInput()
 {
@@ -47,6 +57,11 @@ void World::TakeFrameInput()
 
 void World::Frame(bool no_render)
 {
+    // The render statistics count one frame.
+    for (int stat = STAT_FIRST_PER_FRAME; stat <= STAT_LAST_PER_FRAME; ++stat)
+    {
+        getStat(stat, true);
+    }
     TakeFrameInput();
     if (!no_render)
     {

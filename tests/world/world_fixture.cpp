@@ -11,15 +11,34 @@
 #include <iterator>
 #include <unistd.h>
 
+namespace
+{
+
+// One hidden window for the whole test program, never closed: closing the last GL context unloads the driver,
+// and what the driver keeps until exit would then be reported as leaks of a module nobody can name.
+GLFWwindow* SharedWindow()
+{
+    static GLFWwindow* window = []
+    {
+        if (!glfwInit())
+        {
+            return static_cast<GLFWwindow*>(nullptr);
+        }
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        return glfwCreateWindow(320, 240, "world test", nullptr, nullptr);
+    }();
+    return window;
+}
+
+} // namespace
+
 void WorldFixture::SetUp()
 {
-    if (!glfwInit())
+    window_ = SharedWindow();
+    if (window_ == nullptr)
     {
         GTEST_SKIP() << "needs an X display";
     }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    window_ = glfwCreateWindow(320, 240, "world test", nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
     glfwMakeContextCurrent(window_);
     char pattern[] = "/tmp/velmoth_world_XXXXXX";
     folder_ = mkdtemp(pattern);
@@ -37,8 +56,6 @@ void WorldFixture::TearDown()
     world_ = nullptr;
     if (window_ != nullptr)
     {
-        glfwDestroyWindow(window_);
-        glfwTerminate();
         ResetLogs();
         ASSERT_EQ(chdir(previous_folder_.c_str()), 0);
         std::system(("rm -rf '" + folder_ + "'").c_str());
