@@ -10,7 +10,13 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOTH_TESTS=OFF
 cmake --build "$build" -j "$(nproc)" --target velmoth
 
 # The engine writes its logs and screenshots into its working folder and reads "Engine.config" there: the demo's
-# own folder.
+# folder. Where the build makes the demo's content (target demo_game), the demo is played from its copy in the
+# build tree, which holds the generated core packs.
+game_folder=demo
+if cmake --build "$build" --target help | grep -qw demo_game; then
+  cmake --build "$build" -j "$(nproc)" --target demo_game
+  game_folder="$build/demo"
+fi
 engine="$(cd "$build" && pwd)/engine/host/velmoth"
-cd demo
+cd "$game_folder"
 exec "$engine" "$@" Demo.eb5
