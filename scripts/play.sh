@@ -13,7 +13,7 @@ cmake --build "$build" -j "$(nproc)" --target velmoth
 # folder. Where the build makes the demo's content (target demo_game), the demo is played from its copy in the
 # build tree, which holds the generated core packs.
 game_folder=demo
-if cmake --build "$build" --target help | grep -qw demo_game; then
+if cmake --build "$build" --target help | grep -w demo_game >/dev/null; then
   cmake --build "$build" -j "$(nproc)" --target demo_game
   game_folder="$build/demo"
 fi
