@@ -238,7 +238,8 @@ unsigned RenderDevice::copyIndexBuffer(unsigned buffer)
 }
 
 unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int width, int height, int format,
-                                          int face, int mipLevel, bool generateMipmaps, unsigned texture)
+                                          int face, int mipLevel, bool generateMipmaps, unsigned texture,
+                                          formats::TexelData texelData)
 {
     const GLenum target = kind == TEXTURE_KIND_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     if (texture == 0)
@@ -260,10 +261,15 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
             gl::CompressedTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0,
                                      textureDataSize(format, width, height), pixels);
     }
-    else
+    else if (texelData == formats::TEXEL_DATA_BYTES)
     {
         glTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0, info->pixelFormat,
                      info->pixelType, pixels);
+    }
+    else
+    {
+        const GLenum type = texelData == formats::TEXEL_DATA_HALF_FLOATS ? GL_HALF_FLOAT_ARB : GL_FLOAT;
+        glTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0, GL_RGBA, type, pixels);
     }
     return texture;
 }

@@ -1,15 +1,70 @@
 #pragma once
 
-// An image for the samplers of materials. Its reader is not part of the render core yet: a load only marks
-// the resource loaded.
+// One GL texture, two-dimensional or a cube map, loaded from an image file (an optional "EIM " header, then
+// a DDS file or an image that stb_image decodes) or made empty with a size and a format. Until it loads, and
+// after a failed load, it shows the type's default cube texture, which no Texture ever deletes.
 
+#include "engine/render/formats/texture_format.h"
 #include "engine/render/resource/resource.h"
+
+#include <cstdint>
+#include <string>
+
+struct RenderSurface;
+
+// Resource parameters of textures.
+enum TextureParam
+{
+    TEXTURE_PARAM_PIXELS = 700, // updateData: the top level's pixels
+    TEXTURE_PARAM_KIND = 701,
+    TEXTURE_PARAM_FORMAT = 702,
+    TEXTURE_PARAM_WIDTH = 703,
+    TEXTURE_PARAM_HEIGHT = 704,
+    TEXTURE_PARAM_IMAGE_WIDTH = 705, // settable; reads the width while 0
+    TEXTURE_PARAM_IMAGE_HEIGHT = 706,
+    TEXTURE_PARAM_SECOND_WIDTH = 707, // reads the width while 0
+    TEXTURE_PARAM_SECOND_HEIGHT = 708,
+};
 
 class TextureResource : public Resource
 {
   public:
     static constexpr int TYPE = 7;
+    static constexpr int FLAG_NO_MIPMAPS = 4;
 
-    TextureResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
+    TextureResource(const char* name, int flags);
+    // An empty texture that counts as loaded (createTexture); the default state when the device makes none.
+    TextureResource(const char* name, int flags, int width, int height, int format);
+    ~TextureResource() override;
     static Resource* create(const char* name, int flags) { return new TextureResource(name, flags); }
+
+    void initDefault() override;
+    void release() override;
+    bool load(const char* data, int size) override;
+    int getParami(int param) override;
+    bool setParami(int param, int value) override;
+    // Parameter 700 on a 2D texture with an object: the whole top level, in the byte order blue, green, red
+    // (alpha), sized by the format (1, 3 or 4 bytes per texel); mipmaps are not made again.
+    bool updateData(int param, const void* data, int size) override;
+
+    // Release and defaults, one error "Texture resource '%s': %s"; the loaded flag stays. Always false.
+    bool raiseError(const std::string& message);
+
+    // The type's set-up and tear-down: the default cube texture (4 x 4 texels of red 255, green 192, blue 128
+    // on each face, with mipmaps). Nothing without a renderer.
+    static void initModule();
+    static void releaseModule();
+    static unsigned defaultCubeTexture();
+
+    RenderSurface* renderSurface = nullptr; // none for every texture made here
+    int kind = 1;                           // 0 2D, 1 cube map
+    uint32_t width = 0;
+    uint32_t height = 0;
+    unsigned textureObject = 0;
+    bool hasMipmaps = true;
+    int format = formats::TEXTURE_FORMAT_RGBA8;
+    uint32_t imageWidth = 0; // 0: the width
+    uint32_t imageHeight = 0;
+    uint32_t secondWidth = 0; // 0: the width
+    uint32_t secondHeight = 0;
 };
