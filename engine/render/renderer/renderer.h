@@ -20,6 +20,8 @@
 class CameraNode;
 class LightNode;
 class MaterialResource;
+class ShaderResource;
+struct ShaderContext;
 class Frustum;
 struct PipelineRenderTarget;
 
@@ -91,6 +93,18 @@ class Renderer : public RenderDevice
     void drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                        const Frustum* secondFrustum, int order, int occlusionSet);
 
+    // Makes the material current for drawing in the named shader context: its combination's program (none
+    // with fixedFunction), the context's render state, the per-pass uniforms (once per combination and
+    // bindStamp), every sampler's texture and state, the custom uniforms, then the stage link, the light's
+    // material and the link chain merged on top. Binding the current material again does nothing and gives
+    // true, whatever the context and flag. Null resets the state the drawing passes start from (false).
+    bool setMaterial(MaterialResource* material, const char* contextName, bool fixedFunction);
+    // One level of a binding. Without a shader it is the top level: shader, context, combination and render
+    // state first; with one (the top level's, and its context) only textures and uniforms are set. A material
+    // already on the chain being applied is not applied again, so a loop of links ends.
+    bool setMaterialRec(MaterialResource* material, const char* contextName, ShaderResource* shader,
+                        bool fixedFunction, ShaderContext* context);
+
     // Pipeline sampler bindings; a null surface empties them and unbinds texture units 0-11.
     void bindTargetSampler(const RenderSurface* surface, const char* name, int bufferIndex);
 
@@ -149,6 +163,17 @@ class Renderer : public RenderDevice
     std::vector<float> particleColors;    // four per vertex
 
   private:
+    bool applyMaterialLevel(MaterialResource* material, const char* contextName, ShaderResource* shader,
+                            bool fixedFunction, ShaderContext* context, bool topLevel);
+    void setContextRenderState(const ShaderContext& context, const MaterialResource& material,
+                               bool fixedFunction);
+    void sendPerPassUniforms(const ShaderVariant& combination);
+    void bindSamplerTexture(const MaterialResource& material, const char* samplerId, bool& hasMipmaps,
+                            unsigned& target);
+
+    // The materials of the binding being applied, outermost first.
+    std::vector<const MaterialResource*> materialChain_;
+
     void makeBlankShadowTexture();
     void allocateParticleScratch();
 };
