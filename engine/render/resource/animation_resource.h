@@ -1,7 +1,9 @@
 #pragma once
 
-// Keyframe animation of the joints and meshes of a model. Its reader is not part of the render core yet: a
-// load only marks the resource loaded and the animation has no entities.
+// Keyframe animation of the joints and meshes of a model: for every animated entity, named like the node it
+// drives, one key a frame (or a single key for an entity stored compressed), each with its matrix built at
+// load, so that playing a whole frame is a matrix copy. Model stages hold the resource by internal reference
+// and its entities by pointer; the pointers stay valid until the resource is released.
 
 #include "engine/render/formats/animation_file.h"
 #include "engine/render/resource/resource.h"
@@ -13,6 +15,14 @@
 using AnimationFrame = formats::AnimationFrame;
 using AnimationEntity = formats::AnimationEntity;
 
+// Resource parameters of animations.
+enum AnimationParam
+{
+    ANIMATION_PARAM_FRAME_COUNT = 300,
+    ANIMATION_PARAM_FRAMES_PER_SECOND = 301, // getParamf
+    ANIMATION_PARAM_LENGTH_MS = 302,
+};
+
 class AnimationResource : public Resource
 {
   public:
@@ -22,9 +32,21 @@ class AnimationResource : public Resource
     ~AnimationResource() override { release(); }
     static Resource* create(const char* name, int flags) { return new AnimationResource(name, flags); }
 
+    void initDefault() override;
     void release() override { entities.clear(); }
+    bool load(const char* data, int size) override;
+    Resource* clone() override;
+    int getParami(int param) override;
+    float getParamf(int param) override;
+
+    // Release and defaults, one error "Animation resource '%s': %s"; the loaded flag stays. Always false.
+    bool raiseError(const std::string& message);
+
     // The first entity of that exact name, or null.
     const AnimationEntity* entityNamed(const char* entityName) const;
+    // The first entity of that exact name; failing that the first entity, so that a node named like no entity
+    // still follows the animation. Null only without entities.
+    const AnimationEntity* findEntity(const char* entityName) const;
 
     uint32_t frameCount = 0;
     float framesPerSecond = formats::kDefaultFramesPerSecond;

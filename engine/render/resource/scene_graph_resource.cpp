@@ -1,5 +1,10 @@
 #include "engine/render/resource/scene_graph_resource.h"
 
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/scene_manager.h"
+
 namespace
 {
 const int GROUP_TYPE = 1;
@@ -23,4 +28,66 @@ void SceneGraphResource::initDefault()
 void SceneGraphResource::release()
 {
     root_.reset();
+}
+
+bool SceneGraphResource::load(const char* data, int size)
+{
+    if (!Resource::load(data, size))
+        return false;
+    formats::SceneGraphFile file;
+    formats::FormatError error;
+    const bool read = formats::readSceneGraphFile(data, static_cast<uint64_t>(size), file, error);
+    if (!read)
+    {
+        // An XML error is no message of this resource's own.
+        if (!error.message.empty())
+            queueError("SceneGraph resource '%s': %s", name.c_str(), error.message.c_str());
+        return false;
+    }
+    for (const std::string& warning : file.warnings)
+        queueWarning("SceneGraph resource '%s': %s", name.c_str(), warning.c_str());
+    if (file.hasRoot)
+        if (std::unique_ptr<SceneNodeTemplate> root = makeTemplate(file.root))
+            root_ = std::move(root);
+    return true;
+}
+
+std::unique_ptr<SceneNodeTemplate> SceneGraphResource::makeTemplate(const formats::SceneGraphNode& node)
+{
+    std::unique_ptr<SceneNodeTemplate> tpl;
+    const char* elementName = "Reference";
+    if (node.type == formats::kSceneGraphReferenceType)
+    {
+        const int handle = gResourceManager != nullptr
+                               ? gResourceManager->addResource(TYPE, node.sceneGraph.c_str(), 0, false)
+                               : 0;
+        if (Resource* graph = handle != 0 ? gResourceManager->resolve(handle) : nullptr)
+            tpl.reset(new ReferenceNodeTemplate("", graph));
+    }
+    else
+    {
+        const NodeTypeEntry* entry = gSceneManager != nullptr ? gSceneManager->findType(node.type) : nullptr;
+        if (entry != nullptr)
+        {
+            elementName = entry->typeString.c_str();
+            if (entry->parse != nullptr)
+                tpl.reset(entry->parse(node.attributes));
+        }
+    }
+    // The reader already refused what lacks its required attributes; a parse function may still refuse.
+    if (!tpl || tpl->type != node.type)
+    {
+        queueWarning("SceneGraph resource '%s': Unknown node type or missing attribute for '%s'", name.c_str(),
+                     elementName);
+        return nullptr;
+    }
+    tpl->name = node.name;
+    tpl->translation = node.translation;
+    tpl->rotation = node.rotation;
+    tpl->scale = node.scale;
+    tpl->attachment = node.attachment;
+    for (const formats::SceneGraphNode& child : node.children)
+        if (std::unique_ptr<SceneNodeTemplate> made = makeTemplate(child))
+            tpl->addChild(std::move(made));
+    return tpl;
 }

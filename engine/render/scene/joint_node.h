@@ -1,33 +1,51 @@
 #pragma once
 
-// A bone of a Model's skeleton. Its skinning is not part of the render core yet: the element's own attributes
-// are not read.
+// A bone of a Model's skeleton. After its transform is updated it writes its skinning matrix, joint-to-model
+// times the geometry's inverse bind matrix, into the Model's skinning rows.
 
-#include "engine/render/scene/scene_node.h"
+#include "engine/render/math/matrix4.h"
+#include "engine/render/scene/model_part_node.h"
 #include "engine/render/scene/scene_node_template.h"
 
-class JointNode : public SceneNode
+#include <cstdint>
+
+// Node parameters of joints.
+enum JointParam
+{
+    JOINT_PARAM_INDEX = 400,
+};
+
+struct JointNodeTemplate : SceneNodeTemplate
+{
+    static constexpr int TYPE = 4;
+
+    explicit JointNodeTemplate(const char* name) : SceneNodeTemplate(TYPE, name) {}
+
+    uint32_t jointIndex = 0;
+};
+
+class JointNode : public ModelPartNode
 {
   public:
     static constexpr int TYPE = 4;
 
-    explicit JointNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
+    // A plain template of the type makes joint 0.
+    explicit JointNode(const SceneNodeTemplate& tpl);
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
     static SceneNode* create(const SceneNodeTemplate& tpl)
     {
         return tpl.type == TYPE ? new JointNode(tpl) : nullptr;
     }
 
+    void afterUpdate() override;
+    int getParami(int param) override;
     // Only a Model or another Joint can hold a Joint.
     bool acceptsParent(const SceneNode* parent) const override
     {
         return parent != nullptr && (parent->type == 2 || parent->type == TYPE);
     }
 
-    // Set once a caller placed the node itself: its Model's animation leaves it alone.
-    bool ignoreAnimation = false;
-
-  protected:
-    void transformSetByCaller() override { ignoreAnimation = true; }
+    uint32_t jointIndex;
+    Matrix4 jointToModel; // from the joint's space to the Model's
 };

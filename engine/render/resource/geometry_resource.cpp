@@ -1,0 +1,196 @@
+#include "engine/render/resource/geometry_resource.h"
+
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/renderer/renderer.h"
+
+#include <climits>
+#include <cstring>
+
+namespace
+{
+
+unsigned gSharedVertexBuffer = 0;
+unsigned gSharedIndexBuffer = 0;
+bool gModuleReady = false;
+
+} // namespace
+
+GeometryResource::GeometryResource(const char* name, int flags)
+    : Resource(TYPE, name, flags), vertexBuffer(gSharedVertexBuffer), indexBuffer(gSharedIndexBuffer)
+{
+    initDefault();
+}
+
+GeometryResource::~GeometryResource()
+{
+    release();
+}
+
+void GeometryResource::initModule()
+{
+    if (gModuleReady || gRenderer == nullptr)
+        return;
+    gSharedVertexBuffer = gRenderer->storeVertexData(nullptr, 0, 0);
+    gSharedIndexBuffer = gRenderer->storeIndexData(nullptr, 0, 0);
+    gModuleReady = true;
+}
+
+void GeometryResource::releaseModule()
+{
+    if (!gModuleReady)
+        return;
+    if (gRenderer != nullptr)
+        gRenderer->freeBuffers(gSharedVertexBuffer, gSharedIndexBuffer);
+    gSharedVertexBuffer = 0;
+    gSharedIndexBuffer = 0;
+    gModuleReady = false;
+}
+
+unsigned GeometryResource::sharedVertexBuffer()
+{
+    return gSharedVertexBuffer;
+}
+
+unsigned GeometryResource::sharedIndexBuffer()
+{
+    return gSharedIndexBuffer;
+}
+
+void GeometryResource::initDefault()
+{
+    vertexCount = 0;
+    vertexData.reset();
+    shortIndices = false;
+    vertexBuffer = gSharedVertexBuffer;
+    indexBuffer = gSharedIndexBuffer;
+}
+
+void GeometryResource::release()
+{
+    // A buffer equal to a shared one is the type's, also when the shared buffers were made after this
+    // resource took them.
+    const unsigned ownVertex = vertexBuffer != gSharedVertexBuffer ? vertexBuffer : 0;
+    const unsigned ownIndex = indexBuffer != gSharedIndexBuffer ? indexBuffer : 0;
+    if ((ownVertex != 0 || ownIndex != 0) && gRenderer != nullptr)
+        gRenderer->freeBuffers(ownVertex, ownIndex);
+    vertexBuffer = gSharedVertexBuffer;
+    indexBuffer = gSharedIndexBuffer;
+    vertexData.reset();
+    vertexCount = 0;
+    indices.clear();
+    shortIndexCopy.clear();
+    jointMatrices.clear();
+    morphTargets.clear();
+}
+
+bool GeometryResource::raiseError(const std::string& message)
+{
+    release();
+    initDefault();
+    queueError("Geometry resource '%s': %s", name.c_str(), message.c_str());
+    return false;
+}
+
+bool GeometryResource::load(const char* data, int size)
+{
+    if (!Resource::load(data, size))
+        return false;
+    formats::GeometryFileData file;
+    formats::FormatError error;
+    const bool read = formats::readGeometryFile(reinterpret_cast<const uint8_t*>(data),
+                                                static_cast<uint64_t>(size), file, error);
+    for (const std::string& warning : file.warnings)
+        queueWarning("Geometry resource '%s': %s", name.c_str(), warning.c_str());
+    if (!read)
+        return raiseError(error.message);
+    // The buffer sizes are ints: a vertex block past that cannot be uploaded (and no real model comes near).
+    if (file.vertices.byteSize() > static_cast<uint64_t>(INT_MAX))
+        return raiseError("Invalid geometry resource");
+
+    vertexCount = file.vertices.count();
+    if (vertexCount > 0)
+        vertexData.reset(new GeometryVertexData(std::move(file.vertices)));
+    indices = std::move(file.indices);
+    jointMatrices = std::move(file.jointMatrices);
+    morphTargets = std::move(file.morphTargets);
+    if (jointMatrices.empty())
+        jointMatrices.emplace_back();
+    createBuffers();
+    return true;
+}
+
+void GeometryResource::createBuffers()
+{
+    if (vertexCount == 0 || indices.empty())
+        return;
+    shortIndices = indices.size() < formats::kShortIndexLimit;
+    if (shortIndices)
+        shortIndexCopy = formats::shortIndexCopy(indices);
+    if (gRenderer == nullptr)
+        return;
+    vertexBuffer = gRenderer->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
+    if (shortIndices)
+        indexBuffer = gRenderer->storeIndexData(shortIndexCopy.data(),
+                                                static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
+    else
+        indexBuffer = gRenderer->storeIndexData(indices.data(),
+                                                static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
+}
+
+Resource* GeometryResource::clone()
+{
+    if (vertexCount == 0 || !vertexData)
+        return nullptr;
+    GeometryResource* copy = new GeometryResource("", flags);
+    copy->vertexCount = vertexCount;
+    copy->shortIndices = shortIndices;
+    copy->indices = indices;
+    copy->shortIndexCopy = shortIndexCopy;
+    copy->jointMatrices = jointMatrices;
+    copy->morphTargets = morphTargets;
+    copy->vertexData.reset(new GeometryVertexData(*vertexData));
+    copy->loaded = loaded;
+    if (gRenderer != nullptr)
+    {
+        if (vertexBuffer != gSharedVertexBuffer)
+            copy->vertexBuffer = gRenderer->copyVertexBuffer(vertexBuffer);
+        if (indexBuffer != gSharedIndexBuffer)
+            copy->indexBuffer = gRenderer->copyIndexBuffer(indexBuffer);
+    }
+    return copy;
+}
+
+int GeometryResource::getParami(int param)
+{
+    switch (param)
+    {
+    case GEOMETRY_PARAM_VERTEX_COUNT:
+        return static_cast<int>(vertexCount);
+    case GEOMETRY_PARAM_INDEX_COUNT:
+        return static_cast<int>(indices.size());
+    default:
+        return Resource::getParami(param);
+    }
+}
+
+const void* GeometryResource::getData(int param)
+{
+    switch (param)
+    {
+    case GEOMETRY_PARAM_POSITIONS:
+        return vertexData ? vertexData->positions() : nullptr;
+    case GEOMETRY_PARAM_INDICES:
+        return indices.empty() ? nullptr : indices.data();
+    default:
+        return Resource::getData(param);
+    }
+}
+
+void GeometryResource::updateVertexData()
+{
+    if (!vertexData || gRenderer == nullptr || vertexBuffer == gSharedVertexBuffer)
+        return;
+    gRenderer->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()),
+                                vertexBuffer);
+}
