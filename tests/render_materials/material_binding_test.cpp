@@ -626,7 +626,7 @@ TEST_F(MaterialBindingTest, PerPassUniformsOncePerCombinationAndBindStamp)
     EXPECT_EQ(uniform("lightPos")[0], 4.0f);
 }
 
-TEST_F(MaterialBindingTest, BindingTheCurrentMaterialIgnoresContextAndFixedFunctionFlag)
+TEST_F(MaterialBindingTest, BindingTheCurrentMaterialIgnoresContextAndFixedFunctionFlagAsIntended)
 {
     MaterialResource* mat = material("m", "");
     ASSERT_TRUE(renderer->setMaterial(mat, "BLEND", false));
@@ -750,6 +750,41 @@ TEST_F(MaterialBindingTest, FixedFunctionFlagBindsStateAndTexturesWithoutTheProg
     glGetFloatv(GL_TEXTURE_MATRIX, textureMatrix);
     EXPECT_FLOAT_EQ(textureMatrix[5], 1.0f);
     EXPECT_EQ(uniform("tint")[0], 9.0f);
+}
+
+TEST_F(MaterialBindingTest, ReleasedMaterialIsNoLongerCurrent)
+{
+    MaterialResource* mat = material("m", "");
+    ASSERT_TRUE(renderer->setMaterial(mat, "REPLACE", false));
+    renderer->currentStageLink = mat;
+    unloadResource(mat->handle);
+    EXPECT_EQ(renderer->currentMaterial, nullptr);
+    EXPECT_EQ(renderer->currentStageLink, nullptr);
+}
+
+TEST_F(MaterialBindingTest, FixtureMaterialWithFlagsLoadsFromItsFolderAndBinds)
+{
+    const ResourceHandle handle = addResource(MaterialResource::TYPE, "materials/model.ema", 0);
+    const std::string folder = std::string(VELMOTH_SOURCE_DIR) + "/tests/fixtures/gpu";
+    loadResourcesFromDirectories(folder.c_str());
+    log.drain();
+    EXPECT_EQ(log.count(1), 0) << log.all();
+    MaterialResource* model = resourceAs<MaterialResource>(gResourceManager->resolve(handle));
+    ASSERT_TRUE(model->loaded);
+    EXPECT_EQ(model->flagMask, 3u);
+    ASSERT_NE(model->linkMaterial(), nullptr);
+    EXPECT_TRUE(model->linkMaterial()->loaded);
+    for (const char* context : {"AMBIENT", "LIGHTING", "TRANSLUCENT"})
+    {
+        SCOPED_TRACE(context);
+        renderer->setMaterial(nullptr, "", false);
+        EXPECT_TRUE(renderer->setMaterial(model, context, false)) << log.all();
+        EXPECT_NE(integer(GL_CURRENT_PROGRAM), 0);
+    }
+    // The link comes last and names "gloss" only: tint is the Shader's default again.
+    EXPECT_EQ(uniform("tint"), (Float4{1.0f, 0.5f, 0.25f, 1.0f}));
+    EXPECT_TRUE(glIsEnabled(GL_POLYGON_OFFSET_FILL));
+    EXPECT_FLOAT_EQ(real(GL_POLYGON_OFFSET_UNITS), 1.5f);
 }
 
 } // namespace

@@ -109,7 +109,7 @@ struct LoadErrorCase
     const char* message;
 };
 
-TEST_F(MaterialResourceTest, LoadErrorsQueueOneMessageResetAndKeepTheLoadedFlag)
+TEST_F(MaterialResourceTest, LoadErrorsQueueOneMessageResetAndKeepTheLoadedFlagAsIntended)
 {
     const LoadErrorCase cases[] = {
         {"<Material><ShaderFlag/></Material>", "Material resource 'm': Missing ShaderFlag attribute 'name'"},

@@ -217,7 +217,7 @@ TEST_F(PipelineResourceTest, EmptyPipelineHasNoTargetsAndNoStages)
     EXPECT_TRUE(pipeline->stages.empty());
 }
 
-TEST_F(PipelineResourceTest, LoadErrorsQueueOneMessageReleaseAndKeepTheLoadedFlag)
+TEST_F(PipelineResourceTest, LoadErrorsQueueOneMessageReleaseAndKeepTheLoadedFlagAsIntended)
 {
     struct Case
     {
@@ -295,7 +295,18 @@ TEST_F(PipelineResourceTest, UnloadFreesTheSurfacesAndLetsGoOfTheMaterials)
     const unsigned framebuffer = pipeline->findRenderTarget("GBUFFER")->surface.framebuffer;
     const unsigned texture = pipeline->findRenderTarget("GBUFFER")->surface.colorBuffers[0];
     ASSERT_TRUE(gl::IsFramebufferEXT(framebuffer));
+    PipelineRenderTarget* gbuffer = pipeline->findRenderTarget("GBUFFER");
+    RenderSurface other = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
+    renderer->bindTargetSampler(&gbuffer->surface, "buf0", 0);
+    renderer->bindTargetSampler(&other, "buf1", 0);
+    renderer->currentTarget = gbuffer;
     unloadResource(pipeline->handle);
+    // The renderer keeps nothing of the targets that went, and the other binding stays.
+    EXPECT_EQ(renderer->currentTarget, nullptr);
+    ASSERT_EQ(renderer->targetSamplers.size(), 1u);
+    EXPECT_EQ(renderer->targetSamplers[0].surface, &other);
+    renderer->bindTargetSampler(nullptr, nullptr, 0);
+    renderer->freeRenderSurface(other);
     EXPECT_FALSE(gl::IsFramebufferEXT(framebuffer));
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_TRUE(pipeline->renderTargets.empty());

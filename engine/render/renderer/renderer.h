@@ -173,6 +173,8 @@ class Renderer : public RenderDevice
 
     // The materials of the binding being applied, outermost first.
     std::vector<const MaterialResource*> materialChain_;
+    // Whether setMaterial last made currentShader current without its program.
+    bool currentShaderFixedFunction_ = false;
 
     void makeBlankShadowTexture();
     void allocateParticleScratch();

@@ -135,8 +135,13 @@ bool Renderer::setMaterialRec(MaterialResource* material, const char* contextNam
         if (context == nullptr)
             return false;
         ShaderVariant* combination = shader->getCombination(context, material->flagMask);
-        if (combination != currentShader)
+        // The same combination asked for the other way (with or without its program) is switched as well:
+        // a fixed-function draw must not run through the program a shader-path binding left in use.
+        if (combination != currentShader || fixedFunction != currentShaderFixedFunction_)
+        {
             useShaderVariant(combination, fixedFunction);
+            currentShaderFixedFunction_ = fixedFunction;
+        }
         if (currentShader == nullptr)
             return false;
         setContextRenderState(*context, *material, fixedFunction);

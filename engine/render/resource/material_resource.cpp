@@ -4,6 +4,7 @@
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/material_xml.h"
 #include "engine/render/formats/reference_cycle.h"
+#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "engine/render/resource/texture_resource.h"
@@ -59,6 +60,14 @@ void MaterialResource::initDefault()
 
 void MaterialResource::release()
 {
+    // The renderer compares materials by address: one that goes must not stay "bound".
+    if (gRenderer != nullptr)
+    {
+        if (gRenderer->currentMaterial == this)
+            gRenderer->currentMaterial = nullptr;
+        if (gRenderer->currentStageLink == this)
+            gRenderer->currentStageLink = nullptr;
+    }
     shader.reset();
     link.reset();
     samplers.clear();
