@@ -267,8 +267,11 @@ TEST_F(TextureGlTest, EveryLoadFailureReturnsToTheDefaultCubeWithOneError)
         log.drain();
         ASSERT_EQ(log.count(1), 1) << log.all();
         for (const QueuedMessage& message : log.messages)
-            if (message.level == 1)
-                EXPECT_EQ(message.text.rfind("Texture resource 'bad': " + c.error, 0), 0u) << message.text;
+        {
+            if (message.level != 1)
+                continue;
+            EXPECT_EQ(message.text.rfind("Texture resource 'bad': " + c.error, 0), 0u) << message.text;
+        }
         EXPECT_TRUE(isResourceLoaded(handle)); // intended: a failed load keeps the loaded flag
         EXPECT_EQ(texture->kind, 1);
         EXPECT_EQ(texture->textureObject, TextureResource::defaultCubeTexture());
