@@ -133,6 +133,31 @@ TEST_F(ShaderGlTest, TheFixtureShaderAndItsIncludeLoadFromTheFolderAndLink)
     EXPECT_EQ(log.count(1), 0) << log.all();
 }
 
+TEST_F(ShaderGlTest, AContextWaitsForItsIncludedCodeAndLinksOnceItLoads)
+{
+    std::ifstream file(kFixtureFolder + "/shaders/model.esh", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    ShaderResource* shader = loadAndCompile("model.esh", bytes.str());
+    ShaderContext* lighting = shader->findContext("LIGHTING");
+    ShaderVariant* ambient = shader->getCombination(shader->findContext("AMBIENT"), 0);
+    ASSERT_NE(ambient, nullptr); // needs no include
+    EXPECT_NE(ambient->program, 0u);
+    EXPECT_EQ(shader->getCombination(lighting, 0), nullptr);
+    shader->preLoadCombination(0x1); // a material asks before the code is there
+
+    // The include is the only resource left unloaded; the folder loader brings it.
+    EXPECT_TRUE(loadResourcesFromDirectories(kFixtureFolder.c_str()));
+    log.drain();
+    EXPECT_EQ(log.count(1), 0) << log.all();
+    ASSERT_TRUE(lighting->compiled);
+    ASSERT_EQ(lighting->combinations.size(), 1u); // the requested one, compiled with the context
+    EXPECT_EQ(lighting->combinations[0]->flagMask, 0x1u);
+    ShaderVariant* lit = shader->getCombination(lighting, 0x1);
+    EXPECT_EQ(lit, lighting->combinations[0].get());
+    EXPECT_EQ(linkStatus(lit->program), GL_TRUE);
+}
+
 TEST_F(ShaderGlTest, AFailedCompileLogsAndWithTheDumpOptionWritesBothSources)
 {
     WorkingFolder folder;
