@@ -30,6 +30,7 @@ const char* const kFragmentCode =
     "uniform sampler2D detailMap;\n"
     "uniform sampler2D nearMap;\n"
     "uniform samplerCube envMap;\n"
+    "uniform sampler2D flatMap;\n"
     "uniform vec4 tint;\n"
     "uniform vec4 gloss;\n"
     "uniform vec2 frameBufSize;\n"
@@ -48,7 +49,7 @@ const char* const kFragmentCode =
     "void main()\n"
     "{\n"
     "    vec4 c = texture2D(albedoMap, uv) + texture2D(detailMap, uv) + texture2D(nearMap, uv)\n"
-    "           + textureCube(envMap, vec3(uv, 1.0));\n"
+    "           + textureCube(envMap, vec3(uv, 1.0)) + texture2D(flatMap, uv);\n"
     "    c += tint + gloss + lightPos + shadowSplitDists + shadowMats[0][0] + shadowMats[3][3];\n"
     "    c.xyz += viewer + lightDir + lightColor + ambientColor;\n"
     "    c += vec4(frameBufSize, lightCosCutoff + shadowMapSize, shadowBias + shadowPower);\n"
@@ -64,6 +65,7 @@ const char* const kShaderFile =
     "<Sampler id=\"nearMap\"><StageConfig filtering=\"NONE\"/></Sampler>\n"
     "<Sampler id=\"envMap\"/>\n"
     "<Sampler id=\"unusedMap\"/>\n"
+    "<Sampler id=\"flatMap\"><StageConfig maxAnisotropy=\"0\"/></Sampler>\n"
     "<Uniform id=\"tint\" a=\"1\" b=\"0.5\" c=\"0.25\" d=\"1\"/>\n"
     "<Uniform id=\"gloss\" a=\"0.125\"/>\n"
     "<Context id=\"REPLACE\"><Shaders vertex=\"VS\" fragment=\"FS\"/></Context>\n"
@@ -165,6 +167,9 @@ class MaterialBindingTest : public StartedRenderCoreTest
                 glTexImage2D(imageTarget, level, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
             }
         }
+        // Not a value any binding below sets, so that a binding that sets none is seen.
+        if (hasAnisotropicFilter)
+            glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
         glBindTexture(target, 0);
         tex->release();
         tex->textureObject = object;
@@ -368,6 +373,8 @@ TEST_F(MaterialBindingTest, SamplerStateByFilteringMipmapsAndOptions)
         {"detailMap", false, true, GL_LINEAR, GL_LINEAR, GL_REPEAT, 1.0f},
         {"nearMap", true, true, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST, GL_REPEAT, 8.0f},
         {"nearMap", false, true, GL_NEAREST, GL_NEAREST, GL_REPEAT, 1.0f},
+        // An anisotropy below 1 is not a value GL takes: the least there is.
+        {"flatMap", true, true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT, 1.0f},
     };
     setOption(OptAnisotropyLimit, 8);
     int index = 0;

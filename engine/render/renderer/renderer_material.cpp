@@ -281,7 +281,7 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
                         hasMipmaps ? filter.withMipmaps : filter.withoutMipmaps);
         if (hasAnisotropicFilter)
             glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                            hasMipmaps ? std::min(sampler.maxAnisotropy, anisotropyLimit) : 1);
+                            hasMipmaps ? std::max(1, std::min(sampler.maxAnisotropy, anisotropyLimit)) : 1);
     }
     gl::ActiveTexture(GL_TEXTURE0);
 
