@@ -196,6 +196,50 @@ TEST_F(TextureGlTest, ACubeMapTakesSixFacesEachWithItsWholeChain)
     }
 }
 
+TEST_F(TextureGlTest, AMipChainThatStopsBeforeOneTexelStillSamples)
+{
+    // 8 x 8 with two levels only (8 x 8 and 4 x 4), as DXT writers often stop. GL takes a texture whose
+    // levels it thinks missing as no texture: the quad would keep its plain white.
+    DdsSpec spec;
+    spec.layout = DDS_BGRX32;
+    spec.width = spec.height = 8;
+    spec.mipCount = 2;
+    TextureResource* texture = load("short.dds", writeDds(spec));
+    ASSERT_TRUE(loaded) << (log.drain(), log.all());
+    EXPECT_TRUE(texture->hasMipmaps);
+
+    renderer->useShaderVariant(nullptr, false);
+    glViewport(0, 0, 4, 4); // drawn at 4 x 4: the second level
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture->textureObject);
+    glColor4f(1, 1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glFinish();
+    uint8_t pixel[4] = {};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_NE(pixel[0] + pixel[1] + pixel[2], 3 * 255)
+        << int(pixel[0]) << " " << int(pixel[1]) << " " << int(pixel[2]);
+}
+
 TEST_F(TextureGlTest, FloatTexelsOfFilesKeepTheirValuesAndChannelOrder)
 {
     const std::vector<float> rgba = {1.0f, 0.5f, 0.25f, 2.0f};

@@ -249,6 +249,10 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
         glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                     generateMipmaps || mipLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    // Levels given one by one, from the largest, end at the last one given: a chain that stops before 1 x 1
+    // (as DXT files often do) stays complete, where GL would otherwise draw as if there were no texture.
+    if (!generateMipmaps)
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, mipLevel);
     const GLenum imageTarget = kind == TEXTURE_KIND_CUBE
                                    ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
                                    : GL_TEXTURE_2D;
