@@ -7,6 +7,7 @@
 #include "engine/world/world.h"
 #include "platform/window_services.h"
 
+#include <GLFW/glfw3.h>
 #include <OIS/OIS.h>
 
 #include <string>
@@ -177,4 +178,25 @@ void CoreRender::ReleaseInput()
     }
     OIS::InputManager::destroyInputSystem(input_system_);
     input_system_ = nullptr;
+}
+
+void CoreRender::GetSystemCursor(float* x, float* y) const
+{
+    double cursor_x = 0.0;
+    double cursor_y = 0.0;
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    if (window != nullptr)
+    {
+        glfwGetCursorPos(window, &cursor_x, &cursor_y);
+    }
+    *x = static_cast<float>(cursor_x);
+    *y = static_cast<float>(cursor_y);
+}
+
+bool CoreRender::IsSystemButtonDown(int button) const
+{
+    static const int BUTTONS[3] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE};
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    return window != nullptr && button >= 0 && button < 3 &&
+           glfwGetMouseButton(window, BUTTONS[button]) == GLFW_PRESS;
 }

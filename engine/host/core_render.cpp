@@ -1,11 +1,13 @@
+// The core object's life: start-up in the order the engine log and the first picture need, and shutdown.
+
 #include "engine/host/core_render.h"
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
+#include "engine/host/packs/pack_paths.h"
 #include "engine/host/render_calls.h"
-
-#include <GLFW/glfw3.h>
+#include "engine/host/system_report/system_report.h"
 
 CoreRender* g_core_render = nullptr;
 
@@ -13,6 +15,7 @@ namespace
 {
 
 const char* const ENGINE_VERSION = "1.9.4.9";
+const int SHADER_PATH_LEVEL = 20;
 
 // Render-core options set at start.
 const int OPTION_LOG_LEVEL_LIMIT = 1;
@@ -24,6 +27,16 @@ const int OPTION_NO_FRAME_INTERPOLATION = 7;
 const int OPTION_SHADOW_MAP_SIZE = 8;
 const int OPTION_SHADER_DUMP = 12;
 
+const int CAMERA_PARAM_NO_ENVIRONMENT = 611;
+
+// The render core's own lines for the engine log (folder traffic).
+void WriteRenderCoreLine(int level, const char* text)
+{
+    EngineLog(static_cast<int8_t>(level), "%s", text);
+}
+
+} // namespace
+
 void PassCoreLogLevel()
 {
     float level = static_cast<float>(GetLogLevel(LOG_CHANNEL_CORE));
@@ -31,22 +44,30 @@ void PassCoreLogLevel()
     render_calls::SetOption(OPTION_SHADER_DUMP, level);
 }
 
-} // namespace
-
 CoreRender::CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
                        EngineString loading_image)
     : world_(world), shader_level_(shader_level), use_pack_files_(use_pack_files),
-      loading_image_(loading_image), sound_device_name_("Default"), input_system_(nullptr),
+      sound_device_name_("Default"), packs_(this, &texts_), system_report_(nullptr), input_system_(nullptr),
       keyboard_device_(nullptr), mouse_device_(nullptr), keyboard_(nullptr), mouse_(nullptr),
-      double_click_time_(DEFAULT_DOUBLE_CLICK_MS), view_width_(1024.0f), view_height_(768.0f),
-      design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0), ignore_pack_files_(0),
-      field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f), font_material_(0)
+      double_click_time_(DEFAULT_DOUBLE_CLICK_MS), scene_root_(1), active_camera_(0), default_camera_(0),
+      last_rendered_camera_(0), core_pipeline_(0), overlay_shader_(0), core_resources_(),
+      view_width_(1024.0f), view_height_(768.0f), design_width_(1024.0f), design_height_(768.0f),
+      aspect_mode_(0), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
 {
     g_core_render = this;
     render_calls::StartRenderCore(shader_level_);
+    setRenderCoreEngineLog(WriteRenderCoreLine);
+    setRenderCoreShadowLevel(GetShadowLevel());
+    if (render_calls::FeatureLevel() < SHADER_PATH_LEVEL && shader_level_ >= 2)
+    {
+        shader_level_ = 0;
+    }
     Resize(width, height);
     EngineLog(-1, "TORV5 Engine %s", ENGINE_VERSION);
+    system_report_ = new SystemReport(ReadGraphicsFacts());
+    system_report_->WriteToLog();
     EngineLog(-1, "CoreRender: Initilaized %d x %d", width, height);
+
     PassCoreLogLevel();
     render_calls::SetOption(OPTION_MESSAGE_QUEUE_SIZE, 4096.0f);
     render_calls::SetOption(OPTION_TEXTURE_LOADING, 1.0f);
@@ -54,18 +75,42 @@ CoreRender::CoreRender(World* world, int width, int height, int shader_level, bo
     render_calls::SetOption(OPTION_NO_FRAME_INTERPOLATION, 0.0f);
     render_calls::SetOption(OPTION_ANISOTROPY_LIMIT, 1.0f);
     render_calls::SetOption(OPTION_SHADOW_MAP_SIZE, 1024.0f);
+
+    if (use_pack_files_)
+    {
+        ReadCorePack("core");
+        core_pipeline_ = findResource(RESOURCE_PIPELINE, "pipelines\\adventure.epi");
+        overlay_shader_ = findResource(RESOURCE_SHADER, "shaders\\overlay2.esh");
+        addResourceRef(overlay_shader_);
+    }
+    else
+    {
+        core_pipeline_ = addResource(RESOURCE_PIPELINE, "pipelines\\adventure.epi", 0);
+        overlay_shader_ = addResource(RESOURCE_SHADER, "shaders\\overlay2.esh", 0);
+    }
+    ResourceHandle load_screen = createOverlayMaterial("TORVLoadScreen", loading_image.CStr(), false);
+    loadResourcesFromDirectories(DataFolders().CStr());
+    CreateDefaultCamera();
+
     InitInput();
     keyboard_ = new KeyboardInput(this);
     mouse_ = new MouseInput(this);
+
+    ShowLoadScreen(load_screen);
 }
 
 CoreRender::~CoreRender()
 {
+    releaseUnusedResources();
+    packs_.RemoveAllPacks();
+    delete system_report_;
+    system_report_ = nullptr;
     delete mouse_;
     mouse_ = nullptr;
     delete keyboard_;
     keyboard_ = nullptr;
     ReleaseInput();
+    setRenderCoreEngineLog(nullptr);
     render_calls::StopRenderCore();
     if (g_core_render == this)
     {
@@ -73,12 +118,33 @@ CoreRender::~CoreRender()
     }
 }
 
-void CoreRender::Render()
+EngineString CoreRender::DataFolders() const
 {
-    // Every frame, so that Ctrl+1 and Ctrl+2 take effect at once.
-    PassCoreLogLevel();
-    render_calls::RenderFrame();
-    render_calls::FinishFrame();
+    return EngineString::Format("%s\\%s\\", GetBaseFolder().CStr(), GetDataFolder().CStr());
+}
+
+void CoreRender::ReadCorePack(const char* name)
+{
+    packs_.ReadPackFile(PackFilePath(GetBaseFolder(), GetDataFolder(), name).CStr(), CORE_PACK_ID);
+}
+
+void CoreRender::CreateDefaultCamera()
+{
+    default_camera_ = addCameraNode(scene_root_, "Camera", core_pipeline_);
+    setNodeParami(default_camera_, CAMERA_PARAM_NO_ENVIRONMENT, 1);
+    setNodeTransform(default_camera_, 0.0f, 1.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    active_camera_ = default_camera_;
+}
+
+void CoreRender::ShowLoadScreen(ResourceHandle load_screen)
+{
+    render_calls::ClearFrame();
+    ShowImageFitted(load_screen, 0.0f);
+    render(default_camera_);
+    endFrame();
+    removeResource(load_screen);
+    // The picture now waits in the back buffer for main's first buffer swap.
+    releaseUnusedResources();
 }
 
 void CoreRender::Resize(int width, int height)
@@ -99,6 +165,13 @@ void CoreRender::SetDesignSize(float width, float height)
     design_height_ = height;
 }
 
+void CoreRender::SetCameraPlanes(float fov, float near_plane, float far_plane)
+{
+    field_of_view_ = fov;
+    near_plane_ = near_plane;
+    far_plane_ = far_plane;
+}
+
 InputGeometry CoreRender::GetInputGeometry() const
 {
     InputGeometry geometry;
@@ -108,37 +181,4 @@ InputGeometry CoreRender::GetInputGeometry() const
     geometry.design_height = design_height_;
     geometry.aspect_mode = aspect_mode_;
     return geometry;
-}
-
-void CoreRender::GetSystemCursor(float* x, float* y) const
-{
-    double cursor_x = 0.0;
-    double cursor_y = 0.0;
-    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
-    if (window != nullptr)
-    {
-        glfwGetCursorPos(window, &cursor_x, &cursor_y);
-    }
-    *x = static_cast<float>(cursor_x);
-    *y = static_cast<float>(cursor_y);
-}
-
-bool CoreRender::IsSystemButtonDown(int button) const
-{
-    static const int BUTTONS[3] = {GLFW_MOUSE_BUTTON_LEFT, GLFW_MOUSE_BUTTON_RIGHT, GLFW_MOUSE_BUTTON_MIDDLE};
-    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
-    return window != nullptr && button >= 0 && button < 3 &&
-           glfwGetMouseButton(window, BUTTONS[button]) == GLFW_PRESS;
-}
-
-void CoreRender::ShowProxyModels(bool visible)
-{
-    // The proxy material and its two shaders are core resources, which are not loaded yet.
-    (void)visible;
-}
-
-void CoreRender::LoadCoreResources(bool use_pack_files)
-{
-    // The core packs and resources come with the pack manager.
-    (void)use_pack_files;
 }

@@ -1,16 +1,27 @@
 #pragma once
 
-// The engine's core object: it hosts the render core, the input devices with KeyboardInput and MouseInput,
-// and (as the engine grows) the packs, the text registry and the sound service. The World creates it in its
-// constructor and destroys it in its destructor; g_core_render reaches it from anywhere.
+// The engine's core object: it starts the render core, writes the banner and the system report, reads the core
+// packs, shows the load screen, owns the default camera and the core resources, hosts the pack manager, the
+// resource lookup table and the text registry, creates the input devices with KeyboardInput and MouseInput,
+// and renders every frame through the active camera. The World creates it in its constructor and destroys it
+// in its destructor; g_core_render reaches it from anywhere.
 
 #include "engine/host/base/engine_string.h"
+#include "engine/host/base/vec2.h"
 #include "engine/host/mouse_input.h"
+#include "engine/host/packs/pack_host.h"
+#include "engine/host/packs/pack_manager.h"
+#include "engine/host/packs/resource_lookup.h"
+#include "engine/host/texts/text_registry.h"
+#include "engine/render/api/render_api.h"
+#include "engine/render/math/matrix4.h"
+#include "engine/render/math/vec3.h"
 
 #include <cstdint>
 
 class World;
 class KeyboardInput;
+class SystemReport;
 
 namespace OIS
 {
@@ -19,25 +30,100 @@ class Keyboard;
 class Mouse;
 } // namespace OIS
 
-class CoreRender
+// The core resources that LoadCoreResources creates, in its order; each one holds one extra user reference so
+// that releaseUnusedResources never removes it.
+enum CoreResource
+{
+    CORE_MOVIE_SHADER,
+    CORE_NOCAMERA_PIPELINE,
+    CORE_FONT,
+    CORE_NO_RESOURCE_TEXTURE,
+    CORE_NOT_LOADED_TEXTURE,
+    CORE_CHECKER,
+    CORE_NO_MODEL,
+    CORE_NOT_LOADED_MODEL,
+    CORE_PROXY_BOX,
+    CORE_SPOT_BOX,
+    CORE_PROXY_SHADER,
+    CORE_SPOT_SHADER,
+    CORE_PROXY_WITH_SHADOW_SHADER,
+    CORE_PROXY_VISIBLE_SHADER,
+    CORE_PROXY_VISIBLE_WITH_SHADOW_SHADER,
+    CORE_PROXY_LIGHTING_SHADER,
+    CORE_PROXY_LIGHTING_WITH_SHADOW_SHADER,
+    CORE_AMBIENT_MAP,
+    CORE_PROXY_MATERIAL,
+    CORE_SPOT_MATERIAL,
+    CORE_PROXY_WITH_SHADOW_MATERIAL,
+    CORE_RESOURCE_COUNT
+};
+
+struct CoreResourceName
+{
+    int type;
+    const char* name;
+};
+// Type and name of each core resource, in CoreResource order.
+extern const CoreResourceName CORE_RESOURCE_NAMES[CORE_RESOURCE_COUNT];
+
+// One overlay quad in overlay coordinates (0, 0 top left) with its texture coordinates.
+struct FittedQuad
+{
+    float left, top, right, bottom;
+    float u_min, v_min, u_max, v_max;
+};
+// The quad that shows an image of image_w x image_h inside a texture of texture_w x texture_h fitted into a
+// view of view_w x view_h: the whole image, with bands where the aspects differ; inset pixels are left off
+// the image's far edges. Sizes of 0 count as 128.
+FittedQuad FitImage(int texture_w, int texture_h, int image_w, int image_h, float view_w, float view_h,
+                    float inset);
+// The vertical field of view that keeps the design width visible in the view (aspect mode 0), in degrees.
+float DesignWidthFieldOfView(float fov, float near_plane, float view_w, float view_h, float design_w,
+                             float design_h);
+
+class CoreRender : private PackHost
 {
   public:
-    // window is the World's native window handle (the GLFW window); null runs without input devices.
+    // The World's native window handle (the GLFW window) comes through the World; null runs without input
+    // devices.
     CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
                EngineString loading_image);
-    ~CoreRender();
+    ~CoreRender() override;
 
     CoreRender(const CoreRender&) = delete;
     CoreRender& operator=(const CoreRender&) = delete;
 
     // The second core pack and the core resources; main calls it once, after the first buffer swap.
     void LoadCoreResources(bool use_pack_files);
+    ResourceHandle GetCoreResource(CoreResource which) const { return core_resources_[which]; }
+    ResourceHandle GetCorePipeline() const { return core_pipeline_; }
 
     // Draws one frame through the active camera.
     void Render();
 
     // A new view size in pixels.
     void Resize(int width, int height);
+
+    // View coordinates for picking of a point in design coordinates (z passed through).
+    Vec3 ScreenToView(float x, float y, float z) const;
+
+    // 0 and 1 are stored; 2 or more is stored as 2 only when the driver and the shader level allow it.
+    bool SetShadowLevel(int level);
+    static int GetShadowLevel();
+
+    // Queues one overlay that shows the material's "albedoMap" image fitted into the view.
+    void ShowImageFitted(ResourceHandle material, float inset);
+
+    // Cameras: the default camera "Camera" is active until the world sets its own; the last rendered camera is
+    // the one whose pipeline made the last frame.
+    NodeHandle GetSceneRoot() const { return scene_root_; }
+    NodeHandle GetDefaultCamera() const { return default_camera_; }
+    NodeHandle GetActiveCamera() const { return active_camera_; }
+    void SetActiveCamera(NodeHandle camera) { active_camera_ = camera; }
+    NodeHandle GetLastRenderedCamera() const { return last_rendered_camera_; }
+    const Matrix4& GetViewProjection() const { return view_projection_; }
+    // The world's viewport handling sets these.
+    void SetCameraPlanes(float fov, float near_plane, float far_plane);
 
     // Input devices: created by the constructor; re-created on request (Tab held on focus return).
     void InitInput();
@@ -71,7 +157,7 @@ class CoreRender
 
     // The material of the developer overlays' font ("core\\font2.ema"); 0 until the core resources are
     // loaded.
-    int GetFontMaterial() const { return font_material_; }
+    ResourceHandle GetFontMaterial() const { return core_resources_[CORE_FONT]; }
 
     // Ctrl+F6: the proxy material's shader shows the proxy models or hides them.
     void ShowProxyModels(bool visible);
@@ -79,7 +165,64 @@ class CoreRender
     // The World's native window handle (the GLFW window); null without a window.
     void* GetWindow() const;
 
+    const SystemReport* GetSystemReport() const { return system_report_; }
+
+    // Packs (the pack manager).
+    Pack* AddPack(const char* name) { return packs_.AddPack(name); }
+    uint32_t FindPack(const char* name) const { return packs_.FindPack(name); }
+    Pack* GetPack(uint32_t index) const { return packs_.GetPack(index); }
+    uint32_t GetPackCount() const { return packs_.GetPackCount(); }
+    bool ReadPackFile(const char* path, int pack_id) { return packs_.ReadPackFile(path, pack_id); }
+    void LoadPack(uint32_t index, bool do_not_count) { packs_.LoadPack(index, do_not_count); }
+    void UnloadPack(uint32_t index, bool force) { packs_.UnloadPack(index, force); }
+    void RemovePack(uint32_t index) { packs_.RemovePack(index); }
+    void UnloadResource(ResourceHandle res) { packs_.UnloadResource(res); }
+    void LoadResourceFromFolder(ResourceHandle res) { packs_.LoadResourceFromFolder(res); }
+    void SetPackVariant(const EngineString& match, const EngineString& prefix)
+    {
+        packs_.SetPackVariant(match, prefix);
+    }
+    // Set by the build reader: packs then load from folders only.
+    void SetIgnorePackFiles(bool ignore) { packs_.SetIgnorePackFiles(ignore); }
+
+    // The resource lookup table.
+    ResourceHandle RegisterResource(const char* name, int type, int pack_type, bool no_check)
+    {
+        return lookup_.RegisterResource(name, type, pack_type, no_check);
+    }
+    ResourceHandle FindResourceById(uint32_t id, int pack_type) const
+    {
+        return lookup_.FindResourceById(id, pack_type);
+    }
+    void ClearGameResources() { lookup_.ClearGameResources(); }
+
+    // The text registry.
+    TextEntry* AddText(uint32_t id, std::vector<uint8_t> blob = std::vector<uint8_t>())
+    {
+        return texts_.AddText(id, std::move(blob));
+    }
+    TextEntry* FindText(uint32_t id) const { return texts_.FindText(id); }
+    void RemoveText(uint32_t id) { texts_.RemoveText(id); }
+    void ClearTexts() { texts_.ClearTexts(); }
+
   private:
+    // What the pack manager asks of the world and the sound service.
+    EngineString GetBaseFolder() const override;
+    EngineString GetDataFolder() const override;
+    void PacksChanged() override;
+    void RemoveEntityPacks(uint32_t index, const char* name) override;
+    void ParseTexts(const char* data, size_t size, ResourceHandle texts,
+                    const std::vector<uint8_t>& pack_ids) override;
+    void StopSample(ResourceHandle sample) override;
+
+    // "%s\%s\" of the base and data folder: where the folder fallback looks.
+    EngineString DataFolders() const;
+    void ReadCorePack(const char* name);
+    void CreateDefaultCamera();
+    void ShowLoadScreen(ResourceHandle load_screen);
+    void UpdateViewProjection();
+    float FrameFieldOfView() const;
+
     bool CreateInputSystem();
     void CreateKeyboardDevice();
     void CreateMouseDevice();
@@ -89,8 +232,13 @@ class CoreRender
     World* world_;
     int shader_level_;
     bool use_pack_files_;
-    EngineString loading_image_;
     EngineString sound_device_name_;
+
+    // Declared in this order: the pack manager reaches the text registry, and both outlive nothing of it.
+    TextRegistry texts_;
+    ResourceLookup lookup_;
+    PackManager packs_;
+    SystemReport* system_report_;
 
     OIS::InputManager* input_system_;
     OIS::Keyboard* keyboard_device_;
@@ -99,12 +247,20 @@ class CoreRender
     MouseInput* mouse_;
     int32_t double_click_time_;
 
+    NodeHandle scene_root_;
+    NodeHandle active_camera_;
+    NodeHandle default_camera_;
+    NodeHandle last_rendered_camera_;
+    ResourceHandle core_pipeline_;
+    ResourceHandle overlay_shader_;
+    ResourceHandle core_resources_[CORE_RESOURCE_COUNT];
+
     float view_width_, view_height_;
     float design_width_, design_height_;
     uint8_t aspect_mode_;
-    uint8_t ignore_pack_files_;
     float field_of_view_, near_plane_, far_plane_;
-    int font_material_;
+    Matrix4 overlay_transform_;
+    Matrix4 view_projection_;
 };
 
 extern CoreRender* g_core_render;

@@ -18,6 +18,7 @@
 #include <OIS/OISKeyboard.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -100,6 +101,17 @@ GLFWwindow* OpenWindow(GraphicsSettings& settings)
         glfwSwapInterval(0);
     }
     return window;
+}
+
+// A test hook: VELMOTH_LOAD_SCREEN_SHOT names a screenshot of the load screen, taken from the back buffer
+// before the first swap shows it.
+void SaveLoadScreenShot(World& world)
+{
+    const char* name = std::getenv("VELMOTH_LOAD_SCREEN_SHOT");
+    if (name != nullptr && name[0] != '\0')
+    {
+        world.SaveScreenshot(name);
+    }
 }
 
 void SwapBuffers(GLFWwindow* window)
@@ -211,6 +223,7 @@ int RunEngine(int argc, const char* const* argv)
         World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
                     "packs/Loading.eim");
         platform::ShowWindowCursor(window, false);
+        SaveLoadScreenShot(world);
         SwapBuffers(window);
         world.GetCore()->LoadCoreResources(true);
         world.GetRoot()->SetFlag(1, false);

@@ -1,17 +1,24 @@
 #include "engine/host/render_calls.h"
 
-#include "engine/render/api/render_api.h"
+#include "engine/render/gl/gl_extensions.h"
 
 #include <GL/gl.h>
 
 #include <cstddef>
 #include <cstdlib>
 
-// Stand-ins until the render core answers these calls (marked "stand-in"): the frame is cleared here while no
-// camera renders it, and the frame is read back from the window's back buffer.
+// Stand-ins where the render core has no call yet (marked "stand-in"): clearing the window before a frame and
+// the frame's multisampling are issued here.
 
 namespace render_calls
 {
+
+namespace
+{
+
+const int CAMERA_PARAM_PIPELINE = 600;
+
+} // namespace
 
 bool StartRenderCore(int shader_level)
 {
@@ -33,16 +40,25 @@ void ResizeView(int width, int height)
     resize(0, 0, width, height, true);
 }
 
-void RenderFrame()
+int FeatureLevel()
 {
-    // Stand-in: the default camera with its pipeline comes with the core resources.
+    return glFeatureLevel;
+}
+
+int SupportedLevel()
+{
+    return glSupportedLevel;
+}
+
+void ClearFrame()
+{
+    // Stand-in: the render core clears only inside its pipelines.
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void FinishFrame()
 {
-    endFrame();
     clearOverlays();
     writeCoreLog();
 }
@@ -58,18 +74,28 @@ void EnableMultisample()
     glEnable(GL_MULTISAMPLE);
 }
 
-bool ReadFramePixels(int width, int height, std::vector<uint8_t>* pixels)
+bool ReadFramePixels(NodeHandle camera, int* width, int* height, std::vector<uint8_t>* pixels)
 {
-    // Stand-in until the render core reads back its pipeline's final image.
-    if (width <= 0 || height <= 0)
+    int pipeline = getNodeParami(camera, CAMERA_PARAM_PIPELINE);
+    if (pipeline == NODE_PARAM_NONE || pipeline == 0)
     {
         return false;
     }
-    pixels->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
-    return glGetError() == GL_NO_ERROR;
+    int components = 0;
+    if (!getPipelineRenderTargetData(pipeline, "", 0, width, height, &components, nullptr, 0) ||
+        *width <= 0 || *height <= 0 || components != 4)
+    {
+        return false;
+    }
+    const size_t size = static_cast<size_t>(*width) * static_cast<size_t>(*height) * 4;
+    if (size > 0x7FFFFFFF)
+    {
+        return false;
+    }
+    pixels->assign(size, 0);
+    // A negative size asks for bytes.
+    return getPipelineRenderTargetData(pipeline, "", 0, width, height, &components, pixels->data(),
+                                       -static_cast<int>(size));
 }
 
 bool EncodeTga(const uint8_t* pixels, int width, int height, int bits_per_pixel, std::vector<uint8_t>* file)

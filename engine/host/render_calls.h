@@ -1,7 +1,9 @@
 #pragma once
 
-// The host's calls into the render core, one function each. Those the render core does not answer yet have a
-// stand-in body (marked in the source), so that putting the real call in is a one-line change.
+// The host's calls into the render core where one host step needs more than one flat call, or the render
+// core has no call yet (marked in the source).
+
+#include "engine/render/api/render_api.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,19 +16,25 @@ void StopRenderCore();
 void SetOption(int option, float value);
 void ResizeView(int width, int height);
 
-// Clears the frame and draws it through the active camera.
-void RenderFrame();
+// The render core's OpenGL feature level and the level the driver offered before any lowering (20: the
+// shader path).
+int FeatureLevel();
+int SupportedLevel();
+
+// Clear colour (0, 0, 0, 1); the colour and depth buffers of the window are cleared.
+void ClearFrame();
 // Ends the frame: the overlay queue is emptied and the core log written.
 void FinishFrame();
 
 // One line of overlay text in white in the font material, layer 0 (overlay coordinates 0 to 1).
-void DrawOverlayText(const char* text, float x, float y, float size, int font);
+void DrawOverlayText(const char* text, float x, float y, float size, ResourceHandle font);
 
 // Multisampled drawing for the frame (the antialiasing setting).
 void EnableMultisample();
 
-// The last rendered frame, width x height RGBA pixels, rows from the bottom.
-bool ReadFramePixels(int width, int height, std::vector<uint8_t>* pixels);
+// The final image of the camera's pipeline: width x height pixels of 4 bytes (R, G, B, A), rows from the
+// bottom. False without a camera, a pipeline or a picture.
+bool ReadFramePixels(NodeHandle camera, int* width, int* height, std::vector<uint8_t>* pixels);
 
 // An uncompressed TGA of 24- or 32-bit pixels (rows from the bottom, bytes in B, G, R(, A) order).
 bool EncodeTga(const uint8_t* pixels, int width, int height, int bits_per_pixel, std::vector<uint8_t>* file);

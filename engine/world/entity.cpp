@@ -1,5 +1,6 @@
 #include "engine/world/entity.h"
 
+#include "engine/host/core_render.h"
 #include "engine/world/world.h"
 
 #include <cstdlib>
@@ -132,4 +133,119 @@ void Entity::SetFlag(int flag, bool value)
     uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
     uint8_t& byte = record_[FLAGS_OFFSET + flag / 8];
     byte = value ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+}
+
+namespace
+{
+
+const uint8_t PACK_MEMBERSHIP = 13;
+const int PACK_ENTRY_SIZE = 2;
+
+} // namespace
+
+int Entity::ListOffset() const
+{
+    int at = NameOffset();
+    return at + 1 + record_[at] + 1;
+}
+
+int Entity::FindPackEntry(uint32_t pack_id) const
+{
+    const int length = GetRecordLength();
+    int at = ListOffset();
+    // Attribute entries come with the entity attributes; until then the list holds memberships only, and the
+    // walk ends at the first byte that is none.
+    while (at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP)
+    {
+        if (record_[at + 1] == pack_id)
+        {
+            return at;
+        }
+        at += PACK_ENTRY_SIZE;
+    }
+    return -1;
+}
+
+bool Entity::HasPack(uint32_t pack_id) const
+{
+    return FindPackEntry(pack_id) >= 0;
+}
+
+void Entity::AddPack(uint32_t pack_id)
+{
+    if (pack_id > 0xFF || HasPack(pack_id))
+    {
+        return;
+    }
+    const int at = ListOffset();
+    ResizeRecord(at, PACK_ENTRY_SIZE);
+    record_[at] = PACK_MEMBERSHIP;
+    record_[at + 1] = static_cast<uint8_t>(pack_id);
+}
+
+void Entity::RemovePack(const char* pack_name)
+{
+    CoreRender* core = g_world ? g_world->GetCore() : nullptr;
+    if (core == nullptr)
+    {
+        return;
+    }
+    const uint32_t id = core->FindPack(pack_name);
+    const int at = id == PACK_NONE ? -1 : FindPackEntry(id);
+    if (at >= 0)
+    {
+        ResizeRecord(at, -PACK_ENTRY_SIZE);
+    }
+}
+
+void Entity::RenumberPacks(uint32_t removed_id)
+{
+    const int length = GetRecordLength();
+    for (int at = ListOffset(); at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
+         at += PACK_ENTRY_SIZE)
+    {
+        if (record_[at + 1] > removed_id)
+        {
+            --record_[at + 1];
+        }
+    }
+}
+
+int Entity::GetPacks(uint8_t* ids, int maximum) const
+{
+    const int length = GetRecordLength();
+    int count = 0;
+    for (int at = ListOffset(); count < maximum && at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
+         at += PACK_ENTRY_SIZE)
+    {
+        ids[count++] = record_[at + 1];
+    }
+    return count;
+}
+
+void Entity::ResizeRecord(int offset, int delta)
+{
+    const int length = GetRecordLength();
+    const int new_length = length + delta;
+    if (offset < 0 || offset > length || new_length < offset || new_length > 0xFFFF)
+    {
+        return;
+    }
+    uint8_t* record = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(new_length), 1));
+    std::memcpy(record, record_, static_cast<size_t>(offset));
+    const int kept_from = delta < 0 ? offset - delta : offset;
+    std::memcpy(record + offset + (delta > 0 ? delta : 0), record_ + kept_from,
+                static_cast<size_t>(length - kept_from));
+    std::free(record_);
+    record_ = record;
+    WriteU16(record_ + LENGTH_OFFSET, static_cast<uint16_t>(new_length));
+    if (GetFlag(FLAG_HAS_CHILD_LIST))
+    {
+        const int child_at = COMPONENTS_OFFSET + 4 * record_[COMPONENT_COUNT_OFFSET];
+        const int child_list = ReadU16(child_at);
+        if (child_list >= offset)
+        {
+            WriteU16(record_ + child_at, static_cast<uint16_t>(child_list + delta));
+        }
+    }
 }

@@ -41,6 +41,17 @@ class Entity
     NodeHandle GetNode() const { return node_; }
     void SetNode(NodeHandle node) { node_ = node; }
 
+    // Pack memberships: entries of the record's top-level list (type byte 13 and the pack id), the newest
+    // first. AddPack does nothing when the id is there already; RemovePack removes the membership of the pack
+    // of that name (CoreRender::FindPack) and does nothing for an unknown name; RenumberPacks lowers every id
+    // above the removed one by 1.
+    bool HasPack(uint32_t pack_id) const;
+    void AddPack(uint32_t pack_id);
+    void RemovePack(const char* pack_name);
+    void RenumberPacks(uint32_t removed_id);
+    // The membership ids in list order, at most maximum; the count written.
+    int GetPacks(uint8_t* ids, int maximum) const;
+
     // The record's bytes, for the readers and writers of builds and saves.
     const uint8_t* GetRecord() const { return record_; }
     uint16_t GetRecordLength() const;
@@ -49,6 +60,13 @@ class Entity
     uint16_t ReadU16(int offset) const;
     uint32_t ReadU32(int offset) const;
     int NameOffset() const;
+    // Where the top-level list of attribute entries and pack memberships begins: after the name's NUL.
+    int ListOffset() const;
+    // The offset of the membership entry of the pack id, -1 when there is none.
+    int FindPackEntry(uint32_t pack_id) const;
+    // Replaces the record by one with delta bytes inserted (delta > 0, zeroed) or removed (delta < 0) at
+    // offset; the record length and the child-list offset follow.
+    void ResizeRecord(int offset, int delta);
 
     uint8_t* record_;
     NodeHandle node_;

@@ -49,6 +49,11 @@ World::~World()
     delete root_;
     root_ = nullptr;
     entities_.clear();
+    if (core_ != nullptr)
+    {
+        core_->ClearGameResources();
+        core_->ClearTexts();
+    }
     delete core_;
     core_ = nullptr;
 }
@@ -109,4 +114,32 @@ int World::GetVariable(EntityHandle entity, const char* name, void* out)
     }
     // Entities carry no attributes yet, so no name resolves.
     return 1;
+}
+
+void World::SendEntityEvent(EntityHandle entity, int code, int argument)
+{
+    (void)argument;
+    Entity* target = GetEntity(entity);
+    if (target == nullptr)
+    {
+        return;
+    }
+    // No component kind is registered yet, so no event code changes an entity: the walk only visits the
+    // subtree, children after their parent, for the kinds to come.
+    for (size_t slot = 1; slot < entities_.size(); ++slot)
+    {
+        Entity* child = entities_[slot];
+        if (child != nullptr && child != target && child->GetParent() == target)
+        {
+            SendEntityEvent(child->GetHandle(), code, argument);
+        }
+    }
+}
+
+void World::SetPackVariant(const EngineString& match, const EngineString& prefix)
+{
+    if (core_ != nullptr)
+    {
+        core_->SetPackVariant(match, prefix);
+    }
 }

@@ -55,6 +55,16 @@ class World
     Entity* GetEntity(EntityHandle handle) const;
     Entity* GetRoot() const { return root_; }
 
+    // Applies an entity event to the entity and, recursively, to its children. Event 9 (sent to the root by the
+    // pack manager after packs were loaded or unloaded) makes the components bind their resources again.
+    void SendEntityEvent(EntityHandle entity, int code, int argument);
+
+    // The number of slots of the entity table (slot 0 holds no entity).
+    uint32_t GetEntitySlotCount() const { return static_cast<uint32_t>(entities_.size()); }
+
+    // A pack whose name begins with match is first looked for as prefix followed by its name.
+    void SetPackVariant(const EngineString& match, const EngineString& prefix);
+
     // The entity table: a new entity takes the first free slot (never 0) with the next generation.
     EntityHandle RegisterEntity(Entity* entity);
     void UnregisterEntity(EntityHandle handle);

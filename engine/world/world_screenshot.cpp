@@ -15,10 +15,11 @@ void World::SaveScreenshot(EngineString name)
     {
         return;
     }
-    int width = static_cast<int>(core_->GetViewWidth());
-    int height = static_cast<int>(core_->GetViewHeight());
+    // The final image of the main camera's pipeline.
+    int width = 0;
+    int height = 0;
     std::vector<uint8_t> pixels;
-    if (!render_calls::ReadFramePixels(width, height, &pixels))
+    if (!render_calls::ReadFramePixels(core_->GetActiveCamera(), &width, &height, &pixels))
     {
         return;
     }
