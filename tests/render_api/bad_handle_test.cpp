@@ -337,6 +337,9 @@ TEST_F(BadHandleTest, NodeFunctions)
         {"isNodeValid", [](int h) { return text(isNodeValid(h)); }, "false", {}},
         {"updateNode", [](int h) { return updateNode(h), std::string(); }, "", {}},
         {"render", [](int h) { return text(render(h)); }, "false", {}},
+        {"findBillboard", [](int h) { return text(static_cast<const void*>(findBillboard(h))); }, "null", {}},
+        {"removeBillboard", [](int h) { return removeBillboard(h), std::string(); }, "", {}},
+        {"setBillboardFlag", [](int h) { return setBillboardFlag(h, 1), std::string(); }, "", {}},
     };
     check(cases, badNodes_);
     EXPECT_EQ(findNodes(1, "", 0), 3);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct Matrix4;
+struct Billboard;
 
 typedef int ResourceHandle; // resource list index + 1; 0 names nothing
 typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
@@ -108,6 +109,14 @@ bool getPipelineRenderTargetData(ResourceHandle pipeline, const char* target, in
                                  int* height, int* components, void* buffer, int bufferSize);
 bool getAnimEntityTransform(ResourceHandle animation, const char* entity, int timeA, float* translationA,
                             float* rotationA, int timeB, float* translationB, float* rotationB);
+// Textures made at run time (format: a texture format id, 1900-1911). An existing Texture of the name keeps
+// its object and only reports the new size; 0 when another resource has the name.
+ResourceHandle createTexture(const char* name, int width, int height, int format);
+// An RGBA8 texture filled from width x height x 4 bytes in the order blue, green, red, alpha; pack type 10.
+ResourceHandle createTextureFromPixels(const char* name, int width, int height, const void* pixels);
+// A Material that draws textureName with the overlay (or, with movie, the film) shader; one user reference.
+// 0 for a null name or texture name.
+ResourceHandle createOverlayMaterial(const char* name, const char* textureName, bool movie);
 
 // The ids of the packs that hold a resource.
 int getResourcePackCount(ResourceHandle res);
@@ -164,6 +173,12 @@ void clearOverlays();
 void setOverlayTransform(const float* m);
 void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
                     float fogDensity, int fogMode);
+// The billboard list (engine/render/renderer/billboard.h). addBillboard takes ownership unless the node has
+// a record already, whose index it returns instead (the caller keeps its record); -1 for null.
+int addBillboard(Billboard* billboard);
+void removeBillboard(NodeHandle node);
+Billboard* findBillboard(NodeHandle node);
+void setBillboardFlag(NodeHandle node, unsigned char flag);
 
 // Overlay text and screenshots.
 void drawOverlayText(const char* text, float x, float y, float size, float r, float g, float b,

@@ -15,8 +15,7 @@ bool render(NodeHandle camera)
     SceneNode* node = lookupNode(camera);
     if (node == nullptr || node->type != CameraNode::TYPE || gRenderer == nullptr)
         return false;
-    // Pipeline execution is not part of the render core yet: nothing is drawn.
-    return false;
+    return gRenderer->render(static_cast<CameraNode*>(node));
 }
 
 void resize(int x, int y, int width, int height, bool recreateTargets)

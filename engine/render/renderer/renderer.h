@@ -20,10 +20,12 @@
 class CameraNode;
 class LightNode;
 class MaterialResource;
+class Resource;
 class ShaderResource;
 struct ShaderContext;
 class Frustum;
 struct PipelineRenderTarget;
+struct PipelineCommand;
 
 // Fog modes of setEnvironment; the render core tests only for FOG_NONE.
 enum FogMode
@@ -126,6 +128,45 @@ class Renderer : public RenderDevice
 
     // The frame time statistic: milliseconds since the last call; restarts the frame timer.
     void closeFrameTimer();
+
+    // One frame through the camera's pipeline (renderer_pipeline.cpp): output surface, fog, the camera's
+    // view, the fixed-function lights below level 20, then every enabled stage's commands. False only for a
+    // null camera. The multisampled target drawn to last is resolved and forgotten at the end, so no target
+    // pointer outlives a frame (its pipeline may be released or reloaded before the next one).
+    bool render(CameraNode* camera);
+    // Below level 20: up to eight visible lights of the light queue as GL_LIGHT0-7 (fixedLightMask).
+    void setupFixedLights(const CameraNode& camera);
+    // One command of a stage; unknown ids do nothing.
+    void runPipelineCommand(const CameraNode& camera, const PipelineCommand& command);
+    // Resolves the multisampled target drawn to so far, then binds target (null: the camera's output).
+    void switchTarget(const CameraNode& camera, PipelineRenderTarget* target);
+    // The scene passes the pipeline commands start; they draw nothing while no node type renders.
+    void drawGeometry(const char* context, const char* className, int order, int occlusionSet);
+    void drawGeometry2(const char* context, const char* className, int order, int occlusionSet);
+    void drawGeometry3(const char* context, const char* className, int order, int occlusionSet);
+    void doForwardLightLoop(const char* context, const char* className, bool noShadows, int order,
+                            int occlusionSet);
+    void doDeferredLightLoop(const char* context, bool noShadows, int occlusionSet);
+    void drawSortedRenderables(const char* context, const char* className, bool debugView,
+                               const Frustum& frustum, const Frustum* secondFrustum, int order,
+                               int occlusionSet);
+    void drawSpots(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                   const Frustum* secondFrustum, int order, int occlusionSet);
+    void drawDebugView();
+
+    // The 2D passes (renderer_overlays.cpp, renderer_billboards.cpp). Each starts from the state a null
+    // material binding leaves and raises bindStamp.
+    void resetMaterialFor2D();
+    // An overlay or billboard colour: the "olayColor" uniform at level 20 when the shader has it, else the
+    // vertex colour.
+    void sendOverlayColor(const float color[4]);
+    // Only the uniform; false when it was not sent.
+    bool sendOverlayColorUniform(const float color[4]);
+    void drawOverlayQueue(const char* context);
+    // Nothing unless material is a Material.
+    void drawScreenQuad(Resource* material, const char* context);
+    void drawBillboardPass(bool backPass);
+    void drawSceneBillboard(size_t index);
 
     std::vector<TargetSamplerBinding> targetSamplers;
     std::vector<unsigned char> occlusionSets; // one used flag per occlusion-set index

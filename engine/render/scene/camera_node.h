@@ -1,13 +1,18 @@
 #pragma once
 
-// A viewpoint with its pipeline. Its view computations are not part of the render core yet: the node keeps
-// the settings its template and setupView gave it.
+// A viewpoint: its view planes, projection kind, the Pipeline that renders through it, an optional output
+// texture and buffer index, and an optional occlusion set. Each update derives its view and projection
+// matrices and its frustum.
 
+#include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/scene_node.h"
 #include "engine/render/scene/scene_node_template.h"
+
+class PipelineResource;
+class TextureResource;
 
 struct CameraNodeTemplate : SceneNodeTemplate
 {
@@ -16,10 +21,10 @@ struct CameraNodeTemplate : SceneNodeTemplate
     ResourceRef pipeline;
     ResourceRef outputTexture;
     int outputBufferIndex = 0;
-    float leftPlane = -0.055228f;
-    float rightPlane = 0.055228f;
-    float bottomPlane = -0.041421f;
-    float topPlane = 0.041421f;
+    float leftPlane = -0.05522846f;
+    float rightPlane = 0.05522846f;
+    float bottomPlane = -0.04142135f;
+    float topPlane = 0.04142135f;
     float nearPlane = 0.1f;
     float farPlane = 1000.0f;
     float fov = 45.0f;
@@ -29,22 +34,53 @@ struct CameraNodeTemplate : SceneNodeTemplate
     bool noEnvironment = false;
 };
 
+// Node parameters of the Camera.
+enum CameraNodeParam
+{
+    CAMERA_PARAM_PIPELINE = 600,
+    CAMERA_PARAM_OUTPUT_TEXTURE = 601,
+    CAMERA_PARAM_OUTPUT_BUFFER_INDEX = 602,
+    CAMERA_PARAM_LEFT_PLANE = 603,
+    CAMERA_PARAM_RIGHT_PLANE = 604,
+    CAMERA_PARAM_BOTTOM_PLANE = 605,
+    CAMERA_PARAM_TOP_PLANE = 606,
+    CAMERA_PARAM_NEAR_PLANE = 607,
+    CAMERA_PARAM_FAR_PLANE = 608,
+    CAMERA_PARAM_ORTHOGRAPHIC = 609,
+    CAMERA_PARAM_OCCLUSION_CULLING = 610,
+    CAMERA_PARAM_NO_ENVIRONMENT = 611,
+};
+
 class CameraNode : public SceneNode
 {
   public:
     static constexpr int TYPE = 6;
 
+    // Registers an occlusion set with the renderer when the template asks for occlusion culling.
     explicit CameraNode(const CameraNodeTemplate& tpl);
+    ~CameraNode() override;
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new CameraNodeTemplate(""); }
+    // The "Camera" element's attributes; null without "pipeline".
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
     static SceneNode* create(const SceneNodeTemplate& tpl);
 
+    void afterUpdate() override;
+    float getParamf(int param) override;
+    bool setParamf(int param, float value) override;
+    int getParami(int param) override;
+    bool setParami(int param, int value) override;
+
+    // Planes of a vertical field of view (degrees) at the near distance; the projection kind stays.
     bool setupView(float fieldOfView, float aspectRatio, float nearDist, float farDist);
+
+    PipelineResource* pipelineResource() const;
+    TextureResource* outputTextureResource() const;
 
     ResourceRef pipeline;
     ResourceRef outputTexture;
     Matrix4 viewMatrix;
     Matrix4 projectionMatrix;
+    Frustum frustum;
     Vec3 position;
     float leftPlane;
     float rightPlane;
@@ -58,4 +94,7 @@ class CameraNode : public SceneNode
     float farPlane;
     float fov;
     float aspect;
+
+  private:
+    void setOcclusionCulling(bool on);
 };

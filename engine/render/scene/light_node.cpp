@@ -1,5 +1,22 @@
 #include "engine/render/scene/light_node.h"
 
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/material_resource.h"
+#include "engine/render/resource/resource_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+const float kFloatMax = 3.4028235e38f;
+const double kPi = 3.14159265358979323846;
+
+} // namespace
+
 LightNode::LightNode(const LightNodeTemplate& tpl)
     : SceneNode(tpl), material(tpl.material), lightingContext(tpl.lightingContext),
       shadowContext(tpl.shadowContext), radius(tpl.radius), coneAngle(tpl.fov), colR(tpl.colR),
@@ -8,9 +25,208 @@ LightNode::LightNode(const LightNodeTemplate& tpl)
 {
 }
 
+LightNode::~LightNode()
+{
+    if (gRenderer == nullptr)
+        return;
+    for (unsigned query : occlusionQueries)
+        if (query != 0)
+            gRenderer->freeSampleQuery(query);
+}
+
+SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)
+{
+    formats::LightElement element;
+    if (!formats::readLightElement(attributes, element))
+        return nullptr;
+    LightNodeTemplate* tpl = new LightNodeTemplate("");
+    if (element.hasMaterial)
+        tpl->material.set(MaterialResource::addByName(element.material));
+    tpl->lightingContext = element.lightingContext;
+    tpl->shadowContext = element.shadowContext;
+    tpl->radius = element.radius;
+    tpl->fov = element.fov;
+    tpl->colR = element.color[0];
+    tpl->colG = element.color[1];
+    tpl->colB = element.color[2];
+    tpl->shadowMapCount = element.shadowMapCount;
+    tpl->shadowSplitLambda = element.shadowSplitLambda;
+    tpl->shadowMapBias = element.shadowMapBias;
+    return tpl;
+}
+
 SceneNode* LightNode::create(const SceneNodeTemplate& tpl)
 {
     if (tpl.type != TYPE)
         return nullptr;
     return new LightNode(static_cast<const LightNodeTemplate&>(tpl));
+}
+
+void LightNode::afterUpdate()
+{
+    viewMatrix = absolute.inverted();
+    direction = Vec3(-absolute.m[8], -absolute.m[9], -absolute.m[10]).normalized();
+    position = absolute.getTranslation();
+    if (coneAngle < 180.0f)
+        frustum.buildViewFrustum(absolute, coneAngle, 1.0f, 0.1f, radius);
+    else
+        frustum.buildBoxFrustum(absolute, -radius, radius, -radius, radius, radius, -radius);
+}
+
+ScreenRect LightNode::calcScreenRect(const Matrix4& viewProjection) const
+{
+    Vec3 points[8];
+    int count = 0;
+    if (coneAngle >= 180.0f)
+    {
+        for (int i = 0; i < 8; ++i)
+            points[count++] = Vec3(position.x + ((i & 1) != 0 ? radius : -radius),
+                                   position.y + ((i & 2) != 0 ? radius : -radius),
+                                   position.z + ((i & 4) != 0 ? radius : -radius));
+    }
+    else
+    {
+        const float h = static_cast<float>(std::tan(coneAngle * kPi / 360.0)) * radius;
+        points[count++] = absolute * Vec3(0.0f, 0.0f, 0.0f);
+        points[count++] = absolute * Vec3(-h, -h, -radius);
+        points[count++] = absolute * Vec3(h, -h, -radius);
+        points[count++] = absolute * Vec3(h, h, -radius);
+        points[count++] = absolute * Vec3(-h, h, -radius);
+    }
+
+    float minX = kFloatMax, minY = kFloatMax, maxX = -kFloatMax, maxY = -kFloatMax;
+    for (int i = 0; i < count; ++i)
+    {
+        Vec4 p = viewProjection * Vec4(points[i].x, points[i].y, points[i].z, 1.0f);
+        if (p.w < 0.0f)
+            return ScreenRect();
+        if (p.w != 0.0f)
+        {
+            p.x = (p.x / p.w + 1.0f) * 0.5f;
+            p.y = (p.y / p.w + 1.0f) * 0.5f;
+        }
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    auto clamp01 = [](float v) { return std::min(std::max(v, 0.0f), 1.0f); };
+    minX = clamp01(minX);
+    minY = clamp01(minY);
+    maxX = clamp01(maxX);
+    maxY = clamp01(maxY);
+    ScreenRect rect;
+    rect.x = minX;
+    rect.y = minY;
+    rect.width = maxX - minX;
+    rect.height = maxY - minY;
+    return rect;
+}
+
+float LightNode::getParamf(int param)
+{
+    switch (param)
+    {
+    case LIGHT_PARAM_RADIUS:
+        return radius;
+    case LIGHT_PARAM_FOV:
+        return coneAngle;
+    case LIGHT_PARAM_COL_R:
+        return colR;
+    case LIGHT_PARAM_COL_G:
+        return colG;
+    case LIGHT_PARAM_COL_B:
+        return colB;
+    case LIGHT_PARAM_SHADOW_SPLIT_LAMBDA:
+        return shadowSplitLambda;
+    case LIGHT_PARAM_SHADOW_MAP_BIAS:
+        return shadowMapBias;
+    case LIGHT_PARAM_SHADOW_POWER:
+        return shadowPower;
+    case LIGHT_PARAM_INTENSITY:
+        return intensity;
+    default:
+        return SceneNode::getParamf(param);
+    }
+}
+
+bool LightNode::setParamf(int param, float value)
+{
+    switch (param)
+    {
+    case LIGHT_PARAM_RADIUS:
+        radius = value;
+        markDirty();
+        return true;
+    case LIGHT_PARAM_FOV:
+        coneAngle = value;
+        markDirty();
+        return true;
+    case LIGHT_PARAM_COL_R:
+        colR = value;
+        return true;
+    case LIGHT_PARAM_COL_G:
+        colG = value;
+        return true;
+    case LIGHT_PARAM_COL_B:
+        colB = value;
+        return true;
+    case LIGHT_PARAM_SHADOW_SPLIT_LAMBDA:
+        shadowSplitLambda = value;
+        return true;
+    case LIGHT_PARAM_SHADOW_MAP_BIAS:
+        shadowMapBias = value;
+        return true;
+    case LIGHT_PARAM_SHADOW_POWER:
+        shadowPower = value;
+        return true;
+    case LIGHT_PARAM_INTENSITY:
+        intensity = value;
+        return true;
+    default:
+        return SceneNode::setParamf(param, value);
+    }
+}
+
+int LightNode::getParami(int param)
+{
+    switch (param)
+    {
+    case LIGHT_PARAM_MATERIAL:
+        return material ? material.handle() : 0;
+    case LIGHT_PARAM_SHADOW_MAP_COUNT:
+        return shadowMapCount;
+    default:
+        return SceneNode::getParami(param);
+    }
+}
+
+bool LightNode::setParami(int param, int value)
+{
+    switch (param)
+    {
+    case LIGHT_PARAM_MATERIAL:
+    {
+        Resource* res = gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+        if (res == nullptr)
+        {
+            material.reset();
+            return true;
+        }
+        if (resourceAs<MaterialResource>(res) == nullptr)
+        {
+            queueDebug("Invalid Material resource for Light node %i", handle);
+            return false;
+        }
+        material.set(res);
+        return true;
+    }
+    case LIGHT_PARAM_SHADOW_MAP_COUNT:
+        if (value < 0 || value > MAX_SHADOW_MAPS)
+            return false;
+        shadowMapCount = value;
+        return true;
+    default:
+        return SceneNode::setParami(param, value);
+    }
 }

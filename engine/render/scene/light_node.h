@@ -1,8 +1,10 @@
 #pragma once
 
-// A light source. Its lighting and shadow computations are not part of the render core yet: the node keeps
-// the settings its template gave it.
+// A light source: colour, reach, cone, the shader contexts that draw with it and its shadow settings. Each
+// update derives its view matrix, position, direction and the frustum of the volume it lights; the light
+// loops read these and keep one occlusion query per occlusion set here.
 
+#include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/resource/resource_ref.h"
@@ -10,6 +12,7 @@
 #include "engine/render/scene/scene_node_template.h"
 
 #include <string>
+#include <vector>
 
 struct LightNodeTemplate : SceneNodeTemplate
 {
@@ -30,24 +33,63 @@ struct LightNodeTemplate : SceneNodeTemplate
     float shadowPower = 0.6f;
 };
 
+// Node parameters of the Light.
+enum LightNodeParam
+{
+    LIGHT_PARAM_MATERIAL = 500,
+    LIGHT_PARAM_RADIUS = 501,
+    LIGHT_PARAM_FOV = 502,
+    LIGHT_PARAM_COL_R = 503,
+    LIGHT_PARAM_COL_G = 504,
+    LIGHT_PARAM_COL_B = 505,
+    LIGHT_PARAM_SHADOW_MAP_COUNT = 506,
+    LIGHT_PARAM_SHADOW_SPLIT_LAMBDA = 507,
+    LIGHT_PARAM_SHADOW_MAP_BIAS = 508,
+    LIGHT_PARAM_SHADOW_POWER = 509,
+    LIGHT_PARAM_INTENSITY = 510,
+};
+
+// A rectangle of the output in fractions of its size, origin at the lower left.
+struct ScreenRect
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 1.0f;
+    float height = 1.0f;
+};
+
 class LightNode : public SceneNode
 {
   public:
     static constexpr int TYPE = 5;
+    static constexpr int MAX_SHADOW_MAPS = 4;
 
     explicit LightNode(const LightNodeTemplate& tpl);
+    ~LightNode() override;
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new LightNodeTemplate(""); }
+    // The "Light" element's attributes; null without "lightingContext" or "shadowContext".
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
     static SceneNode* create(const SceneNodeTemplate& tpl);
 
+    void afterUpdate() override;
+    float getParamf(int param) override;
+    bool setParamf(int param, float value) override;
+    int getParami(int param) override;
+    bool setParami(int param, int value) override;
+
+    // The part of the output the lit volume covers under viewProjection; the whole output when any of its
+    // points lies behind the eye.
+    ScreenRect calcScreenRect(const Matrix4& viewProjection) const;
+
+    Frustum frustum;
     Matrix4 viewMatrix;
     Vec3 position;
-    Vec3 direction;
+    Vec3 direction{0.0f, 0.0f, -1.0f};
     ResourceRef material;
     std::string lightingContext;
     std::string shadowContext;
     float radius;
-    float coneAngle;
+    float coneAngle; // degrees; 180 or more lights every direction
     float colR;
     float colG;
     float colB;
@@ -56,4 +98,7 @@ class LightNode : public SceneNode
     float shadowSplitLambda;
     float shadowMapBias;
     float shadowPower;
+    // One entry per occlusion set, grown by the light loops; a query of 0 is not made yet.
+    std::vector<unsigned> occlusionQueries;
+    std::vector<unsigned> lastVisibleFrames;
 };

@@ -1,0 +1,175 @@
+// The entry steps of the scene passes that pipeline commands start: the geometry pass, the sorted scene pass,
+// the spot pass and the two light loops. Each raises bindStamp, fills the queues and loads the camera's
+// matrices; what is drawn comes from the node types' render functions (none is registered yet), so the
+// passes draw nothing for now. The light loops do not run the occlusion test or the shadow maps yet.
+
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_entry_points.h"
+#include "engine/render/gl/gl_extensions.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/material_resource.h"
+#include "engine/render/scene/camera_node.h"
+#include "engine/render/scene/light_node.h"
+#include "engine/render/scene/scene_manager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+bool coversWholeOutput(const ScreenRect& rect)
+{
+    return rect.x == 0.0f && rect.y == 0.0f && rect.width == 1.0f && rect.height == 1.0f;
+}
+
+int scaled(float fraction, int size)
+{
+    return static_cast<int>(std::lround(fraction * static_cast<float>(size)));
+}
+
+// The steps every light's pass starts with: a new stamp, the light made current, the cull against the
+// camera's view, the camera's matrices and the light's rectangle. False for a light outside the view.
+bool startLightPass(Renderer& renderer, const CameraNode& camera, LightNode& light, ScreenRect& rect)
+{
+    ++renderer.bindStamp;
+    renderer.currentLight = &light;
+    if (camera.frustum.cullFrustum(light.frustum))
+        return false;
+    Renderer::loadCameraMatrices(camera);
+    rect = light.calcScreenRect(camera.projectionMatrix * camera.viewMatrix);
+    return true;
+}
+
+// The lights of the camera's view, in queue order. A copy: the loops refill the queues for every light.
+std::vector<SceneNode*> lightsOfView(const CameraNode& camera)
+{
+    gSceneManager->updateQueues(camera.frustum, nullptr, 0, true, false);
+    return gSceneManager->lightQueue();
+}
+
+// Counts the pass and takes the shadow map off its unit.
+void endLightPass()
+{
+    countStat(StatLightPasses, 1.0f);
+    gl::ActiveTexture(GL_TEXTURE0 + SHADOW_MAP_TEXTURE_UNIT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+}
+
+} // namespace
+
+void Renderer::drawGeometry(const char* context, const char* className, int order, int occlusionSet)
+{
+    if (currentCamera == nullptr)
+        return;
+    // The fog pass only draws while there is fog to draw.
+    if (std::strcmp(context, "FOG") == 0 && (fogMode == FOG_NONE || glFeatureLevel < 20))
+        return;
+    ++bindStamp;
+    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    loadCameraMatrices(*currentCamera);
+    drawNodeTypes(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
+}
+
+void Renderer::drawGeometry2(const char* context, const char* className, int order, int occlusionSet)
+{
+    if (currentCamera == nullptr)
+        return;
+    ++bindStamp;
+    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    loadCameraMatrices(*currentCamera);
+    drawSortedRenderables(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
+}
+
+void Renderer::drawGeometry3(const char* context, const char* className, int order, int occlusionSet)
+{
+    // Spots are drawn only at the host's shadow level 1.
+    if (currentCamera == nullptr || renderCoreShadowLevel() != 1)
+        return;
+    ++bindStamp;
+    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    loadCameraMatrices(*currentCamera);
+    drawSpots(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
+}
+
+void Renderer::doForwardLightLoop(const char* context, const char* className, bool noShadows, int order,
+                                  int occlusionSet)
+{
+    if (currentCamera == nullptr)
+        return;
+    CameraNode& camera = *currentCamera;
+    std::string workingContext = context;
+    for (SceneNode* node : lightsOfView(camera))
+    {
+        LightNode* light = static_cast<LightNode*>(node);
+        ScreenRect rect;
+        if (!startLightPass(*this, camera, *light, rect))
+            continue;
+        if (!coversWholeOutput(rect))
+        {
+            glScissor(scaled(rect.x, outputWidth), scaled(rect.y, outputHeight),
+                      scaled(rect.width, outputWidth), scaled(rect.height, outputHeight));
+            glEnable(GL_SCISSOR_TEST);
+        }
+        bindShadowTexture(noShadows);
+        if (context[0] == '\0')
+            workingContext = light->lightingContext;
+        gSceneManager->updateQueues(camera.frustum, &light->frustum, 0, false, true);
+        loadCameraMatrices(camera);
+        drawNodeTypes(workingContext.c_str(), className, false, camera.frustum, &light->frustum, order,
+                      occlusionSet);
+        glDisable(GL_SCISSOR_TEST);
+        endLightPass();
+    }
+    currentLight = nullptr;
+}
+
+void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occlusionSet)
+{
+    (void)occlusionSet;
+    if (currentCamera == nullptr)
+        return;
+    CameraNode& camera = *currentCamera;
+    std::string workingContext = context;
+    for (SceneNode* node : lightsOfView(camera))
+    {
+        LightNode* light = static_cast<LightNode*>(node);
+        ScreenRect rect;
+        if (!startLightPass(*this, camera, *light, rect))
+            continue;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(camera.viewMatrix.m);
+        bindShadowTexture(noShadows);
+        if (context[0] == '\0')
+            workingContext = light->lightingContext;
+        setMaterial(nullptr, nullptr, false);
+        if (!setMaterial(resourceAs<MaterialResource>(light->material.get()), workingContext.c_str(), false))
+            continue;
+        glBegin(GL_QUADS);
+        const float xs[4] = {rect.x, rect.x + rect.width, rect.x + rect.width, rect.x};
+        const float ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+        for (int i = 0; i < 4; ++i)
+        {
+            glTexCoord2f(xs[i], ys[i]);
+            glVertex3f(xs[i], ys[i], 1.0f);
+        }
+        glEnd();
+        endLightPass();
+    }
+    currentLight = nullptr;
+}
+
+// The render queue drawn in its order with the billboards between, the spots, and the debug view are their
+// own passes; until they are built they draw nothing.
+void Renderer::drawSortedRenderables(const char*, const char*, bool, const Frustum&, const Frustum*, int, int)
+{
+}
+
+void Renderer::drawSpots(const char*, const char*, bool, const Frustum&, const Frustum*, int, int) {}
+
+void Renderer::drawDebugView() {}
