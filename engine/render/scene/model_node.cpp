@@ -114,7 +114,8 @@ bool ModelNode::setSoftwareSkinning(bool on)
     GeometryResource* base = baseGeometry();
     if (on && base == nullptr && drawn != nullptr)
         setGeometry(drawn->handle);
-    else if (!on && drawn != nullptr && drawn->morphTargets.empty() && base != nullptr)
+    // A copy that could not be made (a base without vertices) has no morph targets either.
+    else if (!on && base != nullptr && (drawn == nullptr || drawn->morphTargets.empty()))
         setGeometry(base->handle);
     return true;
 }
