@@ -1,0 +1,192 @@
+// The engine on the demo build: what "Engine.log" begins with, the load screen, the frames of the no-camera
+// pipeline, the developer overlays in the core font and the core log.
+
+#include "host_core/tga_pixels.h"
+#include "host_entry/engine_process.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace engine_test
+{
+namespace
+{
+
+const char* const SETTINGS = "<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"640\" ResolutionY=\"480\" "
+                             "ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
+                             "VSync=\"true\"/>\n</EngineConfig>\n";
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "model name" of the first processor in /proc/cpuinfo, as the report gives it.
+std::string ProcessorName()
+{
+    for (const std::string& line : Lines(ReadFile("/proc/cpuinfo")))
+    {
+        if (line.compare(0, 10, "model name") == 0)
+        {
+            size_t at = line.find(':');
+            at = line.find_first_not_of(' ', at + 1);
+            return at == std::string::npos ? "" : line.substr(at);
+        }
+    }
+    return "";
+}
+
+void Hold(const std::string& keys, int ms)
+{
+    Xdo("keydown " + keys);
+    SleepMs(ms);
+    Xdo("keyup " + keys);
+    SleepMs(60);
+}
+
+void CtrlKey(const std::string& key)
+{
+    Xdo("keydown ctrl");
+    SleepMs(60);
+    Hold(key, 100);
+    Xdo("keyup ctrl");
+    SleepMs(100);
+}
+
+class CoreRun : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!IsDisplayAvailable())
+        {
+            GTEST_SKIP() << "needs an X display";
+        }
+    }
+
+    // The demo with its generated core packs, 640 x 480, in the engine's scratch folder.
+    void StartOnDemo(EngineProcess& engine)
+    {
+        const std::string demo = VELMOTH_DEMO_FOLDER;
+        ASSERT_TRUE(FileExists(demo + "/DataPC/packs/core.erp")) << "the demo_game target makes the core packs";
+        RunCommand("cp -r '" + demo + "/DataPC' '" + demo + "/Demo.eb5' '" + engine.Folder() + "/' && mkdir -p '" +
+                   engine.Folder() + "/Screenshots'");
+        WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
+        engine.Start({"Demo.eb5"});
+        ASSERT_FALSE(engine.FocusWindow().empty()) << engine.Errors();
+        ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos) << engine.Errors();
+    }
+
+    // Ctrl+F7 and the screenshot it wrote (the only file of the folder, removed after reading).
+    TgaPixels Screenshot(EngineProcess& engine)
+    {
+        const std::string folder = engine.Folder() + "/Screenshots";
+        RunCommand("rm -f '" + folder + "'/*.tga");
+        CtrlKey("F7");
+        TgaPixels pixels;
+        const std::string name = RunCommand("ls '" + folder + "'");
+        EXPECT_TRUE(ReadTga(folder + "/" + name, &pixels)) << name;
+        return pixels;
+    }
+
+    int EndWithCtrlF12(EngineProcess& engine)
+    {
+        CtrlKey("F12");
+        return engine.WaitForExit(10000);
+    }
+};
+
+TEST_F(CoreRun, EngineLogBeginsWithTheBannerTheSystemReportAndTheWindowSize)
+{
+    EngineProcess engine("log");
+    StartOnDemo(engine);
+    std::vector<std::string> lines = Lines(ReadFile(engine.Folder() + "/Engine.log"));
+    ASSERT_GE(lines.size(), 15u);
+    const std::string rule = "-----------------------------";
+    EXPECT_EQ(lines[0], "TORV5 Engine 1.9.4.9");
+    EXPECT_EQ(lines[1], rule);
+    EXPECT_EQ(lines[2], "SystemCPU:     " + ProcessorName());
+    const char* const prefixes[] = {"SystemOS:      ", "SystemGPU:     ", "SystemSPU:     ", "SystemMemory:  ",
+                                    "SystemRender:  OpenGL ", "ShaderModel:   ", "MouseButtons:  ",
+                                    "MouseWheel:    ", "Monitors:      ", "Monitor Resolution: "};
+    for (size_t i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(lines[3 + i].compare(0, std::string(prefixes[i]).size(), prefixes[i]), 0) << lines[3 + i];
+    }
+    EXPECT_NE(lines[6].find(" MB"), std::string::npos) << lines[6];
+    EXPECT_EQ(lines[12], "Monitor Resolution: 1280 x 1024");
+    EXPECT_EQ(lines[13], rule);
+    EXPECT_EQ(lines[14], "CoreRender: Initilaized 640 x 480");
+    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+}
+
+TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipeline)
+{
+    EngineProcess engine("pictures");
+    setenv("VELMOTH_LOAD_SCREEN_SHOT", "LoadScreen.tga", 1);
+    StartOnDemo(engine);
+    unsetenv("VELMOTH_LOAD_SCREEN_SHOT");
+
+    // The loading picture is 4:3 like the window, so it fills it: a night sky with a bright moon in the upper
+    // right and a row of lights at the bottom.
+    TgaPixels load;
+    ASSERT_TRUE(ReadTga(engine.Folder() + "/Screenshots/LoadScreen.tga", &load));
+    EXPECT_EQ(load.width, 640);
+    EXPECT_EQ(load.height, 480);
+    EXPECT_GT(load.Brightest(0.70f, 0.25f, 0.74f, 0.31f), 200);
+    EXPECT_LT(load.Brightest(0.70f, 0.69f, 0.74f, 0.75f), 200);
+    EXPECT_GT(load.Mean(0.0f, 0.0f, 1.0f, 1.0f), 10.0f);
+
+    // The no-camera pipeline clears to black and draws only overlays: none are on.
+    TgaPixels frame = Screenshot(engine);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.Brightest(0.0f, 0.0f, 1.0f, 1.0f), 0);
+    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+}
+
+TEST_F(CoreRun, CtrlF1AndCtrlF2ShowTheHelpAndTheFrameRateInTheCoreFont)
+{
+    EngineProcess engine("overlays");
+    StartOnDemo(engine);
+    // Help: rows 2 to 15 at the left; frame rate: row 2 at the right.
+    CtrlKey("F1");
+    TgaPixels help = Screenshot(engine);
+    EXPECT_GT(help.Brightest(0.01f, 0.05f, 0.30f, 0.41f), 128);
+    EXPECT_EQ(help.Brightest(0.89f, 0.04f, 1.0f, 0.09f), 0);
+    EXPECT_EQ(help.Brightest(0.0f, 0.5f, 1.0f, 1.0f), 0);
+
+    CtrlKey("F1");
+    CtrlKey("F2");
+    TgaPixels rate = Screenshot(engine);
+    EXPECT_GT(rate.Brightest(0.89f, 0.04f, 1.0f, 0.09f), 128);
+    EXPECT_EQ(rate.Brightest(0.0f, 0.1f, 0.8f, 1.0f), 0);
+    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+}
+
+TEST_F(CoreRun, CoreLogIsWrittenOnceTheCoreLogLevelReachesZero)
+{
+    EngineProcess engine("corelog");
+    StartOnDemo(engine);
+    const std::string core_log = engine.Folder() + "/CoreLog.html";
+    SleepMs(300);
+    EXPECT_FALSE(FileExists(core_log)) << "the start-up level -1 writes no core log";
+    CtrlKey("1");
+    SleepMs(300);
+    ASSERT_TRUE(FileExists(core_log));
+    EXPECT_NE(ReadFile(core_log).find("<title>Core Log</title>"), std::string::npos);
+    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+}
+
+} // namespace
+} // namespace engine_test

@@ -1,0 +1,53 @@
+// Pack memberships in an entity's record.
+
+#include "engine/host/core_render.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class EntityPacks : public WorldFixture
+{
+};
+
+TEST_F(EntityPacks, MembershipsAreAddedOnceNewestFirstAndRemovedByPackName)
+{
+    CoreRender* core = world_->GetCore();
+    core->AddPack("Forest");
+    core->AddPack("Castle");
+    Entity entity("Door", world_->GetRoot());
+    const uint16_t length = entity.GetRecordLength();
+    entity.AddPack(0);
+    entity.AddPack(1);
+    entity.AddPack(0);
+    EXPECT_EQ(entity.GetRecordLength(), length + 4);
+    uint8_t ids[4];
+    ASSERT_EQ(entity.GetPacks(ids, 4), 2);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_TRUE(entity.HasPack(0));
+    EXPECT_FALSE(entity.HasPack(2));
+
+    entity.RemovePack("Nowhere");
+    EXPECT_EQ(entity.GetPacks(ids, 4), 2);
+    entity.RemovePack("Forest");
+    EXPECT_FALSE(entity.HasPack(0));
+    EXPECT_TRUE(entity.HasPack(1));
+    EXPECT_EQ(entity.GetRecordLength(), length + 2);
+    EXPECT_TRUE(entity.NameEquals("Door"));
+    EXPECT_EQ(entity.GetParent(), world_->GetRoot());
+}
+
+TEST_F(EntityPacks, PackChangesWalkTheWorldWithoutTouchingAnEntitysOwnRecord)
+{
+    // Event 9 after a load reaches the root's subtree; with no component kinds it changes nothing.
+    Entity child("Child", world_->GetRoot());
+    child.AddPack(0);
+    world_->SendEntityEvent(Entity::HandleOf(world_->GetRoot()), 9, 0);
+    world_->SendEntityEvent(0, 9, 0);
+    EXPECT_TRUE(child.HasPack(0));
+}
+
+} // namespace
