@@ -123,4 +123,14 @@ TEST_F(FixedLightTest, ForwardLoopIsSkippedAndDeferredLoopStillRunsBelowLevel20)
     EXPECT_EQ(gRenderer->bindStamp, before + 1);
 }
 
+TEST_F(FixedLightTest, OverlayColourIsTheVertexColourWithoutShaders)
+{
+    const ResourceHandle m = flatMaterial("flat");
+    showOverlayRect(0, 0, 1, 1, 0, 1, 1, m, 0);
+    const NodeHandle cam = addCamera(loadPipeline("overlays", R"(<Stage id="s">
+        <ClearTarget colBuf0="true" depthBuf="true" col_A="1" /><DrawOverlays context="FLAT" /></Stage>)"));
+    EXPECT_TRUE(render(cam));
+    EXPECT_EQ(pixel(32, 32), (Rgba{0, 255, 255, 255}));
+}
+
 } // namespace

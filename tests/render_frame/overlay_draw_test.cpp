@@ -2,6 +2,7 @@
 // passes, and quads drawn with textures and materials made at run time.
 
 #include "engine/render/api/render_core.h"
+#include "engine/render/gl/gl_headers.h"
 #include "engine/render/renderer/billboard.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/material_resource.h"
@@ -164,6 +165,59 @@ TEST_F(OverlayDrawTest, BackPassSortsByOrderLargestFirstAndRewritesThreeDimensio
     removeBillboard(sevenA->node);
     EXPECT_EQ(gRenderer->billboards, (std::vector<Billboard*>{solid, sevenB, four, two}));
     EXPECT_EQ(addBillboard(nullptr), -1);
+}
+
+TEST_F(OverlayDrawTest, InSceneBillboardSitsAtTheWindowDepthOfItsDistance)
+{
+    const ResourceHandle m = whiteOverlayMaterial("bb");
+    Billboard* item = addBillboardAt(50, 0.0f, 1.0f, 1, 1, 1, m);
+    item->inScene = 1;
+    const NodeHandle cam = cameraDrawing("");
+    setNodeParamf(cam, 607, 1.0f);
+    setNodeParamf(cam, 608, 101.0f);
+    updateSceneGraph();
+
+    // Needs a current camera.
+    gRenderer->bindRenderSurface(nullptr);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    gRenderer->currentCamera = nullptr;
+    gRenderer->drawSceneBillboard(0);
+    gRenderer->drawSceneBillboard(1); // past the end
+    float depth = 0.0f;
+    glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_FLOAT_EQ(depth, 1.0f);
+
+    // Distance 5 between near 1 and far 101: 101 * 4 / (100 * 5).
+    gRenderer->currentCamera = camera(cam);
+    gRenderer->drawSceneBillboard(0);
+    glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    EXPECT_NEAR(depth, 0.808f, 1e-3f);
+    EXPECT_EQ(pixel(32, 32), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(OverlayDrawTest, UnknownBlendModeKeepsTheBlendFunctionButBlends)
+{
+    const ResourceHandle m = whiteOverlayMaterial("bb");
+    Billboard* item = addBillboardAt(-1, 0.0f, 1.0f, 1, 1, 1, m);
+    item->blend = 230;
+    const NodeHandle cam = cameraDrawing("");
+    EXPECT_TRUE(render(cam));
+    glBlendFunc(GL_ONE, GL_ONE);
+    gRenderer->drawBillboardPass(false);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint source = 0, destination = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_ONE);
+    EXPECT_EQ(destination, GL_ONE);
+
+    item->blend = BLEND_SUBTRACT;
+    gRenderer->drawBillboardPass(false);
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    EXPECT_EQ(source, GL_ZERO);
+    EXPECT_EQ(destination, GL_SRC_COLOR);
 }
 
 TEST_F(OverlayDrawTest, TextureFromPixelsDrawnThroughAnOverlayMaterialIsVisible)
