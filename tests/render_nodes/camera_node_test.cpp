@@ -4,6 +4,7 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/texture_resource.h"
 #include "engine/render/scene/camera_node.h"
+#include "engine/render/scene/light_node.h"
 #include "engine/render/scene/scene_manager.h"
 #include "render_api/render_core_fixture.h"
 
@@ -207,6 +208,36 @@ TEST_F(CameraNodeTest, ElementAttributesBecomeTheTemplate)
 
     attributes.erase("pipeline");
     EXPECT_EQ(CameraNode::parse(attributes), nullptr);
+}
+
+TEST_F(CameraNodeTest, SceneGraphFilesMakeLightsAndCamerasWithTheirAttributes)
+{
+    const std::string text = R"(<Group name="room">
+        <Camera name="fileEye" pipeline="pipelines/file.epi" nearPlane="0.5" orthographic="1" tz="4" />
+        <Light name="lamp" lightingContext="LIT" shadowContext="SHD" radius="12" fov="200" col_B="0.25" />
+    </Group>)";
+    const ResourceHandle graph = addResource(RESOURCE_SCENE_GRAPH, "models/room.emo", 0);
+    ASSERT_TRUE(loadResource(graph, text.c_str(), static_cast<int>(text.size()) + 1));
+    ASSERT_NE(addNodes(1, graph), 0);
+    ASSERT_EQ(findNodes(1, "fileEye", NODE_CAMERA), 1);
+    const NodeHandle eye = getNodeFindResult(0);
+    ASSERT_EQ(findNodes(1, "lamp", NODE_LIGHT), 1);
+    const NodeHandle lamp = getNodeFindResult(0);
+
+    EXPECT_EQ(getNodeParami(eye, 600), findResource(RESOURCE_PIPELINE, "pipelines/file.epi"));
+    EXPECT_EQ(getNodeParami(eye, 609), 1);
+    std::vector<float> m(16);
+    ASSERT_TRUE(getCameraProjectionMatrix(eye, m.data()));
+    EXPECT_FLOAT_EQ(m[10], -2.0f / (1000.0f - 0.5f));
+    const float* absolute = nullptr;
+    ASSERT_TRUE(getNodeTransformMatrices(eye, nullptr, &absolute));
+    EXPECT_FLOAT_EQ(absolute[14], 4.0f);
+
+    LightNode* light = static_cast<LightNode*>(gSceneManager->resolveNode(lamp));
+    EXPECT_FLOAT_EQ(light->getParamf(501), 12.0f);
+    EXPECT_FLOAT_EQ(light->getParamf(502), 200.0f);
+    EXPECT_FLOAT_EQ(light->getParamf(505), 0.25f);
+    EXPECT_EQ(light->lightingContext, "LIT");
 }
 
 } // namespace
