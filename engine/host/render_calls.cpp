@@ -74,12 +74,35 @@ void EnableMultisample()
     glEnable(GL_MULTISAMPLE);
 }
 
-bool ReadFramePixels(NodeHandle camera, int* width, int* height, std::vector<uint8_t>* pixels)
+namespace
+{
+
+// Stand-in: without the core packs the camera has no pipeline to read from, and the window's back buffer is
+// the frame.
+bool ReadBackBuffer(int width, int height, std::vector<uint8_t>* pixels)
+{
+    if (width <= 0 || height <= 0)
+    {
+        return false;
+    }
+    pixels->assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
+    return glGetError() == GL_NO_ERROR;
+}
+
+} // namespace
+
+bool ReadFramePixels(NodeHandle camera, int view_width, int view_height, int* width, int* height,
+                     std::vector<uint8_t>* pixels)
 {
     int pipeline = getNodeParami(camera, CAMERA_PARAM_PIPELINE);
     if (pipeline == NODE_PARAM_NONE || pipeline == 0)
     {
-        return false;
+        *width = view_width;
+        *height = view_height;
+        return ReadBackBuffer(view_width, view_height, pixels);
     }
     int components = 0;
     if (!getPipelineRenderTargetData(pipeline, "", 0, width, height, &components, nullptr, 0) ||

@@ -33,8 +33,10 @@ void DrawOverlayText(const char* text, float x, float y, float size, ResourceHan
 void EnableMultisample();
 
 // The final image of the camera's pipeline: width x height pixels of 4 bytes (R, G, B, A), rows from the
-// bottom. False without a camera, a pipeline or a picture.
-bool ReadFramePixels(NodeHandle camera, int* width, int* height, std::vector<uint8_t>* pixels);
+// bottom. A camera without a pipeline (no core packs) gives the window's view_width x view_height. False
+// without a picture.
+bool ReadFramePixels(NodeHandle camera, int view_width, int view_height, int* width, int* height,
+                     std::vector<uint8_t>* pixels);
 
 // An uncompressed TGA of 24- or 32-bit pixels (rows from the bottom, bytes in B, G, R(, A) order).
 bool EncodeTga(const uint8_t* pixels, int width, int height, int bits_per_pixel, std::vector<uint8_t>* file);

@@ -19,7 +19,8 @@ void World::SaveScreenshot(EngineString name)
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    if (!render_calls::ReadFramePixels(core_->GetActiveCamera(), &width, &height, &pixels))
+    if (!render_calls::ReadFramePixels(core_->GetActiveCamera(), static_cast<int>(core_->GetViewWidth()),
+                                       static_cast<int>(core_->GetViewHeight()), &width, &height, &pixels))
     {
         return;
     }
