@@ -144,12 +144,18 @@ TEST_F(PipelineRunTest, NullCameraAndCamerasWithoutPipeline)
     EXPECT_FALSE(render(group));
     EXPECT_EQ(gRenderer->renderCount, 1u);
 
+    // The last rendered camera is kept for the frame's later passes, but not past its node.
+    EXPECT_TRUE(render(cam));
+    EXPECT_EQ(gRenderer->currentCamera, camera(cam));
+    removeNode(cam);
+    EXPECT_EQ(gRenderer->currentCamera, nullptr);
+
     // Without a pipeline (or in the debug view) the debug view stands in, and the frame counts.
     const NodeHandle bare = addCameraNode(1, "bare", 0);
     EXPECT_TRUE(render(bare));
     setOption(OptDebugView, 1);
-    EXPECT_TRUE(render(cam));
-    EXPECT_EQ(gRenderer->renderCount, 3u);
+    EXPECT_TRUE(render(addCamera(p)));
+    EXPECT_EQ(gRenderer->renderCount, 4u);
 }
 
 TEST_F(PipelineRunTest, CameraOutputTextureWithoutSurfaceDrawsIntoTheBackBuffer)
