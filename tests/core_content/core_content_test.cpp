@@ -470,10 +470,10 @@ std::vector<uint32_t> InkRows(const formats::TextureFile& font, int c)
 TEST_F(CorePacksTest, OverlayFontCellsAreWhereOverlayTextLooksForThem)
 {
     const formats::TextureFile font = ReadTexture(Find(TEXTURE, "core\\font2.dds")->bytes);
-    ASSERT_EQ(font.width, 512u);
-    ASSERT_EQ(font.height, 512u);
+    ASSERT_EQ(font.width, font.height);
+    ASSERT_EQ(font.width % 16, 0u);
     ASSERT_EQ(font.format, formats::TEXTURE_FORMAT_BGRA8);
-    EXPECT_FALSE(font.hasMipmaps);
+    const uint32_t cell = font.width / 16;
     for (int c : {0, 10, 31, 32, 127})
         EXPECT_TRUE(InkRows(font, c).empty()) << c;
     for (int c : {int('0'), int('A'), int('g'), int('~'), 0xE9})
@@ -484,8 +484,8 @@ TEST_F(CorePacksTest, OverlayFontCellsAreWhereOverlayTextLooksForThem)
     const std::vector<uint32_t> caret = InkRows(font, '^');
     ASSERT_FALSE(underscore.empty());
     ASSERT_FALSE(caret.empty());
-    EXPECT_LT(underscore.back(), 12u);
-    EXPECT_GT(caret.front(), 18u);
+    EXPECT_LT(underscore.back(), cell * 3 / 8);
+    EXPECT_GT(caret.front(), cell * 9 / 16);
 }
 
 TEST_F(CorePacksTest, PlaceholderImagesAndTheAmbientMap)

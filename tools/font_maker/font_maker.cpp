@@ -1,5 +1,8 @@
 // font_maker DATA_FOLDER MONO_TTF SANS_TTF : renders system fonts into the engine's two text resources:
-//   core/font2.dds      the overlay font: 16 x 16 cells of 32 x 32 texels, byte value c in column c mod 16
+//   core/font2.dds      the overlay font: 16 x 16 cells of 64 x 64 texels with a mipmap chain (big cells for
+//   big
+//                       texts such as "No Camera", the chain for the small help lines), byte value c in
+//                       column c mod 16
 //   and
 //                       row c / 16, rows counted from the top of the picture; the overlay text reads v = 1 at
 //                       the top, so the picture is stored bottom row first. Glyphs are centred in their cells
@@ -30,10 +33,10 @@ namespace
 using image_maker::Bgra;
 using texture_writer::Bytes;
 
-const int GRID_CELL = 32;
+const int GRID_CELL = 64;
 const int GRID_SIZE = GRID_CELL * 16;
-const float GRID_EM = 26.0f;  // a monospaced advance of about 0.6 em is then half a cell
-const int GRID_BASELINE = 24; // from the top of a cell
+const float GRID_EM = 52.0f;  // a monospaced advance of about 0.6 em is then half a cell
+const int GRID_BASELINE = 48; // from the top of a cell
 const int ATLAS_SIZE = 512;
 const float ATLAS_EM = 32.0f;
 const int ATLAS_PAD = 2;
@@ -166,6 +169,12 @@ EfoLayout efoLayout()
     return layout;
 }
 
+Bytes fontGrid(const Bgra& grid)
+{
+    const std::vector<Bgra> chain = image_maker::mipChain(grid);
+    return image_maker::writeBgraDds(chain, static_cast<uint32_t>(chain.size()), false, true);
+}
+
 bool bitmapFont(const Face& sans, Bytes& file)
 {
     const EfoLayout layout = efoLayout();
@@ -248,8 +257,7 @@ int main(int argc, char** argv)
     auto save = [](const std::string& path, const Bytes& bytes)
     { return image_maker::writeOutput("font_maker", path, bytes); };
     Bytes efo;
-    const bool ok =
-        save(folder + "/core/font2.dds", image_maker::writeBgraDds({overlayGrid(mono)}, 1, false, true)) &&
-        bitmapFont(sans, efo) && save(folder + "/fonts/Velmoth.efo", efo);
+    const bool ok = save(folder + "/core/font2.dds", fontGrid(overlayGrid(mono))) && bitmapFont(sans, efo) &&
+                    save(folder + "/fonts/Velmoth.efo", efo);
     return ok ? 0 : 1;
 }
