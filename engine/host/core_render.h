@@ -1,10 +1,10 @@
 #pragma once
 
-// The engine's core object: it starts the render core, writes the banner and the system report, reads the core
-// packs, shows the load screen, owns the default camera and the core resources, hosts the pack manager, the
-// resource lookup table and the text registry, creates the input devices with KeyboardInput and MouseInput,
-// and renders every frame through the active camera. The World creates it in its constructor and destroys it
-// in its destructor; g_core_render reaches it from anywhere.
+// The engine's core object: it starts the render core, writes the banner and the system report, reads the
+// core packs, shows the load screen, owns the default camera and the core resources, hosts the pack manager,
+// the resource lookup table and the text registry, creates the input devices with KeyboardInput and
+// MouseInput, and renders every frame through the active camera. The World creates it in its constructor and
+// destroys it in its destructor; g_core_render reaches it from anywhere.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/base/vec2.h"
@@ -114,8 +114,8 @@ class CoreRender : private PackHost
     // Queues one overlay that shows the material's "albedoMap" image fitted into the view.
     void ShowImageFitted(ResourceHandle material, float inset);
 
-    // Cameras: the default camera "Camera" is active until the world sets its own; the last rendered camera is
-    // the one whose pipeline made the last frame.
+    // Cameras: the default camera "Camera" is active until the world sets its own; the last rendered camera
+    // is the one whose pipeline made the last frame.
     NodeHandle GetSceneRoot() const { return scene_root_; }
     NodeHandle GetDefaultCamera() const { return default_camera_; }
     NodeHandle GetActiveCamera() const { return active_camera_; }

@@ -80,13 +80,12 @@ void CoreRender::ShowImageFitted(ResourceHandle material, float inset)
     {
         return;
     }
-    const FittedQuad q = FitImage(getResourceParami(texture, TEXTURE_PARAM_WIDTH),
-                                  getResourceParami(texture, TEXTURE_PARAM_HEIGHT),
-                                  getResourceParami(texture, TEXTURE_PARAM_IMAGE_WIDTH),
-                                  getResourceParami(texture, TEXTURE_PARAM_IMAGE_HEIGHT), view_width_,
-                                  view_height_, inset);
-    showOverlay(q.left, q.bottom, q.u_min, q.v_max, q.right, q.bottom, q.u_max, q.v_max, q.right, q.top, q.u_max,
-                q.v_min, q.left, q.top, q.u_min, q.v_min, 1.0f, 1.0f, 1.0f, 1.0f, material, 1);
+    const FittedQuad q = FitImage(
+        getResourceParami(texture, TEXTURE_PARAM_WIDTH), getResourceParami(texture, TEXTURE_PARAM_HEIGHT),
+        getResourceParami(texture, TEXTURE_PARAM_IMAGE_WIDTH),
+        getResourceParami(texture, TEXTURE_PARAM_IMAGE_HEIGHT), view_width_, view_height_, inset);
+    showOverlay(q.left, q.bottom, q.u_min, q.v_max, q.right, q.bottom, q.u_max, q.v_max, q.right, q.top,
+                q.u_max, q.v_min, q.left, q.top, q.u_min, q.v_min, 1.0f, 1.0f, 1.0f, 1.0f, material, 1);
 }
 
 Vec3 CoreRender::ScreenToView(float x, float y, float z) const

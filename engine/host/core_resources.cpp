@@ -52,7 +52,8 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
         {
             if (core_resources_[late] == 0)
             {
-                core_resources_[late] = addResource(CORE_RESOURCE_NAMES[late].type, CORE_RESOURCE_NAMES[late].name, 0);
+                core_resources_[late] =
+                    addResource(CORE_RESOURCE_NAMES[late].type, CORE_RESOURCE_NAMES[late].name, 0);
                 addResourceRef(core_resources_[late]);
             }
         }
@@ -68,7 +69,6 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
 
 void CoreRender::ShowProxyModels(bool visible)
 {
-    const ResourceHandle shader =
-        core_resources_[visible ? CORE_PROXY_VISIBLE_SHADER : CORE_PROXY_SHADER];
+    const ResourceHandle shader = core_resources_[visible ? CORE_PROXY_VISIBLE_SHADER : CORE_PROXY_SHADER];
     setResourceParami(core_resources_[CORE_PROXY_MATERIAL], MATERIAL_PARAM_SHADER, shader);
 }

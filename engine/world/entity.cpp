@@ -215,7 +215,8 @@ int Entity::GetPacks(uint8_t* ids, int maximum) const
 {
     const int length = GetRecordLength();
     int count = 0;
-    for (int at = ListOffset(); count < maximum && at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
+    for (int at = ListOffset();
+         count < maximum && at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
          at += PACK_ENTRY_SIZE)
     {
         ids[count++] = record_[at + 1];

@@ -55,8 +55,8 @@ class World
     Entity* GetEntity(EntityHandle handle) const;
     Entity* GetRoot() const { return root_; }
 
-    // Applies an entity event to the entity and, recursively, to its children. Event 9 (sent to the root by the
-    // pack manager after packs were loaded or unloaded) makes the components bind their resources again.
+    // Applies an entity event to the entity and, recursively, to its children. Event 9 (sent to the root by
+    // the pack manager after packs were loaded or unloaded) makes the components bind their resources again.
     void SendEntityEvent(EntityHandle entity, int code, int argument);
 
     // The number of slots of the entity table (slot 0 holds no entity).

@@ -16,9 +16,10 @@ namespace engine_test
 namespace
 {
 
-const char* const SETTINGS = "<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"640\" ResolutionY=\"480\" "
-                             "ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
-                             "VSync=\"true\"/>\n</EngineConfig>\n";
+const char* const SETTINGS =
+    "<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"640\" ResolutionY=\"480\" "
+    "ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
+    "VSync=\"true\"/>\n</EngineConfig>\n";
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -79,9 +80,10 @@ class CoreRun : public ::testing::Test
     void StartOnDemo(EngineProcess& engine)
     {
         const std::string demo = VELMOTH_DEMO_FOLDER;
-        ASSERT_TRUE(FileExists(demo + "/DataPC/packs/core.erp")) << "the demo_game target makes the core packs";
-        RunCommand("cp -r '" + demo + "/DataPC' '" + demo + "/Demo.eb5' '" + engine.Folder() + "/' && mkdir -p '" +
-                   engine.Folder() + "/Screenshots'");
+        ASSERT_TRUE(FileExists(demo + "/DataPC/packs/core.erp"))
+            << "the demo_game target makes the core packs";
+        RunCommand("cp -r '" + demo + "/DataPC' '" + demo + "/Demo.eb5' '" + engine.Folder() +
+                   "/' && mkdir -p '" + engine.Folder() + "/Screenshots'");
         WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
         engine.Start({"Demo.eb5"});
         ASSERT_FALSE(engine.FocusWindow().empty()) << engine.Errors();
@@ -117,9 +119,9 @@ TEST_F(CoreRun, EngineLogBeginsWithTheBannerTheSystemReportAndTheWindowSize)
     EXPECT_EQ(lines[0], "TORV5 Engine 1.9.4.9");
     EXPECT_EQ(lines[1], rule);
     EXPECT_EQ(lines[2], "SystemCPU:     " + ProcessorName());
-    const char* const prefixes[] = {"SystemOS:      ", "SystemGPU:     ", "SystemSPU:     ", "SystemMemory:  ",
-                                    "SystemRender:  OpenGL ", "ShaderModel:   ", "MouseButtons:  ",
-                                    "MouseWheel:    ", "Monitors:      ", "Monitor Resolution: "};
+    const char* const prefixes[] = {
+        "SystemOS:      ", "SystemGPU:     ", "SystemSPU:     ", "SystemMemory:  ", "SystemRender:  OpenGL ",
+        "ShaderModel:   ", "MouseButtons:  ", "MouseWheel:    ", "Monitors:      ", "Monitor Resolution: "};
     for (size_t i = 0; i < 10; ++i)
     {
         EXPECT_EQ(lines[3 + i].compare(0, std::string(prefixes[i]).size(), prefixes[i]), 0) << lines[3 + i];

@@ -1,5 +1,5 @@
-// The core object on a hidden window: its camera, shadow level, design-to-view mapping, the core resources from
-// the demo's core packs and the pack wiring into the world's entities.
+// The core object on a hidden window: its camera, shadow level, design-to-view mapping, the core resources
+// from the demo's core packs and the pack wiring into the world's entities.
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
@@ -128,7 +128,8 @@ TEST_F(CoreRenderTest, TheCoreResourcesComeFromTheCorePacksAndSurviveTheSweep)
     const int MATERIAL_PARAM_SHADER = 402;
     ResourceHandle proxy = Core().GetCoreResource(CORE_PROXY_MATERIAL);
     Core().ShowProxyModels(true);
-    EXPECT_EQ(getResourceParami(proxy, MATERIAL_PARAM_SHADER), Core().GetCoreResource(CORE_PROXY_VISIBLE_SHADER));
+    EXPECT_EQ(getResourceParami(proxy, MATERIAL_PARAM_SHADER),
+              Core().GetCoreResource(CORE_PROXY_VISIBLE_SHADER));
     Core().ShowProxyModels(false);
     EXPECT_EQ(getResourceParami(proxy, MATERIAL_PARAM_SHADER), Core().GetCoreResource(CORE_PROXY_SHADER));
 }
