@@ -3,8 +3,8 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/host/core_render.h"
+#include "host_core/core_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
-#include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,15 @@
 namespace
 {
 
-class CorePacks : public WorldFixture
+class CorePacks : public CoreFixture
 {
-  protected:
-    CoreRender& Core() { return *world_->GetCore(); }
-
-    // A World whose build folder is the scratch folder, with a "DataPC" below it.
-    void RestartInScratchFolder()
-    {
-        delete world_;
-        world_ = nullptr;
-        ASSERT_EQ(std::system("mkdir -p DataPC/packs DataPC/shaders"), 0);
-        world_ = new World(nullptr, 320, 240, 2, folder_.c_str(), "DataPC", 1, "packs/Loading.eim");
-    }
 };
 
 const char* const CODE = "void main() {}\n";
 
 TEST_F(CorePacks, APackIsReadFromTheWorldsDataFolderAndItsFolderFallbackToo)
 {
-    RestartInScratchFolder();
+    RestartInScratchFolder("mkdir -p DataPC/packs DataPC/shaders");
     pack_writer::PackEntry entry;
     entry.type = RESOURCE_CODE;
     entry.pack_type = 15;

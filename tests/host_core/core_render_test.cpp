@@ -3,7 +3,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
-#include "world/world_fixture.h"
+#include "host_core/core_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,13 @@ namespace
 const int CAMERA_PARAM_PIPELINE = 600;
 const int CAMERA_PARAM_NO_ENVIRONMENT = 611;
 
-class CoreRenderTest : public WorldFixture
+class CoreRenderTest : public CoreFixture
 {
   protected:
-    CoreRender& Core() { return *world_->GetCore(); }
-
     // A new World whose build folder holds the demo's data folder with the generated core packs.
     void RestartOnDemoData()
     {
-        delete world_;
-        world_ = nullptr;
-        ASSERT_EQ(std::system(("cp -r '" + std::string(VELMOTH_DEMO_FOLDER) + "/DataPC' .").c_str()), 0);
-        world_ = new World(nullptr, 320, 240, 2, folder_.c_str(), "DataPC", 1, "packs/Loading.eim");
+        RestartInScratchFolder("cp -r '" + std::string(VELMOTH_DEMO_FOLDER) + "/DataPC' .");
     }
 };
 
@@ -62,8 +57,7 @@ TEST_F(CoreRenderTest, ShadowLevelTwoNeedsTheShaderPathAndShaderLevelTwo)
         EXPECT_EQ(CoreRender::GetShadowLevel(), s.stored) << s.level;
     }
     // Shader level 1 refuses level 2 and keeps what was set.
-    delete world_;
-    world_ = new World(nullptr, 320, 240, 1, "", "DataPC", 1, "packs/Loading.eim");
+    RestartInScratchFolder("true", 1);
     ASSERT_TRUE(Core().SetShadowLevel(1));
     EXPECT_FALSE(Core().SetShadowLevel(5));
     EXPECT_EQ(CoreRender::GetShadowLevel(), 1);
