@@ -170,6 +170,30 @@ const char* ScanToTag(const char* p, const char* end, bool* ampersand)
     }
 }
 
+// The closing quote of the quoted token opening at open (a quote), or null when a "<" or the NUL comes
+// first. end is the text's NUL. Sets *ampersand when an "&" lies between the quotes.
+inline const char* ScanQuoted(const char* open, const char* end, bool* ampersand)
+{
+    const char quote = *open;
+    const char* q = open + 1;
+    for (;;)
+    {
+        q = SkipPlainBlocks(q, end, quote);
+        const uint8_t b = ClassOf(*q);
+        if (b & CLASS_LEAD)
+            q = NextChar(q);
+        else if (*q == quote)
+            return q;
+        else if (b & CLASS_OUTSIDE_STOP)
+            return nullptr;
+        else
+        {
+            *ampersand = *ampersand || *q == '&';
+            ++q; // the other quote, an "&" or a byte above 0x7F that starts no sequence
+        }
+    }
+}
+
 int DigitValue(char c, unsigned base)
 {
     if (c >= '0' && c <= '9')
@@ -355,6 +379,14 @@ class Parser
     }
     void AtEnd();
     bool OpenElement(bool declaration);
+    // Reads the usual shape of a tag straight after the element name: name="value" pairs (either quote)
+    // and the ">" or "/>" that ends it. At anything else it stops with cur_ on the start of that attribute
+    // in the state expect a name, where the token rules read the rest of the tag exactly as they would have
+    // read all of it. False only for an error.
+    bool ReadPlainAttributes();
+    // Adds the attribute written [name, name + nameLength)="[value, close)" with one copy of both.
+    bool AddPlainAttribute(const char* name, size_t nameLength, const char* value, const char* close,
+                           bool ampersand);
     bool CloseTopElement();
     bool ReadEndTag();
     bool ReadClear(int clear);
@@ -465,25 +497,11 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
     case '"':
     case '\'':
     {
-        const char* q = NextChar(start);
         bool ampersand = false;
-        for (;;)
+        const char* close = ScanQuoted(start, end_, &ampersand);
+        if (close != nullptr)
         {
-            q = SkipPlainBlocks(q, end_, c);
-            const uint8_t b = ClassOf(*q);
-            if (b & CLASS_LEAD)
-                q = NextChar(q);
-            else if (*q == c || (b & CLASS_OUTSIDE_STOP))
-                break;
-            else
-            {
-                ampersand = ampersand || *q == '&';
-                ++q; // the other quote, an "&" or a byte above 0x7F that starts no sequence
-            }
-        }
-        if (*q == c)
-        {
-            cur_ = q + 1;
+            cur_ = close + 1;
             SetToken(TOKEN_QUOTED_TEXT, start, static_cast<size_t>(cur_ - start));
             token_.ampersand = ampersand;
             return TOKEN_QUOTED_TEXT;
@@ -626,6 +644,99 @@ bool Parser::OpenElement(bool declaration)
     frames_.push_back(Frame{child, children_.size(), texts_.size(), clears_.size(), order_.size()});
     inside_ = true;
     attributeState_ = EXPECT_NAME;
+    return ReadPlainAttributes();
+}
+
+bool Parser::ReadPlainAttributes()
+{
+    const char* p = cur_;
+    for (;;)
+    {
+        while (IsSpace(*p))
+            ++p;
+        if (ClassOf(*p) & (CLASS_TEXT_STOP | CLASS_QUOTE_STOP | CLASS_LEAD))
+        {
+            if (*p == '>')
+            {
+                cur_ = p + 1;
+                pendingStart_ = cur_;
+                FinishAttributes();
+                inside_ = false;
+                return true;
+            }
+            if (*p == '/' && p[1] == '>')
+            {
+                cur_ = p + 2;
+                pendingStart_ = cur_;
+                FinishAttributes();
+                return CloseTopElement();
+            }
+            break; // not the start of a plain name
+        }
+        // A name of plain bytes ended by "=" and directly followed by a quoted value.
+        const char* q = p + 1;
+        while (!(ClassOf(*q) & (CLASS_TEXT_STOP | CLASS_LEAD)))
+            ++q;
+        if (*q != '=' || (q[1] != '"' && q[1] != '\''))
+            break;
+        bool ampersand = false;
+        const char* close = ScanQuoted(q + 1, end_, &ampersand);
+        if (close == nullptr)
+            break;
+        if (!AddPlainAttribute(p, static_cast<size_t>(q - p), q + 2, close, ampersand))
+        {
+            cur_ = close + 1;
+            return false;
+        }
+        p = close + 1;
+    }
+    cur_ = p;
+    return true;
+}
+
+bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* value, const char* close,
+                               bool ampersand)
+{
+    // The copy is the bytes from the name to the closing quote, with the "=" turned into the name's NUL and
+    // the closing quote into the value's: the opening quote is left between them.
+    const size_t span = static_cast<size_t>(close - name);
+    XmlArena* arena = arena_;
+    char* copy = arena->cursor;
+    const size_t room = static_cast<size_t>(arena->limit - copy);
+    const bool small = !ampersand && span <= 32 && room >= 32 && end_ - name >= 32;
+    if (!small && room < span + 1)
+    {
+        XmlArenaGrow(arena, span + 1);
+        copy = arena->cursor;
+    }
+    size_t used = span + 1;
+    if (small)
+    {
+        // Two 16-byte moves instead of a call; what lands past the span is free room again.
+        std::memcpy(copy, name, 16);
+        std::memcpy(copy + 16, name + 16, 16);
+    }
+    else if (!ampersand)
+        std::memcpy(copy, name, span);
+    else
+    {
+        // Decoding never lengthens the value, so the span's room holds it.
+        std::memcpy(copy, name, nameLength);
+        const size_t count = DecodeRange(value, close, copy + nameLength + 2);
+        if (count == SIZE_MAX)
+        {
+            error_ = XML_ERROR_UNKNOWN_CHARACTER_ENTITY;
+            return false;
+        }
+        used = nameLength + 2 + count + 1;
+    }
+    copy[nameLength] = '\0';
+    copy[used - 1] = '\0';
+    arena->cursor = copy + used;
+    attributes_.emplace_back();
+    XmlAttribute& added = attributes_.back();
+    added.name = copy;
+    added.value = copy + nameLength + 2;
     return true;
 }
 

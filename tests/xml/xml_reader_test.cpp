@@ -207,6 +207,54 @@ TEST(XmlReader, Attributes)
     EXPECT_STREQ(a.GetAttributeOr("Y", "d"), "2");
 }
 
+// Plain name="value" pairs are copied name and value together; values of every length, with and without
+// entities, and tags that leave that shape half-way must read as the token rules read them.
+TEST(XmlReader, AttributePairsOfEveryLength)
+{
+    for (size_t length = 0; length <= 40; ++length)
+    {
+        SCOPED_TRACE(length);
+        const std::string plain(length, 'v');
+        const std::string withEntity = plain + "&amp;";
+        const std::string text = "<a first=\"" + plain + "\" second='" + withEntity + "' n" + plain + "=\"" +
+                                 plain + "\"/>";
+        // Exactly as long as its allocation, so that a read past the NUL is a fault.
+        std::vector<char> exact(text.begin(), text.end());
+        exact.push_back('\0');
+        std::vector<char>(exact).swap(exact);
+        XmlResults results{};
+        XmlNode a = XmlNode::ParseString(exact.data(), nullptr, &results);
+        EXPECT_EQ(results.error, XML_NO_ERROR);
+        ASSERT_EQ(a.GetAttributeCount(), 3);
+        EXPECT_STREQ(a.GetAttributeAt(0).name, "first");
+        EXPECT_EQ(a.GetAttributeAt(0).value, plain);
+        EXPECT_STREQ(a.GetAttributeAt(1).name, "second");
+        EXPECT_EQ(a.GetAttributeAt(1).value, plain + "&");
+        EXPECT_EQ(a.GetAttributeAt(2).name, "n" + plain);
+        EXPECT_EQ(a.GetAttributeAt(2).value, plain);
+    }
+
+    // Each tag leaves the plain shape at its third attribute; what follows is read by the general rules.
+    const char* mixed[] = {
+        "<a p=\"1\" q='2' r = \"3\" s=4 t u=\"5\"/>",
+        "<a p=\"1\" q='2' r= \"3\" s=4 t u=\"5\"></a>",
+        "<a p=\"1\" q='2' r =\"3\" s=4 t u=\"5\" >",
+    };
+    for (const char* text : mixed)
+    {
+        SCOPED_TRACE(text);
+        XmlNode a = XmlNode::ParseString(text);
+        ASSERT_EQ(a.GetAttributeCount(), 6);
+        const char* names[] = {"p", "q", "r", "s", "t", "u"};
+        const char* values[] = {"1", "2", "3", "4", nullptr, "5"};
+        for (int i = 0; i < 6; ++i)
+        {
+            EXPECT_STREQ(a.GetAttributeAt(i).name, names[i]);
+            EXPECT_STREQ(a.GetAttributeAt(i).value, values[i]);
+        }
+    }
+}
+
 TEST(XmlReader, RunningSearches)
 {
     XmlNode r = XmlNode::ParseString("<r><p n=1/><q/><P n=2/></r>");
