@@ -15,7 +15,10 @@ const int HANDLE_OFFSET = 5;
 const int LENGTH_OFFSET = 9;
 const int COMPONENT_COUNT_OFFSET = 11;
 const int COMPONENTS_OFFSET = 12;
+const int FLAG_PRESENT_INHERITED = 1;
+const int FLAG_SHOW_INHERITED = 5;
 const int FLAG_HAS_CHILD_LIST = 7;
+const int MAX_PRESENCE_PACKS = 64;
 const size_t MAX_NAME_LENGTH = 255;
 
 void WriteU16(uint8_t* at, uint16_t value)
@@ -130,9 +133,66 @@ void Entity::SetFlag(int flag, bool value)
     {
         return;
     }
-    uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
-    uint8_t& byte = record_[FLAGS_OFFSET + flag / 8];
-    byte = value ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+    const bool changed = GetFlag(flag) != value;
+    if (changed)
+    {
+        uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
+        uint8_t& byte = record_[FLAGS_OFFSET + flag / 8];
+        byte = value ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
+    }
+    // Presence with all ancestors is also applied again when the render node disagrees with it.
+    if (flag == FLAG_PRESENT_INHERITED && (changed || value != (node_ != 0)))
+    {
+        ApplyPresence(value);
+    }
+}
+
+void Entity::ApplyPresence(bool present)
+{
+    CoreRender* core = g_world ? g_world->GetCore() : nullptr;
+    if (core == nullptr)
+    {
+        return;
+    }
+    uint8_t packs[MAX_PRESENCE_PACKS];
+    if (present && node_ == 0)
+    {
+        // Under the parent's node, or under the render core's root for the World's root; none without either.
+        Entity* parent = GetParent();
+        NodeHandle parent_node = parent ? parent->GetNode() : 0;
+        if (parent == nullptr && this == g_world->GetRoot())
+        {
+            parent_node = core->GetSceneRoot();
+        }
+        node_ = parent_node != 0 ? addGroupNode(parent_node, "") : 0;
+        if (node_ != 0)
+        {
+            setNodeActivation(node_, GetFlag(FLAG_SHOW_INHERITED));
+            const int count = GetPacks(packs, MAX_PRESENCE_PACKS);
+            for (int i = 0; i < count; ++i)
+            {
+                core->LoadPack(packs[i], false);
+            }
+        }
+    }
+    const bool valid = isNodeValid(node_);
+    if (!present && node_ != 0)
+    {
+        if (valid)
+        {
+            removeNode(node_);
+        }
+        const int count = GetPacks(packs, MAX_PRESENCE_PACKS);
+        for (int i = 0; i < count; ++i)
+        {
+            core->UnloadPack(packs[i], false);
+        }
+        node_ = 0;
+    }
+    if (!valid)
+    {
+        node_ = 0;
+    }
 }
 
 namespace

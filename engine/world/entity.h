@@ -35,7 +35,9 @@ class Entity
 
     // One own flag bit (0 to 23), without the ancestors.
     bool GetFlag(int flag) const;
-    // Sets or clears one of flags 0 to 23.
+    // Sets or clears one of flags 0 to 23. Flag 1 (present with all ancestors) gives the entity its render
+    // group node under its parent's (the root: under the core object's scene root) and loads its packs, or
+    // removes the node and unloads them; it is applied again whenever the node disagrees with it.
     void SetFlag(int flag, bool value);
 
     NodeHandle GetNode() const { return node_; }
@@ -60,6 +62,7 @@ class Entity
     uint16_t ReadU16(int offset) const;
     uint32_t ReadU32(int offset) const;
     int NameOffset() const;
+    void ApplyPresence(bool present);
     // Where the top-level list of attribute entries and pack memberships begins: after the name's NUL.
     int ListOffset() const;
     // The offset of the membership entry of the pack id, -1 when there is none.

@@ -51,3 +51,43 @@ TEST_F(EntityPacks, PackChangesWalkTheWorldWithoutTouchingAnEntitysOwnRecord)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(EntityPacks, PresenceGivesTheRootItsNodeAndCountsALoadOfEachOfItsPacks)
+{
+    CoreRender* core = world_->GetCore();
+    Pack* pack = core->AddPack("Intro");
+    Entity* root = world_->GetRoot();
+    root->AddPack(pack->index);
+    // As the main loop does before the build is read: cleared, then set.
+    root->SetFlag(1, false);
+    root->SetFlag(1, true);
+    ASSERT_NE(root->GetNode(), 0);
+    EXPECT_EQ(getNodeParent(root->GetNode()), core->GetSceneRoot());
+    EXPECT_EQ(pack->loaded, 1);
+    EXPECT_EQ(pack->requests, 1);
+    // Set again with the node in place: nothing more.
+    root->SetFlag(1, true);
+    EXPECT_EQ(pack->requests, 1);
+
+    // A child is placed under its parent's node; one whose parent has none gets none.
+    Entity child("Child", root);
+    child.SetFlag(1, true);
+    EXPECT_EQ(getNodeParent(child.GetNode()), root->GetNode());
+    Entity orphan_child("Below", &child);
+    child.SetFlag(1, false);
+    EXPECT_EQ(child.GetNode(), 0);
+    orphan_child.SetFlag(1, true);
+    EXPECT_EQ(orphan_child.GetNode(), 0);
+
+    NodeHandle node = root->GetNode();
+    root->SetFlag(1, false);
+    EXPECT_EQ(root->GetNode(), 0);
+    EXPECT_FALSE(isNodeValid(node));
+    EXPECT_EQ(pack->loaded, 0);
+    EXPECT_EQ(pack->requests, 0);
+}
+
+} // namespace
