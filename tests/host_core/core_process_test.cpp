@@ -157,7 +157,7 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
     EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
 }
 
-TEST_F(CoreRun, CtrlF1AndCtrlF2ShowTheHelpAndTheFrameRateInTheCoreFont)
+TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
 {
     EngineProcess engine("overlays");
     StartOnDemo(engine);
@@ -173,6 +173,13 @@ TEST_F(CoreRun, CtrlF1AndCtrlF2ShowTheHelpAndTheFrameRateInTheCoreFont)
     TgaPixels rate = Screenshot(engine);
     EXPECT_GT(rate.Brightest(0.89f, 0.04f, 1.0f, 0.09f), 128);
     EXPECT_EQ(rate.Brightest(0.0f, 0.1f, 0.8f, 1.0f), 0);
+
+    // Debug lines on while no game camera is active: "No Camera" at the left, from half the height down.
+    CtrlKey("F2");
+    CtrlKey("F5");
+    TgaPixels no_camera = Screenshot(engine);
+    EXPECT_GT(no_camera.Brightest(0.01f, 0.5f, 0.5f, 0.7f), 128);
+    EXPECT_EQ(no_camera.Brightest(0.0f, 0.0f, 1.0f, 0.45f), 0);
     EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
 }
 
