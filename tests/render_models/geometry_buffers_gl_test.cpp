@@ -94,7 +94,8 @@ TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
         mw::GeometrySpec spec = puppetGeometry();
         spec.indices.assign(c.indexCount, 2);
         const std::string name = "indices" + std::to_string(c.indexCount);
-        GeometryResource* many = geometryOf(loadBytes(RESOURCE_GEOMETRY, name.c_str(), mw::writeGeometry(spec)));
+        GeometryResource* many =
+            geometryOf(loadBytes(RESOURCE_GEOMETRY, name.c_str(), mw::writeGeometry(spec)));
         EXPECT_EQ(many->shortIndices, c.shortIndices) << c.indexCount;
         EXPECT_EQ(bufferSize(GL_ELEMENT_ARRAY_BUFFER, many->indexBuffer), c.bytes) << c.indexCount;
     }
@@ -106,7 +107,8 @@ TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
     EXPECT_NE(c->vertexBuffer, g->vertexBuffer);
     EXPECT_NE(c->indexBuffer, g->indexBuffer);
     EXPECT_EQ(bufferBytes(GL_ARRAY_BUFFER, c->vertexBuffer), blockOf(*g));
-    EXPECT_EQ(bufferBytes(GL_ELEMENT_ARRAY_BUFFER, c->indexBuffer), bufferBytes(GL_ELEMENT_ARRAY_BUFFER, g->indexBuffer));
+    EXPECT_EQ(bufferBytes(GL_ELEMENT_ARRAY_BUFFER, c->indexBuffer),
+              bufferBytes(GL_ELEMENT_ARRAY_BUFFER, g->indexBuffer));
 
     // Unloading frees its own buffers and never the shared ones.
     const unsigned own = g->vertexBuffer;
@@ -119,7 +121,8 @@ TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
 
 TEST_F(GeometryBuffersGlTest, SoftwareSkinningRefreshesTheCopysBufferOnly)
 {
-    const ResourceHandle given = loadBytes(RESOURCE_GEOMETRY, "puppet.geo", mw::writeGeometry(puppetGeometry()));
+    const ResourceHandle given =
+        loadBytes(RESOURCE_GEOMETRY, "puppet.geo", mw::writeGeometry(puppetGeometry()));
     const ResourceHandle wave = loadBytes(RESOURCE_ANIMATION, "wave", mw::writeAnimation(waveAnimation()));
     const ResourceHandle graph = loadText(RESOURCE_SCENE_GRAPH, "puppet", puppetXml(true));
     const NodeHandle puppet = addNodes(1, graph);

@@ -22,8 +22,8 @@ mw::GeometrySpec stackedTriangles()
 {
     mw::GeometrySpec spec;
     spec.vertexCount = 6;
-    spec.streams = {
-        mw::positionStream({{{-1, -1, 0}}, {{1, -1, 0}}, {{0, 1, 0}}, {{-1, -1, 2}}, {{1, -1, 2}}, {{0, 1, 2}}})};
+    spec.streams = {mw::positionStream(
+        {{{-1, -1, 0}}, {{1, -1, 0}}, {{0, 1, 0}}, {{-1, -1, 2}}, {{1, -1, 2}}, {{0, 1, 2}}})};
     spec.indices = {0, 1, 2, 3, 4, 5};
     return spec;
 }

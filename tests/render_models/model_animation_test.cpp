@@ -159,11 +159,16 @@ TEST_F(ModelAnimationTest, FramesAtTimesWithAndWithoutInterpolation)
         float x; // the arm's translation: frame f lies at x = f
     };
     const Case cases[] = {
-        {false, 2.25f, 2.25f},  {false, 9.5f, 9.0f}, // the last frame is held, not blended into the first
-        {false, 12.25f, 2.25f}, {true, 3.9f, 3.0f},
+        {false, 2.25f, 2.25f},
+        {false, 9.5f, 9.0f}, // the last frame is held, not blended into the first
+        {false, 12.25f, 2.25f},
+        {true, 3.9f, 3.0f},
         // Negative times go through a signed 64-bit value: -2 is frame 4 of 10 (2^32 - 2 modulo 10).
-        {true, -2.25f, 4.0f},   {false, -2.25f, 3.75f}, {false, -0.75f, -0.75f},
-        {true, -1e30f, 0.0f},   {true, NAN, 0.0f},
+        {true, -2.25f, 4.0f},
+        {false, -2.25f, 3.75f},
+        {false, -0.75f, -0.75f},
+        {true, -1e30f, 0.0f},
+        {true, NAN, 0.0f},
     };
     const NodeHandle puppet = addPuppet(false);
     ASSERT_TRUE(setupModelAnimStage(puppet, 0, wave_, "", false));
@@ -197,8 +202,12 @@ TEST_F(ModelAnimationTest, StagesBlendByWeightAndAdditiveStagesAddOnTop)
         {"equal halves", {{0, wave_, 0, 0.5f, false}, {1, still, 0, 0.5f, false}}, 5.0f},
         {"a full first stage leaves nothing", {{0, wave_, 0, 1.0f, false}, {1, still, 0, 0.5f, false}}, 0.0f},
         {"the second is lowered to 0.7", {{0, wave_, 0, 0.3f, false}, {1, still, 0, 0.9f, false}}, 7.0f},
-        {"a weight below 0.0001 is skipped", {{0, wave_, 0, 0.00009f, false}, {1, still, 0, 1.0f, false}}, 10.0f},
-        {"an additive stage first is ignored", {{0, wave_, 3, 1.0f, true}, {1, still, 0, 1.0f, false}}, 10.0f},
+        {"a weight below 0.0001 is skipped",
+         {{0, wave_, 0, 0.00009f, false}, {1, still, 0, 1.0f, false}},
+         10.0f},
+        {"an additive stage first is ignored",
+         {{0, wave_, 3, 1.0f, true}, {1, still, 0, 1.0f, false}},
+         10.0f},
         {"an additive stage later adds its change from frame 0",
          {{0, still, 0, 1.0f, false}, {1, still, 0, 1.0f, false}, {2, wave_, 3, 0.00001f, true}},
          13.0f},

@@ -110,7 +110,8 @@ class PuppetTest : public RenderCoreTest
     NodeHandle addPuppet(bool softwareSkinning)
     {
         const std::string name = "puppet" + std::to_string(++graphs_);
-        const ResourceHandle graph = loadText(RESOURCE_SCENE_GRAPH, name.c_str(), puppetXml(softwareSkinning));
+        const ResourceHandle graph =
+            loadText(RESOURCE_SCENE_GRAPH, name.c_str(), puppetXml(softwareSkinning));
         return addNodes(1, graph);
     }
 

@@ -34,7 +34,8 @@ class ModelResourcesTest : public RenderCoreTest
     {
         std::vector<std::string> texts;
         int level = 0;
-        for (const char* text = popMessage(&level, nullptr); text[0] != '\0'; text = popMessage(&level, nullptr))
+        for (const char* text = popMessage(&level, nullptr); text[0] != '\0';
+             text = popMessage(&level, nullptr))
             if (level <= 2)
                 texts.push_back(text);
         return texts;
@@ -126,10 +127,11 @@ TEST_F(ModelResourcesTest, GeometryWarningsDefaultsAndClones)
     many.joints.assign(76, mw::identityMatrix());
     many.streams.insert(many.streams.begin(), mw::rawStream(9, 16, 3));
     loadBytes(RESOURCE_GEOMETRY, "many.geo", mw::writeGeometry(many));
-    EXPECT_EQ(errorsAndWarnings(),
-              (std::vector<std::string>{
-                  "Geometry resource 'many.geo': Model has more than 75 joints; this may cause defective behavior",
-                  "Geometry resource 'many.geo': Ignoring unsupported vertex base stream"}));
+    EXPECT_EQ(
+        errorsAndWarnings(),
+        (std::vector<std::string>{
+            "Geometry resource 'many.geo': Model has more than 75 joints; this may cause defective behavior",
+            "Geometry resource 'many.geo': Ignoring unsupported vertex base stream"}));
     many.joints.resize(75);
     loadBytes(RESOURCE_GEOMETRY, "enough.geo", mw::writeGeometry(many));
     EXPECT_EQ(errorsAndWarnings().size(), 1u); // only the stream
@@ -227,7 +229,8 @@ TEST_F(ModelResourcesTest, AnimationFilesThatAreRefused)
     {
         const std::string name = "bad" + std::to_string(++n);
         const ResourceHandle h = loadBytes(RESOURCE_ANIMATION, name.c_str(), c.file);
-        EXPECT_EQ(errorsAndWarnings(), std::vector<std::string>{"Animation resource '" + name + "': " + c.message});
+        EXPECT_EQ(errorsAndWarnings(),
+                  std::vector<std::string>{"Animation resource '" + name + "': " + c.message});
         EXPECT_TRUE(isResourceLoaded(h));
         EXPECT_EQ(getResourceParami(h, ANIMATION_PARAM_FRAME_COUNT), 0);
         EXPECT_TRUE(animationOf(h)->entities.empty());
@@ -263,7 +266,8 @@ TEST_F(ModelResourcesTest, SceneGraphTemplatesWarningsAndReferences)
     const ResourceHandle wood = findResource(RESOURCE_MATERIAL, "wood.ema");
     ASSERT_NE(wood, 0);
 
-    const SceneNodeTemplate* root = resourceAs<SceneGraphResource>(gResourceManager->resolve(graph))->rootTemplate();
+    const SceneNodeTemplate* root =
+        resourceAs<SceneGraphResource>(gResourceManager->resolve(graph))->rootTemplate();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name, "room");
     ASSERT_EQ(root->children.size(), 2u);

@@ -129,13 +129,14 @@ void GeometryResource::createBuffers()
         shortIndexCopy = formats::shortIndexCopy(indices);
     if (gRenderer == nullptr)
         return;
-    vertexBuffer = gRenderer->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
+    vertexBuffer =
+        gRenderer->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
     if (shortIndices)
-        indexBuffer = gRenderer->storeIndexData(shortIndexCopy.data(),
-                                                static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
+        indexBuffer = gRenderer->storeIndexData(
+            shortIndexCopy.data(), static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
     else
-        indexBuffer = gRenderer->storeIndexData(indices.data(),
-                                                static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
+        indexBuffer =
+            gRenderer->storeIndexData(indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
 }
 
 Resource* GeometryResource::clone()

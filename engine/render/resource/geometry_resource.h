@@ -1,9 +1,10 @@
 #pragma once
 
-// The mesh data of a model, twice: in system memory, where software skinning reads and rewrites it, and in one
-// vertex buffer and one index buffer, from which drawing takes its attributes. The vertex block is the vertex
-// buffer's layout byte for byte (formats::GeometryVertexData), so one upload refreshes the buffer. A geometry
-// without vertices or without indices draws from the type's shared empty buffers, which no Geometry deletes.
+// The mesh data of a model, twice: in system memory, where software skinning reads and rewrites it, and in
+// one vertex buffer and one index buffer, from which drawing takes its attributes. The vertex block is the
+// vertex buffer's layout byte for byte (formats::GeometryVertexData), so one upload refreshes the buffer. A
+// geometry without vertices or without indices draws from the type's shared empty buffers, which no Geometry
+// deletes.
 
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/math/matrix4.h"

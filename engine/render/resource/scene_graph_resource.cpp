@@ -77,8 +77,8 @@ std::unique_ptr<SceneNodeTemplate> SceneGraphResource::makeTemplate(const format
     // The reader already refused what lacks its required attributes; a parse function may still refuse.
     if (!tpl || tpl->type != node.type)
     {
-        queueWarning("SceneGraph resource '%s': Unknown node type or missing attribute for '%s'", name.c_str(),
-                     elementName);
+        queueWarning("SceneGraph resource '%s': Unknown node type or missing attribute for '%s'",
+                     name.c_str(), elementName);
         return nullptr;
     }
     tpl->name = node.name;

@@ -99,8 +99,9 @@ bool MeshNode::setParami(int param, int value)
     {
     case MESH_PARAM_MATERIAL:
     {
-        Resource* found =
-            gResourceManager != nullptr ? resourceAs<MaterialResource>(gResourceManager->resolve(value)) : nullptr;
+        Resource* found = gResourceManager != nullptr
+                              ? resourceAs<MaterialResource>(gResourceManager->resolve(value))
+                              : nullptr;
         if (found == nullptr)
         {
             queueDebug("Invalid Material resource for Mesh node %i", handle);
@@ -195,8 +196,8 @@ bool MeshNode::intersectRay(const Vec3& origin, const Vec3& direction, Vec3& hit
     for (uint64_t i = batchStart; i + 3 <= end; i += 3)
     {
         Vec3 point;
-        if (!rayTriangleIntersect(localOrigin, localDirection, positions[indices[i]], positions[indices[i + 1]],
-                                  positions[indices[i + 2]], point))
+        if (!rayTriangleIntersect(localOrigin, localDirection, positions[indices[i]],
+                                  positions[indices[i + 1]], positions[indices[i + 2]], point))
             continue;
         const float distance = (point - localOrigin).length();
         if (!found || distance <= nearest)

@@ -69,9 +69,9 @@ GeometryResource* ModelNode::baseGeometry() const
 
 bool ModelNode::setGeometry(int geometryHandle)
 {
-    GeometryResource* given =
-        gResourceManager != nullptr ? resourceAs<GeometryResource>(gResourceManager->resolve(geometryHandle))
-                                    : nullptr;
+    GeometryResource* given = gResourceManager != nullptr
+                                  ? resourceAs<GeometryResource>(gResourceManager->resolve(geometryHandle))
+                                  : nullptr;
     if (given == nullptr)
     {
         queueDebug("Invalid Geometry resource for Model node %i", handle);
@@ -87,8 +87,6 @@ bool ModelNode::setGeometry(int geometryHandle)
     if (!given->morphTargets.empty() || softwareSkinning_)
     {
         const int copy = gResourceManager->cloneResource(given->handle, "");
-        // Held before the old copy goes, which may be the one the new copy was made from.
-        ResourceRef keep(given);
         baseGeometry_.set(given);
         geometry_.set(gResourceManager->resolve(copy));
     }
