@@ -106,6 +106,9 @@ TEST_F(CoreRenderTest, TheCoreResourcesComeFromTheCorePacksAndSurviveTheSweep)
     EXPECT_NE(findResource(RESOURCE_MATERIAL, "TORVLoadScreen"), 0);
     Core().LoadCoreResources(true);
     Core().Render();
+    // A new build drops the game's resources, and the core packs' PackType 15 is one of theirs: only the
+    // extra reference keeps the core resources.
+    Core().ClearGameResources();
     releaseUnusedResources();
     EXPECT_EQ(findResource(RESOURCE_MATERIAL, "TORVLoadScreen"), 0);
     for (int i = 0; i < CORE_RESOURCE_COUNT; ++i)
