@@ -14,5 +14,5 @@ class CoreFixture : public WorldFixture
     CoreRender& Core() { return *world_->GetCore(); }
 
     // Runs the shell command in the scratch folder (to lay out DataPC), then makes a new World there.
-    void RestartInScratchFolder(const std::string& prepare, int shader_level = 2);
+    void RestartInScratchFolder(const std::string& prepare, int shader_level = 2, int use_pack_files = 1);
 };

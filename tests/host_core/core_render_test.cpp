@@ -131,6 +131,28 @@ TEST_F(CoreRenderTest, TheCoreResourcesComeFromTheCorePacksAndSurviveTheSweep)
     EXPECT_EQ(getResourceParami(proxy, MATERIAL_PARAM_SHADER), Core().GetCoreResource(CORE_PROXY_SHADER));
 }
 
+TEST_F(CoreRenderTest, WithoutPackFilesTheCoreResourcesAreReadAsLooseFiles)
+{
+    // The core content's own files and what its tools drew, laid out below the data folder as the packs name
+    // them.
+    RestartInScratchFolder("mkdir -p DataPC && cp -r '" + std::string(VELMOTH_CORE_SOURCE) + "'/* '" +
+                               std::string(VELMOTH_CORE_GENERATED) + "'/* DataPC/",
+                           2, 0);
+    ResourceHandle pipeline = Core().GetCorePipeline();
+    EXPECT_TRUE(isResourceLoaded(pipeline));
+    EXPECT_EQ(getNodeParami(Core().GetDefaultCamera(), CAMERA_PARAM_PIPELINE), pipeline);
+    Core().LoadCoreResources(false);
+    Core().ClearGameResources();
+    releaseUnusedResources();
+    for (int i = 0; i < CORE_RESOURCE_COUNT; ++i)
+    {
+        ResourceHandle res = Core().GetCoreResource(static_cast<CoreResource>(i));
+        ASSERT_NE(res, 0) << CORE_RESOURCE_NAMES[i].name;
+        EXPECT_TRUE(isResourceLoaded(res)) << CORE_RESOURCE_NAMES[i].name;
+        EXPECT_FALSE(isResourceInPack(res, CORE_PACK_ID)) << CORE_RESOURCE_NAMES[i].name;
+    }
+}
+
 TEST_F(CoreRenderTest, RenderRestoresTheDefaultCamerasPipelineAfterTheNoCameraFrame)
 {
     RestartOnDemoData();
