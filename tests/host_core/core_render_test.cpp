@@ -3,6 +3,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
+#include "engine/render/gl/gl_proc_lookup.h"
 #include "host_core/core_fixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,12 @@ namespace
 {
 
 const int CAMERA_PARAM_PIPELINE = 600;
+
+// A driver of OpenGL 1.5: the 2.0 entry points are missing.
+GlProc LookupWithoutOpenGl20(const char* name)
+{
+    return std::string(name) == "glVertexAttribPointer" ? nullptr : defaultGlProcLookup(name);
+}
 const int CAMERA_PARAM_NO_ENVIRONMENT = 611;
 
 class CoreRenderTest : public CoreFixture
@@ -62,6 +69,18 @@ TEST_F(CoreRenderTest, ShadowLevelTwoNeedsTheShaderPathAndShaderLevelTwo)
     EXPECT_FALSE(Core().SetShadowLevel(5));
     EXPECT_EQ(CoreRender::GetShadowLevel(), 1);
     Core().SetShadowLevel(2);
+}
+
+TEST_F(CoreRenderTest, BelowOpenGl20ShaderLevelTwoBecomesZeroAndShadowLevelTwoIsRefused)
+{
+    setGlProcLookup(LookupWithoutOpenGl20);
+    RestartInScratchFolder("true", 2);
+    setGlProcLookup(nullptr);
+    EXPECT_EQ(Core().GetShaderLevel(), 0);
+    ASSERT_TRUE(Core().SetShadowLevel(1));
+    EXPECT_FALSE(Core().SetShadowLevel(2));
+    EXPECT_EQ(CoreRender::GetShadowLevel(), 1);
+    Core().SetShadowLevel(0);
 }
 
 TEST_F(CoreRenderTest, ScreenToViewMapsDesignCoordinatesByTheAspectMode)
