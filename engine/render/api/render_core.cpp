@@ -84,7 +84,7 @@ const ResourceTypeRow RESOURCE_TYPES[] = {
 // Model and Emitter gain their render functions with their drawing code.
 const NodeTypeRow NODE_TYPES[] = {
     {GroupNode::TYPE, "Group", GroupNode::parse, GroupNode::create, nullptr},
-    {ModelNode::TYPE, "Model", ModelNode::parse, ModelNode::create, nullptr},
+    {ModelNode::TYPE, "Model", ModelNode::parse, ModelNode::create, renderModelNodes},
     {MeshNode::TYPE, "Mesh", MeshNode::parse, MeshNode::create, nullptr},
     {JointNode::TYPE, "Joint", JointNode::parse, JointNode::create, nullptr},
     {LightNode::TYPE, "Light", LightNode::parse, LightNode::create, nullptr},

@@ -19,6 +19,7 @@
 
 class CameraNode;
 class LightNode;
+class ModelNode;
 class MaterialResource;
 class Resource;
 class ShaderResource;
@@ -58,6 +59,10 @@ extern const char* const colorShaderVertexSource;
 extern const char* const colorShaderFragmentSource;
 extern const char* const occlusionShaderVertexSource;
 extern const char* const occlusionShaderFragmentSource;
+
+// The Model type's render function (renderer_model_drawing.cpp): gRenderer's drawModels.
+void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                      const Frustum* secondFrustum, int order, int occlusionSet);
 
 class Renderer : public RenderDevice
 {
@@ -154,6 +159,31 @@ class Renderer : public RenderDevice
     void drawSpots(const char* context, const char* className, bool debugView, const Frustum& frustum,
                    const Frustum* secondFrustum, int order, int occlusionSet);
     void drawDebugView();
+
+    // Shadow maps (renderer_shadow.cpp): the depth of currentLight's casters for currentCamera's view, split
+    // by depth into up to four quadrants, with splitDistances and splitMatrices for the lighting shaders.
+    void updateShadowMap();
+    // The light's projection cropped to one split slice and what it holds. When nothing of the slice's
+    // casters overlaps the slice (or a bound is not finite) the crop is empty: *empty becomes true and the
+    // result is the light's projection uncropped, so that the split's matrix stays finite.
+    Matrix4 calcCropMatrix(const Frustum& slice, bool* empty = nullptr);
+    // The per-light steps both light loops share after the light was made current and culled
+    // (renderer_light_loops.cpp): the occlusion test with the given set, then the light's shadow map unless
+    // noShadows or the light has none. False when the test hides the light: it gets no pass.
+    bool prepareLightPass(LightNode& light, bool noShadows, int occlusionSet);
+    // The light occlusion test (renderer_occlusion.cpp): true when the light is drawn.
+    bool lightPassesOcclusionTest(LightNode& light, int occlusionSet);
+    // The model's occlusion step for one pass: false when only its box went into the query; withQuery tells
+    // whether it is drawn with its query running.
+    bool modelOcclusionStep(ModelNode& model, const Frustum& frustum, int occlusionSet, bool& withQuery);
+    // The box into the query with colour and depth writes off, from and back to the state a null material
+    // binding leaves.
+    void drawOcclusionBox(unsigned query, const Vec3& boxMin, const Vec3& boxMax);
+
+    // Model drawing (renderer_model_drawing.cpp): the Model nodes of the render queue, as the Model type's
+    // render function draws them.
+    void drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                    const Frustum* secondFrustum, int order, int occlusionSet);
 
     // The 2D passes (renderer_overlays.cpp, renderer_billboards.cpp). Each starts from the state a null
     // material binding leaves and raises bindStamp.

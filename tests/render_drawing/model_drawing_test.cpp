@@ -1,0 +1,213 @@
+// The Model type's render function in a geometry pass: the vertex layout reaching the shader's attributes,
+// the meshes that are drawn or skipped with the statistics they add, and the occlusion step of a camera
+// with occlusion culling.
+
+#include "drawing_fixture.h"
+
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/stat_manager.h"
+#include "engine/render/gl/gl_headers.h"
+#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/geometry_resource.h"
+#include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/camera_node.h"
+#include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace drawing_test;
+
+namespace
+{
+
+// A square of 4 vertices and 6 indices at z = -5 that fills the view of a camera at the origin, every vertex
+// with the same attribute values, so that each attribute shows as one flat colour.
+mw::GeometrySpec screenQuad()
+{
+    mw::GeometrySpec spec;
+    spec.joints = {mw::identityMatrix(), mw::identityMatrix(), mw::identityMatrix(), mw::identityMatrix(),
+                   mw::identityMatrix(), mw::identityMatrix(), mw::identityMatrix(), mw::identityMatrix()};
+    spec.vertexCount = 4;
+    const std::vector<mw::Short3> normals(4, mw::Short3{{6553, 13107, 26214}});     // 0.2, 0.4, 0.8
+    const std::vector<mw::Short3> tangents(4, mw::Short3{{29490, 9830, 3276}});     // 0.9, 0.3, 0.1
+    const std::vector<mw::Short3> bitangents(4, mw::Short3{{16383, 32767, 19660}}); // 0.5, 1.0, 0.6
+    spec.streams = {mw::positionStream({{{-10, -10, -5}}, {{10, -10, -5}}, {{10, 10, -5}}, {{-10, 10, -5}}}),
+                    mw::shortVectorStream(1, normals),
+                    mw::shortVectorStream(2, tangents),
+                    mw::shortVectorStream(3, bitangents),
+                    mw::jointStream(std::vector<mw::Byte4>(4, mw::Byte4{{1, 2, 4, 7}})),
+                    mw::weightStream(std::vector<mw::Byte4>(4, mw::Byte4{{51, 102, 153, 204}})),
+                    mw::texCoordStream(6, std::vector<mw::Float2>(4, mw::Float2{{0.25f, 0.75f}})),
+                    mw::texCoordStream(7, std::vector<mw::Float2>(4, mw::Float2{{0.6f, 0.1f}}))};
+    spec.indices = {0, 1, 2, 0, 2, 3};
+    return spec;
+}
+
+class ModelDrawingTest : public DrawingTest
+{
+  protected:
+    // A pipeline that clears to black and draws the scene's geometry in one context.
+    ResourceHandle geometryPipeline(const std::string& context, const std::string& extra = "")
+    {
+        const std::string name = "pipelines\\draw_" + context + std::to_string(++pipelines_);
+        const std::string text = "<Pipeline><CommandQueue><Stage id=\"s\">"
+                                 "<ClearTarget depthBuf=\"true\" colBuf0=\"true\" col_A=\"1\" />"
+                                 "<DrawGeometry context=\"" +
+                                 context + "\" " + extra + "/></Stage></CommandQueue></Pipeline>";
+        const ResourceHandle h = addResource(RESOURCE_PIPELINE, name.c_str(), 0);
+        EXPECT_TRUE(loadResource(h, text.c_str(), static_cast<int>(text.size()) + 1));
+        return h;
+    }
+
+    NodeHandle cameraWith(ResourceHandle pipelineHandle)
+    {
+        const NodeHandle cam = addCameraNode(1, "camera", pipelineHandle);
+        setupCameraView(cam, 45.0f, 1.0f, 1.0f, 100.0f);
+        return cam;
+    }
+
+    static Rgb centre() { return pixel(kSize / 2, kSize / 2); }
+
+    int pipelines_ = 0;
+};
+
+struct AttributeCase
+{
+    const char* context;
+    float r, g, b;
+};
+
+TEST_F(ModelDrawingTest, EveryVertexAttributeReachesTheShaderFromItsPlaceInTheBuffer)
+{
+    const NodeHandle quad = addModel("quad", screenQuad(), kAttributeMaterial);
+    ASSERT_NE(quad, 0);
+    const GeometryResource& g = *asModelNode(gSceneManager->resolveNode(quad))->geometry();
+    const Vec3 n = g.vertexData->normals()[0];
+    const Vec3 t = g.vertexData->tangents()[0];
+    const Vec3 b = g.vertexData->bitangents()[0];
+    const StaticVertex& s = g.vertexData->statics()[0];
+    // Joint rows are joint index x 3; the shader divides them by 32.
+    const AttributeCase cases[] = {
+        {"NORMAL", n.x, n.y, n.z},
+        {"TANGENT", t.x, t.y, t.z},
+        {"BITANGENT", b.x, b.y, b.z},
+        {"JOINTS", s.jointRows[0] / 32.0f, s.jointRows[1] / 32.0f, s.jointRows[2] / 32.0f},
+        {"WEIGHTS", s.weights[0], s.weights[1], s.weights[2]},
+        {"TEXCOORDS0", s.texCoords0[0], s.texCoords0[1], 0.0f},
+        {"TEXCOORDS1", s.texCoords1[0], s.texCoords1[1], 0.0f},
+    };
+    ASSERT_EQ(s.jointRows[1], 6u);
+    for (const AttributeCase& c : cases)
+    {
+        SCOPED_TRACE(c.context);
+        const NodeHandle cam = cameraWith(geometryPipeline(c.context));
+        ASSERT_TRUE(render(cam));
+        const Rgb got = centre();
+        EXPECT_NEAR(got.r, std::lround(c.r * 255.0f), 2);
+        EXPECT_NEAR(got.g, std::lround(c.g * 255.0f), 2);
+        EXPECT_NEAR(got.b, std::lround(c.b * 255.0f), 2);
+        removeNode(cam);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ModelDrawingTest, MeshesOutsideTheirGeometryAreSkippedAndTheDrawnOnesCounted)
+{
+    // Two meshes drawn: the whole batch (2 triangles) and one that ends exactly at the last index (1); a
+    // batch one index past the end, and a vertex range one past the last vertex, are skipped.
+    const std::string xml = std::string("<Model name=\"meshes\" geometry=\"meshes.geo\">") +
+                            "<Mesh name=\"whole\" material=\"" + kAttributeMaterial +
+                            "\" batchStart=\"0\" batchCount=\"6\" vertRStart=\"0\" vertREnd=\"3\"/>"
+                            "<Mesh name=\"toTheEnd\" material=\"" +
+                            kAttributeMaterial +
+                            "\" batchStart=\"3\" batchCount=\"3\" vertRStart=\"0\" vertREnd=\"3\"/>"
+                            "<Mesh name=\"batchPast\" material=\"" +
+                            kAttributeMaterial +
+                            "\" batchStart=\"4\" batchCount=\"3\" vertRStart=\"0\" vertREnd=\"3\"/>"
+                            "<Mesh name=\"rangePast\" material=\"" +
+                            kAttributeMaterial +
+                            "\" batchStart=\"0\" batchCount=\"3\" vertRStart=\"0\" vertREnd=\"4\"/>"
+                            "</Model>";
+    const NodeHandle model = addGraph("meshes", "meshes.geo", screenQuad(), xml);
+    ASSERT_NE(model, 0);
+    // A mesh whose range lies outside the geometry has the zero box, at the model's origin: in view here,
+    // so that only the range check can skip it.
+    setNodeTransform(model, 0.0f, 0.0f, -3.0f, 0, 0, 0, 1, 1, 1);
+    const NodeHandle cam = cameraWith(geometryPipeline("NORMAL"));
+    getStat(StatTriangles, true);
+    getStat(StatDrawCalls, true);
+    ASSERT_TRUE(render(cam));
+    EXPECT_EQ(getStat(StatDrawCalls, true), 2.0f);
+    EXPECT_EQ(getStat(StatTriangles, true), 3.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(centre().b, 150) << "the drawn meshes show";
+}
+
+TEST_F(ModelDrawingTest, ClassFilterAndLevelOfDetailChooseTheMeshesDrawn)
+{
+    const std::string xml =
+        std::string("<Model name=\"levels\" geometry=\"levels.geo\" lodDist1=\"3\">") +
+        "<Mesh name=\"near\" material=\"" + kAttributeMaterial +
+        "\" batchStart=\"0\" batchCount=\"6\" vertRStart=\"0\" vertREnd=\"3\" lodLevel=\"0\"/>"
+        "<Mesh name=\"far\" material=\"" +
+        kAttributeMaterial +
+        "\" batchStart=\"0\" batchCount=\"3\" vertRStart=\"0\" vertREnd=\"3\" lodLevel=\"1\"/>"
+        "</Model>";
+    const NodeHandle model = addGraph("levels", "levels.geo", screenQuad(), xml);
+    ASSERT_NE(model, 0);
+    struct Case
+    {
+        float cameraZ;
+        const char* filter;
+        float triangles;
+    };
+    // The model sits at the origin, its quad 5 units in front of a camera at the origin.
+    const Case cases[] = {
+        {0.0f, "", 2.0f}, {2.9f, "", 2.0f}, {3.1f, "", 1.0f}, {0.0f, "Other", 0.0f}, {0.0f, "~Other", 2.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.cameraZ) + " '" + c.filter + "'");
+        const NodeHandle cam =
+            cameraWith(geometryPipeline("NORMAL", std::string("class=\"") + c.filter + "\""));
+        setNodeTransform(cam, 0.0f, 0.0f, c.cameraZ, 0, 0, 0, 1, 1, 1);
+        getStat(StatTriangles, true);
+        ASSERT_TRUE(render(cam));
+        EXPECT_EQ(getStat(StatTriangles, true), c.triangles);
+        removeNode(cam);
+    }
+}
+
+TEST_F(ModelDrawingTest, OcclusionCullingDrawsAModelsBoxUntilItsQueryHasSeenSamples)
+{
+    const NodeHandle quad = addModel("quad", screenQuad(), kAttributeMaterial);
+    // Behind the camera's position: the viewer is outside the model's box.
+    setNodeTransform(quad, 0.0f, 0.0f, -1.0f, 0, 0, 0, 1, 1, 1);
+    const NodeHandle cam = cameraWith(geometryPipeline("NORMAL"));
+    ASSERT_TRUE(setNodeParami(cam, CAMERA_PARAM_OCCLUSION_CULLING, 1));
+    ModelNode& model = *asModelNode(gSceneManager->resolveNode(quad));
+    const int set = camera(cam)->occlusionSet;
+    ASSERT_GE(set, 0);
+
+    // First sight: a query is made and the model drawn without it.
+    ASSERT_TRUE(render(cam));
+    EXPECT_GT(centre().b, 150);
+    ASSERT_GT(model.occlusionQueries.size(), static_cast<size_t>(set));
+    EXPECT_EQ(model.lastVisibleFrames[static_cast<size_t>(set)], 0);
+
+    // The query was never begun, so it has no result: it reads as no samples without asking GL (which
+    // would be an error), and only the box goes into the query.
+    ASSERT_TRUE(render(cam));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(centre().b, 0) << "hidden this frame";
+
+    // The box was seen: the model is drawn again, with its query running.
+    ASSERT_TRUE(render(cam));
+    EXPECT_GT(centre().b, 150);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
