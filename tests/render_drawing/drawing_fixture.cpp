@@ -16,11 +16,11 @@ namespace drawing_test
 void DrawingTest::SetUp()
 {
     RenderCoreGlTest::SetUp();
-    ASSERT_TRUE(startRenderCore(2)) << log.all();
+    ASSERT_TRUE(startRenderCore(shaderLevel())) << log.all();
     // The shared empty buffers of the Geometry type.
     GeometryResource::initModule();
     resize(0, 0, kSize, kSize, false);
-    log.messages.clear();
+    log.messages.clear(); // below level 20 the start-up reports the missing shadow map
     loadFixtures();
 }
 
@@ -32,7 +32,7 @@ void DrawingTest::TearDown()
 
 void DrawingTest::loadFixtures()
 {
-    for (const char* material : {kLitMaterial, kAttributeMaterial})
+    for (const char* material : {kLitMaterial, kAttributeMaterial, kSkinnedMaterial})
         addResource(RESOURCE_MATERIAL, material, 0);
     for (const char* pipeline : {kForwardPipeline, kForwardNoShadowsPipeline})
         addResource(RESOURCE_PIPELINE, pipeline, 0);
@@ -42,7 +42,7 @@ void DrawingTest::loadFixtures()
     loadResourcesFromDirectories(folders.c_str());
     log.drain();
     ASSERT_EQ(log.count(1), 0) << log.all();
-    for (const char* name : {kLitMaterial, kAttributeMaterial})
+    for (const char* name : {kLitMaterial, kAttributeMaterial, kSkinnedMaterial})
         ASSERT_TRUE(isResourceLoaded(resource(RESOURCE_MATERIAL, name))) << name;
 }
 

@@ -32,6 +32,7 @@ inline int brightness(const Rgb& c)
 
 const char* const kLitMaterial = "materials\\lit.ema";
 const char* const kAttributeMaterial = "materials\\attributes.ema";
+const char* const kSkinnedMaterial = "materials\\skinned.ema";
 const char* const kForwardPipeline = "pipelines\\forward.epi";
 const char* const kForwardNoShadowsPipeline = "pipelines\\forward_no_shadows.epi";
 
@@ -42,6 +43,8 @@ class DrawingTest : public RenderCoreGlTest
 
     void SetUp() override;
     void TearDown() override;
+    // The shader level the core starts at.
+    virtual int shaderLevel() const { return 2; }
 
     // Adds the named fixture resources (with the shaders and code they name) and loads them from the folder.
     void loadFixtures();

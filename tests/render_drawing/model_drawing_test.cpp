@@ -210,4 +210,64 @@ TEST_F(ModelDrawingTest, OcclusionCullingDrawsAModelsBoxUntilItsQueryHasSeenSamp
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A square of half size 0.5 at the origin facing +z, every vertex on joint 0 with full weight.
+mw::GeometrySpec smallSquare()
+{
+    mw::GeometrySpec spec;
+    spec.joints = {mw::identityMatrix()};
+    spec.vertexCount = 4;
+    spec.streams = {
+        mw::positionStream({{{-0.5f, -0.5f, 0}}, {{0.5f, -0.5f, 0}}, {{0.5f, 0.5f, 0}}, {{-0.5f, 0.5f, 0}}}),
+        mw::jointStream(std::vector<mw::Byte4>(4, mw::Byte4{{0, 0, 0, 0}})),
+        mw::weightStream(std::vector<mw::Byte4>(4, mw::Byte4{{255, 0, 0, 0}}))};
+    spec.indices = {0, 1, 2, 0, 2, 3};
+    return spec;
+}
+
+std::string jointModelXml(const std::string& name, float jointX)
+{
+    return "<Model name=\"" + name + "\" geometry=\"square.geo\"><Joint name=\"" + name +
+           "_joint\" jointIndex=\"0\" tx=\"" + std::to_string(jointX) + "\"/><Mesh name=\"" + name +
+           "_mesh\" material=\"" + kSkinnedMaterial +
+           "\" batchStart=\"0\" batchCount=\"6\" vertRStart=\"0\" vertREnd=\"3\"/></Model>";
+}
+
+TEST_F(ModelDrawingTest, EachModelsFirstMeshGetsItsOwnSkinningRows)
+{
+    // Two models of one material and combination: their joints move the square left and right. The rows
+    // are sent for each model's first mesh, not only when the combination changes.
+    const NodeHandle left = addGraph("left", "square.geo", smallSquare(), jointModelXml("left", -1.5f));
+    const NodeHandle right = addGraph("right", "square.geo", smallSquare(), jointModelXml("right", 1.5f));
+    setNodeTransform(left, 0.0f, 0.0f, -5.0f, 0, 0, 0, 1, 1, 1);
+    setNodeTransform(right, 0.0f, 0.0f, -5.0f, 0, 0, 0, 1, 1, 1);
+    const NodeHandle cam = cameraWith(geometryPipeline("SKINNED"));
+    ASSERT_TRUE(render(cam));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(brightness(pixelAt(cam, Vec3(0.0f, 0.0f, -5.0f))), 0)
+        << "nothing is left at the models' origin";
+    EXPECT_EQ(brightness(pixelAt(cam, Vec3(-1.5f, 0.0f, -5.0f))), 3 * 255);
+    EXPECT_EQ(brightness(pixelAt(cam, Vec3(1.5f, 0.0f, -5.0f))), 3 * 255);
+}
+
+class FixedFunctionModelTest : public ModelDrawingTest
+{
+  protected:
+    int shaderLevel() const override { return 0; }
+};
+
+TEST_F(FixedFunctionModelTest, ModelIsDrawnFromSystemMemoryWithItsTransform)
+{
+    const NodeHandle square = addModel("square", smallSquare(), kAttributeMaterial);
+    setNodeTransform(square, 1.0f, 0.0f, -5.0f, 0, 0, 0, 1, 1, 1);
+    const NodeHandle cam = cameraWith(geometryPipeline("NORMAL"));
+    getStat(StatDrawCalls, true);
+    getStat(StatTriangles, true);
+    ASSERT_TRUE(render(cam));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(getStat(StatDrawCalls, true), 1.0f);
+    EXPECT_EQ(getStat(StatTriangles, true), 2.0f);
+    EXPECT_GT(brightness(pixelAt(cam, Vec3(1.0f, 0.0f, -5.0f))), 600);
+    EXPECT_EQ(brightness(pixelAt(cam, Vec3(-1.0f, 0.0f, -5.0f))), 0);
+}
+
 } // namespace
