@@ -11,11 +11,10 @@
 #include <cstddef>
 #include <string>
 
-enum TextureKind
-{
-    TEXTURE_KIND_2D = 0,
-    TEXTURE_KIND_CUBE = 1,
-};
+// The texture kinds of the texture files, under the names the render core has always used for them.
+using formats::TEXTURE_KIND_2D;
+using formats::TEXTURE_KIND_CUBE;
+using formats::TextureKind;
 
 // How readRenderSurface hands the pixels over: 32-bit floats or bytes per component.
 enum class PixelDataType

@@ -13,13 +13,6 @@
 namespace formats
 {
 
-// Texture kinds (resource parameter 701).
-enum TextureKind
-{
-    TEXTURE_KIND_2D = 0,
-    TEXTURE_KIND_CUBE = 1,
-};
-
 // One image level of one face; offset is counted from the start of the block given to the reader.
 struct TextureLevel
 {

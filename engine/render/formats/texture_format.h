@@ -1,12 +1,19 @@
 #pragma once
 
-// Texel formats of textures (resource parameter 702) and the byte size of one image level, the rule the
-// texture readers check file data against.
+// Kinds (resource parameter 701) and texel formats (702) of textures, and the byte size of one image level,
+// the rule the texture readers check file data against.
 
 #include <cstdint>
 
 namespace formats
 {
+
+// Texture kinds (resource parameter 701).
+enum TextureKind
+{
+    TEXTURE_KIND_2D = 0,
+    TEXTURE_KIND_CUBE = 1,
+};
 
 enum TextureFormat
 {
