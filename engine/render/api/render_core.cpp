@@ -1,6 +1,7 @@
 #include "engine/render/api/render_core.h"
 
 #include "engine/render/api/render_api.h"
+#include "engine/render/core/core_log.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/animation_resource.h"
@@ -187,7 +188,7 @@ void releaseRenderCore()
 
 const char* getVersionString()
 {
-    return "Vantor 1.0.0 Beta3";
+    return CoreVersionString();
 }
 
 bool setOption(int optionId, float value)
