@@ -1,34 +1,11 @@
 #include "launcher/xml_lookup.h"
 
+#include "platform/text_case.h"
+
 namespace Setup
 {
 namespace
 {
-
-bool EqualsIgnoringAsciiCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-        {
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        }
-        if (cb >= 'A' && cb <= 'Z')
-        {
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        }
-        if (ca != cb)
-        {
-            return false;
-        }
-        if (ca == 0)
-        {
-            return true;
-        }
-    }
-}
 
 bool CarriesAttribute(const XmlNode& child, const char* attribute, const char* value)
 {
@@ -45,7 +22,7 @@ bool CarriesAttribute(const XmlNode& child, const char* attribute, const char* v
         {
             return true;
         }
-        if (found != nullptr && EqualsIgnoringAsciiCase(found, value))
+        if (found != nullptr && platform::EqualsIgnoringAsciiCase(found, value))
         {
             return true;
         }

@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include "platform/text_case.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,22 +19,6 @@ bool Exists(const std::string& path)
     return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(const char* a, const std::string& b)
-{
-    size_t i = 0;
-    for (; a[i] != '\0' && i < b.size(); ++i)
-    {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return a[i] == '\0' && i == b.size();
-}
-
 // The entry of folder whose name equals component ignoring case. Where several do (a folder holding both "a"
 // and "A"), the byte-wise smallest wins, so the answer does not depend on the order the file system lists
 // them in.
@@ -44,7 +30,7 @@ bool FindIgnoringCase(const std::string& folder, const std::string& component, s
     bool any = false;
     while (const dirent* entry = readdir(dir))
     {
-        if (!EqualIgnoringCase(entry->d_name, component))
+        if (!EqualsIgnoringAsciiCase(entry->d_name, component.c_str()))
             continue;
         if (!any || std::strcmp(entry->d_name, found->c_str()) < 0)
             *found = entry->d_name;

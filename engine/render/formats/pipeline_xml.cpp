@@ -1,6 +1,7 @@
 #include "engine/render/formats/pipeline_xml.h"
 
 #include "engine/render/formats/xml_values.h"
+#include "platform/text_case.h"
 
 #include <cmath>
 #include <cstring>
@@ -258,7 +259,7 @@ bool readRenderTarget(const XmlNode& node, int renderTargetSamples, PipelineDesc
         return true; // dropped without a message
     PipelineRenderTargetDesc target;
     target.id = id;
-    target.depthBuf = equalsNoCase(depthBuf, "true");
+    target.depthBuf = platform::EqualsIgnoringAsciiCase(depthBuf, "true");
     target.numColBufs = numColBufs;
     target.format = static_cast<RenderTargetFormat>(format);
     const int maxSamples = intValue(node, "maxSamples", "0");

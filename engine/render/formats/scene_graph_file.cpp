@@ -3,6 +3,7 @@
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"
 #include "engine/render/formats/xml_values.h"
+#include "platform/text_case.h"
 
 #include <climits>
 #include <cstdlib>
@@ -199,7 +200,7 @@ bool readUnsigned(const SceneGraphAttributes& attributes, const char* name, uint
 bool isOn(const SceneGraphAttributes& attributes, const char* name)
 {
     const char* value = findValue(attributes, name);
-    return equalsNoCase(value, "true") || equalsNoCase(value, "1");
+    return platform::EqualsIgnoringAsciiCase(value, "true") || platform::EqualsIgnoringAsciiCase(value, "1");
 }
 
 template <typename Element>

@@ -1,6 +1,7 @@
 #include "engine/render/formats/shader_fx.h"
 
 #include "engine/render/formats/xml_values.h"
+#include "platform/text_case.h"
 
 namespace formats
 {
@@ -78,8 +79,9 @@ bool readSampler(const XmlNode& node, ShaderSamplerDesc& sampler, FormatError& e
     if (sampler.texUnit >= kShaderTextureUnits)
         return error.set("texUnit exceeds limit");
     const XmlNode stage = node.GetChildNode("StageConfig");
-    sampler.addressMode = equalsNoCase(attributeValue(stage, "addressMode"), "CLAMP") ? SAMPLER_ADDRESS_CLAMP
-                                                                                      : SAMPLER_ADDRESS_WRAP;
+    sampler.addressMode = platform::EqualsIgnoringAsciiCase(attributeValue(stage, "addressMode"), "CLAMP")
+                              ? SAMPLER_ADDRESS_CLAMP
+                              : SAMPLER_ADDRESS_WRAP;
     sampler.filtering =
         static_cast<SamplerFiltering>(lookup(stage, "filtering", kFilterings, SAMPLER_FILTER_TRILINEAR));
     sampler.maxAnisotropy = intValue(stage, "maxAnisotropy", "8");

@@ -1,5 +1,7 @@
 #include "engine/render/formats/xml_values.h"
 
+#include "platform/text_case.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -31,24 +33,6 @@ bool parseXmlBlock(const char* data, uint64_t size, const char* tag, XmlNode& ro
     return parseXmlText(data, tag, root, error);
 }
 
-bool equalsNoCase(const char* a, const char* b)
-{
-    if (!a || !b)
-        return a == b;
-    for (; *a && *b; ++a, ++b)
-    {
-        char x = *a;
-        char y = *b;
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 const char* attributeValue(const XmlNode& node, const char* name)
 {
     return node.GetAttribute(name);
@@ -57,18 +41,19 @@ const char* attributeValue(const XmlNode& node, const char* name)
 bool switchDefaultOn(const XmlNode& node, const char* name)
 {
     const char* value = attributeValue(node, name);
-    return !(equalsNoCase(value, "false") || equalsNoCase(value, "0"));
+    return !(platform::EqualsIgnoringAsciiCase(value, "false") ||
+             platform::EqualsIgnoringAsciiCase(value, "0"));
 }
 
 bool switchTrueOr1(const XmlNode& node, const char* name)
 {
     const char* value = attributeValue(node, name);
-    return equalsNoCase(value, "true") || equalsNoCase(value, "1");
+    return platform::EqualsIgnoringAsciiCase(value, "true") || platform::EqualsIgnoringAsciiCase(value, "1");
 }
 
 bool switchTrueOnly(const XmlNode& node, const char* name)
 {
-    return equalsNoCase(attributeValue(node, name), "true");
+    return platform::EqualsIgnoringAsciiCase(attributeValue(node, name), "true");
 }
 
 float floatValue(const XmlNode& node, const char* name, const char* fallback)
@@ -92,7 +77,8 @@ int lookupNamedValue(const char* text, const NamedValue* table, size_t count, bo
         return fallback;
     for (size_t i = 0; i < count; ++i)
     {
-        if (ignoreCase ? equalsNoCase(text, table[i].name) : std::strcmp(text, table[i].name) == 0)
+        if (ignoreCase ? platform::EqualsIgnoringAsciiCase(text, table[i].name)
+                       : std::strcmp(text, table[i].name) == 0)
             return table[i].value;
     }
     return fallback;

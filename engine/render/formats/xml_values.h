@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading the values of the render core's XML files: the parse with the loaders' error rule, switches with
-// their three spellings of "on", numbers, and names from tables.
+// their three spellings of "on", numbers, and names from tables. Texts compared without case go through
+// platform::EqualsIgnoringAsciiCase.
 
 #include "common/xml/xml_node.h"
 #include "engine/render/formats/format_error.h"
@@ -18,8 +19,6 @@ namespace formats
 bool parseXmlBlock(const char* data, uint64_t size, const char* tag, XmlNode& root, FormatError& error);
 // The same for a text that is already NUL-terminated.
 bool parseXmlText(const char* text, const char* tag, XmlNode& root, FormatError& error);
-
-bool equalsNoCase(const char* a, const char* b);
 
 // The value of an attribute, or null when it is absent or written without a value.
 const char* attributeValue(const XmlNode& node, const char* name);
