@@ -3,9 +3,7 @@
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"
 #include "engine/render/formats/xml_values.h"
-#include "platform/text_case.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,16 +31,11 @@ bool isExactly(const char* name, const char* expected)
     return name && std::strcmp(name, expected) == 0;
 }
 
-float numberAttribute(const XmlNode& element, const char* name, const char* fallback)
-{
-    return std::strtof(element.GetAttributeOr(name, fallback), nullptr);
-}
-
 Vec3 vectorAttributes(const XmlNode& element, const char* x, const char* y, const char* z,
                       const char* fallback)
 {
-    return Vec3(numberAttribute(element, x, fallback), numberAttribute(element, y, fallback),
-                numberAttribute(element, z, fallback));
+    return Vec3(floatValue(element, x, fallback), floatValue(element, y, fallback),
+                floatValue(element, z, fallback));
 }
 
 SceneGraphAttributes typeAttributes(const XmlNode& element)
@@ -181,11 +174,8 @@ void readFloat(const SceneGraphAttributes& attributes, const char* name, float& 
 
 void readInt(const SceneGraphAttributes& attributes, const char* name, int& out)
 {
-    const char* value = findValue(attributes, name);
-    if (!value)
-        return;
-    const long number = std::strtol(value, nullptr, 10);
-    out = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
+    if (const char* value = findValue(attributes, name))
+        out = intFromText(value);
 }
 
 // An int taken as unsigned, as the node fields hold it: "-1" becomes 0xFFFFFFFF.
@@ -199,8 +189,7 @@ bool readUnsigned(const SceneGraphAttributes& attributes, const char* name, uint
 
 bool isOn(const SceneGraphAttributes& attributes, const char* name)
 {
-    const char* value = findValue(attributes, name);
-    return platform::EqualsIgnoringAsciiCase(value, "true") || platform::EqualsIgnoringAsciiCase(value, "1");
+    return isTrueOr1(findValue(attributes, name));
 }
 
 template <typename Element>

@@ -45,10 +45,14 @@ bool switchDefaultOn(const XmlNode& node, const char* name)
              platform::EqualsIgnoringAsciiCase(value, "0"));
 }
 
+bool isTrueOr1(const char* value)
+{
+    return platform::EqualsIgnoringAsciiCase(value, "true") || platform::EqualsIgnoringAsciiCase(value, "1");
+}
+
 bool switchTrueOr1(const XmlNode& node, const char* name)
 {
-    const char* value = attributeValue(node, name);
-    return platform::EqualsIgnoringAsciiCase(value, "true") || platform::EqualsIgnoringAsciiCase(value, "1");
+    return isTrueOr1(attributeValue(node, name));
 }
 
 bool switchTrueOnly(const XmlNode& node, const char* name)
@@ -63,7 +67,12 @@ float floatValue(const XmlNode& node, const char* name, const char* fallback)
 
 int intValue(const XmlNode& node, const char* name, const char* fallback)
 {
-    const long value = std::strtol(node.GetAttributeOr(name, fallback), nullptr, 10);
+    return intFromText(node.GetAttributeOr(name, fallback));
+}
+
+int intFromText(const char* text)
+{
+    const long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)

@@ -23,6 +23,9 @@ bool parseXmlText(const char* text, const char* tag, XmlNode& root, FormatError&
 // The value of an attribute, or null when it is absent or written without a value.
 const char* attributeValue(const XmlNode& node, const char* name);
 
+// Whether a value is "true" or "1" (any case); false for null.
+bool isTrueOr1(const char* value);
+
 // On unless the value is "false" or "0" (any case); absent is on.
 bool switchDefaultOn(const XmlNode& node, const char* name);
 // On only for "true" or "1" (any case); absent is off.
@@ -34,6 +37,8 @@ bool switchTrueOnly(const XmlNode& node, const char* name);
 // the fallback text's value. Integers beyond the int range are held at its ends.
 float floatValue(const XmlNode& node, const char* name, const char* fallback);
 int intValue(const XmlNode& node, const char* name, const char* fallback);
+// The same integer rule for a text at hand.
+int intFromText(const char* text);
 
 struct NamedValue
 {
