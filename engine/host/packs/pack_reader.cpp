@@ -5,6 +5,7 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/host/packs/pack_file_entry.h"
 #include "engine/host/packs/pack_manager.h"
+#include "engine/render/formats/byte_cursor.h"
 #include "platform/path.h"
 
 #include <vector>
@@ -15,12 +16,6 @@ namespace
 // Parameters of streamed (Efi) entries: where the data starts and which file holds it.
 const int EFI_PARAM_OFFSET = 1400;
 const int EFI_PARAM_FILE = 1401;
-
-uint32_t DecodeU32(const uint8_t* bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
 
 } // namespace
 
@@ -47,7 +42,7 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
         EngineLog(0, "PackResources: '%s' has no directory", path);
         return false;
     }
-    const uint32_t count = DecodeU32(count_bytes);
+    const uint32_t count = formats::ByteCursor(count_bytes, sizeof count_bytes).readU32();
     EngineLog(0, "PackResources %d", static_cast<int>(count));
     // Only the entries that lie inside the file are read.
     const uint64_t room = (source.Size() - PACK_COUNT_SIZE) / PACK_ENTRY_SIZE;
