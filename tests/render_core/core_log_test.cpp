@@ -1,13 +1,12 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/render/core/core_log.h"
 #include "engine/render/core/core_modules.h"
+#include "platform/temp_folder.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -78,26 +77,14 @@ class CoreLogPageTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        dir_ = fs::path(::testing::TempDir()) /
-               ("core_log_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = (dir_ / "CoreLog.html").string();
+        ASSERT_FALSE(dir_.Path().empty());
         gNowMs = 0;
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
-    std::string ReadPage() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ReadPage() const { return TempFolder::Read(path_); }
 
-    fs::path dir_;
-    std::string path_;
+    TempFolder dir_;
+    const std::string path_ = dir_ / "CoreLog.html";
 };
 
 TEST_F(CoreLogPageTest, HeaderOnceThenOneRowPerMessage)
@@ -175,7 +162,7 @@ TEST_F(CoreLogPageTest, UnopenablePageFailsAndKeepsTheMessages)
 {
     MessageQueue queue(FakeClock);
     queue.add(MessageError, "kept");
-    const std::string missing = (dir_ / "no_such_folder" / "CoreLog.html").string();
+    const std::string missing = dir_ / "no_such_folder/CoreLog.html";
     CoreLogFile page(missing.c_str());
     EXPECT_FALSE(page.write(queue, 0));
     EXPECT_EQ(queue.size(), 1u);
@@ -185,7 +172,7 @@ TEST_F(CoreLogPageTest, UnopenablePageFailsAndKeepsTheMessages)
 TEST_F(CoreLogPageTest, TheCorePageFollowsTheCoreLogChannelLevel)
 {
     const fs::path previous = fs::current_path();
-    fs::current_path(dir_);
+    fs::current_path(dir_.Path());
     createCoreModules();
     queueError("first %s", "frame");
 
