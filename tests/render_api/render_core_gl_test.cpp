@@ -7,7 +7,7 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node_template.h"
-#include "support/gl_test_window.h"
+#include "render_gl/gl_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,46 +18,35 @@
 namespace
 {
 
-std::vector<std::string> levelMessages(int wanted)
-{
-    std::vector<std::string> texts;
-    int level = 0;
-    for (const char* text = popMessage(&level, nullptr); text[0] != '\0'; text = popMessage(&level, nullptr))
-        if (level == wanted)
-            texts.push_back(text);
-    return texts;
-}
-
-class RenderCoreGlTest : public ::testing::Test
+class RenderCoreApiGlTest : public StartedRenderCoreTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(window_.ok()) << window_.error();
-        ASSERT_TRUE(initRenderCore(2));
-        ASSERT_NE(gRenderer, nullptr);
+        StartedRenderCoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(renderer, nullptr);
     }
-    void TearDown() override { releaseRenderCore(); }
-
-    GlTestWindow window_;
 };
 
 } // namespace
 
-TEST_F(RenderCoreGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgain)
+TEST_F(RenderCoreApiGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgain)
 {
-    EXPECT_EQ(levelMessages(1), std::vector<std::string>{});
+    EXPECT_EQ(log.count(1), 0) << log.all();
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
     ASSERT_NE(texture, 0);
-    levelMessages(0);
-    Renderer* renderer = gRenderer;
+    log.drain();
+    log.messages.clear();
     EXPECT_TRUE(initRenderCore(2));
     EXPECT_EQ(gRenderer, renderer);
     EXPECT_STREQ(getResourceName(texture), "t");
-    EXPECT_EQ(levelMessages(3), std::vector<std::string>{}); // nothing registered again
+    log.drain();
+    EXPECT_EQ(log.count(3), 0) << log.all(); // nothing registered again
 }
 
-TEST_F(RenderCoreGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)
+TEST_F(RenderCoreApiGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)
 {
     const ResourceHandle font = addResource(RESOURCE_MATERIAL, "[M]font", 0);
     drawOverlayText("AB", 0.1f, 0.2f, 0.04f, 1.0f, 0.5f, 0.25f, font, 3);
@@ -84,7 +73,7 @@ TEST_F(RenderCoreGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)
     EXPECT_EQ(getNextResource(0), 0);
 }
 
-TEST_F(RenderCoreGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
+TEST_F(RenderCoreApiGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
 {
     setEnvironment(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.07f, 266);
     EXPECT_FLOAT_EQ(gRenderer->ambientColor.y, 0.2f);
@@ -98,7 +87,7 @@ TEST_F(RenderCoreGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
     resize(0, 0, 32, 32, true);
 }
 
-TEST_F(RenderCoreGlTest, SkeletonLinesJoinJointsAndNodeTransformsMultiplyTheMatrix)
+TEST_F(RenderCoreApiGlTest, SkeletonLinesJoinJointsAndNodeTransformsMultiplyTheMatrix)
 {
     SceneNodeTemplate modelTemplate(NODE_MODEL, "model");
     const NodeHandle model = gSceneManager->addNodes(gSceneManager->root(), modelTemplate);
