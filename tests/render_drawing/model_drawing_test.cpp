@@ -270,4 +270,73 @@ TEST_F(FixedFunctionModelTest, ModelIsDrawnFromSystemMemoryWithItsTransform)
     EXPECT_EQ(brightness(pixelAt(cam, Vec3(-1.0f, 0.0f, -5.0f))), 0);
 }
 
+// Three small squares straight ahead at 3, 6 and 9 units, vertices 0-3, 4-7 and 8-11.
+mw::GeometrySpec threeSquares()
+{
+    mw::GeometrySpec spec;
+    spec.joints = {mw::identityMatrix()};
+    std::vector<mw::Float3> positions;
+    for (float z : {-3.0f, -6.0f, -9.0f})
+    {
+        for (const mw::Float2& corner : {mw::Float2{{-0.2f, -0.2f}}, mw::Float2{{0.2f, -0.2f}},
+                                         mw::Float2{{0.2f, 0.2f}}, mw::Float2{{-0.2f, 0.2f}}})
+            positions.push_back({{corner[0], corner[1], z}});
+    }
+    spec.vertexCount = 12;
+    spec.streams = {mw::positionStream(positions)};
+    for (uint32_t first : {0u, 4u, 8u})
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+            spec.indices.push_back(first + i);
+    return spec;
+}
+
+std::string squareMesh(const char* name, const char* material, int square)
+{
+    const std::string first = std::to_string(square * 6);
+    const std::string start = std::to_string(square * 4);
+    const std::string end = std::to_string(square * 4 + 3);
+    return std::string("<Mesh name=\"") + name + "\" material=\"" + material + "\" batchStart=\"" + first +
+           "\" batchCount=\"6\" vertRStart=\"" + start + "\" vertREnd=\"" + end + "\"/>";
+}
+
+TEST_F(ModelDrawingTest, OrderedPassesSortTheModelsMeshesForGood)
+{
+    const std::string xml =
+        "<Model name=\"squares\" geometry=\"squares.geo\">" + squareMesh("mid", kAttributeMaterial, 1) +
+        squareMesh("near", kSkinnedMaterial, 0) + squareMesh("far", kAttributeMaterial, 2) + "</Model>";
+    const NodeHandle squares = addGraph("squares", "squares.geo", threeSquares(), xml);
+    ModelNode& model = *asModelNode(gSceneManager->resolveNode(squares));
+    auto meshOrder = [&model]()
+    {
+        std::string names;
+        for (int i = 0; i < model.meshCount(); ++i)
+            names += model.animNodes()[static_cast<size_t>(i)].node->name + " ";
+        return names;
+    };
+    ASSERT_EQ(meshOrder(), "mid near far ");
+    struct Case
+    {
+        const char* order;
+        const char* expected; // empty: only the grouping is checked
+    };
+    const Case cases[] = {{"FRONT_TO_BACK", "near mid far "},
+                          {"BACK_TO_FRONT", "far mid near "},
+                          {"NONE", "far mid near "},
+                          {"STATECHANGES", ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        const NodeHandle cam =
+            cameraWith(geometryPipeline("NORMAL", std::string("order=\"") + c.order + "\""));
+        ASSERT_TRUE(render(cam));
+        if (c.expected[0] != '\0')
+            EXPECT_EQ(meshOrder(), c.expected);
+        else
+            EXPECT_TRUE(meshOrder() == "near mid far " || meshOrder() == "near far mid " ||
+                        meshOrder() == "mid far near " || meshOrder() == "far mid near ")
+                << meshOrder() << ": the two meshes of one material follow each other";
+        removeNode(cam);
+    }
+}
+
 } // namespace

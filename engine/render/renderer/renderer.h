@@ -184,6 +184,10 @@ class Renderer : public RenderDevice
     // render function draws them.
     void drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
                     const Frustum* secondFrustum, int order, int occlusionSet);
+    // The debug view in place of the pipeline (renderer_debug_view.cpp): the camera's scene as wire frames
+    // on the back buffer, models in the colour of their level of detail, node boxes, light volumes and the
+    // lights' screen rectangles.
+    void drawDebugViewPass();
 
     // The 2D passes (renderer_overlays.cpp, renderer_billboards.cpp). Each starts from the state a null
     // material binding leaves and raises bindStamp.
