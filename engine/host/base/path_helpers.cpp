@@ -1,7 +1,9 @@
 #include "engine/host/base/path_helpers.h"
 
 #include "platform/path.h"
+#include "platform/text_file.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,29 +36,15 @@ bool FileExists(const EngineString& path)
 
 char* ReadTextFile(EngineString path)
 {
-    // "rt" reads the bytes unchanged on Linux; the CR LF translation that Windows' text mode did follows
-    // below.
-    FILE* file = platform::OpenFile(path.CStr(), "rt");
-    if (file == nullptr)
-        return nullptr;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        size = std::ftell(file);
-    if (size <= 0 || std::fseek(file, 0, SEEK_SET) != 0)
-    {
-        std::fclose(file);
-        return nullptr;
-    }
-    char* text = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    size_t length = 0;
+    const std::unique_ptr<char[]> text = platform::ReadTextModeFile(path.CStr(), LONG_MAX, &length);
     if (text == nullptr)
-    {
-        std::fclose(file);
         return nullptr;
-    }
-    const size_t read = std::fread(text, 1, static_cast<size_t>(size), file);
-    std::fclose(file);
-    text[platform::FoldTextModeLineEnds(text, read)] = '\0';
-    return text;
+    // The callers free the text with free().
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, text.get(), length + 1);
+    return copy;
 }
 
 EngineString GetFileName(const EngineString& path)
