@@ -98,23 +98,6 @@ static void ArenaDestroy(XmlArena* arena)
     std::free(arena);
 }
 
-void* XmlArenaAllocate(XmlArena* arena, size_t size)
-{
-    // Strings leave the cursor anywhere; records and arrays start on the next aligned byte.
-    const size_t misalignment = reinterpret_cast<uintptr_t>(arena->cursor) & (kAlign - 1);
-    const size_t padding = misalignment != 0 ? kAlign - misalignment : 0;
-    if (static_cast<size_t>(arena->limit - arena->cursor) < size + padding)
-    {
-        XmlArenaGrow(arena, size); // a fresh block starts aligned
-        void* p = arena->cursor;
-        arena->cursor += size;
-        return p;
-    }
-    void* p = arena->cursor + padding;
-    arena->cursor += padding + size;
-    return p;
-}
-
 char* XmlArenaReserveString(XmlArena* arena, size_t n)
 {
     if (static_cast<size_t>(arena->limit - arena->cursor) < n)

@@ -64,10 +64,26 @@ struct XmlNodeData
 // --- arena ---
 // A new arena whose first block holds at least firstBlock bytes; its live-record count starts at 0.
 XmlArena* XmlArenaCreate(size_t firstBlock);
-// size bytes aligned for any record or pointer array. Never fails (out of memory aborts).
-void* XmlArenaAllocate(XmlArena* arena, size_t size);
 // Starts a new block of at least the given size.
 void XmlArenaGrow(XmlArena* arena, size_t atLeast);
+// size bytes aligned for any record or pointer array. Never fails (out of memory aborts).
+inline void* XmlArenaAllocate(XmlArena* arena, size_t size)
+{
+    // Strings leave the cursor anywhere; records and arrays start on the next aligned byte.
+    const uintptr_t align = alignof(void*);
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(arena->cursor) + align - 1) & ~(align - 1);
+    const uintptr_t limit = reinterpret_cast<uintptr_t>(arena->limit);
+    if (start > limit || limit - start < size)
+    {
+        XmlArenaGrow(arena, size); // a fresh block starts aligned
+        void* p = arena->cursor;
+        arena->cursor += size;
+        return p;
+    }
+    char* p = arena->cursor + (start - reinterpret_cast<uintptr_t>(arena->cursor));
+    arena->cursor = p + size;
+    return p;
+}
 
 // A NUL-terminated copy of n bytes. Strings need no alignment: they are taken byte-exact from the current
 // block.

@@ -7,8 +7,8 @@
 #include "common/xml/xml_entities.h"
 #include "common/xml/xml_node_data.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,6 +39,18 @@ const int kClearTagCount = static_cast<int>(sizeof(kClearTags) / sizeof(kClearTa
 const int kDoctype = 1;
 // A DOCTYPE with an internal subset ("<" before the first ">") ends here instead.
 const char* const kDoctypeSubsetClose = "]>";
+
+// Whether the text at p begins with the n bytes of s. Stops at the first difference, so it never reads past
+// the text's NUL.
+inline bool StartsWith(const char* p, const char* s, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (p[i] != s[i])
+            return false;
+    }
+    return true;
+}
 
 enum XmlTokenKind
 {
@@ -76,6 +88,52 @@ struct Frame
     size_t textMark;
     size_t clearMark;
     size_t orderMark;
+    // The element name as written in the text (for comparing end tags without the copy's length), and
+    // whether an end tag written exactly like it, directly followed by ">", can be taken as matching without
+    // the token rules: not for the document node, nor for a name that opens with a quote or ends in "/",
+    // whose token would be cut differently there.
+    const char* nameInText;
+    size_t nameLength;
+    bool plainEnd;
+};
+
+// A growable array of plain entries whose push is one compare and one store.
+template <typename T> class Scratch
+{
+  public:
+    Scratch() : data_(nullptr), size_(0), capacity_(0) {}
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() { std::free(data_); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T* data() { return data_; }
+    T& back() { return data_[size_ - 1]; }
+    T& emplace_back()
+    {
+        if (__builtin_expect(size_ == capacity_, 0))
+            Grow();
+        return data_[size_++];
+    }
+    void push_back(const T& entry) { emplace_back() = entry; }
+    void pop_back() { --size_; }
+    void resize(size_t smaller) { size_ = smaller; }
+
+  private:
+    __attribute__((noinline)) void Grow()
+    {
+        const size_t grown = capacity_ == 0 ? 64 : capacity_ * 2;
+        T* bigger = static_cast<T*>(std::realloc(static_cast<void*>(data_), grown * sizeof(T)));
+        if (bigger == nullptr)
+            std::abort(); // out of memory is not recoverable for the tree's users
+        data_ = bigger;
+        capacity_ = grown;
+    }
+
+    T* data_;
+    size_t size_;
+    size_t capacity_;
 };
 
 // Byte classes for the scanning loops. A UTF-8 lead byte (C2..F4) is stepped over as a whole character, so
@@ -232,9 +290,13 @@ bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
         *used = static_cast<size_t>(q + 1 - p);
         return true;
     }
+    // Only "&amp;" and "&apos;" share their first letter, so one compare rules out nearly every entry. p[1]
+    // can lie at end, but no further than the text's NUL.
+    const uint8_t first = xml_chars::kFold[static_cast<uint8_t>(p[1])];
     for (const XmlEntity& entity : kXmlEntities)
     {
-        if (static_cast<size_t>(end - p) >= entity.length && EqualNoCase(p, entity.text, entity.length))
+        if (static_cast<uint8_t>(entity.text[1]) == first && static_cast<size_t>(end - p) >= entity.length &&
+            EqualNoCase(p, entity.text, entity.length))
         {
             *character = entity.character;
             *used = entity.length;
@@ -253,20 +315,25 @@ inline unsigned CopyPlainPrefix16(const char* p, char* o)
     return special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
 }
 
-// Decodes [begin, end) into out, which has room for end - begin bytes (decoding never lengthens a text), and
-// returns the decoded length, or SIZE_MAX for an unknown entity.
-size_t DecodeRange(const char* begin, const char* end, char* out)
+// Decodes [begin, end) into out and returns the decoded length, or SIZE_MAX for an unknown entity. out has
+// room for end - begin bytes plus kDecodeSlack (decoding never lengthens a text; the slack takes whole
+// 16-byte stores), and the text may be read up to textEnd, its NUL.
+const size_t kDecodeSlack = 16;
+size_t DecodeRange(const char* begin, const char* end, const char* textEnd, char* out)
 {
     char* o = out;
     const char* p = begin;
     while (p < end)
     {
         // Sixteen bytes at a time up to the first that needs a look (a "<" there is only a stray byte inside
-        // a malformed sequence). All sixteen are stored: o runs no further ahead than p, so they fit, and the
-        // ones past the plain run are written again below.
-        if (end - p >= 16)
+        // a malformed sequence), or to the end of the range. All sixteen are stored: o runs no further ahead
+        // than p, so they fit, and the ones past the plain run are written again below.
+        if (textEnd - p >= 16)
         {
-            const unsigned plain = CopyPlainPrefix16(p, o);
+            const size_t plain = CopyPlainPrefix16(p, o);
+            const size_t left = static_cast<size_t>(end - p);
+            if (plain >= left)
+                return static_cast<size_t>(o + left - out);
             o += plain;
             p += plain;
             if (plain == 16)
@@ -332,15 +399,15 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
     }
 }
 
-// Whether an element name matches the tag name at text: equal without regard to case, and the text's next
-// byte ends a name there. A null name matches nothing.
-bool NameMatchesText(const char* name, const char* text)
+// Whether the element of frame matches the tag name at text: its name equal without regard to case, and the
+// text's next byte ends a name there. The document node matches nothing.
+bool NameMatchesText(const Frame& frame, const char* text)
 {
-    if (name == nullptr)
+    if (frame.nameInText == nullptr)
         return false;
-    size_t n = std::strlen(name);
+    const size_t n = frame.nameLength;
     // EqualNoCase stops at the first difference, so a shorter text is never read past its NUL.
-    if (!EqualNoCase(name, text, n))
+    if (!EqualNoCase(frame.nameInText, text, n))
         return false;
     char next = text[n];
     return IsSpace(next) || next == '/' || next == '<' || next == '>' || next == '=';
@@ -350,10 +417,10 @@ class Parser
 {
   public:
     Parser(const char* text, const char* end, XmlArena* arena)
-        : cur_(text), end_(end), pendingHasAmpersand_(false), predecoded_(nullptr), predecodedLength_(0),
-          pendingStart_(text), missingEndAt_(text), pendingName_(nullptr), error_(XML_NO_ERROR),
-          arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{}, attributeName_(nullptr),
-          attributeNameLength_(0)
+        : cur_(text), end_(end), pendingHasAmpersand_(false), pendingBlank_(false), predecoded_(nullptr),
+          predecodedLength_(0), pendingStart_(text), missingEndAt_(text), pendingName_(nullptr),
+          error_(XML_NO_ERROR), arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{},
+          attributeName_(nullptr), attributeNameLength_(0)
     {
     }
 
@@ -382,8 +449,17 @@ class Parser
     // Reads the usual shape of a tag straight after the element name: name="value" pairs (either quote)
     // and the ">" or "/>" that ends it. At anything else it stops with cur_ on the start of that attribute
     // in the state expect a name, where the token rules read the rest of the tag exactly as they would have
-    // read all of it. False only for an error.
-    bool ReadPlainAttributes();
+    // read all of it.
+    enum TagEnd
+    {
+        TAG_CLOSED,       // by ">"
+        TAG_SHORT_CLOSED, // by "/>"
+        TAG_OTHER,        // something else follows: the token rules go on
+        TAG_FAILED,
+    };
+    TagEnd ReadPlainAttributes();
+    // A record for a new child of parent, its name copied beside it.
+    XmlNodeData* NewRecord(const char* name, size_t nameLength, bool declaration, XmlNodeData* parent);
     // Adds the attribute written [name, name + nameLength)="[value, close)" with one copy of both.
     bool AddPlainAttribute(const char* name, size_t nameLength, const char* value, const char* close,
                            bool ampersand);
@@ -417,11 +493,12 @@ class Parser
     // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
     char* Decode(const char* begin, const char* end, bool mayHoldEntities);
 
-    template <typename T> T* MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count);
+    template <typename T> T* MoveToArena(Scratch<T>& scratch, size_t mark, int32_t* count);
 
     const char* cur_;
     const char* end_;          // the text's NUL
     bool pendingHasAmpersand_; // an "&" lies in the pending text
+    bool pendingBlank_;        // the pending text is known to be white space only
     char* predecoded_;         // the pending text already decoded into the arena, not yet settled, or null
     size_t predecodedLength_;
     const char* pendingStart_;
@@ -437,17 +514,17 @@ class Parser
     const char* attributeName_;
     size_t attributeNameLength_;
 
-    std::vector<Frame> frames_;
-    std::vector<XmlNodeData*> children_;
-    std::vector<char*> texts_;
-    std::vector<XmlClear> clears_;
-    std::vector<int32_t> order_;
-    std::vector<XmlAttribute> attributes_;
+    Scratch<Frame> frames_;
+    Scratch<XmlNodeData*> children_;
+    Scratch<char*> texts_;
+    Scratch<XmlClear> clears_;
+    Scratch<int32_t> order_;
+    Scratch<XmlAttribute> attributes_;
 };
 
 void Parser::Run(XmlNodeData* document)
 {
-    frames_.push_back(Frame{document, 0, 0, 0, 0});
+    frames_.push_back(Frame{document, 0, 0, 0, 0, nullptr, 0, false});
     for (;;)
     {
         if (!(inside_ ? StepInside() : StepOutside()))
@@ -480,7 +557,8 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
         {
             for (int i = 0; i < kClearTagCount; ++i)
             {
-                if (std::strncmp(start, kClearTags[i].open, kClearTags[i].openLength) == 0)
+                const ClearTag& tag = kClearTags[i];
+                if (tag.open[1] == start[1] && StartsWith(start + 2, tag.open + 2, tag.openLength - 2))
                 {
                     cur_ = start + kClearTags[i].openLength;
                     return SetToken(TOKEN_CLEAR, start, static_cast<size_t>(i));
@@ -552,11 +630,15 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
 const char* Parser::ScanPendingText()
 {
     predecoded_ = nullptr;
+    pendingBlank_ = false;
     const char* start = cur_;
     while (IsSpace(*start))
         ++start;
     if (ClassOf(*start) & CLASS_OUTSIDE_STOP)
-        return start; // only white space: nothing to add
+    {
+        pendingBlank_ = true; // only white space: nothing to add
+        return start;
+    }
     // Decoding while scanning reads the text once; it needs the room, which the current block nearly always
     // has.
     char* out = XmlArenaReserveString(arena_, 256);
@@ -588,19 +670,19 @@ bool Parser::StepOutside()
     switch (kind)
     {
     case TOKEN_CLEAR:
-        if (!AddPendingText(p))
+        if (!pendingBlank_ && !AddPendingText(p))
             return false;
         if (!ReadClear(static_cast<int>(token_.length)))
             return false;
         pendingStart_ = cur_;
         return true;
     case TOKEN_TAG_END:
-        if (!AddPendingText(p))
+        if (!pendingBlank_ && !AddPendingText(p))
             return false;
         return ReadEndTag();
     case TOKEN_TAG_START:
     case TOKEN_DECLARATION:
-        if (!AddPendingText(p))
+        if (!pendingBlank_ && !AddPendingText(p))
             return false;
         return OpenElement(kind == TOKEN_DECLARATION);
     default:
@@ -635,19 +717,44 @@ bool Parser::OpenElement(bool declaration)
         error_ = XML_ERROR_UNEXPECTED_TOKEN;
         return false;
     }
+    const char* name = token_.start;
+    const size_t nameLength = token_.length;
     const Frame& parent = frames_.back();
-    XmlNodeData* child = XmlNodeCreate(arena_, nullptr, 0, declaration);
-    child->name = CopyOfText(token_.start, token_.length);
-    child->parent = parent.node;
+    XmlNodeData* child = NewRecord(name, nameLength, declaration, parent.node);
     order_.push_back(static_cast<int32_t>(children_.size() - parent.childMark) * 4 + XML_ORDER_CHILD);
     children_.push_back(child);
-    frames_.push_back(Frame{child, children_.size(), texts_.size(), clears_.size(), order_.size()});
-    inside_ = true;
     attributeState_ = EXPECT_NAME;
-    return ReadPlainAttributes();
+    const TagEnd end = ReadPlainAttributes();
+    if (end == TAG_SHORT_CLOSED)
+    {
+        // Complete already: nothing can follow inside it, so it needs no frame.
+        child->attributes = MoveToArena(attributes_, 0, &child->attributeCount);
+        return true;
+    }
+    const bool plainEnd = name[0] != '"' && name[0] != '\'' && name[nameLength - 1] != '/';
+    frames_.push_back(Frame{child, children_.size(), texts_.size(), clears_.size(), order_.size(), name,
+                            nameLength, plainEnd});
+    if (end == TAG_CLOSED)
+    {
+        child->attributes = MoveToArena(attributes_, 0, &child->attributeCount);
+        return true;
+    }
+    inside_ = true;
+    return end != TAG_FAILED;
 }
 
-bool Parser::ReadPlainAttributes()
+XmlNodeData* Parser::NewRecord(const char* name, size_t nameLength, bool declaration, XmlNodeData* parent)
+{
+    XmlNodeData* data = static_cast<XmlNodeData*>(XmlArenaAllocate(arena_, sizeof(XmlNodeData)));
+    std::memset(static_cast<void*>(data), 0, sizeof(XmlNodeData));
+    data->name = CopyOfText(name, nameLength);
+    data->declaration = declaration ? 1 : 0;
+    data->parent = parent;
+    data->arena = arena_;
+    return data;
+}
+
+Parser::TagEnd Parser::ReadPlainAttributes()
 {
     const char* p = cur_;
     for (;;)
@@ -660,16 +767,13 @@ bool Parser::ReadPlainAttributes()
             {
                 cur_ = p + 1;
                 pendingStart_ = cur_;
-                FinishAttributes();
-                inside_ = false;
-                return true;
+                return TAG_CLOSED;
             }
             if (*p == '/' && p[1] == '>')
             {
                 cur_ = p + 2;
                 pendingStart_ = cur_;
-                FinishAttributes();
-                return CloseTopElement();
+                return TAG_SHORT_CLOSED;
             }
             break; // not the start of a plain name
         }
@@ -686,12 +790,12 @@ bool Parser::ReadPlainAttributes()
         if (!AddPlainAttribute(p, static_cast<size_t>(q - p), q + 2, close, ampersand))
         {
             cur_ = close + 1;
-            return false;
+            return TAG_FAILED;
         }
         p = close + 1;
     }
     cur_ = p;
-    return true;
+    return TAG_OTHER;
 }
 
 bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* value, const char* close,
@@ -704,9 +808,9 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
     char* copy = arena->cursor;
     const size_t room = static_cast<size_t>(arena->limit - copy);
     const bool small = !ampersand && span <= 32 && room >= 32 && end_ - name >= 32;
-    if (!small && room < span + 1)
+    if (!small && room < span + 1 + kDecodeSlack)
     {
-        XmlArenaGrow(arena, span + 1);
+        XmlArenaGrow(arena, span + 1 + kDecodeSlack);
         copy = arena->cursor;
     }
     size_t used = span + 1;
@@ -722,7 +826,7 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
     {
         // Decoding never lengthens the value, so the span's room holds it.
         std::memcpy(copy, name, nameLength);
-        const size_t count = DecodeRange(value, close, copy + nameLength + 2);
+        const size_t count = DecodeRange(value, close, end_, copy + nameLength + 2);
         if (count == SIZE_MAX)
         {
             error_ = XML_ERROR_UNKNOWN_CHARACTER_ENTITY;
@@ -742,6 +846,16 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
 
 bool Parser::ReadEndTag()
 {
+    const Frame& top = frames_.back();
+    // The usual end tag: the open element's name as written, then ">".
+    const char* t = cur_;
+    if (top.plainEnd && static_cast<size_t>(end_ - t) > top.nameLength && t[top.nameLength] == '>' &&
+        std::memcmp(t, top.nameInText, top.nameLength) == 0)
+    {
+        cur_ = t + top.nameLength + 1;
+        pendingStart_ = cur_;
+        return CloseTopElement();
+    }
     if (NextToken() != TOKEN_TEXT)
     {
         error_ = XML_ERROR_MISSING_END_TAG_NAME;
@@ -754,7 +868,7 @@ bool Parser::ReadEndTag()
         return false;
     }
     pendingStart_ = cur_;
-    if (!NameMatchesText(frames_.back().node->name, name))
+    if (!NameMatchesText(frames_.back(), name))
     {
         // Forgiving: the open elements close until one matches this name.
         error_ = XML_WARNING_UNMATCHED_END_TAG;
@@ -780,7 +894,7 @@ bool Parser::CloseTopElement()
             error_ = XML_ERROR_UNMATCHED_END_TAG;
             return false;
         }
-        if (NameMatchesText(frames_.back().node->name, pendingName_))
+        if (NameMatchesText(frames_.back(), pendingName_))
             pendingName_ = nullptr;
         Finish(frames_.back());
         frames_.pop_back();
@@ -918,8 +1032,8 @@ char* Parser::Decode(const char* begin, const char* end, bool mayHoldEntities)
     const size_t n = static_cast<size_t>(end - begin);
     if (!mayHoldEntities)
         return CopyOfText(begin, n);
-    char* out = XmlArenaReserveString(arena_, n + 1);
-    const size_t count = DecodeRange(begin, end, out);
+    char* out = XmlArenaReserveString(arena_, n + 1 + kDecodeSlack);
+    const size_t count = DecodeRange(begin, end, end_, out);
     if (count == SIZE_MAX)
     {
         XmlArenaSettle(arena_, out, 0);
@@ -933,6 +1047,8 @@ char* Parser::Decode(const char* begin, const char* end, bool mayHoldEntities)
 
 bool Parser::AddPendingText(const char* end)
 {
+    if (pendingBlank_)
+        return true;
     if (predecoded_ != nullptr)
     {
         // Already decoded from its first non-blank byte on; the trailing white space was copied byte for byte
@@ -991,7 +1107,7 @@ bool Parser::AddAttribute(const char* value, size_t valueLength, bool mayHoldEnt
     return true;
 }
 
-template <typename T> T* Parser::MoveToArena(std::vector<T>& scratch, size_t mark, int32_t* count)
+template <typename T> T* Parser::MoveToArena(Scratch<T>& scratch, size_t mark, int32_t* count)
 {
     const size_t n = scratch.size() - mark;
     *count = static_cast<int32_t>(n);

@@ -39,6 +39,14 @@ const ErrorCase kErrorCases[] = {
     {"no end tag name", "<a></>", nullptr, XML_ERROR_MISSING_END_TAG_NAME, 1, 7, true},
     {"end tag not closed", "<a></a", nullptr, XML_ERROR_MISSING_END_TAG_NAME, 1, 7, true},
     {"end tag names no open element", "<a></c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 8, true},
+    {"end tag longer than the name", "<a></ab>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 9, true},
+    {"end tag shorter than the name", "<ab></a>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 9, true},
+    {"end tag with a blank before >", "<a></a >", nullptr, XML_NO_ERROR, 0, 0, false},
+    // Names whose end tag, written the same, is cut into other tokens: "/" before ">" closes the tag, and a
+    // quote with a partner before the next "<" opens a quoted token.
+    {"end tag of a name ending in /", "<a/ x></a/>", nullptr, XML_ERROR_MISSING_END_TAG_NAME, 1, 12, true},
+    {"end tag of a name opening with a quote", "<r><\"a></\"a>\"</r>", nullptr,
+     XML_ERROR_MISSING_END_TAG_NAME, 1, 14, true},
     {"unmatched across lines", "<a>\n<b>\n</c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 3, 5, true},
     {"columns count characters", "<a>\xC3\xA9\xE2\x82\xAC</c>", nullptr, XML_ERROR_UNMATCHED_END_TAG, 1, 10,
      true},
@@ -216,8 +224,8 @@ TEST(XmlReader, AttributePairsOfEveryLength)
         SCOPED_TRACE(length);
         const std::string plain(length, 'v');
         const std::string withEntity = plain + "&amp;";
-        const std::string text = "<a first=\"" + plain + "\" second='" + withEntity + "' n" + plain + "=\"" +
-                                 plain + "\"/>";
+        const std::string text =
+            "<a first=\"" + plain + "\" second='" + withEntity + "' n" + plain + "=\"" + plain + "\"/>";
         // Exactly as long as its allocation, so that a read past the NUL is a fault.
         std::vector<char> exact(text.begin(), text.end());
         exact.push_back('\0');
