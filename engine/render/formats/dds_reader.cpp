@@ -17,12 +17,10 @@ const uint32_t kPixelRgb = 0x40;
 const uint32_t kCaps2CubeMap = 0x200;
 const uint32_t kCubeFaces = 6;
 
+// The code as the header's little-endian field holds it.
 uint32_t fourCC(const char code[4])
 {
-    return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 8) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 16) |
-           (static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24);
+    return ByteCursor(reinterpret_cast<const uint8_t*>(code), 4).readU32();
 }
 
 struct DdsPixelFormat
