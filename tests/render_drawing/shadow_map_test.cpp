@@ -46,12 +46,13 @@ class ShadowMapTest : public DrawingTest
         setNodeParamf(spot_, LIGHT_PARAM_SHADOW_SPLIT_LAMBDA, lambda);
     }
 
-    // A square facing the camera at the given depth.
+    // A slab facing the camera, one unit thick, whose far face lies at the given depth. Casters need depth:
+    // the crop ends at the far side of what the slice holds, so a flat caster would lie on the far plane.
     void addWallAt(float depth)
     {
         const NodeHandle wall =
-            addModel("wall" + std::to_string(walls_.size()), mw::planeGeometry(2.0f), kLitMaterial);
-        setNodeTransform(wall, 0.0f, 0.0f, -depth, 90.0f, 0, 0, 1, 1, 1);
+            addModel("wall" + std::to_string(walls_.size()), mw::boxGeometry(2.0f, 2.0f, 0.5f), kLitMaterial);
+        setNodeTransform(wall, 0.0f, 0.0f, 0.5f - depth, 0, 0, 0, 1, 1, 1);
         walls_.push_back(wall);
     }
 
@@ -216,6 +217,27 @@ TEST_F(ShadowMapTest, NothingWithoutALightOrACamera)
     gRenderer->currentLight = light(spot_);
     gRenderer->updateShadowMap();
     EXPECT_EQ(gRenderer->splitDistances[1], -3.0f);
+}
+
+TEST_F(ShadowMapTest, OrthographicCameraSplitsItsBoxOfViewByDepth)
+{
+    // Casters at depths 3 and 40: with two splits from 1 to 40 (the second starting at about 11.9) each
+    // slice holds one of them, and each is drawn into its own quadrant.
+    addCameraAndLight(2, 0.5f);
+    ASSERT_TRUE(setNodeParami(cam_, CAMERA_PARAM_ORTHOGRAPHIC, 1));
+    setNodeParamf(cam_, CAMERA_PARAM_LEFT_PLANE, -3.0f);
+    setNodeParamf(cam_, CAMERA_PARAM_RIGHT_PLANE, 3.0f);
+    setNodeParamf(cam_, CAMERA_PARAM_BOTTOM_PLANE, -3.0f);
+    setNodeParamf(cam_, CAMERA_PARAM_TOP_PLANE, 3.0f);
+    addWallAt(3.0f);
+    addWallAt(40.0f);
+    runShadowPass();
+    ASSERT_NEAR(gRenderer->splitDistances[2], 40.0f, 1e-3f);
+    const std::vector<float> depths = shadowDepths();
+    EXPECT_LT(quadrantMinimum(depths, 0, 0), 1.0f);
+    EXPECT_LT(quadrantMinimum(depths, 1, 0), 1.0f);
+    EXPECT_EQ(quadrantMinimum(depths, 1, 1), 1.0f) << "no third split";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
