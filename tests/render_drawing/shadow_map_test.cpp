@@ -214,6 +214,10 @@ TEST_F(ShadowMapTest, NothingWithoutALightOrACamera)
     gRenderer->currentCamera = camera(cam_);
     gRenderer->updateShadowMap();
     gRenderer->currentCamera = nullptr;
+    bool empty = false;
+    const Matrix4 crop = gRenderer->calcCropMatrix(camera(cam_)->frustum, &empty);
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(crop.m[0], 1.0f);
     gRenderer->currentLight = light(spot_);
     gRenderer->updateShadowMap();
     EXPECT_EQ(gRenderer->splitDistances[1], -3.0f);

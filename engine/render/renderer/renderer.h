@@ -165,7 +165,8 @@ class Renderer : public RenderDevice
     void updateShadowMap();
     // The light's projection cropped to one split slice and what it holds. When nothing of the slice's
     // casters overlaps the slice (or a bound is not finite) the crop is empty: *empty becomes true and the
-    // result is the light's projection uncropped, so that the split's matrix stays finite.
+    // result is the light's projection uncropped, so that the split's matrix stays finite. Without a current
+    // light and camera: empty, and the identity.
     Matrix4 calcCropMatrix(const Frustum& slice, bool* empty = nullptr);
     // The per-light steps both light loops share after the light was made current and culled
     // (renderer_light_loops.cpp): the occlusion test with the given set, then the light's shadow map unless

@@ -238,9 +238,7 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
     if (shaderPath)
         glEnableClientState(GL_VERTEX_ARRAY);
     const GeometryResource* bound = nullptr;
-    // A copy: a render function must not see the queue change under it.
-    const std::vector<RenderQueueItem> queue = gSceneManager->renderQueue();
-    for (const RenderQueueItem& item : queue)
+    for (const RenderQueueItem& item : gSceneManager->renderQueue())
     {
         if (item.type != ModelNode::TYPE)
             continue;

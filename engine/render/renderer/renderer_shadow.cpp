@@ -155,6 +155,10 @@ Matrix4 textureSpace(float offsetX, float offsetY, float scale)
 
 Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
 {
+    if (empty != nullptr)
+        *empty = true;
+    if (currentLight == nullptr || currentCamera == nullptr || gSceneManager == nullptr)
+        return Matrix4::identity();
     const LightNode& light = *currentLight;
     gSceneManager->updateQueues(slice, nullptr, 0, false, true);
     const BoundingBox casters = queuedCasterBox();
