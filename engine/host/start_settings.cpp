@@ -1,9 +1,9 @@
 #include "engine/host/start_settings.h"
 
 #include "common/xml/xml_node.h"
+#include "engine/render/formats/xml_values.h"
+#include "platform/text_case.h"
 
-#include <cctype>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,40 +52,6 @@ XmlNode FindSettingsElement(const XmlNode& parsed)
     return element;
 }
 
-// A decimal number as the C library's atoi reads it (blanks, a sign, the leading digits; 0 without any), held
-// at the ends of the int range instead of overflowing.
-int ReadInt(const char* text)
-{
-    long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT_MAX)
-    {
-        return INT_MAX;
-    }
-    if (value < INT_MIN)
-    {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-// "True" in any letter case.
-bool IsTrue(const char* value)
-{
-    const char* expected = "true";
-    if (value == nullptr)
-    {
-        return false;
-    }
-    for (; *expected != '\0'; ++value, ++expected)
-    {
-        if (std::tolower(static_cast<unsigned char>(*value)) != *expected)
-        {
-            return false;
-        }
-    }
-    return *value == '\0';
-}
-
 } // namespace
 
 GraphicsSettings ReadGraphicsSettings(const EngineString& settings_file)
@@ -108,12 +74,13 @@ GraphicsSettings ParseGraphicsSettings(const char* text)
     {
         return settings;
     }
-    settings.width = ReadInt(graphics.GetAttributeOr("ResolutionX", "-1"));
-    settings.height = ReadInt(graphics.GetAttributeOr("ResolutionY", "-1"));
-    settings.shader_level = ReadInt(graphics.GetAttributeOr("ShaderLevel", "2"));
-    settings.antialiasing_level = ReadInt(graphics.GetAttributeOr("AntialiasingLevel", "4"));
-    settings.fullscreen = IsTrue(graphics.GetAttributeOr("Fullscreen", "True"));
-    settings.vsync = IsTrue(graphics.GetAttributeOr("VSync", "True"));
+    settings.width = formats::intFromText(graphics.GetAttributeOr("ResolutionX", "-1"));
+    settings.height = formats::intFromText(graphics.GetAttributeOr("ResolutionY", "-1"));
+    settings.shader_level = formats::intFromText(graphics.GetAttributeOr("ShaderLevel", "2"));
+    settings.antialiasing_level = formats::intFromText(graphics.GetAttributeOr("AntialiasingLevel", "4"));
+    settings.fullscreen =
+        platform::EqualsIgnoringAsciiCase(graphics.GetAttributeOr("Fullscreen", "True"), "true");
+    settings.vsync = platform::EqualsIgnoringAsciiCase(graphics.GetAttributeOr("VSync", "True"), "true");
     return settings;
 }
 
