@@ -5,8 +5,8 @@
 #include "common/xml/xml_node.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/world/read_whole_file.h"
+#include "platform/text_case.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,20 +32,6 @@ EngineString GetExtension(const EngineString& name)
 
 namespace
 {
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    while (*a && *b)
-    {
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-        {
-            return false;
-        }
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
 
 // An XML build is a document with an element in it (after an optional declaration). What the reader finds
 // beyond that is read as far as it goes.
@@ -82,7 +68,8 @@ bool World::LoadBuild(EngineString path, int flag)
     }
     base_folder_ = CutAtLast(path, '\\');
     EngineString extension = GetExtension(path);
-    if (EqualsNoCase(extension.CStr(), "ebr") || EqualsNoCase(extension.CStr(), "ebb"))
+    if (platform::EqualsIgnoringAsciiCase(extension.CStr(), "ebr") ||
+        platform::EqualsIgnoringAsciiCase(extension.CStr(), "ebb"))
     {
         // The record-format reader is not part of the engine yet.
         EngineLog(0, "Load Build: binary builds are not read yet");
