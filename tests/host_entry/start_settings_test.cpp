@@ -1,11 +1,11 @@
 #include "engine/host/start_settings.h"
 
+#include "platform/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -14,31 +14,13 @@ namespace
 class StartSettings : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velmoth_settings_XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override
-    {
-        for (const std::string& file : files_)
-        {
-            std::remove(file.c_str());
-        }
-        rmdir(folder_.c_str());
-    }
     std::string Write(const char* name, const std::string& text)
     {
-        std::string path = folder_ + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-        files_.push_back(path);
-        return path;
+        folder_.Write(name, text);
+        return folder_ / name;
     }
 
-    std::string folder_;
-    std::vector<std::string> files_;
+    TempFolder folder_;
 };
 
 const char* const BOM = "\xEF\xBB\xBF";
@@ -78,7 +60,7 @@ TEST_F(StartSettings, ReadsEveryFormOfTheSettingsFile)
 TEST_F(StartSettings, DefaultsWithoutAFileOrAGraphicsElement)
 {
     std::vector<std::string> files = {
-        folder_ + "/missing.config",
+        folder_ / "missing.config",
         Write("empty.config", ""),
         Write("other.config", "<EngineConfig><Sound Volume=\"1\"/></EngineConfig>"),
         Write("broken.config", "not xml at all"),
@@ -147,7 +129,7 @@ TEST_F(StartSettings, CommandLineSettlesTheBuildAndTheSettingsFile)
     const Case cases[] = {
         {"nothing", {}, "", "engine.config"},
         {"only -c:", {"-c:"}, "", "engine.config"},
-        {"missing settings file", {"-c:", folder_ + "/nope.config", "a.eb5"}, "a.eb5", "engine.config"},
+        {"missing settings file", {"-c:", folder_ / "nope.config", "a.eb5"}, "a.eb5", "engine.config"},
         {"existing settings file", {"a.eb5", "-c:", config}, "a.eb5", config},
         {"the last build wins", {"first.eb5", "second.eb5"}, "second.eb5", "engine.config"},
         {"-c: is exact", {"-C:", "x.eb5"}, "x.eb5", "engine.config"},
