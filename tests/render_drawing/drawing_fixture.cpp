@@ -119,17 +119,6 @@ NodeHandle DrawingTest::addSpotLight(int shadowMapCount)
     return handle;
 }
 
-void DrawingTest::renderShadowMapAhead(NodeHandle cameraHandle, NodeHandle lightHandle)
-{
-    updateSceneGraph();
-    Renderer& renderer = *gRenderer;
-    renderer.currentCamera = camera(cameraHandle);
-    renderer.currentLight = light(lightHandle);
-    renderer.updateShadowMap();
-    renderer.currentLight = nullptr;
-    renderer.currentCamera = nullptr;
-}
-
 Rgb DrawingTest::pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};

@@ -64,10 +64,6 @@ class DrawingTest : public RenderCoreGlTest
     // A spot light at (-3, 4, 0) aimed at the origin, fov 40, radius 20, with the given number of splits.
     NodeHandle addSpotLight(int shadowMapCount);
 
-    // Renders the light's shadow map for the camera before the pipeline runs, so that the forward loop's
-    // pass reads it whether or not the loop renders it itself.
-    void renderShadowMapAhead(NodeHandle cameraHandle, NodeHandle lightHandle);
-
     // The back buffer's pixel at x, y from the bottom left.
     static Rgb pixel(int x, int y);
     // The back buffer's pixel where the world point lands for the camera; fails the test off screen.

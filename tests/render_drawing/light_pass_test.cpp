@@ -41,9 +41,9 @@ class LightPassTest : public DrawingTest
         setNodeTransform(cameraHandle, kShadowed.x, offset, offset, -45.0f, 0.0f, 0.0f, 1, 1, 1);
     }
 
-    void renderWithShadows(NodeHandle cameraHandle, NodeHandle lightHandle)
+    // The light loop renders the light's shadow map itself, right before the light's pass.
+    void renderWithShadows(NodeHandle cameraHandle, NodeHandle)
     {
-        renderShadowMapAhead(cameraHandle, lightHandle);
         ASSERT_TRUE(render(cameraHandle));
     }
 };

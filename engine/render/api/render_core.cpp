@@ -66,7 +66,8 @@ struct NodeTypeRow
 // Registration order matters: "Esa" comes before "Eia", "Efi" before "Ete".
 const ResourceTypeRow RESOURCE_TYPES[] = {
     {SceneGraphResource::TYPE, "SceneGraph", nullptr, nullptr, SceneGraphResource::create},
-    {GeometryResource::TYPE, "Geometry", nullptr, nullptr, GeometryResource::create},
+    {GeometryResource::TYPE, "Geometry", GeometryResource::initModule, GeometryResource::releaseModule,
+     GeometryResource::create},
     {AnimationResource::TYPE, "Animation", nullptr, nullptr, AnimationResource::create},
     {MaterialResource::TYPE, "Material", nullptr, nullptr, MaterialResource::create},
     {CodeResource::TYPE, "Code", nullptr, nullptr, CodeResource::create},

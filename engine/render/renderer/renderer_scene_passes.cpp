@@ -105,7 +105,7 @@ void Renderer::doForwardLightLoop(const char* context, const char* className, bo
     {
         LightNode* light = static_cast<LightNode*>(node);
         ScreenRect rect;
-        if (!startLightPass(*this, camera, *light, rect))
+        if (!startLightPass(*this, camera, *light, rect) || !prepareLightPass(*light, noShadows, occlusionSet))
             continue;
         if (!coversWholeOutput(rect))
         {
@@ -128,7 +128,6 @@ void Renderer::doForwardLightLoop(const char* context, const char* className, bo
 
 void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occlusionSet)
 {
-    (void)occlusionSet;
     if (currentCamera == nullptr)
         return;
     CameraNode& camera = *currentCamera;
@@ -137,7 +136,7 @@ void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occl
     {
         LightNode* light = static_cast<LightNode*>(node);
         ScreenRect rect;
-        if (!startLightPass(*this, camera, *light, rect))
+        if (!startLightPass(*this, camera, *light, rect) || !prepareLightPass(*light, noShadows, occlusionSet))
             continue;
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
@@ -164,12 +163,15 @@ void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occl
     currentLight = nullptr;
 }
 
-// The render queue drawn in its order with the billboards between, the spots, and the debug view are their
-// own passes; until they are built they draw nothing.
+// The render queue drawn in its order with the billboards between and the spots are their own passes; until
+// they are built they draw nothing.
 void Renderer::drawSortedRenderables(const char*, const char*, bool, const Frustum&, const Frustum*, int, int)
 {
 }
 
 void Renderer::drawSpots(const char*, const char*, bool, const Frustum&, const Frustum*, int, int) {}
 
-void Renderer::drawDebugView() {}
+void Renderer::drawDebugView()
+{
+    drawDebugViewPass();
+}
