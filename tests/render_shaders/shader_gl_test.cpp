@@ -9,10 +9,9 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "render_gl/gl_fixture.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,36 +53,6 @@ class ShaderGlTest : public StartedRenderCoreTest
         gl::GetUniformiv(program, gl::GetUniformLocation(program, name), &value);
         return value;
     }
-};
-
-// Runs a test in a fresh temporary folder as the working directory, where the dumps go.
-class WorkingFolder
-{
-  public:
-    WorkingFolder() : previous_(fs::current_path())
-    {
-        path_ = fs::temp_directory_path() / ("velmoth_shader_dump_" + std::to_string(getpid()));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-        fs::current_path(path_);
-    }
-    ~WorkingFolder()
-    {
-        fs::current_path(previous_);
-        fs::remove_all(path_);
-    }
-    std::string read(const char* name) const
-    {
-        std::ifstream file(path_ / name, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-    bool has(const char* name) const { return fs::exists(path_ / name); }
-
-  private:
-    fs::path previous_;
-    fs::path path_;
 };
 
 const char kBadShader[] =
@@ -174,8 +143,9 @@ TEST_F(ShaderGlTest, AFailedCompileLogsAndWithTheDumpOptionWritesBothSources)
              message.text.rfind("Shader resource 'bad.esh': ShaderLog: [Fragment Shader] <pre>", 0) == 0);
     EXPECT_TRUE(shaderLog) << log.all();
     // Byte for byte: a section's text runs from its name's line end up to the line end before the next one.
-    EXPECT_EQ(folder.read("shdDumpVS.txt"), "\nvoid main() { gl_Position = ftransform(); }");
-    EXPECT_EQ(folder.read("shdDumpFS.txt"), "\nvoid main() { gl_FragColor = undeclaredColour; }");
+    EXPECT_EQ(TempFolder::Read(folder / "shdDumpVS.txt"), "\nvoid main() { gl_Position = ftransform(); }");
+    EXPECT_EQ(TempFolder::Read(folder / "shdDumpFS.txt"),
+              "\nvoid main() { gl_FragColor = undeclaredColour; }");
 
     // The combination stays, without a program and without locations.
     ShaderContext* broken = shader->findContext("BROKEN");
@@ -207,9 +177,9 @@ TEST_F(ShaderGlTest, TheDumpOfAFlaggedCombinationBeginsWithItsDefines)
     const std::string block =
         "\r\n// ---- Flags ----\r\n#define _F01_\r\n#define _F03_\r\n// ---------------\r\n";
     // The flags in the vertex code's comment count for nothing: the key comes from the fragment code.
-    EXPECT_EQ(folder.read("shdDumpVS.txt"),
+    EXPECT_EQ(TempFolder::Read(folder / "shdDumpVS.txt"),
               block + "\nvoid main() { gl_Position = ftransform(); } // _F01_ _F03_");
-    EXPECT_EQ(folder.read("shdDumpFS.txt"), block + "\n_F01_\n_F03_");
+    EXPECT_EQ(TempFolder::Read(folder / "shdDumpFS.txt"), block + "\n_F01_\n_F03_");
 }
 
 TEST_F(ShaderGlTest, WithoutTheDumpOptionAFailedCompileWritesNoFile)
@@ -219,8 +189,8 @@ TEST_F(ShaderGlTest, WithoutTheDumpOptionAFailedCompileWritesNoFile)
     log.drain();
     EXPECT_TRUE(log.has(1, "Shader resource 'bad.esh': Failed to compile shader context 'BROKEN' (comb 0)"))
         << log.all();
-    EXPECT_FALSE(folder.has("shdDumpVS.txt"));
-    EXPECT_FALSE(folder.has("shdDumpFS.txt"));
+    EXPECT_FALSE(fs::exists(folder / "shdDumpVS.txt"));
+    EXPECT_FALSE(fs::exists(folder / "shdDumpFS.txt"));
 }
 
 TEST_F(ShaderGlTest, UnloadingDeletesThePrograms)
