@@ -113,10 +113,8 @@ void XmlArenaSettle(XmlArena* arena, char* string, size_t used)
 XmlNodeData* XmlNodeCreate(XmlArena* arena, const char* name, size_t nameLength, bool declaration)
 {
     XmlNodeData* data = static_cast<XmlNodeData*>(XmlArenaAllocate(arena, sizeof(XmlNodeData)));
-    std::memset(static_cast<void*>(data), 0, sizeof(XmlNodeData));
-    data->name = name != nullptr ? XmlArenaCopy(arena, name, nameLength) : nullptr;
-    data->declaration = declaration ? 1 : 0;
-    data->arena = arena;
+    XmlNodeInit(data, name != nullptr ? XmlArenaCopy(arena, name, nameLength) : nullptr, declaration, nullptr,
+                arena);
     return data;
 }
 

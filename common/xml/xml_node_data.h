@@ -104,7 +104,32 @@ inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
 char* XmlArenaReserveString(XmlArena* arena, size_t n);
 void XmlArenaSettle(XmlArena* arena, char* string, size_t used);
 
-// A zeroed record in arena without handles, with name copied (null stays null).
+// Sets up a record without content or handles. Field by field: zeroing the whole record in one go compiles
+// to a string-store instruction whose start-up costs more than the stores.
+inline void XmlNodeInit(XmlNodeData* data, char* name, bool declaration, XmlNodeData* parent, XmlArena* arena)
+{
+    data->name = name;
+    data->childCount = 0;
+    data->textCount = 0;
+    data->clearCount = 0;
+    data->attributeCount = 0;
+    data->declaration = declaration ? 1 : 0;
+    data->parent = parent;
+    data->children = nullptr;
+    data->texts = nullptr;
+    data->clears = nullptr;
+    data->attributes = nullptr;
+    data->order = nullptr;
+    data->handleCount = 0;
+    data->childCapacity = 0;
+    data->textCapacity = 0;
+    data->clearCapacity = 0;
+    data->attributeCapacity = 0;
+    data->orderCapacity = 0;
+    data->arena = arena;
+}
+
+// A record without content or handles in arena, with name copied (null stays null).
 XmlNodeData* XmlNodeCreate(XmlArena* arena, const char* name, size_t nameLength, bool declaration);
 
 // Adds or drops one outside handle; the last handle into an arena frees it with all its records.

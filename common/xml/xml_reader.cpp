@@ -746,26 +746,7 @@ bool Parser::OpenElement(bool declaration)
 XmlNodeData* Parser::NewRecord(const char* name, size_t nameLength, bool declaration, XmlNodeData* parent)
 {
     XmlNodeData* data = static_cast<XmlNodeData*>(XmlArenaAllocate(arena_, sizeof(XmlNodeData)));
-    // Field by field: a zeroing call or string instruction for the whole record costs more than the stores.
-    data->name = CopyOfText(name, nameLength);
-    data->childCount = 0;
-    data->textCount = 0;
-    data->clearCount = 0;
-    data->attributeCount = 0;
-    data->declaration = declaration ? 1 : 0;
-    data->parent = parent;
-    data->children = nullptr;
-    data->texts = nullptr;
-    data->clears = nullptr;
-    data->attributes = nullptr;
-    data->order = nullptr;
-    data->handleCount = 0;
-    data->childCapacity = 0;
-    data->textCapacity = 0;
-    data->clearCapacity = 0;
-    data->attributeCapacity = 0;
-    data->orderCapacity = 0;
-    data->arena = arena_;
+    XmlNodeInit(data, CopyOfText(name, nameLength), declaration, parent, arena_);
     return data;
 }
 
