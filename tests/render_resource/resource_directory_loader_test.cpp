@@ -1,18 +1,13 @@
 #include "engine/render/api/render_api.h"
 #include "engine/render/resource/resource_manager.h"
+#include "platform/temp_folder.h"
 #include "render_api/render_core_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -75,28 +70,18 @@ class DirectoryLoaderTest : public RenderCoreTest
         RecordingResource::loads().clear();
         engineLogLines().clear();
         setRenderCoreEngineLog(recordEngineLog);
-        root_ = fs::temp_directory_path() / ("velmoth_dirload_" + std::to_string(getpid()));
-        fs::remove_all(root_);
-        write("Data/Shaders/Overlay.ESH", "abc");
-        write("Data/images/Logo.dds", std::string("x\0y", 3));
-        write("Second/late.txt", "late");
+        root_.Write("Data/Shaders/Overlay.ESH", "abc");
+        root_.Write("Data/images/Logo.dds", std::string("x\0y", 3));
+        root_.Write("Second/late.txt", "late");
     }
 
     void TearDown() override
     {
         setRenderCoreEngineLog(nullptr);
-        fs::remove_all(root_);
         RenderCoreTest::TearDown();
     }
 
-    void write(const std::string& relative, const std::string& bytes)
-    {
-        const fs::path path = root_ / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    fs::path root_;
+    TempFolder root_;
 };
 
 } // namespace
@@ -106,8 +91,8 @@ TEST_F(DirectoryLoaderTest, LoadsFromTheFirstFolderThatHoldsTheFile)
     const ResourceHandle shader = addResource(RecordingResource::TYPE, "shaders\\overlay.esh", 0);
     const ResourceHandle image = addResource(RecordingResource::TYPE, "IMAGES\\LOGO.DDS", 0);
     const ResourceHandle late = addResource(RecordingResource::TYPE, "late.txt", 0);
-    const std::string data = root_.string() + "/Data";
-    const std::string second = root_.string() + "/Second";
+    const std::string data = root_ / "Data";
+    const std::string second = root_ / "Second";
 
     // Blanks in front and trailing separators and blanks behind each folder are trimmed.
     const std::string list = "  " + data + "\\/ |" + second + "/  ";
@@ -132,7 +117,7 @@ TEST_F(DirectoryLoaderTest, AMissingFileFailsOnceAndIsNotAskedForAgain)
 {
     const ResourceHandle missing = addResource(RecordingResource::TYPE, "nowhere.bin", 0);
     const ResourceHandle found = addResource(RecordingResource::TYPE, "shaders\\Overlay.esh", 0);
-    const std::string data = root_.string() + "/Data";
+    const std::string data = root_ / "Data";
     messages();
 
     EXPECT_FALSE(loadResourcesFromDirectories(data.c_str()));
@@ -154,7 +139,7 @@ TEST_F(DirectoryLoaderTest, AResourceThatRefusesItsFileIsNotReadAgain)
                                    RefusingResource::create);
     const ResourceHandle refusing = addResource(RefusingResource::TYPE, "shaders\\overlay.esh", 0);
     const ResourceHandle after = addResource(RecordingResource::TYPE, "late.txt", 0);
-    const std::string list = root_.string() + "/Data|" + root_.string() + "/Second";
+    const std::string list = (root_ / "Data") + "|" + (root_ / "Second");
     EXPECT_FALSE(loadResourcesFromDirectories(list.c_str()));
     EXPECT_FALSE(isResourceLoaded(refusing));
     EXPECT_TRUE(isResourceLoaded(after));
