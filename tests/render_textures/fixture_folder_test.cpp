@@ -6,24 +6,20 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "engine/render/resource/texture_resource.h"
+#include "platform/temp_folder.h"
 #include "render_gl/gl_fixture.h"
 #include "render_textures/texture_test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 
-namespace fs = std::filesystem;
 using namespace texture_writer;
 
 TEST_F(StartedRenderCoreTest, TheFixtureShaderAndTexturesLoadWithoutAnErrorAndTheShaderLinks)
 {
-    const fs::path written = fs::temp_directory_path() / ("velmoth_gpu_fixture_" + std::to_string(getpid()));
-    fs::remove_all(written);
-    fs::create_directories(written / "textures");
+    const TempFolder written;
+    written.MakeFolder("textures");
     Bytes rgba;
     for (int i = 0; i < 4 * 4 * 4; ++i)
         rgba.push_back(static_cast<uint8_t>(i * 5));
@@ -35,18 +31,17 @@ TEST_F(StartedRenderCoreTest, TheFixtureShaderAndTexturesLoadWithoutAnErrorAndTh
     sky.width = sky.height = 8;
     sky.mipCount = 4;
     sky.cube = true;
-    ASSERT_TRUE(saveBytes((written / "textures" / "albedo.png").c_str(), writePng(4, 4, rgba)));
-    ASSERT_TRUE(saveBytes((written / "textures" / "ground.dds").c_str(), writeDds(ground)));
-    ASSERT_TRUE(saveBytes((written / "textures" / "sky.dds").c_str(), writeDds(sky)));
+    ASSERT_TRUE(saveBytes((written / "textures/albedo.png").c_str(), writePng(4, 4, rgba)));
+    ASSERT_TRUE(saveBytes((written / "textures/ground.dds").c_str(), writeDds(ground)));
+    ASSERT_TRUE(saveBytes((written / "textures/sky.dds").c_str(), writeDds(sky)));
 
     const ResourceHandle shader = addResource(RESOURCE_SHADER, "shaders\\model.esh", 0);
     const ResourceHandle albedo = addResource(RESOURCE_TEXTURE, "textures\\albedo.png", 0);
     const ResourceHandle dxt = addResource(RESOURCE_TEXTURE, "textures\\Ground.DDS", 0);
     const ResourceHandle cube = addResource(RESOURCE_TEXTURE, "textures\\sky.dds", 0);
     log.drain();
-    const std::string folders = std::string(VELMOTH_SOURCE_DIR) + "/tests/fixtures/gpu|" + written.string();
+    const std::string folders = std::string(VELMOTH_SOURCE_DIR) + "/tests/fixtures/gpu|" + written.Path();
     EXPECT_TRUE(loadResourcesFromDirectories(folders.c_str()));
-    fs::remove_all(written);
     log.drain();
     EXPECT_EQ(log.count(1), 0) << log.all();
     EXPECT_EQ(log.count(2), 0) << log.all();
