@@ -7,8 +7,8 @@
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/geometry_resource.h"
 #include "engine/render/scene/model_node.h"
+#include "render_gl/gl_fixture.h"
 #include "render_models/model_fixture.h"
-#include "support/gl_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -46,23 +46,22 @@ GeometryResource* geometryOf(ResourceHandle h)
     return resourceAs<GeometryResource>(gResourceManager->resolve(h));
 }
 
-class GeometryBuffersGlTest : public ::testing::Test
+class GeometryBuffersGlTest : public StartedRenderCoreTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(window_.ok()) << window_.error();
-        ASSERT_TRUE(initRenderCore(2));
+        StartedRenderCoreTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Registered with the type where the render core starts; a second call does nothing.
         GeometryResource::initModule();
     }
     void TearDown() override
     {
         GeometryResource::releaseModule();
-        releaseRenderCore();
+        StartedRenderCoreTest::TearDown();
     }
-
-    GlTestWindow window_;
 };
 
 } // namespace
