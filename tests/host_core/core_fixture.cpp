@@ -7,6 +7,6 @@ void CoreFixture::RestartInScratchFolder(const std::string& prepare, int shader_
     delete world_;
     world_ = nullptr;
     ASSERT_EQ(std::system(prepare.c_str()), 0) << prepare;
-    world_ = new World(nullptr, 320, 240, shader_level, folder_.c_str(), "DataPC", use_pack_files,
+    world_ = new World(nullptr, 320, 240, shader_level, folder_.Path().c_str(), "DataPC", use_pack_files,
                        "packs/Loading.eim");
 }
