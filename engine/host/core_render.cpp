@@ -8,6 +8,7 @@
 #include "engine/host/packs/pack_paths.h"
 #include "engine/host/render_calls.h"
 #include "engine/host/system_report/system_report.h"
+#include "engine/render/core/engine_config.h"
 
 CoreRender* g_core_render = nullptr;
 
@@ -15,17 +16,6 @@ namespace
 {
 
 const char* const ENGINE_VERSION = "1.9.4.9";
-const int SHADER_PATH_LEVEL = 20;
-
-// Render-core options set at start.
-const int OPTION_LOG_LEVEL_LIMIT = 1;
-const int OPTION_MESSAGE_QUEUE_SIZE = 2;
-const int OPTION_ANISOTROPY_LIMIT = 4;
-const int OPTION_RESERVED_5 = 5;
-const int OPTION_TEXTURE_LOADING = 6;
-const int OPTION_NO_FRAME_INTERPOLATION = 7;
-const int OPTION_SHADOW_MAP_SIZE = 8;
-const int OPTION_SHADER_DUMP = 12;
 
 const int CAMERA_PARAM_NO_ENVIRONMENT = 611;
 
@@ -40,8 +30,8 @@ void WriteRenderCoreLine(int level, const char* text)
 void PassCoreLogLevel()
 {
     float level = static_cast<float>(GetLogLevel(LOG_CHANNEL_CORE));
-    render_calls::SetOption(OPTION_LOG_LEVEL_LIMIT, level);
-    render_calls::SetOption(OPTION_SHADER_DUMP, level);
+    render_calls::SetOption(OptLogLevelLimit, level);
+    render_calls::SetOption(OptShaderDumpOnError, level);
 }
 
 CoreRender::CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
@@ -58,7 +48,7 @@ CoreRender::CoreRender(World* world, int width, int height, int shader_level, bo
     render_calls::StartRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
     setRenderCoreShadowLevel(GetShadowLevel());
-    if (render_calls::FeatureLevel() < SHADER_PATH_LEVEL && shader_level_ >= 2)
+    if (render_calls::FeatureLevel() < render_calls::SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
         shader_level_ = 0;
     }
@@ -69,12 +59,12 @@ CoreRender::CoreRender(World* world, int width, int height, int shader_level, bo
     EngineLog(-1, "CoreRender: Initilaized %d x %d", width, height);
 
     PassCoreLogLevel();
-    render_calls::SetOption(OPTION_MESSAGE_QUEUE_SIZE, 4096.0f);
-    render_calls::SetOption(OPTION_TEXTURE_LOADING, 1.0f);
-    render_calls::SetOption(OPTION_RESERVED_5, 0.0f);
-    render_calls::SetOption(OPTION_NO_FRAME_INTERPOLATION, 0.0f);
-    render_calls::SetOption(OPTION_ANISOTROPY_LIMIT, 1.0f);
-    render_calls::SetOption(OPTION_SHADOW_MAP_SIZE, 1024.0f);
+    render_calls::SetOption(OptMessageQueueSize, 4096.0f);
+    render_calls::SetOption(OptTextureLoading, 1.0f);
+    render_calls::SetOption(OptReserved5, 0.0f);
+    render_calls::SetOption(OptNoFrameInterpolation, 0.0f);
+    render_calls::SetOption(OptAnisotropyLimit, 1.0f);
+    render_calls::SetOption(OptShadowMapSize, 1024.0f);
 
     if (use_pack_files_)
     {

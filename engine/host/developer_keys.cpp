@@ -6,6 +6,7 @@
 #include "engine/host/key_state.h"
 #include "engine/host/render_calls.h"
 #include "engine/host/start_settings.h"
+#include "engine/render/core/engine_config.h"
 #include "engine/world/world.h"
 
 #include <ctime>
@@ -36,7 +37,6 @@ enum ScanCode
     KEY_RCONTROL = 157,
 };
 
-const int OPTION_DEBUG_VIEW = 11;
 const uint32_t SINGLE_STEP_MS = 33;
 
 const float TEXT_SIZE = 0.0243f;
@@ -116,7 +116,7 @@ bool HandleDeveloperKeys(World& world, DeveloperToggles& toggles, const EngineSt
     if (Released(world, KEY_F4))
     {
         toggles.wireframe = !toggles.wireframe;
-        render_calls::SetOption(OPTION_DEBUG_VIEW, toggles.wireframe ? 1.0f : 0.0f);
+        render_calls::SetOption(OptDebugView, toggles.wireframe ? 1.0f : 0.0f);
     }
     if (Released(world, KEY_F5))
     {

@@ -13,13 +13,6 @@
 namespace render_calls
 {
 
-namespace
-{
-
-const int CAMERA_PARAM_PIPELINE = 600;
-
-} // namespace
-
 bool StartRenderCore(int shader_level)
 {
     return initRenderCore(shader_level);

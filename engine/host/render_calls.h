@@ -16,10 +16,14 @@ void StopRenderCore();
 void SetOption(int option, float value);
 void ResizeView(int width, int height);
 
-// The render core's OpenGL feature level and the level the driver offered before any lowering (20: the
-// shader path).
+// The render core's OpenGL feature level and the level the driver offered before any lowering (from
+// SHADER_PATH_LEVEL on: the shader path).
 int FeatureLevel();
 int SupportedLevel();
+const int SHADER_PATH_LEVEL = 20;
+
+// The camera parameter that holds the camera's pipeline.
+const int CAMERA_PARAM_PIPELINE = 600;
 
 // Clear colour (0, 0, 0, 1); the colour and depth buffers of the window are cleared.
 void ClearFrame();
