@@ -436,6 +436,8 @@ class Parser
     bool StepInside();
     // Reads the next token into token_ and returns its kind.
     XmlTokenKind NextToken();
+    // The rest of NextToken for a TEXT token starting at start.
+    XmlTokenKind ReadTextToken(const char* start);
     XmlTokenKind SetToken(XmlTokenKind kind, const char* start, size_t length)
     {
         token_.kind = kind;
@@ -446,6 +448,8 @@ class Parser
     }
     void AtEnd();
     bool OpenElement(bool declaration);
+    // OpenElement once its name is the TEXT token in token_.
+    bool OpenNamedElement(bool declaration);
     // Reads the usual shape of a tag straight after the element name: name="value" pairs (either quote)
     // and the ">" or "/>" that ends it. At anything else it stops with cur_ on the start of that attribute
     // in the state expect a name, where the token rules read the rest of the tag exactly as they would have
@@ -602,7 +606,12 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
     default:
         break;
     }
-    // Plain text: its first character always belongs to it.
+    return ReadTextToken(start);
+}
+
+XmlTokenKind Parser::ReadTextToken(const char* start)
+{
+    // Its first character always belongs to it.
     const char* q = NextChar(start);
     for (;;)
     {
@@ -666,6 +675,17 @@ bool Parser::StepOutside()
         AtEnd();
         return false;
     }
+    // The usual start tag: "<" and a plain byte that opens neither a clear section nor another token.
+    const char first = p[1];
+    if (!(ClassOf(first) & (CLASS_TEXT_STOP | CLASS_QUOTE_STOP | CLASS_LEAD)) && first != '!' &&
+        first != '?' && first != 'P' && first != 'S')
+    {
+        cur_ = p + 1;
+        if (!pendingBlank_ && !AddPendingText(p))
+            return false;
+        ReadTextToken(p + 1);
+        return OpenNamedElement(false);
+    }
     const XmlTokenKind kind = NextToken();
     switch (kind)
     {
@@ -711,6 +731,11 @@ bool Parser::OpenElement(bool declaration)
         error_ = XML_ERROR_MISSING_START_TAG_NAME;
         return false;
     }
+    return OpenNamedElement(declaration);
+}
+
+bool Parser::OpenNamedElement(bool declaration)
+{
     // The document node is frame 0, so the new element would stand at depth frames_.size().
     if (frames_.size() > static_cast<size_t>(XML_MAX_DEPTH))
     {

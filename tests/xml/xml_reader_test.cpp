@@ -62,6 +62,11 @@ const ErrorCase kErrorCases[] = {
     {"tag asked of empty text", "", "a", XML_ERROR_FIRST_TAG_NOT_FOUND, 0, 0, true},
     {"unknown entity in text", "<a>&nbsp;</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 12, true},
     {"unknown entity in value", "<a v='&bogus;'/>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 15, true},
+    // The text before a tag is added once the "<" is taken in, whichever way the tag is read.
+    {"unknown entity before a start tag", "<a>&nbsp;<b/></a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1,
+     11, true},
+    {"unknown entity before a blank start tag", "<a>&nbsp;< b/></a>", nullptr,
+     XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 11, true},
     {"entity cut by range end", "<a>&am</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 9, true},
     {"reference without semicolon", "<a>&#65</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 10, true},
     {"decimal reference with letter", "<a>&#6a;</a>", nullptr, XML_ERROR_UNKNOWN_CHARACTER_ENTITY, 1, 11,
