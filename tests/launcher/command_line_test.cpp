@@ -1,6 +1,6 @@
 #include "launcher/launcher_mode.h"
 #include "launcher/play_command.h"
-#include "working_folder.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "launcher/engine_config.h"
 #include "launcher/xml_file_writer.h"
-#include "working_folder.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "engine/host/start_settings.h"
 #include "launcher/engine_config.h"
-#include "working_folder.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 

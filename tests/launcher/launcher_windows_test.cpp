@@ -3,7 +3,7 @@
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
 #include "launcher/setup_startup.h"
-#include "working_folder.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 

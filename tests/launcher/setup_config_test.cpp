@@ -1,7 +1,7 @@
 #include "launcher/read_file_buffer.h"
 #include "launcher/setup_config.h"
 #include "launcher/xml_lookup.h"
-#include "working_folder.h"
+#include "support/working_folder.h"
 
 #include <gtest/gtest.h>
 
