@@ -828,7 +828,8 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
     XmlArena* arena = arena_;
     char* copy = arena->cursor;
     const size_t room = static_cast<size_t>(arena->limit - copy);
-    const bool small = !ampersand && span <= 32 && room >= 32 && end_ - name >= 32;
+    // The two moves write 32 bytes and the terminator lands at span: both must fit the room.
+    const bool small = !ampersand && span < 32 && room >= 32 && end_ - name >= 32;
     if (!small && room < span + 1 + kDecodeSlack)
     {
         XmlArenaGrow(arena, span + 1 + kDecodeSlack);
