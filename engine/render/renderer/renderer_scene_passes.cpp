@@ -1,7 +1,7 @@
 // The entry steps of the scene passes that pipeline commands start: the geometry pass, the sorted scene pass,
 // the spot pass and the two light loops. Each raises bindStamp, fills the queues and loads the camera's
-// matrices; what is drawn comes from the node types' render functions (none is registered yet), so the
-// passes draw nothing for now. The light loops do not run the occlusion test or the shadow maps yet.
+// matrices; what is drawn comes from the node types' render functions. Every light's pass runs after its
+// occlusion test and its shadow map.
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
@@ -94,73 +94,85 @@ void Renderer::drawGeometry3(const char* context, const char* className, int ord
     drawSpots(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
 
+namespace
+{
+
+// Runs the pass for every light of the current camera's view that is in the view, passes its occlusion test
+// and has its shadow map, then leaves no light current.
+template <typename LightPass>
+void forEachLightPass(Renderer& renderer, bool noShadows, int occlusionSet, LightPass pass)
+{
+    if (renderer.currentCamera == nullptr)
+        return;
+    CameraNode& camera = *renderer.currentCamera;
+    for (SceneNode* node : lightsOfView(camera))
+    {
+        LightNode& light = *static_cast<LightNode*>(node);
+        ScreenRect rect;
+        if (!startLightPass(renderer, camera, light, rect) ||
+            !renderer.prepareLightPass(light, noShadows, occlusionSet))
+            continue;
+        pass(camera, light, rect);
+    }
+    renderer.currentLight = nullptr;
+}
+
+// An empty context means each light's own lighting context.
+const char* lightContext(const char* context, const LightNode& light)
+{
+    return context[0] == '\0' ? light.lightingContext.c_str() : context;
+}
+
+} // namespace
+
 void Renderer::doForwardLightLoop(const char* context, const char* className, bool noShadows, int order,
                                   int occlusionSet)
 {
-    if (currentCamera == nullptr)
-        return;
-    CameraNode& camera = *currentCamera;
-    std::string workingContext = context;
-    for (SceneNode* node : lightsOfView(camera))
-    {
-        LightNode* light = static_cast<LightNode*>(node);
-        ScreenRect rect;
-        if (!startLightPass(*this, camera, *light, rect) || !prepareLightPass(*light, noShadows, occlusionSet))
-            continue;
-        if (!coversWholeOutput(rect))
-        {
-            glScissor(scaled(rect.x, outputWidth), scaled(rect.y, outputHeight),
-                      scaled(rect.width, outputWidth), scaled(rect.height, outputHeight));
-            glEnable(GL_SCISSOR_TEST);
-        }
-        bindShadowTexture(noShadows);
-        if (context[0] == '\0')
-            workingContext = light->lightingContext;
-        gSceneManager->updateQueues(camera.frustum, &light->frustum, 0, false, true);
-        loadCameraMatrices(camera);
-        drawNodeTypes(workingContext.c_str(), className, false, camera.frustum, &light->frustum, order,
-                      occlusionSet);
-        glDisable(GL_SCISSOR_TEST);
-        endLightPass();
-    }
-    currentLight = nullptr;
+    forEachLightPass(*this, noShadows, occlusionSet,
+                     [&](CameraNode& camera, LightNode& light, const ScreenRect& rect)
+                     {
+                         if (!coversWholeOutput(rect))
+                         {
+                             glScissor(scaled(rect.x, outputWidth), scaled(rect.y, outputHeight),
+                                       scaled(rect.width, outputWidth), scaled(rect.height, outputHeight));
+                             glEnable(GL_SCISSOR_TEST);
+                         }
+                         bindShadowTexture(noShadows);
+                         gSceneManager->updateQueues(camera.frustum, &light.frustum, 0, false, true);
+                         loadCameraMatrices(camera);
+                         drawNodeTypes(lightContext(context, light), className, false, camera.frustum,
+                                       &light.frustum, order, occlusionSet);
+                         glDisable(GL_SCISSOR_TEST);
+                         endLightPass();
+                     });
 }
 
 void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occlusionSet)
 {
-    if (currentCamera == nullptr)
-        return;
-    CameraNode& camera = *currentCamera;
-    std::string workingContext = context;
-    for (SceneNode* node : lightsOfView(camera))
-    {
-        LightNode* light = static_cast<LightNode*>(node);
-        ScreenRect rect;
-        if (!startLightPass(*this, camera, *light, rect) || !prepareLightPass(*light, noShadows, occlusionSet))
-            continue;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(camera.viewMatrix.m);
-        bindShadowTexture(noShadows);
-        if (context[0] == '\0')
-            workingContext = light->lightingContext;
-        setMaterial(nullptr, nullptr, false);
-        if (!setMaterial(resourceAs<MaterialResource>(light->material.get()), workingContext.c_str(), false))
-            continue;
-        glBegin(GL_QUADS);
-        const float xs[4] = {rect.x, rect.x + rect.width, rect.x + rect.width, rect.x};
-        const float ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
-        for (int i = 0; i < 4; ++i)
-        {
-            glTexCoord2f(xs[i], ys[i]);
-            glVertex3f(xs[i], ys[i], 1.0f);
-        }
-        glEnd();
-        endLightPass();
-    }
-    currentLight = nullptr;
+    forEachLightPass(*this, noShadows, occlusionSet,
+                     [&](CameraNode& camera, LightNode& light, const ScreenRect& rect)
+                     {
+                         glMatrixMode(GL_PROJECTION);
+                         glLoadIdentity();
+                         glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
+                         glMatrixMode(GL_MODELVIEW);
+                         glLoadMatrixf(camera.viewMatrix.m);
+                         bindShadowTexture(noShadows);
+                         setMaterial(nullptr, nullptr, false);
+                         if (!setMaterial(resourceAs<MaterialResource>(light.material.get()),
+                                          lightContext(context, light), false))
+                             return;
+                         glBegin(GL_QUADS);
+                         const float xs[4] = {rect.x, rect.x + rect.width, rect.x + rect.width, rect.x};
+                         const float ys[4] = {rect.y, rect.y, rect.y + rect.height, rect.y + rect.height};
+                         for (int i = 0; i < 4; ++i)
+                         {
+                             glTexCoord2f(xs[i], ys[i]);
+                             glVertex3f(xs[i], ys[i], 1.0f);
+                         }
+                         glEnd();
+                         endLightPass();
+                     });
 }
 
 // The render queue drawn in its order with the billboards between and the spots are their own passes; until
