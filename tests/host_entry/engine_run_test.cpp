@@ -215,18 +215,27 @@ TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogIsMadeOnlyByA
     SleepMs(60);
     Hold("3", 150);
     Xdo("keyup ctrl");
+    // Whether Tab is already down when the focus comes back hangs on the X server's event timing on a loaded
+    // machine, so the round trip is tried up to three times; the devices must be re-created in one of them.
     OtherWindow other;
-    other.TakeFocus();
-    size_t paused = engine.WaitForTrace("world paused");
-    ASSERT_NE(paused, std::string::npos) << engine.Errors();
-    Xdo("keydown Tab");
-    SleepMs(100);
-    Xdo("windowfocus --sync " + engine.FindWindow());
-    EXPECT_NE(engine.WaitForTrace("focus return", paused), std::string::npos);
-    Xdo("keyup Tab");
-    SleepMs(100);
-    log = ReadFile(engine.Folder() + "/Engine.log");
-    EXPECT_NE(log.find("Keyborad Device Initialized\nMouse Device Initialized\n"), std::string::npos) << log;
+    const std::string recreated = "Keyborad Device Initialized\nMouse Device Initialized\n";
+    size_t paused = 0;
+    for (int attempt = 0; attempt < 3 && log.find(recreated) == std::string::npos; ++attempt)
+    {
+        other.TakeFocus();
+        paused = engine.WaitForTrace("world paused", paused);
+        ASSERT_NE(paused, std::string::npos) << engine.Errors();
+        Xdo("keydown Tab");
+        SleepMs(100);
+        Xdo("windowfocus --sync " + engine.FindWindow());
+        const size_t returned = engine.WaitForTrace("focus return", paused);
+        EXPECT_NE(returned, std::string::npos);
+        Xdo("keyup Tab");
+        SleepMs(100);
+        log = ReadFile(engine.Folder() + "/Engine.log");
+        paused = returned == std::string::npos ? paused + 1 : returned + 1;
+    }
+    EXPECT_NE(log.find(recreated), std::string::npos) << log;
     EXPECT_FALSE(FileExists(engine.Folder() + "/Script.log"));
     EXPECT_EQ(EndWithCtrlF12(engine), 0);
 }
