@@ -10,7 +10,12 @@ root=$(pwd)
 build=${VELMOTH_TEST_BUILD:-build/test}
 jobs=${VELMOTH_JOBS:-$(nproc)}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" \
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+CC=clang CXX=clang++ cmake -S . -B "$build" "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DVELMOTH_SANITIZE=ON -DVELMOTH_FUZZ=ON -DVELMOTH_TESTS=ON
 cmake --build "$build" -j "$jobs"
