@@ -1,0 +1,154 @@
+#pragma once
+
+// A component kind: the description of its variables and the packed data of all its instances, and its
+// handler (OnMessage). The World owns every kind; an entity's record holds only the ComponentHandles
+// (kind index << 16 | instance index) of its components.
+//
+// Instance layout (instance i at data + i * stride, packed, no alignment): word 0 the owner's EntityHandle,
+// then each variable at its offset in declaration order: value and initial copy, or a 16-byte array header
+// (count, elements block id, initial count, initial elements block id), or nothing for script code (shared in
+// the descriptor's default). Fields are read and written with memcpy only.
+
+#include "engine/host/base/engine_string.h"
+#include "engine/world/variable_type.h"
+#include "engine/world/world_event.h"
+
+#include <cstdint>
+#include <vector>
+
+class Entity;
+class World;
+
+typedef uint32_t ComponentHandle;
+const ComponentHandle COMPONENT_NONE = 0x0FFFFFFF;
+const uint32_t VARIABLE_INDEX_NONE = 0x0FFFFFFF;
+
+// A kind addresses at most this many variables (a VariableCode has 5 bits for the variable index).
+const uint32_t MAX_KIND_VARIABLES = 32;
+
+// ComponentKind bits.
+const uint32_t KIND_RENDER = 0x0200; // second pass of the frame, also while paused
+const uint32_t KIND_2D = 0x0800;
+const uint32_t KIND_3D = 0x1000;
+const uint32_t KIND_GEOMETRY = 0x2000;
+const uint32_t KIND_SCRIPT = 0x8000;
+const uint32_t KIND_CODE_SCRIPT = 0xC023; // the code of every script-defined kind
+
+// Event flag bits.
+const int EVENT_FLAG_FRAME = 0; // the per-frame event (message 0, kind-5 event, handle COMPONENT_NONE)
+const int EVENT_FLAG_KEY = 3;   // every instance gets the frame's key event when there is key or button text
+const int EVENT_FLAG_MOUSE = 4; // every instance gets the frame's mouse event when the mouse moved
+const int EVENT_FLAG_MESSAGE = 6;
+const uint8_t EVENT_FLAGS_NEW_KIND = 7;
+
+// Message codes of OnMessage.
+enum ComponentMessage
+{
+    MSG_NOTICE = 0,        // with an event: that event happened; without: an update pass over the instance
+    MSG_REFRESH = 1,       // apply the instance now, changed bit or not
+    MSG_PLAYBACK_STEP = 2, // evaluate without advancing time
+};
+
+struct VariableDescriptor
+{
+    EngineString name; // names beginning with "@" are hidden: handlers keep render handles and state there
+    uint32_t type_word = 0; // bits 0-4 VariableType, bits 8-15 the value hint
+    // The default in the packed layout: VariableSizeTable[type] bytes, 16 for an array (its header), 12 for
+    // script code (the value all instances share). Owned strings and blocks are ValuePool ids.
+    std::vector<uint8_t> default_value;
+    uint16_t offset = 0; // position in an instance
+    uint8_t hidden = 0;
+
+    uint32_t Type() const { return type_word & VARIABLE_TYPE_MASK; }
+    uint32_t Hint() const { return (type_word & VARIABLE_HINT_MASK) >> 8; }
+};
+
+class ComponentType
+{
+  public:
+    // Empty name, no variables, no instances, stride 4, order 0, code 0, flags 7.
+    explicit ComponentType(World& world);
+    // The generic kind of a code without a class of its own.
+    ComponentType(World& world, const char* name, uint32_t kind_code);
+    virtual ~ComponentType();
+
+    ComponentType(const ComponentType&) = delete;
+    ComponentType& operator=(const ComponentType&) = delete;
+
+    // The handler. handle is COMPONENT_NONE when the message concerns the kind as a whole; event may be null.
+    // The base kind does nothing.
+    virtual void OnMessage(int message, ComponentHandle handle, WorldEvent* event);
+
+    const EngineString& GetName() const { return name_; }
+    void SetName(const char* name) { name_.Assign(name); }
+    uint32_t GetKindCode() const { return kind_code_; }
+    uint32_t GetKindIndex() const { return kind_index_; }
+    void SetKindIndex(uint32_t index) { kind_index_ = index; }
+    int32_t GetUpdateOrder() const { return update_order_; }
+    // Also marks the World's pass order for sorting before the next frame.
+    void SetUpdateOrder(int32_t order);
+    bool TestEventFlag(int bit) const;
+    void SetEventFlag(int bit, bool value);
+    uint8_t GetEventFlags() const { return event_flags_; }
+    void SetEventFlags(uint8_t flags) { event_flags_ = flags; }
+    World& GetWorld() const { return world_; }
+
+    // Variables. AddVariable refuses (false, one log line) a 33rd variable and a type that holds no value;
+    // default_value is a value buffer of the type (variable_value.h) or null for zero / empty.
+    bool AddVariable(const char* name, uint32_t type_word, const void* default_value, bool hidden);
+    uint32_t FindVariable(const char* name) const; // VARIABLE_INDEX_NONE when absent
+    uint32_t GetVariableCount() const { return static_cast<uint32_t>(variables_.size()); }
+    const VariableDescriptor* GetVariable(uint32_t index) const;
+    void GetVariableDefault(uint32_t index, void* value) const;
+    void SetVariableDefault(uint32_t index, const void* value);
+
+    // Instances.
+    uint32_t CreateInstance(Entity* owner);
+    void DestroyInstance(uint32_t index);
+    uint32_t GetInstanceCount() const { return instance_count_; }
+    uint32_t GetStride() const { return stride_; }
+    Entity* GetInstanceOwner(ComponentHandle handle) const;
+    // The instance's packed bytes (GetStride() of them); null for COMPONENT_NONE or out of range. Valid only
+    // until the next instance or variable is added or removed.
+    uint8_t* GetInstanceData(ComponentHandle handle);
+    const uint8_t* GetInstanceData(ComponentHandle handle) const;
+    bool IsChanged(ComponentHandle handle) const;
+    void SetChanged(ComponentHandle handle, bool value);
+
+    // One value of an instance (an array element for array variables).
+    void GetInstanceValue(uint32_t instance, uint32_t variable, void* value, uint32_t array_index);
+    void SetInstanceValue(uint32_t instance, uint32_t variable, const void* value, uint32_t array_index);
+    uint32_t GetArrayCount(uint32_t instance, uint32_t variable) const;
+    void InsertArrayElement(uint32_t instance, uint32_t variable, const void* value, uint32_t index);
+    void RemoveArrayElement(uint32_t instance, uint32_t variable, uint32_t index);
+    void ResizeArray(uint32_t instance, uint32_t variable, uint32_t count);
+
+    // OnMessage(message, kind index << 16 | i, argument) for every instance, the count read again after each.
+    void Broadcast(int message);
+    void Broadcast(int message, WorldEvent* argument);
+
+    void StoreInitialValues();
+    void RestoreInitialValues();
+
+    // Frees every instance's owned values and empties the kind (no owner is told): a new build.
+    void ClearInstances();
+
+  private:
+    friend class World;
+    uint8_t* InstanceAt(uint32_t instance);
+    const uint8_t* InstanceAt(uint32_t instance) const;
+    void FreeInstanceValues(uint32_t instance);
+    void ResizeChangedBitmap();
+
+    World& world_;
+    EngineString name_;
+    std::vector<VariableDescriptor> variables_;
+    std::vector<uint8_t> changed_;
+    int32_t update_order_;
+    uint32_t stride_;
+    uint32_t instance_count_;
+    uint32_t kind_index_;
+    uint8_t event_flags_;
+    uint32_t kind_code_;
+    std::vector<uint8_t> data_;
+};
