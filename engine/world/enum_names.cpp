@@ -1,0 +1,85 @@
+#include "engine/world/enum_names.h"
+
+#include <cctype>
+#include <cstring>
+
+const EnumName EnumNames[ENUM_NAME_COUNT] = {
+    {"LIGHT_SPOT", 200},
+    {"LIGHT_AMBIENT", 201},
+    {"LIGHT_OMNI", 202},
+    {"LIGHT_DIRECTIONAL", 203},
+    {"MIX_AVERAGE", 208},
+    {"MIX_CUMULATIVE", 209},
+    {"SOUND_SPOT", 210},
+    {"SOUND_AMBIENT", 211},
+    {"SOUND_OMNI", 212},
+    {"SOUND_DIRECTIONAL", 213},
+    {"SOUND_GROUP_ALPHA", 260},
+    {"SOUND_GROUP_BETA", 261},
+    {"SOUND_GROUP_GAMMA", 262},
+    {"SOUND_GROUP_DELTA", 263},
+    {"DECAY_NONE", 250},
+    {"DECAY_LINEAR", 251},
+    {"DECAY_EXPONENTIAL", 252},
+    {"BLEND_NORMAL", 225},
+    {"BLEND_ADD", 226},
+    {"BLEND_SUBTRACT", 227},
+    {"BLEND_MODULATE", 228},
+    {"FOG_NONE", 265},
+    {"FOG_LINEAR", 266},
+    {"FOG_EXPONENTIAL", 267},
+    {"FOG_EXPONENTIAL2", 268},
+    {"STATUS_PLAY", 301},
+    {"STATUS_PLAY_LOOP", 302},
+    {"STATUS_PLAYING", 303},
+    {"STATUS_PLAYING_LOOP", 304},
+    // Not in number order: scripts and builds compare against these exact values.
+    {"STATUS_STOPPED", 306},
+    {"STATUS_PAUSED", 305},
+    {"STATUS_FINISHED", 307},
+    {"ORIGIN_TOP_LEFT", 230},
+    {"ORIGIN_TOP_CENTER", 231},
+    {"ORIGIN_TOP_RIGHT", 232},
+    {"ORIGIN_CENTER_LEFT", 233},
+    {"ORIGIN_CENTER", 234},
+    {"ORIGIN_CENTER_RIGHT", 235},
+    {"ORIGIN_BOTTOM_LEFT", 236},
+    {"ORIGIN_BOTTOM_CENTER", 237},
+    {"ORIGIN_BOTTOM_RIGHT", 238},
+    {"ALIGN_LEFT", 245},
+    {"ALIGN_RIGHT", 247},
+    {"ALIGN_CENTER", 246},
+    {"DIRECTION_LEFT", 240},
+    {"DIRECTION_RIGHT", 241},
+    {"DIRECTION_UP", 242},
+    {"DIRECTION_DOWN", 243},
+    {"SHAPE_BOX", 310},
+    {"SHAPE_SPHERE", 311},
+    {"SHAPE_CYLINDER", 312},
+    {"SHAPE_CAPSULE", 313},
+    {"SHAPE_DONUT", 314},
+    {"SHAPE_CONE", 315},
+    {"VIEWPORT_PRIMARY", 320},
+    {"VIEWPORT_SECONDARY", 321},
+    {"VIEWPORT_TEXTURE_ALPHA", 322},
+    {"VIEWPORT_TEXTURE_BETA", 323},
+    {"VIEWPORT_TEXTURE_GAMMA", 324},
+    {"VIEWPORT_TEXTURE_DELTA", 325},
+};
+
+bool LookupEnumValue(EngineString& name, int32_t& value)
+{
+    for (char* c = name.Data(); c != nullptr && *c != '\0'; ++c)
+    {
+        *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    for (const EnumName& entry : EnumNames)
+    {
+        if (name == entry.name)
+        {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}
