@@ -1,38 +1,35 @@
 #include "engine/world/component_kind_table.h"
 
+#include "engine/world/component_type.h"
+#include "engine/world/variable_type.h"
+
 #include <cstring>
 
 namespace
 {
 
-// Value types and hints of the type word (the same numbers that builds and saves carry).
-const uint32_t INTEGER = 1;
-const uint32_t BOOLEAN = 2;
-const uint32_t FLOAT = 3;
-const uint32_t VECTOR2 = 4;
-const uint32_t VECTOR3 = 5;
-const uint32_t STRING = 8;
-const uint32_t ENTITY_ID = 9;
-const uint32_t RESOURCE_ID = 10;
-const uint32_t ARRAY_OF = 16;
+// Short names keep each variable row on one line.
+const uint32_t INTEGER = VARIABLE_INTEGER;
+const uint32_t BOOLEAN = VARIABLE_BOOLEAN;
+const uint32_t FLOAT = VARIABLE_FLOAT;
+const uint32_t VECTOR2 = VARIABLE_VECTOR2;
+const uint32_t VECTOR3 = VARIABLE_VECTOR3;
+const uint32_t STRING = VARIABLE_STRING;
+const uint32_t ENTITY_ID = VARIABLE_ENTITY_ID;
+const uint32_t RESOURCE_ID = VARIABLE_RESOURCE_ID;
 
-constexpr uint32_t Hinted(uint32_t type, uint32_t hint)
-{
-    return type | hint << 8;
-}
-
-const uint32_t COLOR = Hinted(VECTOR3, 1);
-const uint32_t BLEND = Hinted(INTEGER, 2);
-const uint32_t ORIGIN = Hinted(INTEGER, 3);
-const uint32_t DIRECTION = Hinted(INTEGER, 4);
-const uint32_t LIGHT_TYPE = Hinted(INTEGER, 5);
-const uint32_t SOUND_TYPE = Hinted(INTEGER, 6);
-const uint32_t SOUND_GROUP = Hinted(INTEGER, 7);
-const uint32_t ALIGN = Hinted(INTEGER, 8);
-const uint32_t SHAPE = Hinted(INTEGER, 9);
-const uint32_t FOG = Hinted(INTEGER, 10);
-const uint32_t STATUS = Hinted(INTEGER, 11);
-const uint32_t VIEWPORT = Hinted(INTEGER, 14);
+const uint32_t COLOR = MakeTypeWord(VARIABLE_VECTOR3, HINT_COLOR);
+const uint32_t BLEND = MakeTypeWord(VARIABLE_INTEGER, HINT_BLEND);
+const uint32_t ORIGIN = MakeTypeWord(VARIABLE_INTEGER, HINT_ORIGIN);
+const uint32_t DIRECTION = MakeTypeWord(VARIABLE_INTEGER, HINT_DIRECTION);
+const uint32_t LIGHT_TYPE = MakeTypeWord(VARIABLE_INTEGER, HINT_LIGHT);
+const uint32_t SOUND_TYPE = MakeTypeWord(VARIABLE_INTEGER, HINT_SOUND);
+const uint32_t SOUND_GROUP = MakeTypeWord(VARIABLE_INTEGER, HINT_SOUND_GROUP);
+const uint32_t ALIGN = MakeTypeWord(VARIABLE_INTEGER, HINT_ALIGN);
+const uint32_t SHAPE = MakeTypeWord(VARIABLE_INTEGER, HINT_SHAPE);
+const uint32_t FOG = MakeTypeWord(VARIABLE_INTEGER, HINT_FOG);
+const uint32_t STATUS = MakeTypeWord(VARIABLE_INTEGER, HINT_STATUS);
+const uint32_t VIEWPORT = MakeTypeWord(VARIABLE_INTEGER, HINT_VIEWPORT);
 
 // The enumeration values the defaults name.
 const int32_t LIGHT_DIRECTIONAL = 203;
@@ -173,12 +170,12 @@ const KindVariableRow PARTICLE_EMITTER[] = {
 
 const KindVariableRow REGION_2D[] = {
     {"positive", BOOLEAN, Bool(true)},
-    {"points", ARRAY_OF + VECTOR2, Empty()},
+    {"points", VARIABLE_ARRAY_OF_VECTOR2, Empty()},
 };
 
 const KindVariableRow REGION_3D[] = {
     {"positive", BOOLEAN, Bool(true)},
-    {"points", ARRAY_OF + VECTOR3, Empty()},
+    {"points", VARIABLE_ARRAY_OF_VECTOR3, Empty()},
 };
 
 const KindVariableRow LABEL_2D[] = {
@@ -329,10 +326,10 @@ const KindVariableRow CURSOR_IN_OUT[] = {
     {"@old_state", BOOLEAN, Bool(false)},
 };
 
-// Event flag bits: 0 the per-frame event, 1 and 2 set on every new kind, 3 key events, 4 mouse events.
-const uint8_t EVENTS = 7;
-const uint8_t KEY_EVENTS_ONLY = 1 << 3;
-const uint8_t MOTION_EVENTS_ONLY = 1 << 4;
+// The scanners take only the frame's key or mouse events; every other kind keeps a new kind's flags.
+const uint8_t EVENTS = EVENT_FLAGS_NEW_KIND;
+const uint8_t KEY_EVENTS_ONLY = 1 << EVENT_FLAG_KEY;
+const uint8_t MOTION_EVENTS_ONLY = 1 << EVENT_FLAG_MOUSE;
 
 template <size_t N>
 constexpr ComponentKindRow Kind(uint32_t index, const char* name, uint16_t code, int32_t order, bool handler,
