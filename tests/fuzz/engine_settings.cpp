@@ -2,14 +2,15 @@
 
 #include "engine/host/start_settings.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text(reinterpret_cast<const char*>(data), size);
-    GraphicsSettings settings = ParseGraphicsSettings(text.c_str());
+    const ExactInput text = ExactInput::Text(data, size);
+    GraphicsSettings settings = ParseGraphicsSettings(text.data());
     (void)settings;
     return 0;
 }

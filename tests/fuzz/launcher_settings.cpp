@@ -1,18 +1,19 @@
-// The launcher's readers of outside files: "Setup/Setup.config", "Engine.config" and its game definition, fed the
-// same bytes. Whatever they hold, the texts stay 30 and the dialog's choices stay within their lists.
+// The launcher's readers of outside files: "Setup/Setup.config", "Engine.config" and its game definition, fed
+// the same bytes. Whatever they hold, the texts stay 30 and the dialog's choices stay within their lists.
 
 #include "launcher/GfW/GDFParse.h"
 #include "launcher/GfW/SetupGfW.h"
 #include "launcher/engine_config.h"
 #include "launcher/setup_config.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstdlib>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
 {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    const XmlNode parsed = XmlNode::ParseString(text.c_str());
+    const ExactInput text = ExactInput::Text(data, size);
+    const XmlNode parsed = XmlNode::ParseString(text.data());
 
     Setup::SetupTextTable texts;
     Setup::AssignDefaultTexts(texts);
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
 
     Setup::GameDefinitionDocument document;
-    if (document.LoadGameDefinitionBytes(data, size) == Setup::kResultOk)
+    const ExactInput bytes = ExactInput::Bytes(data, size);
+    if (document.LoadGameDefinitionBytes(bytes.bytes(), bytes.size()) == Setup::kResultOk)
     {
         XmlNode root;
         document.GetGameDefinitionRoot(&root);

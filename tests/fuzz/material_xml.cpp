@@ -2,14 +2,14 @@
 
 #include "engine/render/formats/material_xml.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string block(reinterpret_cast<const char*>(data), size);
-    block.push_back('\0');
+    const ExactInput block = ExactInput::Text(data, size);
     formats::MaterialDesc material;
     formats::FormatError error;
     if (formats::readMaterialXml(block.data(), block.size(), material, error))
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The block as the data ends, without a NUL of its own.
-    formats::readMaterialXml(reinterpret_cast<const char*>(data), size, material, error);
+    const ExactInput bare = ExactInput::Bytes(data, size);
+    formats::readMaterialXml(bare.data(), bare.size(), material, error);
     return 0;
 }

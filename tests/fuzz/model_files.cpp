@@ -5,9 +5,9 @@
 #include "engine/render/formats/animation_file.h"
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/formats/scene_graph_file.h"
+#include "tests/fuzz/exact_input.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace
 {
@@ -52,15 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // A copy of exactly the file's size, so that any read past it is caught.
-    const std::vector<uint8_t> file(data + 1, data + size);
+    const ExactInput file = ExactInput::Bytes(data + 1, size - 1);
     formats::FormatError error;
     switch (data[0] % 3)
     {
     case 0:
     {
         formats::GeometryFileData geometry;
-        if (formats::readGeometryFile(file.data(), file.size(), geometry, error))
+        if (formats::readGeometryFile(file.bytes(), file.size(), geometry, error))
             return checkGeometry(geometry) == 12345.0f ? 1 : 0;
         if (geometry.vertices.count() != 0 || !geometry.indices.empty())
             __builtin_trap();
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 1:
     {
         formats::AnimationFileData animation;
-        if (!formats::readAnimationFile(file.data(), file.size(), animation, error))
+        if (!formats::readAnimationFile(file.bytes(), file.size(), animation, error))
             return 0;
         for (const formats::AnimationEntity& entity : animation.entities)
             if (entity.frames.size() != 1 && entity.frames.size() != animation.frameCount)
@@ -80,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // Scene graphs come as NUL-terminated blocks; without the NUL the reader must refuse the block
         // unread.
-        std::vector<char> text(file.begin(), file.end());
-        if (!text.empty() && text.back() != '\0' && (text.size() & 1))
-            text.push_back('\0');
+        const size_t length = size - 1;
+        const bool terminate = length != 0 && data[size - 1] != '\0' && (length & 1);
+        const ExactInput text =
+            terminate ? ExactInput::Text(data + 1, length) : ExactInput::Bytes(data + 1, length);
         formats::SceneGraphFile graph;
         if (formats::readSceneGraphFile(text.data(), text.size(), graph, error) && graph.hasRoot)
             return countNodes(graph.root, 1) == 0 ? 1 : 0;

@@ -9,22 +9,22 @@
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/model_node.h"
 #include "engine/render/scene/scene_manager.h"
+#include "tests/fuzz/exact_input.h"
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace
 {
 
 // The next length-prefixed part; what is left when the length runs past it.
-std::string takePart(const uint8_t*& data, size_t& size)
+ExactInput takePart(const uint8_t*& data, size_t& size)
 {
     uint32_t length = 0;
     for (int i = 0; i < 4 && size > 0; ++i, ++data, --size)
         length |= static_cast<uint32_t>(*data) << (8 * i);
     const size_t taken = length < size ? length : size;
-    std::string part(reinterpret_cast<const char*>(data), taken);
+    ExactInput part = ExactInput::Bytes(data, taken);
     data += taken;
     size -= taken;
     return part;
@@ -54,9 +54,9 @@ void rayTestMeshes()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string geometry = takePart(data, size);
-    const std::string animation = takePart(data, size);
-    const std::string graphText(reinterpret_cast<const char*>(data), size);
+    const ExactInput geometry = takePart(data, size);
+    const ExactInput animation = takePart(data, size);
+    const ExactInput graphText = ExactInput::Text(data, size);
 
     initRenderCoreWithoutRenderer();
     setOption(1, 0.0f); // no messages
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ResourceHandle a = addResource(RESOURCE_ANIMATION, "a", 0);
     loadResource(a, animation.data(), static_cast<int>(animation.size()));
     const ResourceHandle graph = addResource(RESOURCE_SCENE_GRAPH, "graph", 0);
-    loadResource(graph, graphText.c_str(), static_cast<int>(graphText.size() + 1));
+    loadResource(graph, graphText.data(), static_cast<int>(graphText.size()));
 
     if (isResourceLoaded(graph) && addNodes(1, graph) != 0)
     {

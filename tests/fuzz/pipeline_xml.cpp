@@ -2,13 +2,13 @@
 
 #include "engine/render/formats/pipeline_xml.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string block(reinterpret_cast<const char*>(data), size);
-    block.push_back('\0');
+    const ExactInput block = ExactInput::Text(data, size);
     formats::PipelineDesc pipeline;
     formats::FormatError error;
     if (!formats::readPipelineXml(block.data(), block.size(), 4, pipeline, error))

@@ -6,14 +6,15 @@
 #include "engine/render/formats/shader_fx.h"
 #include "engine/render/formats/shader_sections.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstdint>
 #include <set>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string block(reinterpret_cast<const char*>(data), size);
-    block.push_back('\0');
+    const ExactInput block = ExactInput::Text(data, size);
     formats::ShaderFileSections sections;
     formats::FormatError error;
     formats::scanShaderSections(block.data(), block.size(), sections, error);
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Raw input as code text too: a Code resource loaded from its own file.
     formats::CodeText code;
-    formats::readCodeText(reinterpret_cast<const char*>(data), size, code, error);
+    const ExactInput bare = ExactInput::Bytes(data, size);
+    formats::readCodeText(bare.data(), bare.size(), code, error);
     return 0;
 }

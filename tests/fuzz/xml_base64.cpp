@@ -3,6 +3,8 @@
 
 #include "common/xml/xml_base64.h"
 
+#include "tests/fuzz/exact_input.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char> text(data, data + size);
-    text.push_back('\0');
+    const ExactInput text = ExactInput::Text(data, size);
 
     XmlError error = XML_NO_ERROR;
     const int decoded = XmlBase64::DecodeSize(text.data(), &error);

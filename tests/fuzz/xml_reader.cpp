@@ -3,12 +3,12 @@
 
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"
+#include "tests/fuzz/exact_input.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -23,13 +23,18 @@ size_t Walk(const XmlNode& node, int depth)
 {
     size_t visited = 1;
     Check(node.GetName() == nullptr || node.GetName()[0] != '\0' || !node.IsEmpty());
-    for (int i = 0; i < node.GetAttributeCount(); ++i)
+    // One pass by index: a look-up by name per attribute would make a tag of many attributes quadratic.
+    // The look-ups by name are tried once per element, with its last attribute's name.
+    const int attributes = node.GetAttributeCount();
+    for (int i = 0; i < attributes; ++i)
+        Check(node.GetAttributeAt(i).name != nullptr);
+    if (attributes > 0)
     {
-        XmlAttribute attribute = node.GetAttributeAt(i);
-        Check(attribute.name != nullptr);
-        const char* first = node.GetAttribute(attribute.name);
-        Check(node.GetAttributeOr(attribute.name, "") != nullptr);
-        (void)first;
+        const char* last = node.GetAttributeAt(attributes - 1).name;
+        int index = -1;
+        node.GetAttribute(last, &index);
+        Check(index >= 1 && index <= attributes);
+        Check(node.GetAttributeOr(last, "") != nullptr);
     }
     for (int i = 0; i < node.GetTextCount(); ++i)
         Check(node.GetText(i) != nullptr);
@@ -71,8 +76,7 @@ void WriteAndReread(const XmlNode& node, bool formatted)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<char> text(data, data + size);
-    text.push_back('\0');
+    const ExactInput text = ExactInput::Text(data, size);
 
     XmlResults results{};
     XmlNode root = XmlNode::ParseString(text.data(), nullptr, &results);

@@ -152,3 +152,23 @@ TEST_F(DirectoryLoaderTest, AnEmptyListIsOneEmptyFolder)
     EXPECT_FALSE(loadResourcesFromDirectories(""));
     EXPECT_EQ(engineLogLines(), std::vector<std::string>{"2 >>Related<< /nothing-here"});
 }
+
+TEST_F(DirectoryLoaderTest, NamesThatLeaveTheFoldersAreNotRead)
+{
+    // Each name would reach the existing file Second/late.txt: from the Data folder up and across, or, with
+    // the empty folder that the empty list is, by its root.
+    const std::string rooted = root_ / "Second/late.txt";
+    const std::string names[] = {"..\\Second\\late.txt", "images/../../Second/late.txt", rooted};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        engineLogLines().clear();
+        const ResourceHandle outside = addResource(RecordingResource::TYPE, name.c_str(), 0);
+        const std::string list = name == rooted ? "" : root_ / "Data";
+        EXPECT_FALSE(loadResourcesFromDirectories(list.c_str()));
+        EXPECT_FALSE(isResourceLoaded(outside));
+        EXPECT_EQ(engineLogLines(), std::vector<std::string>{"0 Resource name '" + name +
+                                                             "' leaves the data folder: not read"});
+    }
+    EXPECT_TRUE(RecordingResource::loads().empty());
+}

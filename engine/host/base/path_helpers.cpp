@@ -71,3 +71,25 @@ EngineString CutAtLast(const EngineString& text, char c)
     // strrchr finds the terminator for c == 0; cutting there is the whole text anyway.
     return last == nullptr ? text : Prefix(text, last);
 }
+
+bool IsContainedName(const char* name)
+{
+    if (name == nullptr || name[0] == '\\' || name[0] == '/')
+    {
+        return false;
+    }
+    const char* part = name;
+    while (true)
+    {
+        const size_t length = std::strcspn(part, "\\/");
+        if (length == 2 && part[0] == '.' && part[1] == '.')
+        {
+            return false;
+        }
+        if (part[length] == '\0')
+        {
+            return true;
+        }
+        part += length + 1;
+    }
+}

@@ -18,5 +18,9 @@ EngineString GetFileName(const EngineString& path);
 // The text before the last '.' (a dot in a folder name counts); unchanged without a '.'.
 EngineString StripExtension(const EngineString& path);
 
+// False for a name that could leave the folder it is put below: one that starts at a root or has a
+// ".." component. Such names come only from damaged or hostile builds and packs.
+bool IsContainedName(const char* name);
+
 // The text before the last c; unchanged when c does not occur.
 EngineString CutAtLast(const EngineString& text, char c);

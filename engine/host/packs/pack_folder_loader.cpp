@@ -1,6 +1,7 @@
 // Single resources: loading one from its loose file below the data folder, and unloading one.
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/packs/pack_paths.h"
 #include "engine/host/texts/text_registry.h"

@@ -1,6 +1,7 @@
 #include "engine/host/packs/pack_manager.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/packs/pack_paths.h"
 #include "engine/host/texts/text_registry.h"
 

@@ -2,8 +2,6 @@
 
 #include "engine/render/api/render_api.h"
 
-#include <cstring>
-
 const char* PackFolderName(int pack_type, int resource_type)
 {
     switch (pack_type)
@@ -39,26 +37,4 @@ const char* PackFolderName(int pack_type, int resource_type)
 EngineString PackFilePath(const EngineString& base, const EngineString& data, const char* pack)
 {
     return EngineString::Format("%s\\%s\\packs\\%s.erp", base.CStr(), data.CStr(), pack);
-}
-
-bool IsContainedName(const char* name)
-{
-    if (name == nullptr || name[0] == '\\' || name[0] == '/')
-    {
-        return false;
-    }
-    const char* part = name;
-    while (true)
-    {
-        const size_t length = std::strcspn(part, "\\/");
-        if (length == 2 && part[0] == '.' && part[1] == '.')
-        {
-            return false;
-        }
-        if (part[length] == '\0')
-        {
-            return true;
-        }
-        part += length + 1;
-    }
 }

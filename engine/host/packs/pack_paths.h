@@ -11,7 +11,3 @@ const char* PackFolderName(int pack_type, int resource_type);
 
 // "%s\%s\packs\%s.erp" of base folder, data folder and pack name.
 EngineString PackFilePath(const EngineString& base, const EngineString& data, const char* pack);
-
-// False for a name that could leave the folder it is put below: one that starts at a root or has a
-// ".." component. Such names come only from damaged or hostile builds and packs.
-bool IsContainedName(const char* name);

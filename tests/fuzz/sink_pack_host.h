@@ -1,0 +1,34 @@
+#pragma once
+
+// The pack manager's host for fuzzing: fixed folders below a base folder the target chooses, and a texts
+// parse that only checks the block it is handed ends with its terminator and reads every byte of it.
+
+#include "engine/host/packs/pack_host.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class SinkPackHost : public PackHost
+{
+  public:
+    explicit SinkPackHost(const char* base) : base_(base) {}
+
+    EngineString GetBaseFolder() const override { return base_; }
+    EngineString GetDataFolder() const override { return "DataPC"; }
+    void PacksChanged() override {}
+    void RemoveEntityPacks(uint32_t, const char*) override {}
+    void ParseTexts(const char* data, size_t size, ResourceHandle, const std::vector<uint8_t>&) override
+    {
+        if (data[size] != '\0')
+            __builtin_trap();
+        for (size_t i = 0; i < size; i += 64)
+            sum += static_cast<unsigned char>(data[i]);
+    }
+    void StopSample(ResourceHandle) override {}
+
+    unsigned sum = 0;
+
+  private:
+    EngineString base_;
+};
