@@ -243,29 +243,61 @@ TEST(DdsReader, RefusesUnknownPixelFormats)
     }
 }
 
-TEST(DdsReader, MipCountIsCappedAtTheFullChain)
+TEST(DdsReader, LevelsBeyondTheFullChainStayOneTexelAndNeedTheirBytes)
 {
     struct Case
     {
         uint32_t headerCount;
-        uint32_t expectedLevels;
+        uint32_t dataLevels;
+        bool read;
+        uint32_t listedLevels;
     };
-    // A 4 x 4 texture has three levels at most; a count of 0 with the flag still names the top level.
-    const Case cases[] = {{10, 3}, {0xFFFFFFFFu, 3}, {0, 1}, {2, 2}};
+    // A 4 x 4 texture has three levels in its full chain; GL takes no more, so no more are listed. A count of
+    // 0 with the flag still names the top level.
+    const Case cases[] = {
+        {10, 10, true, 3}, {10, 9, false, 0}, {10, 3, false, 0}, {0xFFFFFFFFu, 3, false, 0},
+        {0, 1, true, 1},   {2, 2, true, 2},   {3, 3, true, 3},
+    };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.headerCount);
+        SCOPED_TRACE(testing::Message() << c.headerCount << " levels named, " << c.dataLevels << " held");
         DdsSpec spec;
         spec.mipCount = c.headerCount;
         spec.forceMipFlag = true;
-        spec.dataLevels = c.expectedLevels;
+        spec.dataLevels = c.dataLevels;
         const Bytes bytes = texture_writer::writeDds(spec);
         TextureFile file;
         FormatError error;
-        ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
-        EXPECT_EQ(c.expectedLevels, file.levels.size());
-        EXPECT_EQ(c.expectedLevels > 1, file.hasMipmaps);
+        ASSERT_EQ(c.read, readFile(bytes, file, error)) << error.message;
+        if (!c.read)
+        {
+            EXPECT_EQ("Corrupt DDS", error.message);
+            continue;
+        }
+        EXPECT_EQ(c.listedLevels, file.levels.size());
+        EXPECT_EQ(c.headerCount > 1, file.hasMipmaps);
     }
+}
+
+TEST(DdsReader, CubeFacesStartAfterTheLevelsBeyondTheChain)
+{
+    // 4 x 4 Dxt1 with five levels per face: 4 x 4, 2 x 2, 1 x 1 and two more of 1 x 1, eight bytes each.
+    DdsSpec spec;
+    spec.cube = true;
+    spec.mipCount = 5;
+    const Bytes bytes = texture_writer::writeDds(spec);
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+    ASSERT_EQ(18u, file.levels.size());
+    EXPECT_EQ(1u, file.levels[3].face);
+    EXPECT_EQ(0u, file.levels[3].level);
+    EXPECT_EQ(5u * 8u, file.levels[3].offset - file.levels[0].offset);
+
+    Bytes cut = bytes;
+    cut.pop_back();
+    EXPECT_FALSE(readFile(cut, file, error));
+    EXPECT_EQ("Corrupt DDS", error.message);
 }
 
 TEST(TextureFile, EimHeaderInFrontOfDdsGivesImageSizes)

@@ -81,17 +81,21 @@ bool pixelFormatOf(const DdsPixelFormat& pf, TextureFormat& format, TexelData& t
     return false;
 }
 
-// Lists every level of every face in file order and checks each against the data.
+// Lists every level of every face in file order and checks each against the data. A header may name more
+// levels than the full chain of the top level has: past the chain each level stays 1 x 1 and still takes its
+// bytes in the file, but GL takes no such level, so those are checked in one sum and left out of the list.
 bool planLevels(DdsImage& image, uint64_t size, FormatError& error)
 {
     const uint32_t faces = image.kind == TEXTURE_KIND_CUBE ? kCubeFaces : 1;
+    const uint32_t chain = maxMipLevels(image.width, image.height);
+    const uint32_t listed = image.mipCount < chain ? image.mipCount : chain;
     uint64_t offset = kDdsHeaderBytes;
     image.levels.clear();
     for (uint32_t face = 0; face < faces; ++face)
     {
         uint32_t width = image.width;
         uint32_t height = image.height;
-        for (uint32_t level = 0; level < image.mipCount; ++level)
+        for (uint32_t level = 0; level < listed; ++level)
         {
             uint64_t bytes = 0;
             if (!textureLevelBytes(image.format, width, height, bytes) || bytes > size - offset)
@@ -113,6 +117,16 @@ bool planLevels(DdsImage& image, uint64_t size, FormatError& error)
             if (height > 1)
                 height /= 2;
         }
+        // At most 2^32 levels of at most 16 bytes: the product fits.
+        uint64_t smallest = 0;
+        textureLevelBytes(image.format, 1, 1, smallest);
+        const uint64_t beyond = static_cast<uint64_t>(image.mipCount - listed) * smallest;
+        if (beyond > size - offset)
+        {
+            image.levels.clear();
+            return error.set("Corrupt DDS");
+        }
+        offset += beyond;
     }
     return true;
 }
@@ -153,13 +167,9 @@ bool readDdsImage(const uint8_t* data, uint64_t size, DdsImage& image, FormatErr
 
     image.width = width;
     image.height = height;
-    uint32_t levels = (flags & kFlagMipmapCount) ? mipCount : 1;
-    // A count of 0 still names the one top level; a count beyond the full chain would read sizes of 1 x 1
-    // again and again, so it is cut to the chain.
-    if (levels == 0)
-        levels = 1;
-    const uint32_t chain = maxMipLevels(width, height);
-    image.mipCount = levels < chain ? levels : chain;
+    // A count of 0 still names the one top level.
+    const uint32_t levels = (flags & kFlagMipmapCount) ? mipCount : 1;
+    image.mipCount = levels != 0 ? levels : 1;
     image.hasMipmaps = image.mipCount > 1;
     if (caps2 != 0 && !(caps2 & kCaps2CubeMap))
         return error.set("Unsupported DDS texture type");

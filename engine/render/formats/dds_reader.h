@@ -31,9 +31,11 @@ struct DdsImage
     TexelData texelData = TEXEL_DATA_BYTES;
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t mipCount = 1; // levels per face after capping at maxMipLevels
+    uint32_t mipCount = 1; // levels per face that the file holds
     bool hasMipmaps = false;
-    std::vector<TextureLevel> levels; // face by face, each from the largest level
+    // Face by face, each from the largest level: the levels GL takes, at most the full chain per face (the
+    // 1 x 1 levels a file holds beyond it are checked against the data, not listed).
+    std::vector<TextureLevel> levels;
 };
 
 // True when a block is taken as a DDS file: at least 129 bytes that begin with "DDS ".
