@@ -387,3 +387,28 @@ TEST(TextureFile, UndecodableDataNamesTheDecodersReason)
         EXPECT_EQ(nullptr, file.pixelBase);
     }
 }
+
+TEST(TextureFile, ImagesNamingAHugeSizeAreRefusedUndecoded)
+{
+    // A PNG of 3 x 2 whose header is rewritten to a larger size, and a run-length TGA header of 8242 x 22571
+    // with almost no data, which the decoder would fill for seconds.
+    auto pngOfSize = [](uint32_t width, uint32_t height)
+    {
+        Bytes png = texture_writer::writePng(3, 2, Bytes(24, 7));
+        const uint8_t size[8] = {uint8_t(width >> 24), uint8_t(width >> 16),  uint8_t(width >> 8),
+                                 uint8_t(width),       uint8_t(height >> 24), uint8_t(height >> 16),
+                                 uint8_t(height >> 8), uint8_t(height)};
+        std::memcpy(png.data() + 16, size, sizeof(size));
+        return png;
+    };
+    const Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x32, 0x20, 0x2B, 0x58, 32, 0, 0x81, 1, 2, 3, 4};
+    const Bytes cases[] = {pngOfSize(16385, 1), pngOfSize(1, 16385), pngOfSize(8192, 8193), tga};
+    for (const Bytes& bytes : cases)
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(bytes, file, error));
+        EXPECT_EQ("Invalid image format (image too large)", error.message);
+        EXPECT_TRUE(file.levels.empty());
+    }
+}

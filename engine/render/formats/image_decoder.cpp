@@ -21,6 +21,23 @@ bool decodeFailed(const char* reason, FormatError& error)
     return error.set(std::string("Invalid image format (") + (reason ? reason : "unknown") + ")");
 }
 
+// A header of a few bytes can name a size of hundreds of megabytes, which the decoder would allocate and fill
+// for seconds (a run-length TGA fills on past the end of its data). No GL takes a side beyond 16384, and a
+// game's texture stays far below 64 million texels (256 MB of RGBA8).
+const int kLargestSide = 16384;
+const uint64_t kLargestTexels = 64ull * 1024 * 1024;
+
+bool tooLarge(const uint8_t* data, int length)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+        return false; // the decoder then reports why it cannot read the image
+    return width > kLargestSide || height > kLargestSide ||
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
+}
+
 } // namespace
 
 bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, FormatError& error)
@@ -30,6 +47,8 @@ bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, Format
     if (!data || size > static_cast<uint64_t>(INT_MAX))
         return decodeFailed("image too large", error);
     const int length = static_cast<int>(size);
+    if (tooLarge(data, length))
+        return decodeFailed("image too large", error);
     int width = 0;
     int height = 0;
     int channels = 0;
