@@ -1,10 +1,10 @@
 // Textures and overlay materials made at run time: empty textures of a size and format, textures filled from
 // pixels (save-game thumbnails), and the inline materials that overlays, images and films draw with.
 
-#include "common/xml/xml_writer.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/resource/material_resource.h"
+#include "engine/render/resource/overlay_material_text.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/texture_resource.h"
 
@@ -48,21 +48,12 @@ ResourceHandle createOverlayMaterial(const char* name, const char* textureName, 
 {
     if (name == nullptr || textureName == nullptr)
         return 0;
-    // The writer escapes the attribute values, so no name can change the document's structure.
-    XmlNode root = XmlNode::CreateTopNode("Material");
-    root.AddChild("Shader").AddAttribute("source", movie ? "shaders\\movie.esh" : "shaders\\overlay2.esh");
-    XmlNode sampler = root.AddChild("Sampler");
-    sampler.AddAttribute("name", "albedoMap");
-    sampler.AddAttribute("map", textureName);
-    int length = 0;
-    char* text = root.CreateXmlString(false, &length);
-    if (text == nullptr)
+    const std::string text = overlayMaterialText(textureName, movie, false);
+    if (text.empty())
         return 0;
-
     const ResourceHandle handle = addResource(MaterialResource::TYPE, name, 0);
     // A Material that is loaded already keeps what it has.
     if (handle != 0)
-        loadResource(handle, text, length + 1);
-    XmlFree(text);
+        loadResource(handle, text.c_str(), static_cast<int>(text.size()) + 1);
     return handle;
 }

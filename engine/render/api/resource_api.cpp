@@ -223,7 +223,7 @@ void getFontGlyph(ResourceHandle font, int charCode, float* u0, float* v0, float
                   float* advance)
 {
     if (EfoResource* efo = resourceAs<EfoResource>(lookupResource(font)))
-        efo->glyph(charCode, u0, v0, u1, v1, advance);
+        efo->getGlyph(static_cast<uint32_t>(charCode), u0, v0, u1, v1, advance);
 }
 
 void setMaterialSampler(ResourceHandle material, const char* sampler, ResourceHandle texture)

@@ -1,10 +1,19 @@
 #pragma once
 
-// Raw data tables ("Efi") and texts tables ("Ete"). Both types share this class: it is made as type 19 and
-// the pack manager may switch it to 18 afterwards. Its reader is not part of the render core yet: a load only
-// marks the resource loaded.
+// Data holders without content of their own, the class of both raw data tables ("Efi") and texts tables
+// ("Ete"): one integer and one text that the pack manager and the engine's services set and read (for an Efi
+// entry of a pack: the position of its bytes in the pack file and the pack file's path). It is made as type
+// 19 whatever type was asked for; the pack manager switches a texts table to 18.
 
 #include "engine/render/resource/resource.h"
+
+#include <string>
+
+enum DataParam
+{
+    DATA_PARAM_VALUE = 1400,
+    DATA_PARAM_TEXT = 1401,
+};
 
 class DataResource : public Resource
 {
@@ -16,4 +25,14 @@ class DataResource : public Resource
     static Resource* create(const char* name, int flags) { return new DataResource(name, flags); }
 
     bool acceptsType(int newType) const override { return newType == TYPE || newType == TEXTS_TYPE; }
+
+    // A load only marks the resource loaded (the base load): the bytes are read by whoever needs them.
+    Resource* clone() override;
+    int getParami(int param) override;
+    bool setParami(int param, int value) override;
+    const char* getParamstr(int param) override;
+    bool setParamstr(int param, const char* value) override;
+
+    int value = 0;
+    std::string text;
 };

@@ -1,28 +1,43 @@
 #pragma once
 
-// An animated image: one Texture per frame. Its reader is not part of the render core yet: a load only marks
-// the resource loaded and leaves it without frames.
+// An animated image ("EIA " file): one Texture resource "[%d]%s" per frame, each held with a user reference
+// until the animation is released.
 
 #include "engine/render/resource/resource.h"
-#include "engine/render/resource/resource_ref.h"
 
+#include <cstdint>
 #include <vector>
+
+enum EiaParam
+{
+    EIA_PARAM_LENGTH = 1200, // frames x 1000 / fps, in ms
+    EIA_PARAM_FRAME_COUNT = 1201,
+    EIA_PARAM_FPS = 1202,
+};
 
 class EiaResource : public Resource
 {
   public:
     static constexpr int TYPE = 11;
+    static constexpr uint32_t DEFAULT_FPS = 15;
 
     EiaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    ~EiaResource() override { release(); }
     static Resource* create(const char* name, int flags) { return new EiaResource(name, flags); }
 
-    void release() override { frames.clear(); }
+    Resource* clone() override;
+    void initDefault() override;
+    // Drops the user reference of every frame Texture.
+    void release() override;
+    bool load(const char* data, int size) override;
+    int getParami(int param) override;
+
     // The Texture of a frame; 0 outside the frames.
     int frameTexture(int frame) const
     {
-        return frame >= 0 && frame < static_cast<int>(frames.size()) ? frames[frame].handle() : 0;
+        return frame >= 0 && frame < static_cast<int>(frames.size()) ? frames[frame] : 0;
     }
 
-    std::vector<ResourceRef> frames;
+    uint32_t frameCount = 0;
+    uint32_t fps = DEFAULT_FPS;
+    std::vector<int> frames; // Texture handles, one user reference each
 };
