@@ -1,9 +1,9 @@
 #pragma once
 
 // The tagged binary record format of builds (".ebr", ".ebb" with editor texts), save games, node files and
-// binary texts: a stream of records, each a tag byte and that tag's fields, ended by tag 0. There is no record
-// length, so the reader and the writer share one decoded form of a record (BuildRecord) and each knows every
-// tag's fields.
+// binary texts: a stream of records, each a tag byte and that tag's fields, ended by tag 0. There is no
+// record length, so the reader and the writer share one decoded form of a record (BuildRecord) and each knows
+// every tag's fields.
 //
 // Primitive forms: little-endian integers, IEEE single floats, Str16 (u16 byte count, the bytes, no NUL),
 // Str32 (u32 byte count, the bytes; script code only).
@@ -15,20 +15,20 @@
 enum BuildTag : uint8_t
 {
     TAG_END = 0,
-    TAG_ENTITY_BEGIN = 1,       // Str16 name; editor: Str16 text; u8 flag byte
-    TAG_SELECT_ENTITY = 2,      // Str16 dotted path from the root
-    TAG_ENTITY_PACKS = 3,       // u8 n; n pack ids
-    TAG_ENTITY_VALUE = 4,       // Str16 variable path; u8 type; value
-    TAG_ENTITY_FLAGS = 5,       // u8 flag byte
-    TAG_ADD_COMPONENT = 6,      // Str16 kind name
-    TAG_COMPONENT_VALUE = 7,    // Str16 variable name; u8 type; value
-    TAG_COMPONENT_ARRAY = 8,    // Str16 variable name; u16 n; u8 type; n elements
-    TAG_ENTITY_ATTRIBUTE = 9,   // Str16 name; u8 type; value
-    TAG_SCRIPT_KIND = 11,       // Str16 name; u8 kind flags; u32 update order; editor: u8, Str16
+    TAG_ENTITY_BEGIN = 1,          // Str16 name; editor: Str16 text; u8 flag byte
+    TAG_SELECT_ENTITY = 2,         // Str16 dotted path from the root
+    TAG_ENTITY_PACKS = 3,          // u8 n; n pack ids
+    TAG_ENTITY_VALUE = 4,          // Str16 variable path; u8 type; value
+    TAG_ENTITY_FLAGS = 5,          // u8 flag byte
+    TAG_ADD_COMPONENT = 6,         // Str16 kind name
+    TAG_COMPONENT_VALUE = 7,       // Str16 variable name; u8 type; value
+    TAG_COMPONENT_ARRAY = 8,       // Str16 variable name; u16 n; u8 type; n elements
+    TAG_ENTITY_ATTRIBUTE = 9,      // Str16 name; u8 type; value
+    TAG_SCRIPT_KIND = 11,          // Str16 name; u8 kind flags; u32 update order; editor: u8, Str16
     TAG_SCRIPT_KIND_VARIABLE = 12, // Str16 name; u8 type; value
-    TAG_PACK = 14,              // Str16 name; u8 use-pack-file switch; editor: u8, Str16
-    TAG_RESOURCE = 15,          // Str16 name; u8 ResourceType; u8 PackType; u8 n; n pack ids
-    TAG_TEXT = 16,              // Str16 key; u32 value; u16 L; L bytes (twelve NUL-terminated columns)
+    TAG_PACK = 14,                 // Str16 name; u8 use-pack-file switch; editor: u8, Str16
+    TAG_RESOURCE = 15,             // Str16 name; u8 ResourceType; u8 PackType; u8 n; n pack ids
+    TAG_TEXT = 16,                 // Str16 key; u32 value; u16 L; L bytes (twelve NUL-terminated columns)
     TAG_BEGIN_CHILDREN = 17,
     TAG_END_CHILDREN = 18,
     TAG_BEGIN_NESTED = 19,

@@ -39,7 +39,8 @@ BuildValue Text(const char* text)
 std::vector<BuildRecord> EveryTag()
 {
     std::vector<BuildRecord> records;
-    auto add = [&records](uint8_t tag) -> BuildRecord& {
+    auto add = [&records](uint8_t tag) -> BuildRecord&
+    {
         records.emplace_back();
         records.back().tag = tag;
         return records.back();

@@ -1,0 +1,157 @@
+#include "engine/world/xml_build_values.h"
+
+#include "engine/host/base/engine_string.h"
+#include "engine/world/enum_names.h"
+#include "engine/world/variable_type.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+struct NamedType
+{
+    const char* word;
+    uint32_t type;
+};
+
+const NamedType VARIABLE_TYPE_WORDS[] = {
+    {"integer", VARIABLE_INTEGER},
+    {"boolean", VARIABLE_BOOLEAN},
+    {"float", VARIABLE_FLOAT},
+    {"vector2", VARIABLE_VECTOR2},
+    {"vector3", VARIABLE_VECTOR3},
+    {"vector4", VARIABLE_VECTOR4},
+    {"struct", VARIABLE_STRUCT},
+    {"string", VARIABLE_STRING},
+    {"entity_id", VARIABLE_ENTITY_ID},
+    {"resource_id", VARIABLE_RESOURCE_ID},
+    {"array_integer", VARIABLE_ARRAY_OF_INTEGER},
+    {"array_bool", VARIABLE_ARRAY_OF_BOOLEAN},
+    {"array_float", VARIABLE_ARRAY_OF_FLOAT},
+    {"array_vector2", VARIABLE_ARRAY_OF_VECTOR2},
+    {"array_vector3", VARIABLE_ARRAY_OF_VECTOR3},
+    {"array_vector4", VARIABLE_ARRAY_OF_VECTOR4},
+    {"array_struct", VARIABLE_ARRAY_OF_STRUCT},
+    {"array_string", VARIABLE_ARRAY_OF_STRING},
+    {"array_entity_id", VARIABLE_ARRAY_OF_ENTITY_ID},
+    {"array_resource_id", VARIABLE_ARRAY_OF_RESOURCE_ID},
+};
+
+struct NamedResource
+{
+    const char* word;
+    XmlResourceType type;
+};
+
+const NamedResource RESOURCE_TYPE_WORDS[] = {
+    {"eim", {7, 10}},  {"eia", {11, 10}}, {"emo", {1, 12}},  {"ean", {3, 13}},
+    {"esa", {14, 14}}, {"epa", {1, 17}},  {"efo", {16, 17}}, {"epi", {9, 17}},
+    {"ema", {4, 17}},  {"efi", {19, 17}}, {"ete", {18, 17}},
+};
+
+const uint32_t FIRST_ENUM_HINT = 2;
+const uint32_t LAST_ENUM_HINT = 14;
+const size_t MAX_PACK_NAME = 127;
+
+} // namespace
+
+uint32_t XmlVariableType(const char* word)
+{
+    for (const NamedType& entry : VARIABLE_TYPE_WORDS)
+    {
+        if (word != nullptr && std::strcmp(word, entry.word) == 0)
+        {
+            return entry.type;
+        }
+    }
+    return VARIABLE_NONE;
+}
+
+XmlResourceType XmlResourceTypeOf(const char* word)
+{
+    for (const NamedResource& entry : RESOURCE_TYPE_WORDS)
+    {
+        if (word != nullptr && std::strcmp(word, entry.word) == 0)
+        {
+            return entry.type;
+        }
+    }
+    return {0, 0};
+}
+
+bool XmlBoolean(const char* text)
+{
+    return text != nullptr && std::strcmp(text, "true") == 0;
+}
+
+void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue& value)
+{
+    value.Clear();
+    const char* t = text != nullptr ? text : "";
+    const uint32_t type = type_word & VARIABLE_TYPE_MASK;
+    const uint32_t hint = (type_word & VARIABLE_HINT_MASK) >> 8;
+    switch (type)
+    {
+    case VARIABLE_INTEGER:
+    {
+        EngineString name(t);
+        int32_t named = 0;
+        if (enum_names && hint >= FIRST_ENUM_HINT && hint <= LAST_ENUM_HINT && LookupEnumValue(name, named))
+        {
+            value.integer = named;
+        }
+        else
+        {
+            // strtol saturates where atoi's overflow is undefined; in range both agree.
+            value.integer = static_cast<int32_t>(std::strtol(t, nullptr, 10));
+        }
+        break;
+    }
+    case VARIABLE_BOOLEAN:
+        value.integer = XmlBoolean(t) ? 1 : 0;
+        break;
+    case VARIABLE_FLOAT:
+        value.floats[0] = std::strtof(t, nullptr);
+        break;
+    case VARIABLE_VECTOR2:
+        std::sscanf(t, "%f %f", &value.floats[0], &value.floats[1]);
+        break;
+    case VARIABLE_VECTOR3:
+        std::sscanf(t, "%f %f %f", &value.floats[0], &value.floats[1], &value.floats[2]);
+        break;
+    case VARIABLE_VECTOR4:
+        std::sscanf(t, "%f %f %f %f", &value.floats[0], &value.floats[1], &value.floats[2], &value.floats[3]);
+        break;
+    case VARIABLE_STRING:
+    case VARIABLE_ENTITY_ID:
+    case VARIABLE_RESOURCE_ID:
+        value.text = t;
+        break;
+    default:
+        break;
+    }
+}
+
+std::vector<std::string> XmlPackNames(const char* list)
+{
+    std::vector<std::string> names;
+    const char* piece = list != nullptr ? list : "";
+    while (*piece != '\0')
+    {
+        const char* end = std::strchr(piece, ';');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - piece) : std::strlen(piece);
+        if (length > 0)
+        {
+            names.emplace_back(piece, length < MAX_PACK_NAME ? length : MAX_PACK_NAME);
+        }
+        piece += length;
+        if (*piece == ';')
+        {
+            ++piece;
+        }
+    }
+    return names;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The words and values of XML builds: "Variable" type names, "Resource" type names, boolean and numeric
+// attribute texts, and ";"-separated pack lists. The engine's XML build reader and the build writer tool
+// both convert through these, so an XML build and its binary twin hold the same values.
+
+#include "engine/world/build_record.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The VariableType of a "Variable" element's type word; 0 for "none" and every unknown word.
+uint32_t XmlVariableType(const char* word);
+
+// The ResourceType and PackType of a "Resource" element's type word; both 0 for unknown words.
+struct XmlResourceType
+{
+    int resource_type;
+    int pack_type;
+};
+XmlResourceType XmlResourceTypeOf(const char* word);
+
+// Only the exact word "true" is true.
+bool XmlBoolean(const char* text);
+
+// text converted by the value type (low five bits of type_word): decimal integers and floats (0 without
+// digits), blank-separated vector floats (missing ones 0), texts as they stand. With enum_names, an integer
+// whose type word carries an enumeration hint (2 to 14) may be given by its enumeration name.
+void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue& value);
+
+// The pack names of a ";" list, empty pieces skipped, each cut at 127 bytes.
+std::vector<std::string> XmlPackNames(const char* list);
