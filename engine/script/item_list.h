@@ -1,0 +1,80 @@
+#pragma once
+
+// A fixed-capacity list of equal items with a free ring and a busy ring, both circular and doubly linked.
+// Items are handed out in the order they were given back, and each carries a 12-byte header (next, prev, tag)
+// in front of its data. The links are 32-bit item numbers (plus one, 0 for none), so the header keeps its
+// 12 bytes on every pointer width. The script memory pool and the path search build on it.
+
+#include <cstdint>
+
+class ScriptPrinter;
+
+class ItemList
+{
+  public:
+    static const uint32_t HEADER_SIZE = 12;
+    static const uint8_t TAG_FREE = 'F';
+    static const uint8_t TAG_BUSY = 'B';
+    static const uint8_t TAG_DETACHED = '0';
+    static const int MODE_STATIC = 0;
+    static const int MODE_HEAP = 1;
+
+    ItemList() = default;
+    ~ItemList() { Release(); }
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+
+    // Mode 0 uses the area given before with SetStaticArea; mode 1 takes one from the heap. Messages go to
+    // the printer (null: none).
+    void SetStaticArea(uint8_t* area) { area_ = area; }
+    bool Init(int mode, const char* name, uint32_t item_size, uint32_t item_count, ScriptPrinter* printer);
+    void BuildFreeRing();
+    // The oldest free item (its header), moved to the busy ring; null when none is left.
+    uint8_t* Take();
+    void Give(uint8_t* item);
+    bool RemoveBusy(uint8_t* item);
+    bool InsertBusy(uint8_t* item);
+    bool InsertFree(uint8_t* item);
+    uint8_t* FirstBusy() const;
+    // The busy item taken most recently.
+    uint8_t* LastBusy() const;
+    // The item after this one in its ring.
+    uint8_t* NextInRing(const uint8_t* item) const;
+    void Reset();
+    void Release();
+
+    static uint8_t* DataOf(uint8_t* item) { return item + HEADER_SIZE; }
+    static uint8_t TagOf(const uint8_t* item) { return item[8]; }
+    // The item whose data begins at data, when data lies in the area at that distance; else null.
+    uint8_t* ItemOfData(const void* data) const;
+    bool ContainsAddress(const void* data) const;
+
+    uint32_t BusyCount() const { return busy_count_; }
+    uint32_t ItemCount() const { return item_count_; }
+    uint32_t ItemSize() const { return item_size_; }
+    const char* Name() const { return name_ ? name_ : ""; }
+
+  private:
+    uint8_t* ItemAt(uint32_t number) const { return number ? area_ + (number - 1) * item_size_ : nullptr; }
+    uint32_t NumberOf(const uint8_t* item) const
+    {
+        return item ? static_cast<uint32_t>((item - area_) / item_size_) + 1 : 0;
+    }
+    uint8_t* Next(const uint8_t* item) const;
+    uint8_t* Prev(const uint8_t* item) const;
+    void SetNext(uint8_t* item, const uint8_t* next);
+    void SetPrev(uint8_t* item, const uint8_t* prev);
+    bool IsDetached(const uint8_t* item) const;
+    void Report(const char* message) const;
+    void LinkBefore(uint8_t* item, uint8_t* head);
+
+    char* name_ = nullptr;
+    uint8_t* area_ = nullptr;
+    uint8_t* free_head_ = nullptr;
+    uint8_t* busy_head_ = nullptr;
+    uint32_t item_size_ = 0;
+    uint32_t item_count_ = 0;
+    uint32_t busy_count_ = 0;
+    int mode_ = MODE_STATIC;
+    ScriptPrinter* printer_ = nullptr;
+};

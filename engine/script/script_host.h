@@ -1,0 +1,81 @@
+#pragma once
+
+// What the script machine needs from the world and from the game shell above it: the code objects held in
+// entity variables, entity paths, the variable access of the shell, the game clock, the F12 key, and the
+// actions of the process runner that belong to the shell (scenes, presence, games). The game shell
+// implements it over the World; tests implement it over a small table of their own.
+
+#include "engine/host/base/engine_string.h"
+#include "engine/script/script_code.h"
+
+#include <cstdint>
+
+class ScriptHost
+{
+  public:
+    virtual ~ScriptHost() = default;
+
+    // The root entity's "log_level" (0 when missing), read at every script message.
+    virtual int LogLevel() = 0;
+    // Whether F12 is held now; the interpreter polls it every 100 instructions.
+    virtual bool IsF12Down() = 0;
+    // The World's game time in milliseconds.
+    virtual uint32_t GameTime() = 0;
+
+    // The object held by the entity's script-code variable (code 0: its "_main"); null bytes when there is
+    // none or the variable is of another type.
+    virtual ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) = 0;
+    // The entity and code variable of a dotted path (a bare entity: its "_main", code 0); 0 when none.
+    virtual EntityHandle ResolveCodeName(const char* name, uint32_t* code) = 0;
+    // The entity's path from below the root ("" for none).
+    virtual EngineString EntityPath(EntityHandle entity) = 0;
+    // The name of the code variable ("_main" for code 0).
+    virtual EngineString CodeVariableName(EntityHandle entity, uint32_t code) = 0;
+
+    // The shell's variable access on a dotted path, with its results: 1 done, -1 unresolved, -2 type refused,
+    // -3 index out of range, -4 the target is a struct. A read leaves its value in a buffer of the host that
+    // stays valid until the next read.
+    virtual int ReadVariable(const char* path, void** value, int32_t* type, uint32_t index_count,
+                             const uint16_t* indexes, EntityHandle* entity, uint32_t* code, bool accept_any) = 0;
+    virtual int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count,
+                              const uint16_t* indexes, EntityHandle* entity, uint32_t* code) = 0;
+
+    // The task player's root group, given to every new process.
+    virtual uint32_t RootTaskId() { return 1; }
+    // The game shell's frame counter.
+    virtual uint32_t FrameCounter() { return 0; }
+    virtual bool IsUserEnabled() { return true; }
+    // The cursor registers, copied into a process whenever it yields.
+    virtual void CursorPosition(int32_t* x, int32_t* y)
+    {
+        *x = 0;
+        *y = 0;
+    }
+    // The entity at a dotted path below the root (the root for ""), 0 when none.
+    virtual EntityHandle FindEntity(const char* path) = 0;
+    virtual bool GetEntityFlag(EntityHandle entity, int flag) = 0;
+    virtual void SetEntityFlag(EntityHandle entity, int flag, bool value) = 0;
+    // Texts of the build's texts table.
+    virtual EngineString GetText(uint32_t id, int column)
+    {
+        (void)id;
+        (void)column;
+        return EngineString();
+    }
+    virtual uint32_t GetTextValue(uint32_t id)
+    {
+        (void)id;
+        return 0;
+    }
+
+    // Runner actions of the shell and the commands built over it.
+    virtual void EnterScene(const char* name) { (void)name; }
+    virtual void CallScene(const char* name) { (void)name; }
+    virtual bool ReturnScene() { return false; }
+    virtual void NewGame() {}
+    virtual void LoadGame(int slot) { (void)slot; }
+    virtual void LoadNode(const char* file) { (void)file; }
+    virtual void SetObjectOnMouse(const char* name) { (void)name; }
+    // The quit command: World::Stop(0).
+    virtual void StopWorld() {}
+};

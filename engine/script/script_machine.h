@@ -1,0 +1,201 @@
+#pragma once
+
+// The script system's machine: the memory pool, the process table with its runner and scheduler, the
+// evaluation stack, the local and entity variable access and the interpreter with its opcode table. The game
+// shell owns one and drives it once per frame; everything the machine needs of the world comes through its
+// ScriptHost. The operations keep the names the script system has always used; their code is split by
+// concern over the script_machine_*.cpp and opcodes_*.cpp files.
+
+#include "engine/script/evaluation_stack.h"
+#include "engine/script/script_code.h"
+#include "engine/script/script_host.h"
+#include "engine/script/script_memory.h"
+#include "engine/script/script_printer.h"
+#include "engine/script/script_process.h"
+#include "engine/script/script_types.h"
+
+#include <cstdint>
+#include <cstring>
+
+class ScriptMachine;
+
+// An opcode's work: reads its operands at p.ip (the dispatch has checked that they lie inside the object),
+// and returns a ProcessState result code to leave the interpreter, or CONTINUE_RUNNING to go on.
+typedef int (*OpcodeHandler)(ScriptMachine& machine, ScriptProcess& process);
+const int CONTINUE_RUNNING = -1;
+const int PROCESS_COUNT = 100;
+
+class ScriptMachine
+{
+  public:
+    explicit ScriptMachine(ScriptHost& host);
+    ~ScriptMachine();
+    ScriptMachine(const ScriptMachine&) = delete;
+    ScriptMachine& operator=(const ScriptMachine&) = delete;
+
+    ScriptHost& Host() { return host_; }
+    ScriptPrinter& Printer() { return printer_; }
+    ScriptMemory& Memory() { return memory_; }
+    EvaluationStack& Stack() { return stack_; }
+    int32_t Error() const { return error_; }
+    void SetError(int32_t error) { error_ = error; }
+    bool StructMemberFlag() const { return struct_member_; }
+
+    // The game shell's F12 stop: while set the interpreter yields at once.
+    bool IsInterpreterStopped() const { return interpreter_stopped_; }
+    void SetInterpreterStopped(bool stopped) { interpreter_stopped_ = stopped; }
+
+    // Opcodes of the command families register here as their commands land; an opcode without a handler is
+    // answered as invalid.
+    void RegisterOpcode(uint8_t opcode, OpcodeHandler handler) { handlers_[opcode] = handler; }
+
+    // ---- Process table and scheduler ----
+    void InitProcessTable();
+    int16_t SpawnProcess(EntityHandle entity, uint32_t code, uint16_t ip, int32_t kind, EntityHandle source,
+                         const ParameterRecord* record);
+    int16_t SpawnHandler(EntityHandle entity, uint32_t kind);
+    int16_t SpawnInputHandler(EntityHandle entity, uint32_t kind);
+    void SpawnEntityHandler(EntityHandle entity, uint32_t kind, bool run_now);
+    int ExecuteProcess(int index);
+    int ExecutePlannedProcesses();
+    int SchedulerPass();
+    int InterpreterPass();
+    bool RunDeferredLoad();
+    void KillProcess(int index);
+    void KillInterruptedProcesses();
+    void KillProcessOf(const char* name, uint32_t kind);
+    void KillEntityProcesses(EntityHandle entity);
+    void KillAllButChain(int index);
+    void FreeProcess(ScriptProcess& process);
+    void ResetProcessTable();
+    void FreeAllProcesses();
+    void DumpProcessTable(int level);
+    bool RegisterObject(EntityHandle entity, uint32_t code, EntityHandle import_source);
+    bool AddObject(const char* name, bool quiet);
+    bool HideObject(const char* name, bool quiet);
+    bool IsInInputGroup(EntityHandle entity, const char* group);
+    int FindProcess(const char* name, uint32_t kind);
+    bool IsRegistrationInProgress(EntityHandle entity);
+    void PlanProcess(int index);
+    void SetProcessMouse(int index, int32_t x, int32_t y);
+    void SetProcessEventText(int index, const char* text);
+    void SetProcessSender(int index, const char* text);
+    const EngineString& ProcessName(const ScriptProcess& process) const { return process.name; }
+    const EngineString& ProcessCodeName(const ScriptProcess& process) const { return process.code_name; }
+    const char* HandlerKindName(const ScriptProcess& process);
+    ScriptProcess* GetProcess(int index) { return index >= 0 && index < PROCESS_COUNT ? &processes_[index] : nullptr; }
+    ScriptCode GetProcessCode(const ScriptProcess& process, bool own_code);
+    int CurrentProcess() const { return current_; }
+    const EngineString& ResultArgument() const { return result_argument_; }
+    uint32_t CallHandlerKind() const { return call_handler_kind_; }
+    void SetResult(const char* argument, uint32_t call_handler_kind);
+    const EngineString& InputGroup() const { return input_group_; }
+    void SetInputGroup(const char* group) { input_group_ = group; }
+    // A Playback code task is due: its process runs at once until it yields.
+    void StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, const ParameterRecord* record);
+
+    // ---- Code objects ----
+    ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) { return entity ? host_.GetCodeObject(entity, code) : ScriptCode(); }
+    ScriptCode GetCodeObjectByName(const char* name);
+    int ScanObjectCode(ScriptProcess& process);
+
+    // ---- Interpreter ----
+    int InterpretProcess(ScriptProcess& process);
+    void ToggleInterpreterStop();
+    void RaiseScriptError(int32_t code, const char* format, ...) VELMOTH_PRINTF_FORMAT(3, 4);
+    void ResumeCaller(ScriptProcess& process);
+    void ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& callee);
+
+    // ---- Variables ----
+    int FindLocalSlot(const char* name, bool* found);
+    int FindLocal(const char* name);
+    uint16_t CreateLocal(const char* name, int32_t type, uint16_t first, uint16_t second);
+    bool AllocLocalArray(uint16_t record, int32_t element_type);
+    int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,
+                   const uint16_t* indexes);
+    void* ResolveValue(int32_t name_index, int32_t* type, uint16_t index_count, uint16_t* indexes, bool silent,
+                       uint16_t record, const char* name);
+    void SetVariable(int32_t name_index, const void* value, int32_t type, uint16_t index_count,
+                     uint16_t* indexes);
+    void AssignTop();
+    void PushVariableValue();
+    bool IdentifierExists();
+    void BindCallParameters(ScriptProcess& process, int32_t declared);
+    int GetLocalDimension(const char* name, int which);
+    int GetLocalVector(float out[3], const char* name);
+    bool SetLocalVector(const float values[3], const char* name, int vector_type);
+    int CopyScriptString(char** out, const char* text);
+    static float SplitFloat(float value, float* integral);
+    void DumpLocals();
+    int ShellGetVariable(const char* path, int32_t* type, void** value, uint16_t index_count,
+                         const uint16_t* indexes, EntityHandle* entity, uint32_t* code, bool silent);
+    int ShellSetVariable(const char* path, const void* value, int32_t type, uint16_t index_count,
+                         const uint16_t* indexes, EntityHandle* entity, uint32_t* code);
+    int ShellGetVariableOf(const char* entity_path, const char* name, int32_t* type, void** value,
+                           uint16_t index_count, const uint16_t* indexes, bool silent);
+    int ShellSetVariableOf(const char* entity_path, const char* name, const void* value, int32_t type,
+                           uint16_t index_count, const uint16_t* indexes);
+    bool ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested);
+    // 98: the VAR on top becomes the identifier text its variable holds.
+    void StackToVarIdent();
+
+    // ---- For the opcode handlers ----
+    const uint8_t* Code() const { return code_.data; }
+    int8_t OperandI8(ScriptProcess& p) { return static_cast<int8_t>(code_.data[p.ip++]); }
+    uint8_t OperandU8(ScriptProcess& p) { return code_.data[p.ip++]; }
+    int16_t OperandI16(ScriptProcess& p) { return static_cast<int16_t>(Read<uint16_t>(p)); }
+    int32_t OperandI32(ScriptProcess& p) { return static_cast<int32_t>(Read<uint32_t>(p)); }
+    uint32_t OperandU32(ScriptProcess& p) { return Read<uint32_t>(p); }
+    float OperandF32(ScriptProcess& p) { return Read<float>(p); }
+    uint16_t OpcodeIp() const { return opcode_ip_; }
+    void BindProcess(ScriptProcess& process);
+    LocalVariableTable* Locals() { return locals_; }
+
+  private:
+    template <typename T> T Read(ScriptProcess& p)
+    {
+        T value;
+        std::memcpy(&value, code_.data + p.ip, sizeof(T));
+        p.ip = static_cast<uint16_t>(p.ip + sizeof(T));
+        return value;
+    }
+    void InstallOpcodes();
+    int RunCall(ScriptProcess& process, int index, int code);
+    void ActFor(int index, int code);
+    void ReapProcesses();
+    void ReleaseProcess(ScriptProcess& process);
+    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code);
+    void ReleaseLocals(LocalVariableTable& table, bool report);
+    int ErrorEnd(ScriptProcess& process, uint16_t ip);
+    int DispatchOne(ScriptProcess& process);
+    void* ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes, bool silent);
+    void* FollowStructMembers(int result, int32_t name_index, const char* name, int32_t* type, void** value,
+                              EntityHandle* entity, uint32_t* code, bool silent);
+    int WriteStructMember(int32_t name_index, const void* value, int32_t type, EntityHandle* entity,
+                          uint32_t* code);
+
+    ScriptHost& host_;
+    ScriptPrinter printer_;
+    ScriptMemory memory_;
+    int32_t error_ = ERROR_NONE;
+    EvaluationStack stack_;
+    ScriptProcess processes_[PROCESS_COUNT];
+    OpcodeHandler handlers_[256] = {};
+
+    int current_ = -1;
+    EngineString result_argument_;
+    uint32_t call_handler_kind_ = 0;
+    uint32_t plan_depth_ = 0;
+    EngineString input_group_;
+    int deferred_load_code_ = PS_NOP;
+    int deferred_load_index_ = -1;
+    bool last_reported_stopped_ = false;
+    bool interpreter_stopped_ = false;
+
+    // The interpreter's state, re-pointed at the process at every entry.
+    ScriptCode code_;
+    LocalVariableTable* locals_ = nullptr;
+    bool struct_member_ = false;
+    int opcode_counter_ = 0;
+    uint16_t opcode_ip_ = 0;
+};

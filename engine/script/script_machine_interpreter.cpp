@@ -1,0 +1,271 @@
+// The interpreter loop around the opcodes, its error end, the end of a call, and the registration scan.
+
+#include "engine/script/opcode_table.h"
+#include "engine/script/script_machine.h"
+
+#include <cstdio>
+
+namespace
+{
+const int F12_POLL_INTERVAL = 100;
+const int SCRIPT_ERROR_BUFFER = 1024;
+} // namespace
+
+void ScriptMachine::BindProcess(ScriptProcess& process)
+{
+    stack_.bind_stack(&process.stack_top, process.stack, process.name_table, process.name_count);
+    locals_ = &process.locals;
+}
+
+void ScriptMachine::ToggleInterpreterStop()
+{
+    printer_.ScriptPrint("toggle");
+    DumpProcessTable(0);
+    interpreter_stopped_ = true;
+}
+
+void ScriptMachine::RaiseScriptError(int32_t code, const char* format, ...)
+{
+    char message[SCRIPT_ERROR_BUFFER];
+    va_list args;
+    va_start(args, format);
+    if (std::vsnprintf(message, sizeof(message), format, args) < 0)
+        message[0] = '\0';
+    va_end(args);
+    printer_.PrintText(0, message);
+    error_ = code;
+}
+
+int ScriptMachine::ErrorEnd(ScriptProcess& process, uint16_t ip)
+{
+    printer_.ScriptPrint("%s encountered at addr %04x in object '%s'\n", InterpreterErrorName(error_), ip,
+                         process.name.CStr());
+    process.state = ERROR;
+    return DONE;
+}
+
+void ScriptMachine::ResumeCaller(ScriptProcess& process)
+{
+    if (process.kind != FUNCTION_CALL && process.kind != CALLED_HANDLER)
+        return;
+    ScriptProcess* caller = GetProcess(process.caller);
+    if (caller == nullptr || caller->state != PROTECTED)
+        return;
+    caller->state = ACTIVE;
+    ReturnValueToCaller(*caller, process);
+    caller->callee = NO_PROCESS;
+    process.caller = NO_PROCESS;
+}
+
+void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& callee)
+{
+    if (callee.stack_top < 1)
+        return;
+    const int placeholder = caller.stack_top - caller.call_argument_count - 1;
+    if (placeholder < 0 || placeholder >= caller.stack_top || caller.stack[placeholder].type != VALUE_DUMMY)
+        return;
+    StackEntry& value = callee.stack[callee.stack_top - 1];
+    const int16_t saved_top = caller.stack_top;
+    caller.stack_top = static_cast<int16_t>(placeholder);
+    stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count);
+    switch (value.type)
+    {
+    case VALUE_INT:
+        stack_.push_int(value.value.i);
+        break;
+    case VALUE_FLOAT:
+        stack_.push_float(value.value.f);
+        break;
+    case VALUE_STRING:
+    case VALUE_TABLE_STRING:
+    case VALUE_VAR_STRING:
+        stack_.push_string(value.value.text);
+        break;
+    default:
+        printer_.ScriptPrint("push_param stack invalid type (%s)\n", ValueTypeName(value.type));
+        caller.stack_top = static_cast<int16_t>(placeholder + 1);
+        break;
+    }
+    caller.stack_top = saved_top;
+    stack_.bind_stack(&callee.stack_top, callee.stack, callee.name_table, callee.name_count);
+    --callee.stack_top;
+    stack_.release_popped();
+}
+
+int ScriptMachine::InterpretProcess(ScriptProcess& process)
+{
+    error_ = ERROR_NONE;
+    if (interpreter_stopped_)
+        return PS_CTXSW;
+    if (process.frames_to_wait != 0)
+    {
+        --process.frames_to_wait;
+        return PS_CTXSW;
+    }
+    if (process.wait_until_flag)
+    {
+        if (process.wait_until_time > host_.GameTime())
+            return PS_CTXSW;
+        process.wait_until_flag = 0;
+    }
+    code_ = GetProcessCode(process, false);
+    if (code_.IsNull())
+    {
+        printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());
+        error_ = ERROR_GENERIC;
+        opcode_ip_ = process.ip;
+        const int result = ErrorEnd(process, process.ip);
+        ResumeCaller(process);
+        return result;
+    }
+    BindProcess(process);
+
+    for (;;)
+    {
+        if (error_ != ERROR_NONE)
+        {
+            const int result = ErrorEnd(process, opcode_ip_);
+            ResumeCaller(process);
+            return result;
+        }
+        if (process.frames_to_wait != 0 || process.wait_until_flag)
+            return PS_CTXSW;
+        if (++opcode_counter_ >= F12_POLL_INTERVAL)
+        {
+            if (host_.IsF12Down())
+                ToggleInterpreterStop();
+            opcode_counter_ = 0;
+        }
+        if (interpreter_stopped_)
+            return PS_CTXSW;
+        const int result = DispatchOne(process);
+        if (result != CONTINUE_RUNNING)
+            return result;
+    }
+}
+
+int ScriptMachine::DispatchOne(ScriptProcess& process)
+{
+    opcode_ip_ = process.ip;
+    // Objects come from build files: an instruction whose operands would run past the object's end is never
+    // carried out, and neither is anything after it.
+    if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0)
+    {
+        if (process.ip < code_.size && FindOpcode(code_.data[process.ip]) == nullptr)
+        {
+            printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", code_.data[process.ip],
+                                 process.name.CStr());
+        }
+        else
+        {
+            printer_.ScriptPrint("Code past the end of object %s at %04x\n", process.name.CStr(), process.ip);
+        }
+        error_ = ERROR_INVALID_OPCODE;
+        return CONTINUE_RUNNING;
+    }
+    const uint8_t opcode = code_.data[process.ip++];
+    const OpcodeHandler handler = handlers_[opcode];
+    if (handler == nullptr)
+    {
+        const OpcodeInfo* info = FindOpcode(opcode);
+        if (info != nullptr && info->running == RunningUse::HandlerDefinition)
+            printer_.ScriptPrint("Handler definition in handler or function");
+        else
+            printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", opcode, process.name.CStr());
+        error_ = ERROR_INVALID_OPCODE;
+        return CONTINUE_RUNNING;
+    }
+    return handler(*this, process);
+}
+
+int ScriptMachine::ScanObjectCode(ScriptProcess& process)
+{
+    error_ = ERROR_NONE;
+    const ScriptCode owner = GetCodeObject(process.entity, process.code);
+    code_ = process.source != process.entity ? GetCodeObject(process.source, 0) : owner;
+    BindProcess(process);
+    if (code_.IsNull() || !IsCodeObjectSound(code_))
+    {
+        printer_.ScriptPrint("Invalid script object %s.", process.name.CStr());
+        error_ = ERROR_INVALID_OPCODE;
+        return ErrorEnd(process, process.ip);
+    }
+    for (;;)
+    {
+        opcode_ip_ = process.ip;
+        const OpcodeInfo* info = process.ip < code_.size ? FindOpcode(code_.data[process.ip]) : nullptr;
+        if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0 || info == nullptr || !info->registration)
+        {
+            if (process.ip < code_.size && (info == nullptr || !info->registration))
+                printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", code_.data[process.ip],
+                                     process.name.CStr());
+            else
+                printer_.ScriptPrint("Code past the end of object %s at %04x\n", process.name.CStr(), process.ip);
+            error_ = ERROR_INVALID_OPCODE;
+            return ErrorEnd(process, opcode_ip_);
+        }
+        const uint8_t opcode = code_.data[process.ip++];
+        switch (opcode)
+        {
+        case 4:
+        {
+            OperandI16(process);
+            const int16_t distance = OperandI16(process);
+            process.ip = static_cast<uint16_t>(process.ip + distance);
+            break;
+        }
+        case 8:
+        {
+            const int16_t distance = OperandI16(process);
+            if (stack_.pop() == 0)
+                process.ip = static_cast<uint16_t>(process.ip + distance);
+            break;
+        }
+        case 9:
+        {
+            const int16_t distance = OperandI16(process);
+            process.ip = static_cast<uint16_t>(process.ip + distance);
+            break;
+        }
+        case 12:
+            process.state = DONE;
+            return DONE;
+        case 19:
+            stack_.push_var(OperandI16(process), 0, nullptr);
+            break;
+        case 20:
+            stack_.push_var(OperandI8(process), 0, nullptr);
+            break;
+        case 97:
+            stack_.stack_to_ident(0, nullptr);
+            break;
+        case 99:
+            stack_.push_ident(process.name.CStr(), 0, nullptr, false);
+            break;
+        case 161:
+        {
+            const char* name = stack_.pop_ident(nullptr, nullptr, false);
+            if (error_ != ERROR_NONE)
+                break;
+            result_argument_ = name;
+            return PS_IMPORT;
+        }
+        default:
+        {
+            const int16_t distance = OperandI16(process);
+            SetHandlerSlot(owner, info->handlerKind, process.ip, process.source);
+            process.ip = static_cast<uint16_t>(process.ip + distance);
+            break;
+        }
+        }
+        if (error_ != ERROR_NONE)
+            return ErrorEnd(process, opcode_ip_);
+    }
+}
+
+ScriptCode ScriptMachine::GetCodeObjectByName(const char* name)
+{
+    uint32_t code = 0;
+    const EntityHandle entity = host_.ResolveCodeName(name, &code);
+    return GetCodeObject(entity, code);
+}

@@ -1,0 +1,602 @@
+// The process table: spawning records, their name tables, releasing and killing them, and the dump.
+
+#include "engine/script/relative_name.h"
+#include "engine/script/script_machine.h"
+
+#include <cstdlib>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// A process's name table never reaches 32 KiB: its text offsets are 16-bit and stay below 0x8000.
+const size_t NAME_TABLE_LIMIT = 32768;
+
+uint16_t U16At(const uint8_t* p)
+{
+    uint16_t value;
+    std::memcpy(&value, p, sizeof(value));
+    return value;
+}
+
+void PutU16(uint8_t* p, uint16_t value)
+{
+    std::memcpy(p, &value, sizeof(value));
+}
+
+bool IsLive(int32_t state)
+{
+    return state == ACTIVE || state == PASSIVE || state == PROTECTED || state == PS_CALL;
+}
+} // namespace
+
+ScriptMachine::ScriptMachine(ScriptHost& host)
+    : host_(host), printer_([this]() { return host_.LogLevel(); }), memory_(printer_),
+      stack_(memory_, printer_, error_)
+{
+    InstallOpcodes();
+    memory_.Init();
+    InitProcessTable();
+}
+
+ScriptMachine::~ScriptMachine()
+{
+    FreeAllProcesses();
+    memory_.Release();
+}
+
+void ScriptMachine::InitProcessTable()
+{
+    for (ScriptProcess& process : processes_)
+    {
+        process.sender = nullptr;
+        process.state = FREE;
+        if (process.locals.records == nullptr)
+        {
+            process.locals.records = static_cast<LocalVariable*>(std::calloc(LOCAL_CAPACITY, sizeof(LocalVariable)));
+            process.locals.index = static_cast<int16_t*>(std::calloc(LOCAL_CAPACITY, sizeof(int16_t)));
+        }
+        process.locals.count = 0;
+        process.locals.capacity = process.locals.records && process.locals.index ? LOCAL_CAPACITY : 0;
+    }
+    current_ = -1;
+    result_argument_ = "";
+    input_group_ = "";
+    printer_.ScriptPrintLevel(5, "init process table");
+}
+
+void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
+{
+    result_argument_ = argument;
+    call_handler_kind_ = call_handler_kind;
+}
+
+bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code)
+{
+    const uint32_t count = CodeNameCount(code);
+    const uint32_t table = CodeNameTableOffset(code);
+    process.name_table = nullptr;
+    process.name_count = count;
+    if (count == 0)
+        return true;
+    static thread_local uint8_t scratch[NAME_TABLE_LIMIT];
+    size_t used = 4 * static_cast<size_t>(count);
+    if (used >= NAME_TABLE_LIMIT)
+    {
+        printer_.ScriptPrint("Name table too big for %s in %s.", "", process.name.CStr());
+        return false;
+    }
+    std::string resolved;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* entry = code.data + table + 4 * i;
+        const uint16_t flags = U16At(entry + 2);
+        const char* text = reinterpret_cast<const char*>(code.data + table + U16At(entry));
+        const char* copy = text;
+        if (flags == NAME_LITERAL)
+        {
+        }
+        else if ((flags & 0xFF) < 128)
+        {
+            resolved = RelativeName(text, process.name.CStr());
+            copy = resolved.c_str();
+        }
+        else if (*text != '\0')
+        {
+            copy = text + 1;
+        }
+        const size_t length = std::strlen(copy) + 1;
+        if (used + length >= NAME_TABLE_LIMIT)
+        {
+            printer_.ScriptPrint("Name table too big for %s in %s.", copy, process.name.CStr());
+            return false;
+        }
+        PutU16(scratch + 4 * i, static_cast<uint16_t>(used));
+        PutU16(scratch + 4 * i + 2, flags);
+        std::memcpy(scratch + used, copy, length);
+        used += length;
+    }
+    process.name_table = static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(used)));
+    if (process.name_table == nullptr)
+        return false;
+    std::memcpy(process.name_table, scratch, used);
+    return true;
+}
+
+int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
+                                    EntityHandle source, const ParameterRecord* record)
+{
+    const ScriptCode code = GetCodeObject(entity, code_value);
+    if (code.IsNull())
+        return -1;
+    int index = -1;
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        if (processes_[i].state == FREE)
+        {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+    {
+        printer_.ScriptPrint("process table full\n");
+        return -1;
+    }
+    ScriptProcess& process = processes_[index];
+    const EngineString entity_path = host_.EntityPath(entity);
+    const EngineString variable = host_.CodeVariableName(entity, code_value);
+    const EngineString full_name = EngineString::Format("%s.%s", entity_path.CStr(), variable.CStr());
+    if (!IsCodeObjectSound(code))
+    {
+        printer_.ScriptPrint("Invalid script object %s.", full_name.CStr());
+        return -1;
+    }
+
+    const bool function = CodeKind(code) == CODE_KIND_FUNCTION;
+    if (!function && kind == FUNCTION_CALL)
+    {
+        printer_.ScriptPrint("Attempt to run handler script %s as function", full_name.CStr());
+        return -1;
+    }
+    if (!function && kind == HANDLER_REGISTRATION && ip != 0)
+    {
+        printer_.ScriptPrint("Attempt to register handlers %s from ip=%d", full_name.CStr(), ip);
+        return -1;
+    }
+    if (function && kind == HANDLER_REGISTRATION)
+    {
+        printer_.ScriptPrint("Attempt to register function %s.", full_name.CStr());
+        return -1;
+    }
+    if (function && (kind == SYSTEM_HANDLER || kind == USER_HANDLER || kind == CALLED_HANDLER))
+    {
+        printer_.ScriptPrint("Attempt to run function %s from ip=%d", full_name.CStr(), ip);
+        return -1;
+    }
+
+    if (process.locals.count > 0)
+    {
+        printer_.ScriptPrintLevel(0, "Script memory leaks (variable) detected in process=%s (unknown)",
+                                  process.name.CStr());
+        ReleaseLocals(process.locals, true);
+    }
+    if (source != 0 && source != entity && GetCodeObject(source, 0).IsNull())
+    {
+        printer_.ScriptPrint("Cannot find source script in %s", full_name.CStr());
+        return -1;
+    }
+    process.entity = entity;
+    process.source = source ? source : entity;
+    process.code = code_value;
+    const bool imported = process.source != entity;
+    process.name = imported || variable == "_main" ? entity_path : full_name;
+    process.code_name = imported ? host_.EntityPath(process.source) : process.name;
+    if (!BuildNameTable(process, code))
+    {
+        process.entity = 0;
+        process.source = 0;
+        return -1;
+    }
+
+    process.kind = kind;
+    process.state = ACTIVE;
+    process.kill_flag = 0;
+    process.sender = nullptr;
+    process.event_text = nullptr;
+    process.ip = ip;
+    process.entry_ip = ip;
+    process.stack_top = 0;
+    process.frames_to_wait = 0;
+    process.interrupt_request = 0;
+    process.plan_stamp = 0;
+    process.call_arguments = nullptr;
+    process.call_argument_count = 0;
+    process.parameter_record = nullptr;
+    process.received_argument_count = 0;
+    process.task_group = host_.RootTaskId();
+    process.wait_until_flag = 0;
+    process.wait_until_time = 0;
+    process.disable_nesting = 0;
+    process.mouse_x = 0;
+    process.mouse_y = 0;
+    std::memset(process.stack, 0, sizeof(process.stack));
+    process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;
+    process.callee = NO_PROCESS;
+
+    if (kind == TASK_CODE && record != nullptr)
+    {
+        // The task's record may be freed before this process binds its parameters: keep a copy of the values.
+        const int32_t given = ParameterCount(record);
+        const int32_t count = given < 0 ? 0 : (given > STACK_SIZE ? STACK_SIZE : given);
+        ParameterRecord* copy = AllocParameterRecord(memory_, count);
+        for (int32_t i = 0; copy != nullptr && i < count; ++i)
+        {
+            StackEntry entry = ParameterAt(record, i);
+            entry.index_count = 0;
+            entry.index_list = nullptr;
+            if (entry.type == VALUE_STRING || entry.type == VALUE_IDENT || entry.type == VALUE_IDENT_STRUCT)
+                entry.value.text = stack_.CopyText(entry.value.text);
+            else if (entry.type != VALUE_INT && entry.type != VALUE_FLOAT && entry.type != VALUE_RESOURCEID)
+            {
+                entry.type = VALUE_UNKNOWN;
+                entry.value.block = nullptr;
+            }
+            SetParameterAt(copy, i, entry);
+        }
+        process.parameter_record = copy;
+    }
+
+    if (process.caller != NO_PROCESS)
+    {
+        ScriptProcess& caller = processes_[process.caller];
+        caller.callee = static_cast<uint16_t>(index);
+        process.received_argument_count = caller.call_argument_count;
+    }
+    else if (process.parameter_record != nullptr)
+    {
+        process.received_argument_count = static_cast<uint8_t>(ParameterCount(process.parameter_record));
+    }
+    if (kind == SYSTEM_HANDLER)
+        printer_.ScriptPrint("%s %s", HandlerKindName(process), process.name.CStr());
+    return static_cast<int16_t>(index);
+}
+
+int16_t ScriptMachine::SpawnHandler(EntityHandle entity, uint32_t kind)
+{
+    if (kind < 1 || kind > 131071)
+        return -1;
+    const ScriptCode code = GetCodeObject(entity, 0);
+    if (code.IsNull() || !IsCodeObjectSound(code))
+        return -1;
+    const uint8_t* slot = FindHandlerSlot(code, kind);
+    if (slot == nullptr || SlotEntryIp(slot) == 0)
+        return -1;
+    const int32_t process_kind = kind == HANDLER_RUN || kind == HANDLER_STOP ? SYSTEM_HANDLER : USER_HANDLER;
+    return SpawnProcess(entity, 0, SlotEntryIp(slot), process_kind, SlotSource(slot), nullptr);
+}
+
+int16_t ScriptMachine::SpawnInputHandler(EntityHandle entity, uint32_t kind)
+{
+    const int16_t index = SpawnHandler(entity, kind);
+    if (index >= 0)
+        KillInterruptedProcesses();
+    return index;
+}
+
+void ScriptMachine::SpawnEntityHandler(EntityHandle entity, uint32_t kind, bool run_now)
+{
+    if (entity == 0)
+        return;
+    const int16_t index = SpawnHandler(entity, kind);
+    if (run_now)
+        ExecuteProcess(index);
+    else
+        PlanProcess(index);
+}
+
+void ScriptMachine::StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, const ParameterRecord* record)
+{
+    if (entity == 0)
+        return;
+    const int16_t index = SpawnProcess(entity, code, entry_ip, TASK_CODE, 0, record);
+    if (index >= 0)
+        ExecuteProcess(index);
+}
+
+void ScriptMachine::PlanProcess(int index)
+{
+    if (index < 0 || index >= PROCESS_COUNT)
+        return;
+    if (processes_[index].state == ACTIVE)
+        processes_[index].state = PS_PLAN;
+}
+
+void ScriptMachine::SetProcessMouse(int index, int32_t x, int32_t y)
+{
+    if (ScriptProcess* process = GetProcess(index))
+    {
+        process->mouse_x = x;
+        process->mouse_y = y;
+    }
+}
+
+void ScriptMachine::SetProcessEventText(int index, const char* text)
+{
+    if (ScriptProcess* process = GetProcess(index))
+    {
+        memory_.Free(process->event_text);
+        process->event_text = text ? stack_.CopyText(text) : nullptr;
+    }
+}
+
+void ScriptMachine::SetProcessSender(int index, const char* text)
+{
+    if (ScriptProcess* process = GetProcess(index))
+    {
+        memory_.Free(process->sender);
+        process->sender = text ? stack_.CopyText(text) : nullptr;
+    }
+}
+
+ScriptCode ScriptMachine::GetProcessCode(const ScriptProcess& process, bool own_code)
+{
+    if (process.source != process.entity && !own_code)
+        return GetCodeObject(process.source, 0);
+    return GetCodeObject(process.entity, process.code);
+}
+
+const char* ScriptMachine::HandlerKindName(const ScriptProcess& process)
+{
+    if (process.entry_ip == 0)
+        return "FUNC";
+    const char* name = ::HandlerKindName(HandlerKindAtIp(GetProcessCode(process, true), process.entry_ip));
+    return name ? name : "FUNC";
+}
+
+void ScriptMachine::FreeProcess(ScriptProcess& process)
+{
+    if (process.callee != NO_PROCESS)
+    {
+        processes_[process.callee].caller = NO_PROCESS;
+        process.callee = NO_PROCESS;
+    }
+    process.state = FREE;
+    ReleaseProcess(process);
+}
+
+void ScriptMachine::ReleaseProcess(ScriptProcess& process)
+{
+    memory_.Free(process.event_text);
+    process.event_text = nullptr;
+    if (process.stack_top > 0)
+    {
+        if (!process.kill_flag)
+            printer_.ScriptPrintLevel(0, "Script memory leaks (stack) detected in process=%s (%s)",
+                                      process.name.CStr(), process.sender ? process.sender : "");
+        for (int i = process.stack_top - 1; i >= 0; --i)
+        {
+            StackEntry& entry = process.stack[i];
+            if (!process.kill_flag)
+            {
+                if ((entry.type == VALUE_STRING || entry.type == VALUE_IDENT) && entry.value.text)
+                    printer_.ScriptPrintLevel(0, " %4d: \"%s\"", i, entry.value.text);
+                else
+                    printer_.ScriptPrintLevel(0, " %4d: %x (%d)", i, static_cast<uint32_t>(entry.value.i),
+                                              entry.value.i);
+            }
+            stack_.release_entry(&entry);
+        }
+        process.stack_top = 0;
+    }
+    if (process.parameter_record != nullptr)
+    {
+        stack_.FreeScriptValue(process.parameter_record);
+        process.parameter_record = nullptr;
+    }
+    // Unmatched disable_begin commands are undone with the process; the command lands with its family.
+    process.disable_nesting = 0;
+    ReleaseLocals(process.locals, false);
+    memory_.Free(process.name_table);
+    process.name_table = nullptr;
+    memory_.Free(process.sender);
+    process.sender = nullptr;
+}
+
+void ScriptMachine::KillProcess(int index)
+{
+    ScriptProcess* process = GetProcess(index);
+    if (process == nullptr)
+        return;
+    // A broken chain of links could point back up; a kill visits each record once.
+    for (int guard = 0; process != nullptr && guard < PROCESS_COUNT; ++guard)
+    {
+        printer_.ScriptPrint("Kill %s, %s, %s", process->name.CStr(), HandlerKindName(*process),
+                             process->sender ? process->sender : "");
+        process->state = DONE;
+        process->kill_flag = 1;
+        ScriptProcess* callee = GetProcess(process->callee);
+        process = callee && IsLive(callee->state) ? callee : nullptr;
+    }
+}
+
+void ScriptMachine::KillInterruptedProcesses()
+{
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        ScriptProcess& process = processes_[i];
+        if (process.interrupt_request != 2 || !IsLive(process.state))
+            continue;
+        int top = i;
+        for (int guard = 0; guard < PROCESS_COUNT && processes_[top].caller != NO_PROCESS; ++guard)
+            top = processes_[top].caller;
+        KillProcess(top);
+    }
+}
+
+void ScriptMachine::KillProcessOf(const char* name, uint32_t kind)
+{
+    KillProcess(FindProcess(name, kind));
+}
+
+void ScriptMachine::KillEntityProcesses(EntityHandle entity)
+{
+    // The unpresented entity's own processes go, a STOP handler still waiting included.
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        const ScriptProcess& process = processes_[i];
+        if (process.state == FREE || process.state == PROTECTED)
+            continue;
+        if (entity == 0 || process.entity == entity)
+            KillProcess(i);
+    }
+}
+
+void ScriptMachine::KillAllButChain(int index)
+{
+    if (index < 0)
+        index = deferred_load_index_;
+    bool keep[PROCESS_COUNT] = {};
+    for (int i = index, guard = 0; i >= 0 && i < PROCESS_COUNT && guard < PROCESS_COUNT; ++guard)
+    {
+        keep[i] = true;
+        i = processes_[i].caller == NO_PROCESS ? -1 : processes_[i].caller;
+    }
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        if (keep[i] || processes_[i].state == FREE)
+            continue;
+        processes_[i].kill_flag = 1;
+        FreeProcess(processes_[i]);
+    }
+}
+
+void ScriptMachine::ResetProcessTable()
+{
+    for (ScriptProcess& process : processes_)
+    {
+        if (process.state == FREE)
+            continue;
+        process.kill_flag = 1;
+        if (process.callee != NO_PROCESS)
+        {
+            processes_[process.callee].caller = NO_PROCESS;
+            process.callee = NO_PROCESS;
+        }
+        process.state = FREE;
+        ReleaseProcess(process);
+    }
+    current_ = -1;
+    result_argument_ = "";
+    input_group_ = "";
+    printer_.ScriptPrintLevel(5, "done process table");
+    memory_.Dump(1, "Script Memory Dump After Reset Process Table");
+}
+
+void ScriptMachine::FreeAllProcesses()
+{
+    for (ScriptProcess& process : processes_)
+    {
+        ReleaseLocals(process.locals, false);
+        std::free(process.locals.records);
+        std::free(process.locals.index);
+        process.locals = LocalVariableTable();
+    }
+    ResetProcessTable();
+}
+
+void ScriptMachine::DumpProcessTable(int level)
+{
+    printer_.ScriptPrintLevel(level, "  ID Caller State     Handler    Name/Sender");
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        ScriptProcess& process = processes_[i];
+        if (process.state == FREE)
+            continue;
+        printer_.ScriptPrintLevel(level, "%4d  %4d  %-9s %-10s %s", i, static_cast<int16_t>(process.caller),
+                                  ProcessStateName(process.state), HandlerKindName(process), process.name.CStr());
+        printer_.ScriptPrintLevel(level, "                   %s", process.sender ? process.sender : "");
+    }
+}
+
+int ScriptMachine::FindProcess(const char* name, uint32_t kind)
+{
+    uint32_t code_value = 0;
+    const EntityHandle entity = host_.ResolveCodeName(name, &code_value);
+    if (entity == 0)
+        return -1;
+    uint16_t entry = 0;
+    if (kind != 0)
+    {
+        const ScriptCode code = GetCodeObject(entity, code_value);
+        const uint8_t* slot = FindHandlerSlot(code, kind);
+        if (slot == nullptr || SlotEntryIp(slot) == 0)
+            return -1;
+        entry = SlotEntryIp(slot);
+    }
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        const ScriptProcess& process = processes_[i];
+        const bool live = process.state == ACTIVE || process.state == PASSIVE || process.state == PROTECTED;
+        if (live && process.entity == entity && process.code == code_value && process.entry_ip == entry)
+            return i;
+    }
+    return -1;
+}
+
+bool ScriptMachine::IsRegistrationInProgress(EntityHandle entity)
+{
+    for (const ScriptProcess& process : processes_)
+        if (process.state == PROTECTED && process.entity == entity && process.entry_ip == 0)
+            return true;
+    return false;
+}
+
+bool ScriptMachine::AddObject(const char* name, bool quiet)
+{
+    const EntityHandle entity = host_.FindEntity(name);
+    if (entity == 0)
+    {
+        printer_.ScriptPrint("Cannot add entity %s. Entity not found.", name);
+        return false;
+    }
+    if (host_.GetEntityFlag(entity, 0))
+    {
+        if (!quiet)
+            printer_.ScriptPrint("Cannot add entity %s. Entity is already active.", name);
+        return false;
+    }
+    host_.SetEntityFlag(entity, 0, true);
+    return true;
+}
+
+bool ScriptMachine::HideObject(const char* name, bool quiet)
+{
+    const EntityHandle entity = host_.FindEntity(name);
+    if (entity == 0)
+    {
+        printer_.ScriptPrint("Cannot hide entity %s. Entity not found.", name);
+        return false;
+    }
+    if (!host_.GetEntityFlag(entity, 0))
+    {
+        if (!quiet)
+            printer_.ScriptPrint("Cannot hide entity %s. Entity is not present.", name);
+        return false;
+    }
+    host_.SetEntityFlag(entity, 0, false);
+    return true;
+}
+
+bool ScriptMachine::IsInInputGroup(EntityHandle entity, const char* group)
+{
+    const char* name = group ? group : input_group_.CStr();
+    if (name == nullptr || *name == '\0')
+        return true;
+    const EngineString path = host_.EntityPath(entity);
+    uint8_t value = 0;
+    if (!ShellReadVariable(path.CStr(), name, &value, VALUE_BOOLEAN))
+        return false;
+    return value != 0;
+}

@@ -1,0 +1,338 @@
+// The process runner, which acts on the interpreter's result codes, and the scheduler around it.
+
+#include "engine/script/script_machine.h"
+
+namespace
+{
+bool EndsPass(int result)
+{
+    return result == PS_LOADGAME || result == PS_RUNSCENE || result == PS_CALLSCENE || result == PS_RETURNSCENE;
+}
+} // namespace
+
+int ScriptMachine::ExecuteProcess(int index)
+{
+    if (index < 0 || index >= PROCESS_COUNT)
+        return DONE;
+    ScriptProcess& process = processes_[index];
+    if (process.kind == USER_HANDLER && process.ip == process.entry_ip)
+    {
+        const bool grouped = !input_group_.IsEmpty() && !IsInInputGroup(process.entity, nullptr);
+        if (!host_.IsUserEnabled() || grouped)
+        {
+            process.state = DONE;
+            return PS_SKIPPED;
+        }
+    }
+    for (;;)
+    {
+        current_ = index;
+        const int code = InterpretProcess(process);
+        switch (code)
+        {
+        case DONE:
+            FreeProcess(process);
+            current_ = -1;
+            return DONE;
+        case PS_CTXSW:
+            current_ = -1;
+            host_.CursorPosition(&process.mouse_x, &process.mouse_y);
+            return PS_CTXSW;
+        case PS_RUNSCENE:
+            host_.EnterScene(result_argument_.CStr());
+            FreeProcess(process);
+            current_ = -1;
+            return code;
+        case PS_CALLSCENE:
+            host_.CallScene(result_argument_.CStr());
+            FreeProcess(process);
+            current_ = -1;
+            return code;
+        case PS_RETURNSCENE:
+            if (!host_.ReturnScene())
+                continue;
+            FreeProcess(process);
+            current_ = -1;
+            return code;
+        case PS_ADDOBJECT:
+        case PS_HIDEOBJECT:
+        case PS_NEWGAME:
+        case PS_LOADNODE:
+        case PS_SETONMOUSE:
+            // The process is held while the runner acts for it, then goes on.
+            current_ = -1;
+            process.state = PROTECTED;
+            ActFor(index, code);
+            process.state = ACTIVE;
+            continue;
+        case PS_LOADGAME:
+            deferred_load_code_ = PS_LOADGAME;
+            deferred_load_index_ = index;
+            KillAllButChain(-1);
+            current_ = -1;
+            return PS_LOADGAME;
+        case PS_CALL:
+        case PS_CALLNOWAIT:
+        {
+            const int result = RunCall(process, index, code);
+            if (result == PS_QUIT)
+                return PS_QUIT;
+            if (process.state == ACTIVE)
+                continue;
+            current_ = -1;
+            return result;
+        }
+        case PS_QUIT:
+            return PS_QUIT;
+        case PS_NOP:
+            current_ = -1;
+            return PS_NOP;
+        default:
+            // 0, 1, 3 to 6, 19 and codes above 21: the interpreter runs again.
+            if (process.state == FREE)
+                return DONE;
+            continue;
+        }
+    }
+}
+
+void ScriptMachine::ActFor(int index, int code)
+{
+    const EngineString name = result_argument_;
+    switch (code)
+    {
+    case PS_ADDOBJECT:
+        AddObject(name.CStr(), false);
+        return;
+    case PS_HIDEOBJECT:
+        HideObject(name.CStr(), false);
+        return;
+    case PS_NEWGAME:
+        KillAllButChain(index);
+        host_.NewGame();
+        return;
+    case PS_LOADNODE:
+        host_.LoadNode(name.CStr());
+        return;
+    default:
+        host_.SetObjectOnMouse(name.CStr());
+        return;
+    }
+}
+
+int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
+{
+    process.state = PROTECTED;
+    const EngineString name = result_argument_;
+    const uint32_t kind = call_handler_kind_;
+    uint32_t code_value = 0;
+    const EntityHandle entity = host_.ResolveCodeName(name.CStr(), &code_value);
+    if (entity == 0)
+    {
+        printer_.ScriptPrint("Function/Handler %s not found in %s.", name.CStr(), process.name.CStr());
+        process.state = ACTIVE;
+        return code;
+    }
+    const bool entity_main = host_.CodeVariableName(entity, code_value) == "_main";
+    uint16_t ip = 0;
+    int32_t process_kind = FUNCTION_CALL;
+    EntityHandle source = 0;
+    if (kind != 0)
+    {
+        if (!entity_main)
+        {
+            printer_.ScriptPrint("Attempt to call function script (%s) as handler in %s.", name.CStr(),
+                                 process.name.CStr());
+            process.state = ACTIVE;
+            return code;
+        }
+        const ScriptCode object = GetCodeObject(entity, code_value);
+        const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
+        if (slot == nullptr || SlotEntryIp(slot) == 0)
+        {
+            printer_.ScriptPrint("Handler (%s) not found in %s.", name.CStr(), process.name.CStr());
+            process.state = ACTIVE;
+            return code;
+        }
+        ip = SlotEntryIp(slot);
+        source = SlotSource(slot);
+        process_kind = CALLED_HANDLER;
+    }
+    else if (entity_main)
+    {
+        printer_.ScriptPrint("Attempt to call entity script (%s) as function in %s.", name.CStr(),
+                             process.name.CStr());
+        process.state = ACTIVE;
+        return code;
+    }
+
+    current_ = index;
+    const int16_t callee_index = SpawnProcess(entity, code_value, ip, process_kind, source, nullptr);
+    if (callee_index < 0)
+    {
+        process.state = ACTIVE;
+        return code;
+    }
+    ScriptProcess& callee = processes_[callee_index];
+    callee.mouse_x = process.mouse_x;
+    callee.mouse_y = process.mouse_y;
+    SetProcessEventText(callee_index, process.event_text);
+    SetProcessSender(callee_index, process.name.CStr());
+
+    const int result = ExecuteProcess(callee_index);
+    current_ = index;
+    if (result == PS_QUIT)
+        return PS_QUIT;
+    if (callee.state == ACTIVE)
+    {
+        if (code == PS_CALL)
+        {
+            callee.state = PS_CALL;
+        }
+        else
+        {
+            callee.caller = NO_PROCESS;
+            process.callee = NO_PROCESS;
+            process.state = ACTIVE;
+        }
+    }
+    else if (callee.state == PROTECTED && code == PS_CALLNOWAIT)
+    {
+        callee.caller = NO_PROCESS;
+        process.callee = NO_PROCESS;
+        process.state = ACTIVE;
+    }
+    return code;
+}
+
+void ScriptMachine::ReapProcesses()
+{
+    for (ScriptProcess& process : processes_)
+    {
+        if (process.interrupt_request == 1)
+            process.interrupt_request = 2;
+        if (process.state == DONE)
+        {
+            printer_.ScriptPrintLevel(5, "Process done: %s, %s", process.name.CStr(),
+                                      process.sender ? process.sender : "");
+            FreeProcess(process);
+        }
+        else if (process.state == PS_CALL)
+        {
+            process.state = ACTIVE;
+        }
+    }
+}
+
+int ScriptMachine::SchedulerPass()
+{
+    ReapProcesses();
+    int last = PS_NOP;
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        if (processes_[i].state != ACTIVE)
+            continue;
+        last = ExecuteProcess(i);
+        if (last == PS_QUIT)
+            return 1;
+        if (EndsPass(last))
+            break;
+    }
+    ReapProcesses();
+    return last == PS_LOADGAME ? 1 : 0;
+}
+
+int ScriptMachine::InterpreterPass()
+{
+    if (interpreter_stopped_ != last_reported_stopped_)
+    {
+        printer_.ScriptPrint(interpreter_stopped_ ? "Interpreter stopped." : "Interpreter running.");
+        last_reported_stopped_ = interpreter_stopped_;
+    }
+    return SchedulerPass();
+}
+
+int ScriptMachine::ExecutePlannedProcesses()
+{
+    const uint32_t depth = ++plan_depth_;
+    for (ScriptProcess& process : processes_)
+        if (process.state == PS_PLAN && process.plan_stamp == 0)
+            process.plan_stamp = depth;
+    int last = PS_NOP;
+    for (int i = 0; i < PROCESS_COUNT; ++i)
+    {
+        ScriptProcess& process = processes_[i];
+        if (process.state != PS_PLAN || process.plan_stamp != depth)
+            continue;
+        process.state = ACTIVE;
+        last = ExecuteProcess(i);
+        if (last == PS_QUIT)
+            return PS_QUIT;
+        if (last == PS_LOADGAME || last == PS_RUNSCENE || last == PS_CALLSCENE || last == PS_NEWGAME ||
+            last == PS_RETURNSCENE)
+            break;
+    }
+    for (ScriptProcess& process : processes_)
+    {
+        if (process.state == PS_CALL)
+            process.state = ACTIVE;
+        else if (process.state == DONE)
+        {
+            printer_.ScriptPrintLevel(5, "Process done: %s, %s", process.name.CStr(),
+                                      process.sender ? process.sender : "");
+            FreeProcess(process);
+        }
+        if (process.plan_stamp == depth)
+            process.plan_stamp = 0;
+    }
+    --plan_depth_;
+    return last;
+}
+
+bool ScriptMachine::RunDeferredLoad()
+{
+    if (deferred_load_code_ != PS_LOADGAME)
+        return false;
+    const int index = deferred_load_index_;
+    host_.LoadGame(static_cast<int>(call_handler_kind_));
+    deferred_load_code_ = PS_NOP;
+    deferred_load_index_ = -1;
+    return ExecuteProcess(index) == PS_QUIT;
+}
+
+bool ScriptMachine::RegisterObject(EntityHandle entity, uint32_t code, EntityHandle import_source)
+{
+    current_ = -1;
+    const int16_t index = SpawnProcess(entity, code, 0, HANDLER_REGISTRATION, import_source, nullptr);
+    if (index < 0)
+        return false;
+    ScriptProcess& process = processes_[index];
+    current_ = index;
+    int result = ScanObjectCode(process);
+    while (result == PS_IMPORT)
+    {
+        const EngineString name = result_argument_;
+        uint32_t imported_code = 0;
+        const EntityHandle imported = host_.ResolveCodeName(name.CStr(), &imported_code);
+        const EngineString path = host_.EntityPath(entity);
+        if (imported == 0)
+            printer_.ScriptPrint("Cannot import %s in %s.", name.CStr(), path.CStr());
+        else if (imported == entity || imported == import_source)
+            printer_.ScriptPrint("Cannot import itself %s.", path.CStr());
+        else if (IsRegistrationInProgress(imported))
+            printer_.ScriptPrint("Cannot import in %s. Nested import.", path.CStr());
+        else
+        {
+            process.state = PROTECTED;
+            const int saved = current_;
+            RegisterObject(entity, code, imported);
+            current_ = saved;
+            process.state = ACTIVE;
+        }
+        result = ScanObjectCode(process);
+    }
+    current_ = -1;
+    const bool registered = process.state != ERROR;
+    FreeProcess(process);
+    return registered;
+}

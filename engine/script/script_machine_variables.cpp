@@ -1,0 +1,460 @@
+// Resolving script names to local or entity variables, reading and writing them, and binding a function's
+// parameters.
+
+#include "engine/script/script_machine.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+bool IsStoredValueType(int32_t type)
+{
+    return type == VALUE_INT || type == VALUE_FLOAT || type == VALUE_STRING || type == VALUE_TABLE_STRING ||
+           type == VALUE_VAR_STRING;
+}
+} // namespace
+
+int ScriptMachine::ShellGetVariable(const char* path, int32_t* type, void** value, uint16_t index_count,
+                                    const uint16_t* indexes, EntityHandle* entity, uint32_t* code, bool silent)
+{
+    (void)silent;
+    return host_.ReadVariable(path, value, type, index_count, indexes, entity, code, *type == VALUE_ANY);
+}
+
+int ScriptMachine::ShellSetVariable(const char* path, const void* value, int32_t type, uint16_t index_count,
+                                    const uint16_t* indexes, EntityHandle* entity, uint32_t* code)
+{
+    return host_.WriteVariable(path, value, type, index_count, indexes, entity, code);
+}
+
+int ScriptMachine::ShellGetVariableOf(const char* entity_path, const char* name, int32_t* type, void** value,
+                                      uint16_t index_count, const uint16_t* indexes, bool silent)
+{
+    EntityHandle entity = host_.FindEntity(entity_path);
+    if (entity == 0)
+        return -1;
+    uint32_t code = 0;
+    return ShellGetVariable(name, type, value, index_count, indexes, &entity, &code, silent);
+}
+
+int ScriptMachine::ShellSetVariableOf(const char* entity_path, const char* name, const void* value, int32_t type,
+                                      uint16_t index_count, const uint16_t* indexes)
+{
+    EntityHandle entity = host_.FindEntity(entity_path);
+    if (entity == 0)
+        return -1;
+    uint32_t code = 0;
+    return ShellSetVariable(name, value, type, index_count, indexes, &entity, &code);
+}
+
+bool ScriptMachine::ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested)
+{
+    int32_t type = requested;
+    void* value = nullptr;
+    if (ShellGetVariableOf(entity_path, name, &type, &value, 0, nullptr, true) != 1 || value == nullptr)
+        return false;
+    switch (type)
+    {
+    case VALUE_INT:
+    case VALUE_FLOAT:
+        std::memcpy(out, value, 4);
+        return true;
+    case VALUE_BOOLEAN:
+        std::memcpy(out, value, 1);
+        return true;
+    case VALUE_STRING:
+        std::strcpy(static_cast<char*>(out), static_cast<const char*>(value));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void* ScriptMachine::FollowStructMembers(int result, int32_t name_index, const char* name, int32_t* type,
+                                         void** value, EntityHandle* entity, uint32_t* code, bool silent)
+{
+    const int32_t requested = *type;
+    for (int guard = 0; result == -4 && guard < STACK_SIZE; ++guard)
+    {
+        const char* member = nullptr;
+        if (name_index >= 0)
+        {
+            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR)
+            {
+                const int32_t member_index = stack_.At(1).value.i;
+                if (stack_.IsMemberName(member_index))
+                {
+                    stack_.pop_var(nullptr, nullptr);
+                    member = stack_.name_text(member_index);
+                }
+            }
+        }
+        else
+        {
+            member = stack_.pop_struct_ident(nullptr, nullptr);
+        }
+        if (member == nullptr)
+        {
+            result = -2;
+            break;
+        }
+        struct_member_ = true;
+        *type = requested;
+        result = ShellGetVariable(member, type, value, 0, nullptr, entity, code, silent);
+    }
+    if (result == 1)
+    {
+        if (*type == VALUE_BOOLEAN && *value != nullptr)
+        {
+            const int32_t widened = *static_cast<uint8_t*>(*value);
+            std::memcpy(*value, &widened, sizeof(widened));
+            *type = VALUE_INT;
+        }
+        return *value;
+    }
+    if (!silent)
+    {
+        if (result == -1)
+            printer_.ScriptPrint("Variable %s used before definition\n", name);
+        else if (result == -3)
+            printer_.ScriptPrint("Invalid array index of %s.", name);
+        else
+            printer_.ScriptPrint("Unexpected type (%s) of variable %s.", ValueTypeName(*type), name);
+        error_ = ERROR_VARIABLE;
+    }
+    return nullptr;
+}
+
+void* ScriptMachine::ResolveValue(int32_t name_index, int32_t* type, uint16_t index_count, uint16_t* indexes,
+                                  bool silent, uint16_t record, const char* name)
+{
+    struct_member_ = false;
+    uint16_t* taken_list = nullptr;
+    bool entity_only = false;
+    if (record == LOCAL_NONE)
+    {
+        if (name != nullptr)
+        {
+            entity_only = true;
+        }
+        else if (name_index >= 0)
+        {
+            name = stack_.name_text(name_index);
+        }
+        else
+        {
+            name = stack_.pop_ident(&index_count, &taken_list, false);
+            indexes = taken_list;
+        }
+        if (name == nullptr)
+        {
+            memory_.Free(taken_list);
+            return nullptr;
+        }
+        if (!entity_only)
+        {
+            const int found = FindLocal(name);
+            record = found >= 0 ? static_cast<uint16_t>(found) : LOCAL_NONE;
+        }
+    }
+    void* result = nullptr;
+    if (record != LOCAL_NONE && locals_ != nullptr && record < locals_->count)
+    {
+        result = ReadLocal(locals_->records[record], type, index_count, indexes, silent);
+    }
+    else
+    {
+        EntityHandle entity = 0;
+        uint32_t code = 0;
+        void* value = nullptr;
+        const int read = ShellGetVariable(name, type, &value, index_count, indexes, &entity, &code, silent);
+        result = FollowStructMembers(read, name_index, name, type, &value, &entity, &code, silent);
+    }
+    memory_.Free(taken_list);
+    return result;
+}
+
+int ScriptMachine::WriteStructMember(int32_t name_index, const void* value, int32_t type, EntityHandle* entity,
+                                     uint32_t* code)
+{
+    int result = -4;
+    for (int guard = 0; result == -4 && guard < STACK_SIZE; ++guard)
+    {
+        const char* member = nullptr;
+        if (name_index >= 0)
+        {
+            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR && stack_.IsMemberName(stack_.At(1).value.i))
+                member = stack_.name_text(stack_.pop_var(nullptr, nullptr));
+        }
+        else if (stack_.Top() > 1)
+        {
+            // The identifier on top is the struct's own name; its member part lies below it.
+            member = stack_.top_ident(2, nullptr, nullptr, true);
+        }
+        if (member == nullptr)
+            return -2;
+        struct_member_ = true;
+        result = ShellSetVariable(member, value, type, 0, nullptr, entity, code);
+    }
+    return result;
+}
+
+void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t type, uint16_t index_count,
+                                uint16_t* indexes)
+{
+    struct_member_ = false;
+    const char* name = nullptr;
+    const bool from_stack = name_index < 0;
+    uint16_t* stack_list = nullptr;
+    if (from_stack)
+    {
+        name = stack_.top_ident(1, &index_count, &stack_list, false);
+        indexes = stack_list;
+    }
+    else
+    {
+        name = stack_.name_text(name_index);
+    }
+    if (name == nullptr)
+    {
+        if (from_stack)
+            stack_.drop();
+        return;
+    }
+    const int found = FindLocal(name);
+    if (found >= 0)
+    {
+        const int stored = StoreLocal(static_cast<uint16_t>(found), name, value, type, index_count, indexes);
+        if (stored == -3)
+        {
+            printer_.ScriptPrint("Invalid array index for %s.", name);
+            error_ = ERROR_VARIABLE;
+        }
+        else if (stored == -2)
+        {
+            printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), name);
+            error_ = ERROR_VARIABLE;
+        }
+    }
+    else if (type == VALUE_IDENT || type == VALUE_ERROR || (!IsStoredValueType(type) && type != VALUE_RESOURCEID))
+    {
+        printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), name);
+        error_ = ERROR_VARIABLE;
+    }
+    else
+    {
+        EntityHandle entity = 0;
+        uint32_t code = 0;
+        int written = ShellSetVariable(name, value, type, index_count, indexes, &entity, &code);
+        if (written == -4)
+            written = WriteStructMember(name_index, value, type, &entity, &code);
+        if (written == -1)
+        {
+            // The identifier's text may live in the stack entry: keep a copy while the local is made.
+            char copy[EvaluationStack::IDENT_BUFFER_SIZE];
+            std::strncpy(copy, name, sizeof(copy) - 1);
+            copy[sizeof(copy) - 1] = '\0';
+            const int stored = StoreLocal(LOCAL_NONE, copy, value, type, index_count, indexes);
+            if (stored == -2)
+            {
+                printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), copy);
+                error_ = ERROR_VARIABLE;
+            }
+            else if (stored == -3)
+            {
+                printer_.ScriptPrint("Invalid array index for %s.", copy);
+                error_ = ERROR_VARIABLE;
+            }
+        }
+        else if (written == -2)
+        {
+            printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), name);
+            error_ = ERROR_VARIABLE;
+        }
+        else if (written == -3)
+        {
+            printer_.ScriptPrint("Invalid array index for %s.", name);
+            error_ = ERROR_VARIABLE;
+        }
+    }
+    if (from_stack)
+        stack_.drop();
+}
+
+void ScriptMachine::AssignTop()
+{
+    const int32_t type = stack_.top_raw_type(1);
+    if (error_ != ERROR_NONE || !IsStoredValueType(type))
+        return;
+    int32_t popped_type = VALUE_UNKNOWN;
+    void* value = stack_.pop_value(&popped_type);
+    SetVariable(-1, value, type == VALUE_VAR_STRING || type == VALUE_TABLE_STRING ? type : popped_type, 0, nullptr);
+    if (type == VALUE_STRING)
+        memory_.Free(value);
+}
+
+void ScriptMachine::PushVariableValue()
+{
+    int32_t type = VALUE_ANY;
+    void* value = ResolveValue(-1, &type, 0, nullptr, false, LOCAL_NONE, nullptr);
+    if (value == nullptr)
+        return;
+    switch (type)
+    {
+    case VALUE_INT:
+    case VALUE_BOOLEAN:
+    case VALUE_FLOAT:
+    case VALUE_RESOURCEID:
+    case VALUE_STRING:
+    case VALUE_TABLE_STRING:
+        stack_.push(value, type);
+        return;
+    default:
+        printer_.ScriptPrint("Unsupported variable type (%s) in get function.", ValueTypeName(type));
+        error_ = ERROR_VARIABLE;
+        return;
+    }
+}
+
+bool ScriptMachine::IdentifierExists()
+{
+    uint16_t index_count = 0;
+    uint16_t* indexes = nullptr;
+    const char* name = stack_.pop_ident(&index_count, &indexes, false);
+    bool exists = false;
+    if (name != nullptr)
+    {
+        const int record = FindLocal(name);
+        if (record >= 0)
+        {
+            int32_t type = VALUE_ANY;
+            exists = ReadLocal(locals_->records[record], &type, index_count, indexes, true) != nullptr;
+        }
+        else
+        {
+            int32_t type = VALUE_ANY;
+            void* value = nullptr;
+            EntityHandle entity = 0;
+            uint32_t code = 0;
+            const int read = ShellGetVariable(name, &type, &value, index_count, indexes, &entity, &code, true);
+            exists = read == 1 || (read == -4 &&
+                                   FollowStructMembers(read, -1, name, &type, &value, &entity, &code, true) != nullptr);
+        }
+    }
+    memory_.Free(indexes);
+    return exists;
+}
+
+void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
+{
+    const StackEntry* values = nullptr;
+    int count = 0;
+    StackEntry task_values[STACK_SIZE];
+    if (process.kind == FUNCTION_CALL)
+    {
+        ScriptProcess* caller = GetProcess(process.caller);
+        if (caller != nullptr && caller->call_arguments != nullptr)
+        {
+            values = caller->call_arguments;
+            count = caller->call_argument_count;
+        }
+    }
+    else if (process.kind == TASK_CODE && process.parameter_record != nullptr)
+    {
+        count = ParameterCount(process.parameter_record);
+        count = count < 0 ? 0 : (count > STACK_SIZE ? STACK_SIZE : count);
+        for (int i = 0; i < count; ++i)
+            task_values[i] = ParameterAt(process.parameter_record, i);
+        values = task_values;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        char name[EvaluationStack::IDENT_BUFFER_SIZE];
+        if (i < declared)
+        {
+            const char* popped = stack_.pop_ident(nullptr, nullptr, false);
+            if (popped == nullptr)
+                return;
+            std::strncpy(name, popped, sizeof(name) - 1);
+            name[sizeof(name) - 1] = '\0';
+        }
+        else
+        {
+            std::snprintf(name, sizeof(name), "%s.__param%03d", process.name.CStr(), i);
+        }
+        const StackEntry& value = values[i];
+        const int found = FindLocal(name);
+        const uint16_t record = found >= 0 ? static_cast<uint16_t>(found) : LOCAL_NONE;
+        switch (value.type)
+        {
+        case VALUE_INT:
+        case VALUE_FLOAT:
+        case VALUE_RESOURCEID:
+            StoreLocal(record, name, &value.value, value.type, 0, nullptr);
+            break;
+        case VALUE_STRING:
+        case VALUE_TABLE_STRING:
+        case VALUE_VAR_STRING:
+            StoreLocal(record, name, value.value.text ? value.value.text : "", VALUE_STRING, 0, nullptr);
+            break;
+        default:
+            printer_.ScriptPrint("Function parameter %d invalid type (%s)\n", i, ValueTypeName(value.type));
+            error_ = ERROR_STACK_INVALIDTYPE;
+            return;
+        }
+    }
+    if (count < declared)
+    {
+        while (error_ == ERROR_NONE)
+            stack_.drop();
+        printer_.ScriptPrint("Bad number of parameters in function call");
+    }
+}
+
+void ScriptMachine::StackToVarIdent()
+{
+    if (stack_.top_raw_type(1) != VALUE_VAR)
+    {
+        if (error_ == ERROR_NONE)
+        {
+            printer_.ScriptPrint("stack_to_varident stack invalid type (%s)\n", ValueTypeName(stack_.top_raw_type(1)));
+            error_ = ERROR_STACK_INVALIDTYPE;
+        }
+        return;
+    }
+    uint16_t index_count = 0;
+    uint16_t* indexes = nullptr;
+    const int32_t name_index = stack_.pop_var(&index_count, &indexes);
+    const char* name = stack_.name_text(name_index);
+    if (name == nullptr)
+    {
+        memory_.Free(indexes);
+        return;
+    }
+    const int record = FindLocal(name);
+    int32_t type = VALUE_STRING;
+    if (record >= 0)
+    {
+        void* text = ReadLocal(locals_->records[record], &type, index_count, indexes, false);
+        if (text != nullptr && (type == VALUE_STRING || type == VALUE_TABLE_STRING))
+        {
+            StackEntry entry = {};
+            entry.type = VALUE_VAR_IDENT;
+            entry.value.text = static_cast<char*>(text);
+            stack_.push_typed(entry);
+        }
+        else if (error_ == ERROR_NONE)
+        {
+            printer_.ScriptPrint("Unexpected type (%s) of variable %s.", ValueTypeName(type), name);
+            error_ = ERROR_VARIABLE;
+        }
+    }
+    else
+    {
+        void* text = ResolveValue(-1, &type, index_count, indexes, false, LOCAL_NONE, name);
+        if (text != nullptr)
+            stack_.push_ident(static_cast<const char*>(text), 0, nullptr, false);
+    }
+    memory_.Free(indexes);
+}

@@ -1,0 +1,133 @@
+#include "engine/script/script_memory.h"
+
+#include "engine/script/script_printer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+const uint32_t MOST_BUSY = ScriptMemory::BLOCK_COUNT - 1;
+// How much of a block the dump shows: enough to recognise a name or a text, never the whole block.
+const size_t DUMP_PREFIX = 64;
+
+uint32_t AddressWord(const void* pointer)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+} // namespace
+
+ScriptMemory::~ScriptMemory()
+{
+    list_.Release();
+}
+
+void ScriptMemory::Init()
+{
+    list_.Init(ItemList::MODE_HEAP, "script memory", ItemList::HEADER_SIZE + BLOCK_SIZE, BLOCK_COUNT, &printer_);
+    peak_ = 0;
+    active_ = true;
+}
+
+void* ScriptMemory::Alloc(int32_t size)
+{
+    if (size < 1)
+        return nullptr;
+    if (active_ && size <= BLOCK_SIZE)
+    {
+        uint8_t* item = list_.BusyCount() < MOST_BUSY ? list_.Take() : nullptr;
+        if (item != nullptr)
+        {
+            if (list_.BusyCount() > peak_)
+            {
+                peak_ = list_.BusyCount();
+                if (peak_ == 500 || peak_ == 1000 || peak_ == 1500)
+                    ReportPeak(0);
+            }
+            if (size > max_size_)
+                max_size_ = size;
+            return ItemList::DataOf(item);
+        }
+        if (!table_full_warned_)
+        {
+            printer_.ScriptPrintLevel(0, "WARNING: ScriptMemory Table is full!");
+            table_full_warned_ = true;
+            Dump(0, nullptr);
+        }
+    }
+    void* block = std::malloc(static_cast<size_t>(size));
+    printer_.ScriptPrintLevel(1, "WARNING: Standard malloc used. (ptr=%x, size=%d)", AddressWord(block), size);
+    return block;
+}
+
+void ScriptMemory::Free(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    if (active_ && list_.ContainsAddress(pointer))
+    {
+        uint8_t* item = list_.ItemOfData(pointer);
+        if (item == nullptr || ItemList::TagOf(item) != ItemList::TAG_BUSY)
+        {
+            printer_.ScriptPrintLevel(0, "FATAL ERROR! BAD FREE USED!");
+            return;
+        }
+        list_.Give(item);
+        return;
+    }
+    printer_.ScriptPrintLevel(1, "WARNING: Standard free used. (ptr=%x)", AddressWord(pointer));
+    std::free(pointer);
+}
+
+void ScriptMemory::Dump(int level, const char* title)
+{
+    if (!active_)
+        return;
+    printer_.ScriptPrintLevel(level, "%s", "");
+    if (title != nullptr)
+        printer_.ScriptPrintLevel(level, "%s (Peak=%d, MaxSize=%d)", title, static_cast<int>(peak_), max_size_);
+    if (list_.BusyCount() == 0)
+    {
+        printer_.ScriptPrintLevel(level, "Script Memory is empty.");
+        return;
+    }
+    uint8_t* head = list_.FirstBusy();
+    uint8_t* item = head;
+    int number = 0;
+    do
+    {
+        char prefix[DUMP_PREFIX + 1];
+        const char* data = reinterpret_cast<const char*>(ItemList::DataOf(item));
+        size_t length = 0;
+        while (length < DUMP_PREFIX && data[length] != '\0')
+            ++length;
+        std::memcpy(prefix, data, length);
+        prefix[length] = '\0';
+        printer_.ScriptPrintLevel(level, "item %4d: %x \"%s\"", number++, AddressWord(item), prefix);
+        item = list_.NextInRing(item);
+    } while (item != nullptr && item != head);
+    printer_.ScriptPrintLevel(level, "%s", "");
+}
+
+void ScriptMemory::ReportPeak(int level)
+{
+    printer_.ScriptPrintLevel(level, "Script Memory Peak Counter = %d (current = %d) MaxSize = %d",
+                              static_cast<int>(peak_), static_cast<int>(list_.BusyCount()), max_size_);
+}
+
+void ScriptMemory::Reset()
+{
+    list_.Reset();
+    peak_ = 0;
+    table_full_warned_ = false;
+}
+
+void ScriptMemory::Release()
+{
+    if (!active_)
+        return;
+    ReportPeak(0);
+    Dump(1, nullptr);
+    list_.Release();
+    active_ = false;
+}

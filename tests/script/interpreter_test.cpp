@@ -1,0 +1,241 @@
+#include "script_fixture.h"
+
+#include <cstring>
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ScriptFixture, ArithmeticFollowsTheOperandTypes)
+{
+    CodeBuilder code;
+    const int f = code.Name("%?");
+    const int a = code.Name("a");
+    const int b = code.Name("b");
+    code.PushInt(1).PushFloat(2.5f).Op(32).Print(f, 1);
+    code.PushInt(7).PushInt(2).Op(35).Print(f, 1);
+    code.PushInt(-7).PushInt(2).Op(36).Print(f, 1);
+    code.PushString(a).PushString(b).Op(32).Print(f, 1);
+    code.PushString(a).PushString(a).Op(26).Print(f, 1);
+    code.PushString(a).PushString(b).Op(29).Print(f, 1);
+    code.PushFloat(5.0f).PushFloat(0.0f).Op(35).Print(f, 1);
+    code.End();
+    AddFunction("Game", "math", code);
+    EXPECT_EQ(Run("Game", "math"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"3.500000", "3", "-1", "ab", "1", "1", "inf"}));
+}
+
+TEST_F(ScriptFixture, ResourceIdsCompareWithTheHashOfAText)
+{
+    CodeBuilder code;
+    const int f = code.Name("%? %?");
+    const int door = code.Name("door");
+    code.PushString(door).Op(155).PushString(door).Op(26);
+    code.PushString(door).Op(155).PushString(door).Op(27);
+    code.Print(f, 2).End();
+    AddFunction("Game", "ids", code);
+    Run("Game", "ids");
+    EXPECT_EQ(Printed(), Lines{"1 0"});
+}
+
+TEST_F(ScriptFixture, DivisionByIntegerZeroEndsTheProcess)
+{
+    for (const bool float_dividend : {false, true})
+    {
+        CodeBuilder code;
+        const int f = code.Name("never");
+        if (float_dividend)
+            code.PushFloat(5.0f);
+        else
+            code.PushInt(5);
+        code.PushInt(0).Op(35).Print(f, 0).End();
+        AddFunction("Game", float_dividend ? "fdiv" : "idiv", code);
+        EXPECT_EQ(Run("Game", float_dividend ? "fdiv" : "idiv"), DONE);
+    }
+    const Lines printed = Printed();
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[0], "division by zero.");
+    EXPECT_EQ(printed[1].rfind("DIVISION ERROR encountered at addr ", 0), 0u);
+    EXPECT_NE(printed[1].find(" in object 'Game.idiv'"), std::string::npos);
+    EXPECT_NE(printed[3].find(" in object 'Game.fdiv'"), std::string::npos);
+}
+
+TEST_F(ScriptFixture, LoopsWithLocalsAddUp)
+{
+    // sum = 0; i = 1; while (i <= 10) { sum += i; i++; } print sum
+    CodeBuilder code;
+    const int sum = code.Name("sum");
+    const int i = code.Name("i");
+    const int f = code.Name("sum=%d");
+    code.PushInt(0).Store(sum).PushInt(1).Store(i);
+    const size_t top = code.Here();
+    code.Load(i).PushInt(10).Op(31);
+    const size_t exit = code.Jump(8);
+    code.Load(i).Var(sum).Op(53).Op(10);
+    code.Var(i).Op(49).Op(10);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(sum).Print(f, 1).End();
+    AddFunction("Game", "loop", code);
+    Run("Game", "loop");
+    EXPECT_EQ(Printed(), Lines{"sum=55"});
+}
+
+TEST_F(ScriptFixture, FunctionCallsPassArgumentsAndReturnAResult)
+{
+    CodeBuilder add;
+    const int a = add.Name("a");
+    const int b = add.Name("b");
+    const int extra = add.Name("%d received, third %d");
+    add.Var(b).Var(a).Op(5).I32(2);
+    add.Op(167).PushInt(2).Op(113).Print(extra, 2);
+    add.Load(a).Load(b).Op(32).End();
+    AddFunction("Game", "add", add);
+
+    CodeBuilder caller;
+    const int name = caller.Name("Game.add");
+    const int r = caller.Name("r");
+    const int f = caller.Name("result %d");
+    caller.Op(111).PushInt(2).PushInt(3).PushInt(40).PushString(name).Op(97).Op(110).I32(3).Op(112);
+    caller.Store(r).Load(r).Print(f, 1).End();
+    AddFunction("Game", "main", caller);
+    EXPECT_EQ(Run("Game", "main"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"3 received, third 40", "result 5"}));
+    EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
+}
+
+TEST_F(ScriptFixture, InvalidOpcodeWritesTwoLines)
+{
+    CodeBuilder code;
+    code.PushInt(1).Op(10).Op(6).End();
+    AddFunction("Game", "bad", code);
+    EXPECT_EQ(Run("Game", "bad"), DONE);
+    const uint32_t ip = CodeBuilder().CodeStart() + 6;
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "INVALID OPCODE encountered at addr %04x in object 'Game.bad'", ip);
+    EXPECT_EQ(Printed(), (Lines{"Invalid opcode (6) encountered in object Game.bad", expected}));
+}
+
+TEST_F(ScriptFixture, MalformedCodeEndsTheProcessWithoutRunningOn)
+{
+    struct Case
+    {
+        const char* what;
+        CodeBuilder code;
+    };
+    CodeBuilder jump_out;
+    jump_out.Op(9).I16(2000);
+    CodeBuilder cut_operand;
+    cut_operand.Op(14).I16(1);
+    CodeBuilder falls_off;
+    falls_off.PushInt(1).Op(10);
+    CodeBuilder bad_name;
+    bad_name.Op(18).U32(5).End();
+    CodeBuilder handler_definition;
+    handler_definition.Op(66).I16(0).End();
+    const Case cases[] = {{"jump past the end", jump_out},
+                          {"cut operand", cut_operand},
+                          {"no end opcode", falls_off},
+                          {"name index past the table", bad_name},
+                          {"handler definition in a function", handler_definition}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "f" + std::to_string(n++);
+        AddFunction("Game", name, c.code);
+        EXPECT_EQ(Run("Game", name), DONE) << c.what;
+        EXPECT_TRUE(Logged("encountered at addr ")) << c.what;
+    }
+    int errors = 0;
+    for (const std::string& line : LogLines())
+        errors += line.find(" encountered at addr ") != std::string::npos;
+    EXPECT_EQ(errors, 5);
+    EXPECT_TRUE(Logged("Handler definition in handler or function"));
+}
+
+TEST_F(ScriptFixture, AnObjectWhoseNamesLeaveItIsRefused)
+{
+    CodeBuilder code;
+    code.Name("x");
+    code.End();
+    std::vector<uint8_t> bytes = code.Build();
+    const uint16_t offset = 0x7FFF;
+    std::memcpy(&bytes[18], &offset, 2);
+    const EntityHandle entity = host_.AddEntity("Game");
+    host_.AddCode(entity, "broken", bytes);
+    EXPECT_EQ(Run("Game", "broken"), -1);
+    EXPECT_TRUE(Logged("Invalid script object Game.broken."));
+}
+
+TEST_F(ScriptFixture, F12StopsTheInterpreterAndThePassReportsIt)
+{
+    CodeBuilder code;
+    const size_t top = code.Here();
+    code.PushInt(1).Op(10);
+    code.JumpBack(9, top);
+    AddFunction("Game", "spin", code);
+    host_.f12_down = true;
+    EXPECT_EQ(Run("Game", "spin"), PS_CTXSW);
+    EXPECT_TRUE(machine_->IsInterpreterStopped());
+    EXPECT_TRUE(Logged("toggle"));
+    EXPECT_TRUE(Logged("  ID Caller State     Handler    Name/Sender"));
+    machine_->InterpreterPass();
+    EXPECT_TRUE(Logged("Interpreter stopped."));
+    // The spinning process would never yield once the interpreter runs again.
+    machine_->ResetProcessTable();
+    host_.f12_down = false;
+    machine_->SetInterpreterStopped(false);
+    machine_->InterpreterPass();
+    EXPECT_TRUE(Logged("Interpreter running."));
+}
+
+TEST_F(ScriptFixture, WaitsCountFramesAndTime)
+{
+    CodeBuilder code;
+    const int f = code.Name("after %d");
+    code.PushInt(3).Op(119).PushInt(1).Print(f, 1);
+    code.PushInt(100).Op(195).PushInt(2).Print(f, 1).End();
+    AddFunction("Game", "wait", code);
+    int16_t index = -1;
+    EXPECT_EQ(Run("Game", "wait", &index), PS_CTXSW);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(machine_->ExecuteProcess(index), PS_CTXSW);
+    EXPECT_TRUE(Printed().empty());
+    EXPECT_EQ(machine_->ExecuteProcess(index), PS_CTXSW);
+    EXPECT_EQ(Printed(), Lines{"after 1"});
+    host_.game_time = 99;
+    EXPECT_EQ(machine_->ExecuteProcess(index), PS_CTXSW);
+    host_.game_time = 100;
+    EXPECT_EQ(machine_->ExecuteProcess(index), DONE);
+    EXPECT_EQ(Printed(), (Lines{"after 1", "after 2"}));
+}
+
+TEST_F(ScriptFixture, FormatChecksEachValueAgainstItsConversion)
+{
+    struct Case
+    {
+        const char* format;
+        bool use_float;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%5.2f", true, " 1.00"},
+        {"%d", true, "format text error: int argument expected"},
+        {"%n%d", false, "format text error: bad format specification"},
+        {"%*d", false, "format text error: bad format specification"},
+        {"%ld and 100%%", false, "1 and 100%"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        CodeBuilder code;
+        const int f = code.Name(c.format);
+        if (c.use_float)
+            code.PushFloat(1.0f);
+        else
+            code.PushInt(1);
+        code.Print(f, 1).End();
+        const std::string name = "f" + std::to_string(n++);
+        AddFunction("Game", name, code);
+        Run("Game", name);
+        EXPECT_TRUE(Logged(c.expected)) << c.format;
+    }
+}

@@ -1,0 +1,86 @@
+#include "script_fixture.h"
+
+#include <cstring>
+#include <vector>
+
+class ScriptMemoryTest : public ScriptFixture
+{
+  protected:
+    ScriptMemory& Memory() { return machine_->Memory(); }
+};
+
+TEST_F(ScriptMemoryTest, SizesDecideBetweenPoolAndHeap)
+{
+    host_.log_level = 1;
+    EXPECT_EQ(Memory().Alloc(0), nullptr);
+    void* block = Memory().Alloc(4096);
+    EXPECT_TRUE(Memory().IsPoolBlock(block));
+    void* large = Memory().Alloc(4097);
+    EXPECT_FALSE(Memory().IsPoolBlock(large));
+    EXPECT_TRUE(Logged("WARNING: Standard malloc used. (ptr="));
+    EXPECT_TRUE(Logged(", size=4097)"));
+    Memory().Free(large);
+    EXPECT_TRUE(Logged("WARNING: Standard free used. (ptr="));
+    Memory().Free(block);
+    EXPECT_EQ(Memory().BusyCount(), 0u);
+}
+
+TEST_F(ScriptMemoryTest, FullPoolWarnsOnceThenServesFromTheHeap)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 1999; ++i)
+        blocks.push_back(Memory().Alloc(16));
+    EXPECT_TRUE(Memory().IsPoolBlock(blocks.back()));
+    EXPECT_FALSE(Logged("WARNING: ScriptMemory Table is full!"));
+    void* first = Memory().Alloc(16);
+    void* second = Memory().Alloc(16);
+    EXPECT_FALSE(Memory().IsPoolBlock(first));
+    int warnings = 0;
+    for (const std::string& line : LogLines())
+        warnings += line == "WARNING: ScriptMemory Table is full!";
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(Logged("item 1998: "));
+    Memory().Free(first);
+    Memory().Free(second);
+    for (void* block : blocks)
+        Memory().Free(block);
+    EXPECT_EQ(Memory().BusyCount(), 0u);
+}
+
+TEST_F(ScriptMemoryTest, PeakIsReportedWhenItFirstReaches500)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 500; ++i)
+        blocks.push_back(Memory().Alloc(8));
+    EXPECT_TRUE(Logged("Script Memory Peak Counter = 500 (current = 500) MaxSize = 8"));
+    for (void* block : blocks)
+        Memory().Free(block);
+    EXPECT_EQ(Memory().Peak(), 500u);
+}
+
+TEST_F(ScriptMemoryTest, AWrongPointerIntoThePoolIsRefused)
+{
+    char* block = static_cast<char*>(Memory().Alloc(10));
+    Memory().Free(block + 1);
+    EXPECT_TRUE(Logged("FATAL ERROR! BAD FREE USED!"));
+    EXPECT_EQ(Memory().BusyCount(), 1u);
+    Memory().Free(block);
+    Memory().Free(block);
+    EXPECT_EQ(Memory().BusyCount(), 0u);
+}
+
+TEST_F(ScriptMemoryTest, DumpShowsAShortPrefixOfEachBlock)
+{
+    Memory().Dump(0, "Title");
+    EXPECT_TRUE(Logged("Title (Peak=0, MaxSize=0)"));
+    EXPECT_TRUE(Logged("Script Memory is empty."));
+    char* block = static_cast<char*>(Memory().Alloc(4096));
+    std::memset(block, 'x', 4096);
+    Memory().Dump(0, nullptr);
+    const std::string expected = "\"" + std::string(64, 'x') + "\"";
+    bool found = false;
+    for (const std::string& line : LogLines())
+        found = found || (line.find("item    0: ") == 0 && line.find(expected) != std::string::npos);
+    EXPECT_TRUE(found);
+    Memory().Free(block);
+}

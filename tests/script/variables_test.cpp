@@ -1,0 +1,122 @@
+#include "script_fixture.h"
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ScriptFixture, EntityVariablesAreReadAndWrittenByPath)
+{
+    host_.SetInt("Game.score", 5);
+    host_.SetBool("Game.open", true);
+    host_.SetFloat("Game.speed", 1.5f);
+    CodeBuilder code;
+    const int score = code.Name("Game.score");
+    const int open = code.Name("Game.open");
+    const int speed = code.Name("Game.speed");
+    const int f = code.Name("%d %d %?");
+    code.Load(score).PushInt(1).Op(32).Store(score);
+    code.Load(score).Load(open).Load(speed).Print(f, 3);
+    code.PushInt(2).Store(speed).End();
+    AddFunction("Game", "vars", code);
+    EXPECT_EQ(Run("Game", "vars"), DONE);
+    EXPECT_EQ(Printed(), Lines{"6 1 1.500000"});
+    EXPECT_EQ(host_.Find("Game.score")->i, 6);
+    EXPECT_FLOAT_EQ(host_.Find("Game.speed")->f, 2.0f);
+}
+
+TEST_F(ScriptFixture, ALocalNamedLikeAnEntityVariableHidesIt)
+{
+    host_.SetInt("Game.score", 5);
+    CodeBuilder code;
+    const int score = code.Name("Game.score");
+    const int f = code.Name("%d");
+    code.PushInt(1).Store(score);
+    code.Load(score).Print(f, 1).End();
+    AddFunction("Game", "hide", code);
+    Run("Game", "hide");
+    // The first store wrote the entity variable; a read by that name then sees it.
+    EXPECT_EQ(host_.Find("Game.score")->i, 1);
+    EXPECT_EQ(Printed(), Lines{"1"});
+}
+
+TEST_F(ScriptFixture, StoresConvertByTheVariablesType)
+{
+    CodeBuilder code;
+    const int x = code.Name("x");
+    const int n = code.Name("n");
+    const int id = code.Name("id");
+    const int door = code.Name("door");
+    const int f = code.Name("%? %?");
+    code.PushFloat(0.5f).Store(x).PushInt(2).Store(x);
+    code.Op(157).Store(id).PushString(door).Store(id);
+    code.Load(x).Load(id).PushString(door).Op(155).Op(26).Print(f, 2);
+    code.PushInt(1).Store(n).PushFloat(2.5f).Store(n).End();
+    AddFunction("Game", "convert", code);
+    EXPECT_EQ(Run("Game", "convert"), DONE);
+    const Lines printed = Printed();
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "2.000000 1");
+    EXPECT_EQ(printed[1], "Invalid type (FLOAT) setting variable n.");
+}
+
+TEST_F(ScriptFixture, ArraysAreIndexedAndBounded)
+{
+    CodeBuilder code;
+    const int grid = code.Name("grid");
+    const int one = code.Name("one");
+    const int f = code.Name("%d %d");
+    code.Var(grid).PushInt(3).PushInt(2).Op(105);
+    code.Var(one).PushInt(1).Op(104);
+    // grid[2,1] = 7; one[0] = 9; print grid[2] (j = 0) and grid[2,1]
+    code.PushInt(7).PushInt(2).PushInt(1).Op(21).I32(2).I32(grid).Op(51);
+    code.PushInt(9).PushInt(0).Op(21).I32(1).I32(one).Op(51);
+    code.PushInt(2).Op(21).I32(1).I32(grid).Op(23);
+    code.PushInt(2).PushInt(1).Op(21).I32(2).I32(grid).Op(23);
+    code.Print(f, 2);
+    code.PushInt(5).Op(21).I32(1).I32(one).Op(23).End();
+    AddFunction("Game", "arrays", code);
+    EXPECT_EQ(Run("Game", "arrays"), DONE);
+    const Lines printed = Printed();
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "0 7");
+    EXPECT_EQ(printed[1], "Invalid array index of one.");
+}
+
+TEST_F(ScriptFixture, AnArrayWithAFirstDimensionOfOneIsRefused)
+{
+    CodeBuilder code;
+    const int grid = code.Name("grid");
+    code.Var(grid).PushInt(1).PushInt(4).Op(105).End();
+    AddFunction("Game", "refuse", code);
+    Run("Game", "refuse");
+    EXPECT_TRUE(Logged("Invalid array dimension grid"));
+    EXPECT_TRUE(Logged("VARIABLE ERROR encountered at addr "));
+}
+
+TEST_F(ScriptFixture, TheHundredAndFirstLocalIsRefused)
+{
+    CodeBuilder code;
+    std::vector<int> names;
+    for (int i = 0; i <= LOCAL_CAPACITY; ++i)
+        names.push_back(code.Name("v" + std::to_string(i)));
+    for (int name : names)
+        code.PushInt(1).Store(name);
+    code.End();
+    AddFunction("Game", "many", code);
+    Run("Game", "many");
+    EXPECT_TRUE(Logged("Too many local variables"));
+    EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
+}
+
+TEST_F(ScriptFixture, StringLocalsLoadAsReferencesAndJoin)
+{
+    CodeBuilder code;
+    const int s = code.Name("s");
+    const int tail = code.Name("-tail");
+    const int f = code.Name("%s %d");
+    code.PushString(tail).Store(s);
+    code.PushString(tail).Var(s).Op(53).Op(10);
+    code.Load(s).Load(s).Op(140).Print(f, 2).End();
+    AddFunction("Game", "text", code);
+    EXPECT_EQ(Run("Game", "text"), DONE);
+    EXPECT_EQ(Printed(), Lines{"-tail-tail 10"});
+    EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
+}
