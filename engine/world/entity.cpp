@@ -1,76 +1,60 @@
+// Entity records: creation and destruction, the tree, names and the resizing every edit rests on.
+
 #include "engine/world/entity.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/base/engine_log.h"
+#include "engine/world/entity_layout.h"
 #include "engine/world/world.h"
 
-#include <cstdlib>
 #include <cstring>
 
-namespace
-{
+using namespace entity_layout;
 
-const int FLAGS_OFFSET = 0;
-const int PARENT_OFFSET = 3;
-const int HANDLE_OFFSET = 5;
-const int LENGTH_OFFSET = 9;
-const int COMPONENT_COUNT_OFFSET = 11;
-const int COMPONENTS_OFFSET = 12;
-const int FLAG_PRESENT_INHERITED = 1;
-const int FLAG_SHOW_INHERITED = 5;
-const int FLAG_HAS_CHILD_LIST = 7;
-const int MAX_PRESENCE_PACKS = 64;
-const size_t MAX_NAME_LENGTH = 255;
-
-void WriteU16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-} // namespace
-
-Entity::Entity(const char* name, Entity* parent) : record_(nullptr), node_(0)
+Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), node_(0)
 {
     size_t name_length = name ? std::strlen(name) : 0;
     if (name_length > MAX_NAME_LENGTH)
     {
+        EngineLog(0, "Entity name of %zu bytes cut to %u: %.32s...", name_length, MAX_NAME_LENGTH, name);
         name_length = MAX_NAME_LENGTH;
     }
-    // Header, no components, the name with its NUL; the attribute area starts empty.
-    size_t length = COMPONENTS_OFFSET + 1 + name_length + 1;
-    record_ = static_cast<uint8_t*>(std::calloc(length, 1));
-    EntityHandle handle = g_world ? g_world->RegisterEntity(this) : 0;
-    uint16_t parent_slot = parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0;
-    WriteU16(record_ + PARENT_OFFSET, parent_slot);
-    WriteU16(record_ + HANDLE_OFFSET, static_cast<uint16_t>(handle & 0xFFFF));
-    WriteU16(record_ + HANDLE_OFFSET + 2, static_cast<uint16_t>(handle >> 16));
-    WriteU16(record_ + LENGTH_OFFSET, static_cast<uint16_t>(length));
-    record_[COMPONENT_COUNT_OFFSET] = 0;
-    record_[COMPONENTS_OFFSET] = static_cast<uint8_t>(name_length);
+    const size_t length = HEADER_SIZE + name_length;
+    record_.assign(length, 0);
+    RecordView view = View();
+    view.SetU16(PARENT, parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0);
+    view.SetU16(LENGTH, static_cast<uint16_t>(length));
+    view.SetU8(COMPONENTS, static_cast<uint8_t>(name_length));
     if (name_length > 0)
     {
-        std::memcpy(record_ + COMPONENTS_OFFSET + 1, name, name_length);
+        std::memcpy(view.Area(COMPONENTS + 1, name_length), name, name_length);
     }
+    const EntityHandle handle = world_.RegisterEntity(this);
+    View().SetU32(HANDLE, handle);
+    if (handle == 0)
+    {
+        return;
+    }
+    // A new entity is present, shown and active.
+    SetFlag(FLAG_PRESENT, true);
+    SetFlag(FLAG_SHOW, true);
+    SetFlag(FLAG_ACTIVE, true);
 }
 
 Entity::~Entity()
 {
-    if (g_world)
+    SetFlag(FLAG_PRESENT_INHERITED, false);
+    RemoveAllAttributes(0);
+    for (uint32_t count = GetComponentCount(); count > 0; --count)
     {
-        g_world->UnregisterEntity(GetHandle());
+        RemoveComponent(GetComponentHandle(0));
     }
-    std::free(record_);
-    record_ = nullptr;
-}
-
-uint16_t Entity::ReadU16(int offset) const
-{
-    return static_cast<uint16_t>(record_[offset] | (record_[offset + 1] << 8));
-}
-
-uint32_t Entity::ReadU32(int offset) const
-{
-    return static_cast<uint32_t>(ReadU16(offset)) | (static_cast<uint32_t>(ReadU16(offset + 2)) << 16);
+    // Children by index: the list is fetched again after each destruction, which runs handlers.
+    for (uint32_t i = 0; i < GetChildCount(); ++i)
+    {
+        Entity* child = GetChild(i);
+        delete child;
+    }
+    world_.UnregisterEntity(GetHandle());
 }
 
 EntityHandle Entity::HandleOf(const Entity* entity)
@@ -78,235 +62,239 @@ EntityHandle Entity::HandleOf(const Entity* entity)
     return entity ? entity->GetHandle() : 0;
 }
 
-uint16_t Entity::GetRecordLength() const
-{
-    return ReadU16(LENGTH_OFFSET);
-}
-
-int Entity::NameOffset() const
-{
-    int child_list = GetFlag(FLAG_HAS_CHILD_LIST) ? 2 : 0;
-    return COMPONENTS_OFFSET + 4 * record_[COMPONENT_COUNT_OFFSET] + child_list;
-}
-
 EntityHandle Entity::GetHandle() const
 {
-    // Generation in the low half, slot in the high half.
-    return ReadU32(HANDLE_OFFSET);
+    return View().U32(HANDLE);
+}
+
+uint16_t Entity::GetRecordLength() const
+{
+    return View().U16(LENGTH);
 }
 
 Entity* Entity::GetParent() const
 {
-    uint16_t slot = ReadU16(PARENT_OFFSET);
-    return slot != 0 && g_world ? g_world->GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+    const uint16_t slot = View().U16(PARENT);
+    return slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+}
+
+int Entity::ChildListFieldOffset() const
+{
+    return COMPONENTS + 4 * View().U8(COMPONENT_COUNT);
+}
+
+int Entity::ChildListOffset() const
+{
+    if (!GetFlag(FLAG_HAS_CHILD_LIST))
+    {
+        return -1;
+    }
+    const int at = View().U16(ChildListFieldOffset());
+    return View().Contains(at, 2) ? at : -1;
+}
+
+int Entity::NameOffset() const
+{
+    return ChildListFieldOffset() + (GetFlag(FLAG_HAS_CHILD_LIST) ? 2 : 0);
+}
+
+int Entity::ListStart() const
+{
+    const int at = NameOffset();
+    return at + 1 + View().U8(at) + 1;
+}
+
+uint32_t Entity::GetChildCount() const
+{
+    const int at = ChildListOffset();
+    if (at < 0)
+    {
+        return 0;
+    }
+    // The count word is stored high byte first.
+    const RecordView view = View();
+    const uint32_t count = ((view.U8(at) << 8) | view.U8(at + 1)) & ~CHILD_COUNT_BIT;
+    // A count that runs past the record is cut to the slots that are there.
+    const uint32_t room = static_cast<uint32_t>((view.Size() - at - 2) / 2);
+    return count < room ? count : room;
+}
+
+Entity* Entity::GetChild(uint32_t index) const
+{
+    if (index >= GetChildCount())
+    {
+        return nullptr;
+    }
+    const uint16_t slot = View().U16(ChildListOffset() + 2 + 2 * index);
+    return slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
 }
 
 EngineString Entity::GetName() const
 {
-    int at = NameOffset();
-    EngineString name;
-    name.Reserve(record_[at]);
-    std::memcpy(name.Data(), record_ + at + 1, record_[at]);
-    name.Data()[record_[at]] = '\0';
-    return name;
+    const int at = NameOffset();
+    const RecordView view = View();
+    const size_t length = view.U8(at);
+    const uint8_t* name = view.Area(at + 1, length);
+    EngineString text;
+    if (name == nullptr)
+    {
+        return text;
+    }
+    text.Reserve(length);
+    std::memcpy(text.Data(), name, length);
+    text.Data()[length] = '\0';
+    return text;
 }
 
 bool Entity::NameEquals(const char* name) const
 {
-    int at = NameOffset();
-    size_t length = name ? std::strlen(name) : 0;
-    return length == record_[at] && std::memcmp(record_ + at + 1, name ? name : "", length) == 0;
-}
-
-bool Entity::GetFlag(int flag) const
-{
-    if (flag < 0 || flag > 23)
+    const int at = NameOffset();
+    const RecordView view = View();
+    const size_t length = name ? std::strlen(name) : 0;
+    if (length != view.U8(at))
     {
         return false;
     }
-    return (record_[FLAGS_OFFSET + flag / 8] >> (flag % 8)) & 1;
+    const uint8_t* own = view.Area(at + 1, length);
+    return length == 0 || (own != nullptr && std::memcmp(own, name, length) == 0);
 }
 
-void Entity::SetFlag(int flag, bool value)
+Entity* Entity::FindChild(const char* name) const
 {
-    if (flag < 0 || flag > 23 || flag == FLAG_HAS_CHILD_LIST)
+    if (name == nullptr || name[0] == '\0')
     {
-        return;
+        return nullptr;
     }
-    const bool changed = GetFlag(flag) != value;
-    if (changed)
+    const uint32_t count = GetChildCount();
+    for (uint32_t i = 0; i < count; ++i)
     {
-        uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
-        uint8_t& byte = record_[FLAGS_OFFSET + flag / 8];
-        byte = value ? static_cast<uint8_t>(byte | bit) : static_cast<uint8_t>(byte & ~bit);
-    }
-    // Presence with all ancestors is also applied again when the render node disagrees with it.
-    if (flag == FLAG_PRESENT_INHERITED && (changed || value != (node_ != 0)))
-    {
-        ApplyPresence(value);
-    }
-}
-
-void Entity::ApplyPresence(bool present)
-{
-    CoreRender* core = g_world ? g_world->GetCore() : nullptr;
-    if (core == nullptr)
-    {
-        return;
-    }
-    uint8_t packs[MAX_PRESENCE_PACKS];
-    if (present && node_ == 0)
-    {
-        // Under the parent's node, or under the render core's root for the World's root; none without either.
-        Entity* parent = GetParent();
-        NodeHandle parent_node = parent ? parent->GetNode() : 0;
-        if (parent == nullptr && this == g_world->GetRoot())
+        Entity* child = GetChild(i);
+        if (child != nullptr && child->NameEquals(name))
         {
-            parent_node = core->GetSceneRoot();
-        }
-        node_ = parent_node != 0 ? addGroupNode(parent_node, "") : 0;
-        if (node_ != 0)
-        {
-            setNodeActivation(node_, GetFlag(FLAG_SHOW_INHERITED));
-            const int count = GetPacks(packs, MAX_PRESENCE_PACKS);
-            for (int i = 0; i < count; ++i)
-            {
-                core->LoadPack(packs[i], false);
-            }
+            return child;
         }
     }
-    const bool valid = isNodeValid(node_);
-    if (!present && node_ != 0)
+    return nullptr;
+}
+
+Entity* Entity::FindChildByPath(const char* path) const
+{
+    if (path == nullptr || path[0] == '\0')
     {
-        if (valid)
+        return nullptr;
+    }
+    const Entity* current = this;
+    EngineString step;
+    const char* start = path;
+    while (current != nullptr)
+    {
+        const char* dot = std::strchr(start, '.');
+        const size_t length = dot ? static_cast<size_t>(dot - start) : std::strlen(start);
+        if (length == 0)
         {
-            removeNode(node_);
+            return nullptr;
         }
-        const int count = GetPacks(packs, MAX_PRESENCE_PACKS);
-        for (int i = 0; i < count; ++i)
+        step.Reserve(length);
+        std::memcpy(step.Data(), start, length);
+        step.Data()[length] = '\0';
+        current = current->FindChild(step.CStr());
+        if (dot == nullptr)
         {
-            core->UnloadPack(packs[i], false);
+            break;
         }
-        node_ = 0;
+        start = dot + 1;
     }
-    if (!valid)
+    return const_cast<Entity*>(current);
+}
+
+Entity* Entity::AddChild(const char* name)
+{
+    const uint32_t count = GetChildCount();
+    if (count >= MAX_CHILDREN)
     {
-        node_ = 0;
+        EngineLog(0, "Entity %s: no more than %u children", GetName().CStr(), MAX_CHILDREN);
+        return nullptr;
     }
-}
-
-namespace
-{
-
-const uint8_t PACK_MEMBERSHIP = 13;
-const int PACK_ENTRY_SIZE = 2;
-
-} // namespace
-
-int Entity::ListOffset() const
-{
-    int at = NameOffset();
-    return at + 1 + record_[at] + 1;
-}
-
-int Entity::FindPackEntry(uint32_t pack_id) const
-{
-    const int length = GetRecordLength();
-    int at = ListOffset();
-    // Attribute entries come with the entity attributes; until then the list holds memberships only, and the
-    // walk ends at the first byte that is none.
-    while (at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP)
+    if (GetRecordLength() + 4u > MAX_RECORD_LENGTH)
     {
-        if (record_[at + 1] == pack_id)
-        {
-            return at;
-        }
-        at += PACK_ENTRY_SIZE;
+        EngineLog(0, "Entity %s: record full, child %s not added", GetName().CStr(), name ? name : "");
+        return nullptr;
     }
-    return -1;
-}
-
-bool Entity::HasPack(uint32_t pack_id) const
-{
-    return FindPackEntry(pack_id) >= 0;
-}
-
-void Entity::AddPack(uint32_t pack_id)
-{
-    if (pack_id > 0xFF || HasPack(pack_id))
+    Entity* child = new Entity(world_, name, this);
+    const uint16_t slot = static_cast<uint16_t>(child->GetHandle() >> 16);
+    if (slot == 0)
     {
-        return;
+        delete child;
+        return nullptr;
     }
-    const int at = ListOffset();
-    ResizeRecord(at, PACK_ENTRY_SIZE);
-    record_[at] = PACK_MEMBERSHIP;
-    record_[at + 1] = static_cast<uint8_t>(pack_id);
-}
-
-void Entity::RemovePack(const char* pack_name)
-{
-    CoreRender* core = g_world ? g_world->GetCore() : nullptr;
-    if (core == nullptr)
-    {
-        return;
-    }
-    const uint32_t id = core->FindPack(pack_name);
-    const int at = id == PACK_NONE ? -1 : FindPackEntry(id);
+    // The child's creation ran handlers that may have edited this record: offsets are taken only now.
+    int at = ChildListOffset();
+    const uint32_t current = GetChildCount();
     if (at >= 0)
     {
-        ResizeRecord(at, -PACK_ENTRY_SIZE);
-    }
-}
-
-void Entity::RenumberPacks(uint32_t removed_id)
-{
-    const int length = GetRecordLength();
-    for (int at = ListOffset(); at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
-         at += PACK_ENTRY_SIZE)
-    {
-        if (record_[at + 1] > removed_id)
+        if (!ResizeRecord(at + 2 + 2 * current, 2, 0))
         {
-            --record_[at + 1];
+            delete child;
+            return nullptr;
         }
+        at = ChildListOffset();
+        RecordView view = View();
+        const uint16_t word = static_cast<uint16_t>(CHILD_COUNT_BIT | (current + 1));
+        view.SetU8(at, static_cast<uint8_t>(word >> 8));
+        view.SetU8(at + 1, static_cast<uint8_t>(word));
+        view.SetU16(at + 2 + 2 * current, slot);
+        return child;
     }
+    const int old_length = GetRecordLength();
+    if (!ResizeRecord(ChildListFieldOffset(), 2, 4))
+    {
+        delete child;
+        return nullptr;
+    }
+    at = old_length + 2;
+    RecordView view = View();
+    view.SetU16(ChildListFieldOffset(), static_cast<uint16_t>(at));
+    view.SetU8(at, 0x80);
+    view.SetU8(at + 1, 0x01);
+    view.SetU16(at + 2, slot);
+    SetFlag(FLAG_HAS_CHILD_LIST, true);
+    return child;
 }
 
-int Entity::GetPacks(uint8_t* ids, int maximum) const
+bool Entity::ResizeRecord(int offset, int delta, int extra)
 {
-    const int length = GetRecordLength();
-    int count = 0;
-    for (int at = ListOffset();
-         count < maximum && at + PACK_ENTRY_SIZE <= length && record_[at] == PACK_MEMBERSHIP;
-         at += PACK_ENTRY_SIZE)
+    if (delta == 0 && extra == 0)
     {
-        ids[count++] = record_[at + 1];
+        return true;
     }
-    return count;
-}
-
-void Entity::ResizeRecord(int offset, int delta)
-{
-    const int length = GetRecordLength();
-    const int new_length = length + delta;
-    if (offset < 0 || offset > length || new_length < offset || new_length > 0xFFFF)
+    const int length = static_cast<int>(record_.size());
+    const int new_length = length + delta + extra;
+    if (offset < 0 || offset > length || extra < 0 || (delta < 0 && offset - delta > length) ||
+        new_length > static_cast<int>(MAX_RECORD_LENGTH))
     {
-        return;
+        EngineLog(0, "Entity %s: record of %d bytes refused (at most %u)", GetName().CStr(), new_length,
+                  MAX_RECORD_LENGTH);
+        return false;
     }
-    uint8_t* record = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(new_length), 1));
-    std::memcpy(record, record_, static_cast<size_t>(offset));
-    const int kept_from = delta < 0 ? offset - delta : offset;
-    std::memcpy(record + offset + (delta > 0 ? delta : 0), record_ + kept_from,
-                static_cast<size_t>(length - kept_from));
-    std::free(record_);
-    record_ = record;
-    WriteU16(record_ + LENGTH_OFFSET, static_cast<uint16_t>(new_length));
-    if (GetFlag(FLAG_HAS_CHILD_LIST))
+    // The stored offsets at or past the edit move with it; they are corrected in the old record first.
+    const bool has_child_list = GetFlag(FLAG_HAS_CHILD_LIST);
+    if (has_child_list)
     {
-        const int child_at = COMPONENTS_OFFSET + 4 * record_[COMPONENT_COUNT_OFFSET];
-        const int child_list = ReadU16(child_at);
+        RecordView view = View();
+        const int field = ChildListFieldOffset();
+        const int child_list = view.U16(field);
         if (child_list >= offset)
         {
-            WriteU16(record_ + child_at, static_cast<uint16_t>(child_list + delta));
+            view.SetU16(field, static_cast<uint16_t>(child_list + delta));
         }
     }
+    CorrectOffsets(ListStart(), offset, delta, 0);
+    std::vector<uint8_t> record(static_cast<size_t>(new_length), 0);
+    std::memcpy(record.data(), record_.data(), static_cast<size_t>(offset));
+    const int kept_from = delta < 0 ? offset - delta : offset;
+    std::memcpy(record.data() + offset + (delta > 0 ? delta : 0), record_.data() + kept_from,
+                static_cast<size_t>(length - kept_from));
+    record_.swap(record);
+    View().SetU16(LENGTH, static_cast<uint16_t>(new_length));
+    return true;
 }

@@ -1,76 +1,194 @@
 #pragma once
 
-// An object of the game world: a pointer to its packed record, which holds everything the entity owns, and
-// the handle of its render group node. Entities form one tree under the root entity "Root"; the World's
-// entity table names them by EntityHandle (slot << 16 | generation).
+// An object of the game world: its packed record, which holds everything the entity owns, and the handle of
+// its render group node. Entities form one tree under the root entity "Root"; an entity owns its children.
+// The World's entity table names them by EntityHandle (slot << 16 | generation).
 //
-// Record layout (little-endian, no padding): flags 0-7, their initial copies (flags 8-15), change marks
-// (flags 16-23), parent slot (u16), own EntityHandle (u32: generation, then slot), record length (u16),
-// component count (u8), the component handles, the child-list offset (u16, only with flag 7), the name length
-// (u8), the name and its NUL, then the attribute area.
+// Record layout (little-endian, no padding; n components, F = 2 with a child list, L name bytes):
+//   0 flags 0-7 (bit 7: has a child list), 1 initial copies of flags 0-6, 2 change marks,
+//   3 parent slot (u16), 5 own EntityHandle (u32), 9 record length (u16), 11 component count n (u8),
+//   12 n ComponentHandles (u32), 12+4n child-list offset (u16, only with flag 7), 12+4n+F name length L,
+//   13+4n+F the name and its NUL, then the attribute area: the top-level list (attribute entries and pack
+//   memberships), nested lists (each after a 0x80 byte) and the child list (count word 0x8000 | c, high byte
+//   first, then c slots), the last two in the order they were created.
+//
+// Every read goes through a bounds-checked view: offsets stored in a record are never trusted. Every edit
+// replaces the record by a new block, and handlers run inside SetFlag and the events it posts, so callers keep
+// offsets and codes, never pointers, and fetch again after each call that can run other code.
 
 #include "engine/host/base/engine_string.h"
+#include "engine/render/api/render_api.h"
+#include "engine/world/component_type.h"
+#include "engine/world/record_view.h"
+#include "engine/world/variable_code.h"
+#include "engine/world/variable_value.h"
+#include "engine/world/world_event.h"
 
 #include <cstdint>
+#include <vector>
 
-typedef uint32_t EntityHandle;
-typedef int NodeHandle;
+class World;
+
+// Fixed codes of the own flags "present", "active" and "show".
+const VariableCode CODE_PRESENT = 0x89000000;
+const VariableCode CODE_ACTIVE = 0x8A000000;
+const VariableCode CODE_SHOW = 0x8B000000;
+
+// Resolution status of the resolving operations.
+const int RESOLVE_OK = 0;
+const int RESOLVE_NOT_FOUND = 2;
+const int RESOLVE_OUT_OF_RANGE = 3;
+
+// An index run holds at most this many indices (the path's and the caller's together).
+const int MAX_PATH_INDICES = 16;
+
+// Flag numbers.
+enum EntityFlag
+{
+    FLAG_PRESENT = 0,
+    FLAG_PRESENT_INHERITED = 1,
+    FLAG_ACTIVE = 2,
+    FLAG_ACTIVE_INHERITED = 3,
+    FLAG_SHOW = 4,
+    FLAG_SHOW_INHERITED = 5,
+    FLAG_CAMERA_CHAIN = 6,
+    FLAG_HAS_CHILD_LIST = 7,
+    FLAG_INITIAL_FIRST = 8,
+    FLAG_FLAGS_CHANGED = 16,
+    FLAG_SLOT_CHANGED_FIRST = 17,
+};
+
+// Operations of Entity::EditComponentArray.
+enum ArrayEdit
+{
+    ARRAY_APPEND = 1,
+    ARRAY_INSERT = 2,
+    ARRAY_REMOVE = 3,
+    ARRAY_RESIZE = 4,
+};
 
 class Entity
 {
   public:
-    // Creates the record and takes a slot of the World's entity table; parent may be null (the root).
-    Entity(const char* name, Entity* parent);
+    // Creates the record and takes a slot of the World's entity table; parent may be null (the root). It does
+    // not enter the entity in the parent's child list (AddChild does). A name over 255 bytes is cut.
+    Entity(World& world, const char* name, Entity* parent);
+    // Destroys the entity and its whole subtree.
     ~Entity();
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 
-    EntityHandle GetHandle() const;
-    // 0 for a null entity.
-    static EntityHandle HandleOf(const Entity* entity);
+    // A child appended to the child list; null (one log line) when the entity holds 32767 children, the
+    // record would pass 65535 bytes or the entity table is full.
+    Entity* AddChild(const char* name);
+
+    // Tree and names.
+    World& GetWorld() const { return world_; }
     Entity* GetParent() const;
+    EntityHandle GetHandle() const;
+    static EntityHandle HandleOf(const Entity* entity);
+    uint32_t GetChildCount() const;
+    // Null past the child count.
+    Entity* GetChild(uint32_t index) const;
     EngineString GetName() const;
     bool NameEquals(const char* name) const;
+    Entity* FindChild(const char* name) const;
+    Entity* FindChildByPath(const char* path) const;
 
-    // One own flag bit (0 to 23), without the ancestors.
-    bool GetFlag(int flag) const;
-    // Sets or clears one of flags 0 to 23. Flag 1 (present with all ancestors) gives the entity its render
-    // group node under its parent's (the root: under the core object's scene root) and loads its packs, or
-    // removes the node and unloads them; it is applied again whenever the node disagrees with it.
-    void SetFlag(int flag, bool value);
+    // Components in the record.
+    ComponentHandle AddComponent(const char* kind_name);
+    void RemoveComponent(ComponentHandle handle);
+    uint8_t* FindComponent(uint32_t kind_index, ComponentHandle* out) const;
+    ComponentHandle FindComponentByName(const char* kind_name) const;
+    uint32_t FindComponentSlot(ComponentHandle handle) const;
+    uint32_t GetComponentCount() const;
+    ComponentHandle GetComponentHandle(uint32_t slot) const; // COMPONENT_NONE past the count
+    void SetComponentsChanged(bool value);
+    void NotifyComponents(WorldEvent& event);
+    void RenumberInstances(uint32_t kind_index, uint32_t removed_instance);
+    void RenumberKinds(uint32_t removed_kind);
 
-    NodeHandle GetNode() const { return node_; }
-    void SetNode(NodeHandle node) { node_ = node; }
-
-    // Pack memberships: entries of the record's top-level list (type byte 13 and the pack id), the newest
-    // first. AddPack does nothing when the id is there already; RemovePack removes the membership of the pack
-    // of that name (CoreRender::FindPack) and does nothing for an unknown name; RenumberPacks lowers every id
-    // above the removed one by 1.
+    // Pack memberships.
     bool HasPack(uint32_t pack_id) const;
     void AddPack(uint32_t pack_id);
     void RemovePack(const char* pack_name);
     void RenumberPacks(uint32_t removed_id);
-    // The membership ids in list order, at most maximum; the count written.
+    bool HasPackByName(const char* pack_name) const;
+    void AddPackByName(const char* pack_name);
     int GetPacks(uint8_t* ids, int maximum) const;
 
+    // Flags.
+    bool GetFlag(int flag) const;
+    bool GetInheritedFlag(int flag) const;
+    void SetFlag(int flag, bool value);
+    void MarkComponentChanged(int bit);
+
+    // Variables (attribute codes hold record offsets: resolve again after an edit of the record).
+    VariableCode FindVariableCode(const char* name, VariableCode parent);
+    VariableCode ComponentVariableCode(const char* name, VariableCode parent, int depth, const uint16_t* indices,
+                                       int* status);
+    VariableCode ResolveVariablePath(const char* path, VariableCode parent, int depth, const uint16_t* indices,
+                                     int* status);
+    VariableCode GetElementCode(VariableCode code, uint32_t index);
+    uint32_t GetElementCount(VariableCode code);
+    VariableCode GetNextVariableCode(VariableCode code);
+    // Null for 0 or a code that names nothing; valid until the record or the kind changes.
+    const char* GetVariableName(VariableCode code);
+    void GetValue(VariableCode code, void* value);
+    void SetValue(VariableCode code, const void* value);
+
+    // Attributes.
+    VariableCode AddAttribute(const char* name, uint32_t type, const void* value, VariableCode parent);
+    void RemoveAttribute(VariableCode code);
+    void RemoveAllAttributes(VariableCode code);
+    void EditComponentArray(VariableCode code, const void* value, uint32_t index, int operation);
+    void StoreAttributeInitials();
+    void RestoreAttributeInitials();
+    void CollectAttributeNames(std::vector<EngineString>& names, bool all, const EngineString& prefix,
+                               uint32_t start, uint32_t end);
+
+    NodeHandle GetNode() const { return node_; }
+    void SetNode(NodeHandle node) { node_ = node; }
+
     // The record's bytes, for the readers and writers of builds and saves.
-    const uint8_t* GetRecord() const { return record_; }
+    const std::vector<uint8_t>& GetRecord() const { return record_; }
     uint16_t GetRecordLength() const;
+    // Replaces the record by one with delta bytes inserted (delta > 0, zeroed) or removed (delta < 0) at
+    // offset and extra zero bytes appended; every stored offset follows. False (one log line, record
+    // unchanged) when the record would pass 65535 bytes.
+    bool ResizeRecord(int offset, int delta, int extra);
 
   private:
-    uint16_t ReadU16(int offset) const;
-    uint32_t ReadU32(int offset) const;
+    RecordView View() { return RecordView(record_); }
+    RecordView View() const { return RecordView(const_cast<std::vector<uint8_t>&>(record_)); }
+    int ChildListFieldOffset() const;
+    int ChildListOffset() const; // -1 without a child list
     int NameOffset() const;
-    void ApplyPresence(bool present);
-    // Where the top-level list of attribute entries and pack memberships begins: after the name's NUL.
-    int ListOffset() const;
-    // The offset of the membership entry of the pack id, -1 when there is none.
+    int ListStart() const; // the top-level list
+    // The size of the entry at at, 0 when it is no entry (list end or malformed).
+    int EntrySize(int at) const;
+    // The first byte after the list that starts at at.
+    int ListEnd(int at) const;
+    int NestedListStart(int container) const; // -1 when at holds no container
+    int FindEntry(int list, const char* name) const;
     int FindPackEntry(uint32_t pack_id) const;
-    // Replaces the record by one with delta bytes inserted (delta > 0, zeroed) or removed (delta < 0) at
-    // offset; the record length and the child-list offset follow.
-    void ResizeRecord(int offset, int delta);
+    void CorrectOffsets(int list, int offset, int delta, int depth);
+    int ListOfCode(VariableCode parent) const; // -1 when the parent code has no list
+    VariableCode CodeOfEntry(int at) const;
+    // Whether at is the start of an entry of the top-level list or of a nested list below it.
+    bool IsEntryOffset(int at) const;
+    bool ListHoldsEntry(int list, int at, int depth) const;
+    // The entry of an attribute code and its type; -1 when the code names no entry of that type.
+    int EntryOfCode(VariableCode code, uint32_t* type, int* element) const;
+    VariableCode FinalIndexStep(VariableCode code, int count, const uint16_t* indices, int* status);
+    void FreeEntry(int at);
+    void CopyListInitials(int list, bool store, int depth);
+    void ApplyPresence(bool present);
+    // Component code fields.
+    ComponentType* KindOfSlot(uint32_t slot) const;
 
-    uint8_t* record_;
+    World& world_;
+    std::vector<uint8_t> record_;
     NodeHandle node_;
 };

@@ -1,10 +1,9 @@
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 #include "engine/host/keyboard_input.h"
-#include "platform/clock.h"
 
-World* g_world = nullptr;
 uint8_t g_debug_lines = 0;
 uint8_t g_debug_skeletons = 0;
 
@@ -13,19 +12,26 @@ namespace
 
 // The entity table grows by this many empty slots at a time.
 const size_t TABLE_GROWTH = 256;
+const size_t MAX_SLOTS = 0x10000;
+
+// The pack types of the game's own resources, removed when the World goes.
+const int GAME_PACK_TYPES[] = {10, 12, 13, 14, 15};
+
+const uint32_t THUMBNAIL_SIZE = 4;
 
 } // namespace
 
 World::World(void* window, int width, int height, int shader_level, EngineString base_folder,
-             EngineString data_folder, int use_pack_files, EngineString loading_image)
-    : running_(false), paused_(false), frame_camera_(0), previous_camera_(0), core_(nullptr), window_(window),
-      entity_generation_(0), root_(nullptr), time_scale_(1.0f), clock_offset_(0), pause_start_(0),
-      game_time_(0), game_step_(0), base_folder_(base_folder), data_folder_(data_folder),
-      dubbing_folder_("Dubbing"), last_frame_time_(0), average_rate_(0.0f), ring_index_(0),
-      tick_count_at_start_(0), last_elapsed_count_(0), counter_start_(0), counter_frequency_(1),
-      key_input_(false), mouse_moved_(false)
+             EngineString data_folder, int use_pack_files, EngineString loading_image,
+             std::unique_ptr<WorldClock> clock)
+    : frame_camera_(0), previous_camera_(0), clock_(std::move(clock)), window_(window), entity_generation_(0),
+      save_file_count_(0), save_first_index_(0), save_maximum_count_(0),
+      thumbnail_(THUMBNAIL_SIZE * THUMBNAIL_SIZE * 4, 0), thumbnail_width_(THUMBNAIL_SIZE),
+      thumbnail_height_(THUMBNAIL_SIZE), time_scale_(1.0f), clock_offset_(0), pause_start_(0), game_time_(0),
+      game_step_(0), base_folder_(base_folder), data_folder_(data_folder), dubbing_folder_("Dubbing"),
+      last_frame_time_(0), average_rate_(0.0f), ring_index_(0), tick_count_at_start_(0), last_elapsed_count_(0),
+      counter_start_(0), counter_frequency_(1), key_input_(false), mouse_moved_(false)
 {
-    g_world = this;
     for (int i = 0; i < VIEWPORT_COUNT; ++i)
     {
         viewport_cameras_[i] = 0;
@@ -35,62 +41,135 @@ World::World(void* window, int width, int height, int shader_level, EngineString
     {
         rate = 20.0f;
     }
-    counter_frequency_ = static_cast<uint64_t>(platform::CounterFrequency());
-    counter_start_ = static_cast<uint64_t>(platform::CounterValue());
-    tick_count_at_start_ = platform::TickCountMs();
-
-    core_ = new CoreRender(this, width, height, shader_level, use_pack_files != 0, loading_image);
-    root_ = new Entity("Root", nullptr);
+    RegisterBuiltInKinds();
+    if (!clock_)
+    {
+        clock_.reset(new SystemClock());
+    }
+    counter_frequency_ = clock_->CounterFrequency();
+    if (counter_frequency_ == 0)
+    {
+        counter_frequency_ = 1;
+    }
+    counter_start_ = clock_->CounterValue();
+    tick_count_at_start_ = clock_->TickCountMs();
+    core_.reset(new CoreRender(this, width, height, shader_level, use_pack_files != 0, loading_image));
+    root_.reset(new Entity(*this, "Root", nullptr));
+    task_player_.reset(new TaskPlayer(*this));
+    CreateGameShell();
 }
 
 World::~World()
 {
     Stop(false);
-    delete root_;
-    root_ = nullptr;
-    entities_.clear();
-    if (core_ != nullptr)
+    DestroyGameShell();
+    DestroyTree();
+    while (!kinds_.empty())
     {
-        core_->ClearGameResources();
+        DestroyComponentType(kinds_.front().get());
+    }
+    if (core_)
+    {
         core_->ClearTexts();
     }
-    delete core_;
-    core_ = nullptr;
+    RemoveGameResources();
+    update_order_.clear();
+    entities_.clear();
+    present_.clear();
+    task_player_.reset();
+    core_.reset();
+    save_slots_.clear();
+}
+
+void World::DestroyTree()
+{
+    root_.reset();
+}
+
+void World::ReplaceRoot()
+{
+    DestroyTree();
+    root_.reset(new Entity(*this, "Root", nullptr));
+}
+
+void World::RemoveGameResources()
+{
+    for (int pack_type : GAME_PACK_TYPES)
+    {
+        for (ResourceHandle resource = getNextResourceOfPackType(pack_type, 0); resource != 0;
+             resource = getNextResourceOfPackType(pack_type, resource))
+        {
+            removeResource(resource);
+        }
+    }
 }
 
 EntityHandle World::RegisterEntity(Entity* entity)
 {
-    entity_generation_ = (entity_generation_ + 1) & 0xFFFF;
-    size_t slot = 1;
+    // The first free slot from 1; none below the hint is free.
+    size_t slot = first_free_slot_;
     while (slot < entities_.size() && entities_[slot] != nullptr)
     {
         ++slot;
     }
-    if (slot >= entities_.size())
+    if (slot >= MAX_SLOTS)
     {
-        entities_.resize(entities_.size() + TABLE_GROWTH, nullptr);
-    }
-    if (slot > 0xFFFF)
-    {
+        EngineLog(0, "Entity table full: %zu entities", MAX_SLOTS - 1);
         return 0;
     }
+    if (slot >= entities_.size())
+    {
+        slot = entities_.empty() ? 1 : entities_.size();
+        entities_.resize(entities_.size() + TABLE_GROWTH, nullptr);
+    }
+    entity_generation_ = (entity_generation_ + 1) & 0xFFFF;
     entities_[slot] = entity;
+    first_free_slot_ = slot + 1;
     return static_cast<EntityHandle>(slot << 16) | entity_generation_;
 }
 
 void World::UnregisterEntity(EntityHandle handle)
 {
-    size_t slot = handle >> 16;
+    const size_t slot = handle >> 16;
     if (slot != 0 && slot < entities_.size())
     {
         entities_[slot] = nullptr;
+        first_free_slot_ = slot < first_free_slot_ ? slot : first_free_slot_;
     }
 }
 
 Entity* World::GetEntity(EntityHandle handle) const
 {
-    size_t slot = handle >> 16;
+    const size_t slot = handle >> 16;
     return slot < entities_.size() ? entities_[slot] : nullptr;
+}
+
+EngineString World::BuildEntityPath(const Entity* entity) const
+{
+    if (entity == nullptr || entity->GetParent() == nullptr)
+    {
+        return EngineString();
+    }
+    EngineString path = entity->GetName();
+    for (const Entity* ancestor = entity->GetParent(); ancestor != nullptr && ancestor->GetParent() != nullptr;
+         ancestor = ancestor->GetParent())
+    {
+        path = EngineString::Format("%s.%s", ancestor->GetName().CStr(), path.CStr());
+    }
+    return path;
+}
+
+Entity* World::FindEntityByPath(const char* path) const
+{
+    if (root_ == nullptr)
+    {
+        return nullptr;
+    }
+    if (path == nullptr || path[0] == '\0')
+    {
+        return nullptr;
+    }
+    return root_->FindChildByPath(path);
 }
 
 KeyState World::GetKeyState(uint32_t scan_code) const
@@ -99,47 +178,56 @@ KeyState World::GetKeyState(uint32_t scan_code) const
     return keyboard ? keyboard->GetKeyState(scan_code) : KEY_STATE_UP;
 }
 
-EntityHandle World::GetViewportEntity(int code) const
-{
-    int index = code - VIEWPORT_PRIMARY;
-    return index >= 0 && index < VIEWPORT_COUNT ? viewport_entities_[index] : 0;
-}
-
-int World::GetVariable(EntityHandle entity, const char* name, void* out)
-{
-    (void)out;
-    if (GetEntity(entity) == nullptr || name == nullptr)
-    {
-        return 1;
-    }
-    // Entities carry no attributes yet, so no name resolves.
-    return 1;
-}
-
-void World::SendEntityEvent(EntityHandle entity, int code, int argument)
-{
-    (void)argument;
-    Entity* target = GetEntity(entity);
-    if (target == nullptr)
-    {
-        return;
-    }
-    // No component kind is registered yet, so no event code changes an entity: the walk only visits the
-    // subtree, children after their parent, for the kinds to come.
-    for (size_t slot = 1; slot < entities_.size(); ++slot)
-    {
-        Entity* child = entities_[slot];
-        if (child != nullptr && child != target && child->GetParent() == target)
-        {
-            SendEntityEvent(child->GetHandle(), code, argument);
-        }
-    }
-}
-
 void World::SetPackVariant(const EngineString& match, const EngineString& prefix)
 {
-    if (core_ != nullptr)
+    if (core_)
     {
         core_->SetPackVariant(match, prefix);
+    }
+}
+
+void World::CreateGameShell()
+{
+    game_shell_.reset(new GameShellLink());
+}
+
+void World::StartGameShell(bool was_paused)
+{
+    if (game_shell_)
+    {
+        game_shell_->Start(was_paused);
+    }
+}
+
+void World::ResetGameShell()
+{
+    if (game_shell_)
+    {
+        game_shell_->Reset();
+    }
+}
+
+void World::PostToGameShell(WorldEvent* event)
+{
+    if (event != nullptr && running_ && game_shell_)
+    {
+        game_shell_->HandleEvent(*event);
+    }
+}
+
+void World::TickGameShell()
+{
+    if (game_shell_)
+    {
+        game_shell_->Tick();
+    }
+}
+
+void World::DestroyGameShell()
+{
+    if (game_shell_)
+    {
+        game_shell_->Shutdown();
+        game_shell_.reset();
     }
 }

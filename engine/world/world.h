@@ -1,15 +1,23 @@
 #pragma once
 
-// The one game world: it owns the core object CoreRender, the entity table with the root entity "Root" and
-// (as the world grows) the component kinds, the task player and the game shell. main creates it after the
-// window opens and destroys it at exit; g_world reaches it from anywhere.
+// The one game world: it owns the core object CoreRender, the component kinds with all their instances, the
+// entity tree under the root entity "Root" and the entity table, the task player and the link to the game
+// shell, and keeps the game's folders and the world's clocks. main creates it after the window opens and
+// destroys it at exit; every part of the engine that needs it is given it.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/input_event_text.h"
 #include "engine/host/key_state.h"
+#include "engine/world/component_type.h"
 #include "engine/world/entity.h"
+#include "engine/world/game_shell_link.h"
+#include "engine/world/task_player.h"
+#include "engine/world/value_pool.h"
+#include "engine/world/world_clock.h"
+#include "engine/world/world_event.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CoreRender;
@@ -18,13 +26,44 @@ class CoreRender;
 const int VIEWPORT_PRIMARY = 320;
 const int VIEWPORT_COUNT = 6;
 
+// Kinds the World addresses by index.
+const uint32_t KIND_INDEX_PLAYBACK = 1;
+const uint32_t KIND_INDEX_NODE2D = 2;
+const uint32_t KIND_INDEX_NODE3D = 3;
+const uint32_t KIND_INDEX_VIEWPORT = 29;
+
+// Entity event codes of SendEntityEvent.
+enum EntityEventCode
+{
+    ENTITY_EVENT_PRESENCE = 2,
+    ENTITY_EVENT_SHOWN = 3,
+    ENTITY_EVENT_ACTIVITY = 4,
+    ENTITY_EVENT_NOTICE_PRESENT = 9,
+    ENTITY_EVENT_PRESENT_ANIMATED = 11,
+    ENTITY_EVENT_UNPRESENT_ANIMATED = 12,
+    ENTITY_EVENT_RESTORE_FLAGS = 15,
+    ENTITY_EVENT_RELOAD_RESOURCES = 17,
+};
+
+// Not found: the neutral id of the World's queries.
+const uint32_t WORLD_NONE = 0x0FFFFFFF;
+
+struct SaveSlot
+{
+    EngineString title;
+    EngineString path;
+    uint32_t thumbnail = 0;
+};
+
 class World
 {
   public:
     // window is the native window handle (the GLFW window), passed on to CoreRender for the input devices.
-    // width, height, shader_level, use_pack_files and loading_image go to CoreRender unchanged.
+    // width, height, shader_level, use_pack_files and loading_image go to CoreRender unchanged. clock null
+    // takes the system clock.
     World(void* window, int width, int height, int shader_level, EngineString base_folder,
-          EngineString data_folder, int use_pack_files, EngineString loading_image);
+          EngineString data_folder, int use_pack_files, EngineString loading_image,
+          std::unique_ptr<WorldClock> clock = nullptr);
     ~World();
 
     World(const World&) = delete;
@@ -46,33 +85,124 @@ class World
     // Writes the last rendered frame as an uncompressed TGA to "Screenshots\<name>" (the folder must exist).
     void SaveScreenshot(EngineString name);
 
-    KeyState GetKeyState(uint32_t scan_code) const;
-    EntityHandle GetViewportEntity(int code) const;
-    // Status 0 when the variable was found and written to out; 1 when the entity does not exist.
-    int GetVariable(EntityHandle entity, const char* name, void* out);
+    // --- Component kinds ---
+    uint32_t RegisterComponentKind(const char* name, uint32_t kind_code, int32_t update_order);
+    // The same for a kind object made by its owner (a class with a handler of its own).
+    uint32_t RegisterComponentKind(std::unique_ptr<ComponentType> kind, int32_t update_order);
+    uint32_t GetComponentTypeCount() const { return static_cast<uint32_t>(kinds_.size()); }
+    ComponentType* GetComponentType(uint32_t kind_index) const;
+    ComponentType* FindComponentType(const char* name) const;
+    void SetComponentChanged(ComponentHandle handle, bool value);
+    void SendComponentMessage(int message, ComponentHandle handle, WorldEvent* argument);
+    void DestroyComponentType(ComponentType* kind);
+    void SortComponentPasses();
+    void MarkKindsUnsorted() { kinds_unsorted_ = true; }
+    // The kinds in pass order (sorted by the next frame).
+    const std::vector<ComponentType*>& GetUpdateOrder() const { return update_order_; }
+    Entity* GetComponentOwner(ComponentHandle handle) const;
+    uint8_t* GetComponentData(ComponentHandle handle) const;
 
+    // --- Entities ---
     // The entity of the handle's slot (the generation is not compared); null out of range.
     Entity* GetEntity(EntityHandle handle) const;
-    Entity* GetRoot() const { return root_; }
-
-    // Applies an entity event to the entity and, recursively, to its children. Event 9 (sent to the root by
-    // the pack manager after packs were loaded or unloaded) makes the components bind their resources again.
-    void SendEntityEvent(EntityHandle entity, int code, int argument);
-
+    Entity* GetRoot() const { return root_.get(); }
     // The number of slots of the entity table (slot 0 holds no entity).
     uint32_t GetEntitySlotCount() const { return static_cast<uint32_t>(entities_.size()); }
-
-    // A pack whose name begins with match is first looked for as prefix followed by its name.
-    void SetPackVariant(const EngineString& match, const EngineString& prefix);
-
-    // The entity table: a new entity takes the first free slot (never 0) with the next generation.
+    // The table: a new entity takes the first free slot (never 0) with the next generation; 0 (one log line)
+    // when all 65535 slots are taken.
     EntityHandle RegisterEntity(Entity* entity);
     void UnregisterEntity(EntityHandle handle);
+    EngineString BuildEntityPath(const Entity* entity) const;
+    // The entity a dotted path names below the root (the root itself for ""); null when none.
+    Entity* FindEntityByPath(const char* path) const;
+    // Replaces the entity tree by a new root "Root" (build loading).
+    void ReplaceRoot();
 
-    CoreRender* GetCore() const { return core_; }
+    // --- Events ---
+    void PostEvent(WorldEvent* event);
+    void NotifyEntity(EntityHandle handle);
+    void SendEntityEvent(Entity* entity, int code);
+    // The same by handle; the pack manager sends event 9 with argument 0 to the root.
+    void SendEntityEvent(EntityHandle entity, int code, int argument);
+    void SweepEntities(int code);
+    void UpdateEntityTransform(EntityHandle handle);
+    void MarkCameraChain(EntityHandle camera);
+    const std::vector<EntityHandle>& GetPresentList() const { return present_; }
+    void AddPresent(EntityHandle handle) { present_.push_back(handle); }
+    void RemovePresent(EntityHandle handle);
+
+    // --- Initial copies ---
+    void StoreInitialValues(Entity* entity);
+    void RestoreInitialValues(Entity* entity);
+
+    // --- Queries ---
+    EngineString GetEntityPath(EntityHandle handle) const;
+    bool IsDescendantOf(EntityHandle a, EntityHandle b) const;
+    EntityHandle GetParent(EntityHandle handle) const;
+    EntityHandle GetNextSibling(EntityHandle handle) const;
+    int ResolvePath(const char* path, EntityHandle* entity, VariableCode* code, int index_count,
+                    const uint16_t* indexes);
+    void GetEntityValue(EntityHandle handle, VariableCode code, void* value);
+    void SetEntityValue(EntityHandle handle, VariableCode code, const void* value);
+    // Status 0 when the variable was found (and read or written); 1 when the entity does not exist.
+    int GetVariable(EntityHandle entity, const char* name, void* out);
+    int SetVariable(EntityHandle entity, const char* name, const void* value);
+    uint32_t GetAttributeCount(EntityHandle handle, VariableCode code);
+    ComponentHandle MakeComponentHandle(const char* kind_name, uint32_t index) const;
+    VariableCode MakeVariableCode(ComponentHandle component, const char* name, int index_count,
+                                  const uint16_t* indexes, int* status);
+    int GetVariableHint(EntityHandle handle, VariableCode code);
+    EngineString GetText(uint32_t text_id, int column, bool* found) const;
+    uint32_t GetTextValue(uint32_t text_id) const;
+    bool ResourceExists(int kind, uint32_t id) const;
+    int GetResourceLength(int kind, uint32_t id) const;
+    EntityHandle GetViewportEntity(int code) const;
+    EntityHandle GetViewportCamera(int code) const;
+    // The Viewport handler registers the entity and the camera that serve a code.
+    void SetViewport(int code, EntityHandle entity, EntityHandle camera);
+    KeyState GetKeyState(uint32_t scan_code) const;
+    void GetInheritedLayerAndAlpha(EntityHandle handle, int* layer, float* alpha);
+    // A pack whose name begins with match is first looked for as prefix followed by its name.
+    void SetPackVariant(const EngineString& match, const EngineString& prefix);
+    void ReloadPacksMatching(const char* prefix);
+
+    // --- Spatial services ---
+    bool GetEntityTransform(EntityHandle handle, float* position, float* rotation, float* scale, float* matrix);
+    bool GetBoneTransform(EntityHandle handle, const char* bone, float* position, float* rotation, float* scale);
+    void GetCameraPosition(float* position);
+    void ScreenToWorldDirection(float* direction, float x, float y);
+    void ProjectToScreen(float* position, float x, float y, float z);
+
+    // --- Game shell ---
+    void SetGameShell(std::unique_ptr<GameShellLink> shell) { game_shell_ = std::move(shell); }
+    GameShellLink* GetGameShell() const { return game_shell_.get(); }
+    void CreateGameShell();
+    void StartGameShell(bool was_paused);
+    void ResetGameShell();
+    void PostToGameShell(WorldEvent* event);
+    void TickGameShell();
+    void DestroyGameShell();
+    TaskPlayer* GetTaskPlayer() const { return task_player_.get(); }
+
+    // --- World flags ---
+    bool IsLoading() const { return loading_; }
+    void SetLoading(bool loading) { loading_ = loading; }
+    bool IsBuildReading() const { return build_reading_; }
+    void SetBuildReading(bool reading) { build_reading_ = reading; }
+
+    // --- Owned values and host state ---
+    ValuePool& GetValuePool() { return pool_; }
+    CoreRender* GetCore() const { return core_.get(); }
     void* GetWindow() const { return window_; }
     const EngineString& GetBaseFolder() const { return base_folder_; }
     const EngineString& GetDataFolder() const { return data_folder_; }
+    const EngineString& GetDubbingFolder() const { return dubbing_folder_; }
+    const EngineString& GetTextsFile() const { return texts_file_; }
+    void SetDubbingFolder(const EngineString& folder) { dubbing_folder_ = folder; }
+    void SetTextsFile(const EngineString& file) { texts_file_ = file; }
+    uint32_t GetThumbnailWidth() const { return thumbnail_width_; }
+    uint32_t GetThumbnailHeight() const { return thumbnail_height_; }
+    const std::vector<uint8_t>& GetThumbnail() const { return thumbnail_; }
 
     // The frame's input texts as the last frame built them.
     const InputEventText& GetInputText() const { return input_text_; }
@@ -82,26 +212,59 @@ class World
     uint32_t GetGameTime() const { return game_time_; }
     uint32_t GetGameStep() const { return game_step_; }
     void SetGameStep(uint32_t ms) { game_step_ = ms; }
+    float GetTimeScale() const { return time_scale_; }
     float GetAverageRate() const { return average_rate_; }
+    const float* GetRateRing() const { return rate_ring_; }
     void UpdateGameTime();
     uint64_t GetTimeMicroseconds();
+    WorldClock& GetClock() { return *clock_; }
 
   private:
+    void RegisterBuiltInKinds();
+    void PauseSounds();
+    void ResumeSounds();
+    void StopSounds();
     void TakeFrameInput();
+    void RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldEvent& mouse);
+    void MessageAllInstances(uint32_t kind_index, int message);
+    void CheckPrimaryCamera();
     void MeasureFrame();
+    void DestroyTree();
+    void RemoveGameResources();
+    void RebindVariables(Entity* entity, const char* const* names, int count);
+    void WalkEntityEvent(Entity* entity, int code);
+    int ResolveVariable(EntityHandle handle, const char* name, Entity** entity, VariableCode* code);
 
-    bool running_;
-    bool paused_;
+    bool running_ = false;
+    bool paused_ = false;
+    bool loading_ = false;
+    bool build_reading_ = false;
+    bool kinds_unsorted_ = false;
 
     EntityHandle viewport_cameras_[VIEWPORT_COUNT];
     EntityHandle frame_camera_;
     EntityHandle previous_camera_;
     EntityHandle viewport_entities_[VIEWPORT_COUNT];
-    CoreRender* core_;
+    std::unique_ptr<WorldClock> clock_;
+    ValuePool pool_;
+    std::unique_ptr<CoreRender> core_;
     void* window_;
     uint32_t entity_generation_;
-    Entity* root_;
+    size_t first_free_slot_ = 1; // no slot below it is free
+    std::vector<std::unique_ptr<ComponentType>> kinds_;
+    std::vector<ComponentType*> update_order_;
+    std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
+    std::unique_ptr<TaskPlayer> task_player_;
+    std::unique_ptr<GameShellLink> game_shell_;
+    std::vector<EntityHandle> present_;
+    std::vector<SaveSlot> save_slots_;
+    uint32_t save_file_count_;
+    uint32_t save_first_index_;
+    uint32_t save_maximum_count_;
+    std::vector<uint8_t> thumbnail_;
+    uint32_t thumbnail_width_;
+    uint32_t thumbnail_height_;
 
     float time_scale_;
     uint32_t clock_offset_;
@@ -125,8 +288,6 @@ class World
     bool key_input_;
     bool mouse_moved_;
 };
-
-extern World* g_world;
 
 // count * per_second / frequency without the product overflowing: the counter runs in nanoseconds here, and
 // count * 1000000 would pass 2^64 after five hours.

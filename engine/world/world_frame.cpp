@@ -20,7 +20,6 @@ const int STAT_LAST_PER_FRAME = 102;
 void World::TakeFrameInput()
 {
     MouseInput* mouse = core_ ? core_->GetMouse() : nullptr;
-    KeyboardInput* keyboard = core_ ? core_->GetKeyboard() : nullptr;
     EngineString previous_mouse_text = input_text_.mouse_text;
     mouse_moved_ = false;
     if (mouse != nullptr)
@@ -32,12 +31,18 @@ void World::TakeFrameInput()
         float dy = 0.0f;
         mouse->GetDelta(&dx, &dy);
         mouse_moved_ = static_cast<int>(dx) != 0 || static_cast<int>(dy) != 0;
+        if (game_shell_ && running_)
+        {
+            game_shell_->UpdateCursor();
+        }
     }
     else
     {
         input_text_.mouse_text = "";
         input_text_.button_text = "";
     }
+    // The cursor update may have run scripts: the core's devices are fetched again.
+    KeyboardInput* keyboard = core_ ? core_->GetKeyboard() : nullptr;
     if (keyboard != nullptr)
     {
         keyboard->Update();
@@ -55,6 +60,77 @@ void World::TakeFrameInput()
     }
 }
 
+void World::MessageAllInstances(uint32_t kind_index, int message)
+{
+    ComponentType* kind = GetComponentType(kind_index);
+    // The count is read again after every call: a handler may add or remove instances.
+    for (uint32_t i = 0; kind != nullptr && i < kind->GetInstanceCount(); ++i)
+    {
+        kind->OnMessage(message, (kind_index << 16) | i, nullptr);
+        kind = GetComponentType(kind_index);
+    }
+}
+
+void World::CheckPrimaryCamera()
+{
+    frame_camera_ = viewport_cameras_[0];
+    if (frame_camera_ == previous_camera_)
+    {
+        return;
+    }
+    MarkCameraChain(previous_camera_);
+    MarkCameraChain(frame_camera_);
+    for (size_t slot = 1; slot < entities_.size(); ++slot)
+    {
+        Entity* entity = entities_[slot];
+        if (entity != nullptr && !entity->GetInheritedFlag(FLAG_PRESENT))
+        {
+            entity->SetFlag(FLAG_PRESENT_INHERITED, false);
+        }
+        entity = entities_[slot];
+        if (entity != nullptr && entity->GetNode() != 0 && !isNodeValid(entity->GetNode()))
+        {
+            entity->SetNode(0);
+        }
+    }
+    SendEntityEvent(root_.get(), ENTITY_EVENT_PRESENCE);
+    previous_camera_ = frame_camera_;
+}
+
+void World::RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldEvent& mouse)
+{
+    // By index, each kind fetched again: handlers may register kinds or change orders.
+    for (size_t k = 0; k < update_order_.size(); ++k)
+    {
+        ComponentType* kind = update_order_[k];
+        if (((kind->GetKindCode() & KIND_RENDER) != 0) != render_pass)
+        {
+            continue;
+        }
+        const uint32_t index = kind->GetKindIndex();
+        if (kind->TestEventFlag(EVENT_FLAG_KEY) && key_input_)
+        {
+            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount(); ++i)
+            {
+                kind->OnMessage(MSG_NOTICE, (index << 16) | i, &key);
+            }
+        }
+        kind = GetComponentType(index);
+        if (kind != nullptr && kind->TestEventFlag(EVENT_FLAG_MOUSE) && mouse_moved_)
+        {
+            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount(); ++i)
+            {
+                kind->OnMessage(MSG_NOTICE, (index << 16) | i, &mouse);
+            }
+        }
+        kind = GetComponentType(index);
+        if (kind != nullptr && kind->TestEventFlag(EVENT_FLAG_FRAME))
+        {
+            kind->OnMessage(MSG_NOTICE, COMPONENT_NONE, &frame);
+        }
+    }
+}
+
 void World::Frame(bool no_render)
 {
     // The render statistics count one frame.
@@ -62,10 +138,35 @@ void World::Frame(bool no_render)
     {
         getStat(stat, true);
     }
+    SortComponentPasses();
+    if (running_ && task_player_)
+    {
+        task_player_->Step();
+    }
+    MessageAllInstances(KIND_INDEX_VIEWPORT, MSG_REFRESH);
+    CheckPrimaryCamera();
     TakeFrameInput();
+    WorldEvent frame(EVENT_CALL, "", "", 0, 0);
+    WorldEvent key(EVENT_KEY, "",
+                   EngineString::Format("%s %s %s", input_text_.key_text.CStr(), input_text_.button_text.CStr(),
+                                        input_text_.mouse_text.CStr()),
+                   0, 0);
+    WorldEvent mouse(EVENT_MOUSE, "",
+                     EngineString::Format("%s %s", input_text_.button_text.CStr(), input_text_.mouse_text.CStr()), 0,
+                     0);
+    if (running_)
+    {
+        RunPass(false, frame, key, mouse);
+        if (running_)
+        {
+            TickGameShell();
+        }
+    }
+    MessageAllInstances(KIND_INDEX_PLAYBACK, MSG_PLAYBACK_STEP);
+    RunPass(true, frame, key, mouse);
     if (!no_render)
     {
-        if (core_ != nullptr)
+        if (core_)
         {
             core_->Render();
         }

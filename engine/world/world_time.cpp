@@ -2,22 +2,40 @@
 
 #include "engine/world/world.h"
 
+#include "engine/host/core_render.h"
 #include "engine/host/engine_trace.h"
-#include "engine/host/key_state.h"
-#include "platform/clock.h"
 
 void World::Play(bool keep)
 {
-    (void)keep;
+    const bool was_paused = paused_;
     if (paused_)
     {
-        clock_offset_ += static_cast<uint32_t>(ProcessClockMs()) - pause_start_;
+        clock_offset_ += clock_->ProcessMs() - pause_start_;
         paused_ = false;
+        // Twice, so that the first frame's step is small.
+        UpdateGameTime();
+        UpdateGameTime();
+        ResumeSounds();
     }
-    // Twice, so that the first frame's step is small.
-    UpdateGameTime();
-    UpdateGameTime();
+    else
+    {
+        UpdateGameTime();
+        UpdateGameTime();
+        SweepEntities(7);
+        if (!keep)
+        {
+            for (size_t i = 0; i < kinds_.size(); ++i)
+            {
+                kinds_[i]->StoreInitialValues();
+            }
+            StoreInitialValues(root_.get());
+        }
+    }
     running_ = true;
+    if (!keep)
+    {
+        StartGameShell(was_paused);
+    }
     TraceLine("world running");
 }
 
@@ -29,7 +47,8 @@ void World::Pause()
     }
     paused_ = true;
     running_ = false;
-    pause_start_ = static_cast<uint32_t>(ProcessClockMs());
+    pause_start_ = clock_->ProcessMs();
+    PauseSounds();
     TraceLine("world paused");
 }
 
@@ -41,20 +60,41 @@ void World::Stop(bool keep_shell)
     }
     paused_ = false;
     running_ = false;
+    if (task_player_)
+    {
+        task_player_->DropAllTasks();
+    }
+    save_slots_.clear();
+    save_file_count_ = 0;
+    StopSounds();
+    if (!keep_shell)
+    {
+        ResetGameShell();
+    }
+    // By index: a kind's restore may not add kinds, but handlers of later steps may.
+    for (size_t i = 0; i < kinds_.size(); ++i)
+    {
+        kinds_[i]->RestoreInitialValues();
+    }
+    RestoreInitialValues(root_.get());
+    SendEntityEvent(root_.get(), ENTITY_EVENT_RESTORE_FLAGS);
     if (!keep_shell)
     {
         Frame(true);
+        SweepEntities(7);
+        SweepEntities(5);
+        SendEntityEvent(root_.get(), ENTITY_EVENT_PRESENCE);
     }
     TraceLine("world stopped");
 }
 
 void World::UpdateGameTime()
 {
-    uint32_t now = static_cast<uint32_t>(ProcessClockMs());
-    uint32_t raw = now - clock_offset_;
-    uint32_t delta = raw - game_time_;
-    uint32_t scaled = static_cast<uint32_t>(static_cast<float>(delta) * time_scale_);
-    uint32_t old_time = game_time_;
+    const uint32_t now = clock_->ProcessMs();
+    const uint32_t raw = now - clock_offset_;
+    const uint32_t delta = raw - game_time_;
+    const uint32_t scaled = static_cast<uint32_t>(static_cast<double>(delta) * time_scale_);
+    const uint32_t old_time = game_time_;
     clock_offset_ += delta - scaled;
     game_time_ = now - clock_offset_;
     game_step_ = game_time_ - old_time;
@@ -72,15 +112,15 @@ uint64_t ScaleCount(uint64_t count, uint64_t per_second, uint64_t frequency)
 uint64_t World::GetTimeMicroseconds()
 {
     // The counter is corrected against the tick count when the two drift more than 100 ms apart.
-    uint64_t elapsed = static_cast<uint64_t>(platform::CounterValue()) - counter_start_;
-    uint64_t ms = ScaleCount(elapsed, 1000, counter_frequency_);
-    int32_t drift =
-        static_cast<int32_t>(tick_count_at_start_ + static_cast<uint32_t>(ms) - platform::TickCountMs());
+    uint64_t elapsed = clock_->CounterValue() - counter_start_;
+    const uint64_t ms = ScaleCount(elapsed, 1000, counter_frequency_);
+    const int32_t drift =
+        static_cast<int32_t>(tick_count_at_start_ + static_cast<uint32_t>(ms) - clock_->TickCountMs());
     if (drift < -100 || drift > 100)
     {
-        int64_t jump = static_cast<int64_t>(elapsed - last_elapsed_count_);
-        int64_t correction = static_cast<int64_t>(drift) * static_cast<int64_t>(counter_frequency_) / 1000;
-        int64_t step = jump < correction ? jump : correction;
+        const int64_t jump = static_cast<int64_t>(elapsed - last_elapsed_count_);
+        const int64_t correction = static_cast<int64_t>(drift) * static_cast<int64_t>(counter_frequency_) / 1000;
+        const int64_t step = jump < correction ? jump : correction;
         counter_start_ += static_cast<uint64_t>(step);
         elapsed -= static_cast<uint64_t>(step);
     }
@@ -93,10 +133,10 @@ void World::MeasureFrame()
     uint32_t t = static_cast<uint32_t>(GetTimeMicroseconds());
     if (t - last_frame_time_ < 5000)
     {
-        platform::SleepMs(4);
+        clock_->SleepMs(4);
         t = static_cast<uint32_t>(GetTimeMicroseconds());
     }
-    uint32_t elapsed = t - last_frame_time_;
+    const uint32_t elapsed = t - last_frame_time_;
     rate_ring_[ring_index_] = static_cast<float>(1000000.0 / (static_cast<double>(elapsed) + 0.1));
     ring_index_ = (ring_index_ + 1) % 8;
     last_frame_time_ = t;
@@ -107,3 +147,9 @@ void World::MeasureFrame()
     }
     average_rate_ = sum * 0.125f;
 }
+
+// The sound channels follow the run state once CoreRender carries its sound service; without one there is
+// nothing to pause, resume or stop.
+void World::PauseSounds() {}
+void World::ResumeSounds() {}
+void World::StopSounds() {}

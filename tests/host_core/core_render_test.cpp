@@ -191,8 +191,8 @@ TEST_F(CoreRenderTest, RemovingAPackRenumbersTheMembershipsOfEveryEntity)
     {
         ASSERT_NE(Core().AddPack(name), nullptr);
     }
-    Entity a("A", world_->GetRoot());
-    Entity b("B", world_->GetRoot());
+    Entity a(*world_, "A", world_->GetRoot());
+    Entity b(*world_, "B", world_->GetRoot());
     for (uint32_t id : {1u, 2u, 4u})
     {
         a.AddPack(id);

@@ -17,7 +17,7 @@ TEST_F(EntityPacks, MembershipsAreAddedOnceNewestFirstAndRemovedByPackName)
     CoreRender* core = world_->GetCore();
     core->AddPack("Forest");
     core->AddPack("Castle");
-    Entity entity("Door", world_->GetRoot());
+    Entity entity(*world_, "Door", world_->GetRoot());
     const uint16_t length = entity.GetRecordLength();
     entity.AddPack(0);
     entity.AddPack(1);
@@ -43,7 +43,7 @@ TEST_F(EntityPacks, MembershipsAreAddedOnceNewestFirstAndRemovedByPackName)
 TEST_F(EntityPacks, PackChangesWalkTheWorldWithoutTouchingAnEntitysOwnRecord)
 {
     // Event 9 after a load reaches the root's subtree; with no component kinds it changes nothing.
-    Entity child("Child", world_->GetRoot());
+    Entity child(*world_, "Child", world_->GetRoot());
     child.AddPack(0);
     world_->SendEntityEvent(Entity::HandleOf(world_->GetRoot()), 9, 0);
     world_->SendEntityEvent(0, 9, 0);
@@ -72,13 +72,13 @@ TEST_F(EntityPacks, PresenceGivesTheRootItsNodeAndCountsALoadOfEachOfItsPacks)
     root->SetFlag(1, true);
     EXPECT_EQ(pack->requests, 1);
 
-    // A child is placed under its parent's node; one whose parent has none gets none.
-    Entity child("Child", root);
-    child.SetFlag(1, true);
+    // A new child is placed under its parent's node at once; one whose parent has none gets none.
+    Entity child(*world_, "Child", root);
     EXPECT_EQ(getNodeParent(child.GetNode()), root->GetNode());
-    Entity orphan_child("Below", &child);
     child.SetFlag(1, false);
     EXPECT_EQ(child.GetNode(), 0);
+    Entity orphan_child(*world_, "Below", &child);
+    EXPECT_TRUE(orphan_child.GetFlag(1));
     orphan_child.SetFlag(1, true);
     EXPECT_EQ(orphan_child.GetNode(), 0);
 

@@ -13,7 +13,8 @@ void WorldFixture::SetUp()
     ASSERT_FALSE(folder_.Path().empty());
     ResetLogs();
     // No window handle for the input devices.
-    world_ = new World(nullptr, 320, 240, 2, "", "DataPC", 1, "packs/Loading.eim");
+    clock_ = new FakeClock();
+    world_ = new World(nullptr, 320, 240, 2, "", "DataPC", 1, "packs/Loading.eim", std::unique_ptr<WorldClock>(clock_));
 }
 
 void WorldFixture::TearDown()

@@ -1,11 +1,12 @@
 #pragma once
 
 // A World on a hidden window's GL context, in a scratch folder of its own that is the working folder (logs,
-// builds, screenshots), without input devices: tests drive its keyboard through KeyboardInput::Apply.
+// builds, screenshots), without input devices, on a clock the test steps: tests drive its keyboard through KeyboardInput::Apply.
 
 #include "engine/world/world.h"
 #include "support/gl_test_window.h"
 #include "support/working_folder.h"
+#include "world/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,6 @@ class WorldFixture : public ::testing::Test
     GlTestWindow window_{320, 240};
     WorkingFolder folder_;
     World* world_ = nullptr;
+    // The world's clock, owned by the world.
+    FakeClock* clock_ = nullptr;
 };

@@ -115,7 +115,7 @@ TEST_F(WorldTest, TheRootIsTheFirstEntityOfTheTable)
     EXPECT_EQ(world_->GetEntity(0xFFFF0001u), nullptr);
     EXPECT_EQ(Entity::HandleOf(nullptr), 0u);
 
-    Entity child("Door", root);
+    Entity child(*world_, "Door", root);
     EXPECT_EQ(child.GetHandle(), 0x00020002u);
     EXPECT_EQ(child.GetParent(), root);
     root->SetFlag(1, true);

@@ -1,0 +1,92 @@
+#include "engine/world/value_pool.h"
+
+namespace
+{
+
+const EngineString EMPTY_STRING;
+
+template <typename T> uint32_t TakeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& free)
+{
+    if (!free.empty())
+    {
+        const uint32_t id = free.back();
+        free.pop_back();
+        slots[id].reset(new T());
+        return id;
+    }
+    slots.emplace_back(new T());
+    return static_cast<uint32_t>(slots.size() - 1);
+}
+
+template <typename T> T* Find(const std::vector<std::unique_ptr<T>>& slots, uint32_t id)
+{
+    return id != 0 && id < slots.size() ? slots[id].get() : nullptr;
+}
+
+template <typename T> void Release(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& free, uint32_t id)
+{
+    if (Find(slots, id) != nullptr)
+    {
+        slots[id].reset();
+        free.push_back(id);
+    }
+}
+
+} // namespace
+
+uint32_t ValuePool::SetString(uint32_t id, const EngineString& text)
+{
+    EngineString* string = Find(strings_, id);
+    if (string == nullptr)
+    {
+        id = TakeSlot(strings_, free_strings_);
+        string = strings_[id].get();
+    }
+    *string = text;
+    return id;
+}
+
+const EngineString& ValuePool::GetString(uint32_t id) const
+{
+    const EngineString* string = Find(strings_, id);
+    return string ? *string : EMPTY_STRING;
+}
+
+void ValuePool::FreeString(uint32_t id)
+{
+    Release(strings_, free_strings_, id);
+}
+
+uint32_t ValuePool::NewBlock(size_t size)
+{
+    if (size == 0)
+    {
+        return 0;
+    }
+    const uint32_t id = TakeSlot(blocks_, free_blocks_);
+    blocks_[id]->assign(size, 0);
+    return id;
+}
+
+uint8_t* ValuePool::BlockData(uint32_t id)
+{
+    std::vector<uint8_t>* block = Find(blocks_, id);
+    return block && !block->empty() ? block->data() : nullptr;
+}
+
+const uint8_t* ValuePool::BlockData(uint32_t id) const
+{
+    const std::vector<uint8_t>* block = Find(blocks_, id);
+    return block && !block->empty() ? block->data() : nullptr;
+}
+
+size_t ValuePool::BlockSize(uint32_t id) const
+{
+    const std::vector<uint8_t>* block = Find(blocks_, id);
+    return block ? block->size() : 0;
+}
+
+void ValuePool::FreeBlock(uint32_t id)
+{
+    Release(blocks_, free_blocks_, id);
+}
