@@ -1,0 +1,141 @@
+// What the sound service plays, read back from OpenAL's wave backend: the process writes its mix into a WAVE
+// file named by an alsoft config file of its own (mono, 22050 Hz, 16-bit, no limiter or dither), so that
+// sample values can be followed from the sample through the gains into the output.
+
+#include "host_sound/sound_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+const int kRate = 22050;
+
+// The backend and its config are read once, at OpenAL's first call in the process: set them before any.
+class WaveBackend : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        const std::string config = folder_ / "alsoft.conf";
+        std::ofstream out(config);
+        out << "[general]\ndrivers = wave\nchannels = mono\nfrequency = " << kRate
+            << "\nsample-type = int16\noutput-limiter = false\ndither = false\n\n[wave]\nfile = "
+            << OutputPath() << "\n";
+        out.close();
+        setenv("ALSOFT_CONF", config.c_str(), 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+    }
+    static std::string OutputPath() { return folder_ / "mix.wav"; }
+
+  private:
+    static TempFolder folder_;
+};
+TempFolder WaveBackend::folder_;
+::testing::Environment* const g_wave_backend = ::testing::AddGlobalTestEnvironment(new WaveBackend);
+
+// The mixed samples so far: the data after the file's "data" chunk header (the sizes in the header are only
+// written when the device closes).
+std::vector<int16_t> MixedSamples()
+{
+    std::ifstream in(WaveBackend::OutputPath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    std::vector<int16_t> samples;
+    if (data == std::string::npos)
+        return samples;
+    for (size_t at = data + 8; at + 1 < bytes.size(); at += 2)
+        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
+                                               (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+    return samples;
+}
+
+// Waits until the mix holds count samples after its first non-silent one (up to a generous deadline) and
+// gives those.
+std::vector<int16_t> WaitForSound(size_t count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const std::vector<int16_t> mixed = MixedSamples();
+        size_t start = 0;
+        while (start < mixed.size() && mixed[start] == 0)
+            ++start;
+        if (start < mixed.size() && mixed.size() - start >= count)
+            return std::vector<int16_t>(mixed.begin() + static_cast<long>(start),
+                                        mixed.begin() + static_cast<long>(start + count));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return std::vector<int16_t>();
+}
+
+// The value most samples of the range have (past the gain's ramp at the start).
+int16_t Plateau(const std::vector<int16_t>& samples)
+{
+    std::vector<int16_t> body(samples.begin() + static_cast<long>(samples.size() / 4), samples.end());
+    std::sort(body.begin(), body.end());
+    return body[body.size() / 2];
+}
+
+SoundShape Ambient()
+{
+    SoundShape shape;
+    shape.type = SOUND_AMBIENT;
+    return shape;
+}
+
+// A ramp that names its own position: sample i holds i / 4.
+std::vector<int16_t> Ramp(int frames)
+{
+    std::vector<int16_t> samples;
+    for (int i = 0; i < frames; ++i)
+        samples.push_back(static_cast<int16_t>(i / 4));
+    return samples;
+}
+
+} // namespace
+
+TEST_F(SoundTest, PlayedSampleIsMixedAtGroupTimesMasterTimesItsOwnGain)
+{
+    const ResourceHandle sample = AddWaveSample("level", Constant(kRate, 16000));
+    sound_->SetMasterGain(0.8f);
+    sound_->SetGroupGain(SOUND_GROUP_BETA, 0.5f);
+    SoundShape shape = Ambient();
+    shape.group = SOUND_GROUP_BETA;
+    shape.volume = 0.5f;
+    ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Level", sample, shape)));
+    const std::vector<int16_t> mixed = WaitForSound(kRate / 4);
+    ASSERT_FALSE(mixed.empty());
+    // The listener's own gain of 0.5 comes on top: 16000 x 0.5 x 0.8 x 0.5 x 0.5.
+    EXPECT_NEAR(Plateau(mixed), 1600, 16);
+}
+
+TEST_F(SoundTest, PlaybackTimeStartsTheSampleThatFarIn)
+{
+    const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
+    PlaybackState playback;
+    playback.status = STATUS_PLAY;
+    playback.time = 1500;
+    playback.duration = 3000;
+    ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Ramp", sample, Ambient(), playback)));
+    const std::vector<int16_t> mixed = WaitForSound(kRate / 10);
+    ASSERT_FALSE(mixed.empty());
+    // Past the ramp-in of the gain, output = 0.5 x frame / 4: the first frames mixed are those from 1.5 s.
+    const int frame = mixed[1000] * 2 * 4 - 1000;
+    EXPECT_NEAR(frame, 3 * kRate / 2, 64);
+}
+
+TEST_F(SoundTest, SpeedAboveDoubleIsMixedAtDoublePitch)
+{
+    const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
+    PlaybackState playback = LoopingPlayback();
+    playback.speed = 3.0f;
+    ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Fast", sample, Ambient(), playback)));
+    const std::vector<int16_t> mixed = WaitForSound(kRate / 10);
+    ASSERT_FALSE(mixed.empty());
+    // 0.5 x frame / 4 per output sample: at pitch 2 the frame moves on by 2 per sample, 1000 per 2000 samples.
+    EXPECT_NEAR(mixed[2000] - mixed[1000], 250, 8);
+}
