@@ -6,6 +6,10 @@
 #include <AL/alext.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -335,4 +339,33 @@ TEST_F(SoundTest, AnyDeviceNameFallsBackToTheDefaultDevice)
         EXPECT_TRUE(other.Init()); // a second Init returns at once
     }
     // The last service made its own context current; this test's service is still usable once it is again.
+}
+
+// Without any device the service reports the configured name and the engine runs silent. OpenAL reads its
+// backend list once per process, so the check runs in a fresh process of this test alone.
+TEST(CoreSoundDevice, NoDeviceAtAllIsReportedAndInitFails)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+            TempFolder folder;
+            SetLogFolder(folder.Path().c_str());
+            SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+            FakeSoundWorld world;
+            CoreSound sound(&world, EngineString("Speakers"));
+            const bool started = sound.Init();
+            // Every play and stop is refused quietly.
+            const bool played =
+                sound.PlaySound(1 << 16 | 1) || sound.PlaySoundP(1, 1.0f) != CoreSound::NO_CHANNEL;
+            sound.StopAllSources();
+            std::ifstream in(folder / "Engine.log");
+            std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::fprintf(stderr, "%s", log.c_str());
+            std::exit(!started && !played &&
+                              log.find("CoreSound: Device [Speakers] not found\n") != std::string::npos
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
