@@ -138,6 +138,13 @@ class World
     // --- Queries ---
     EngineString GetEntityPath(EntityHandle handle) const;
     bool IsDescendantOf(EntityHandle a, EntityHandle b) const;
+    // What the sound service reads besides those (engine/host/world_services.h): the entity's own handle (0
+    // when the slot names none), its component's instance bytes by kind index, its scene node, and the text of
+    // a value-pool id.
+    EntityHandle ResolveEntity(EntityHandle handle) const;
+    uint8_t* FindEntityComponent(EntityHandle handle, uint32_t kind_index);
+    NodeHandle GetEntityNode(EntityHandle handle) const;
+    EngineString GetValueString(uint32_t id) const;
     EntityHandle GetParent(EntityHandle handle) const;
     EntityHandle GetNextSibling(EntityHandle handle) const;
     int ResolvePath(const char* path, EntityHandle* entity, VariableCode* code, int index_count,
