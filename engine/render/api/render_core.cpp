@@ -83,7 +83,6 @@ const ResourceTypeRow RESOURCE_TYPES[] = {
     {DataResource::TEXTS_TYPE, "Ete", nullptr, nullptr, DataResource::create},
 };
 
-// Model and Emitter gain their render functions with their drawing code.
 const NodeTypeRow NODE_TYPES[] = {
     {GroupNode::TYPE, "Group", GroupNode::parse, GroupNode::create, nullptr},
     {ModelNode::TYPE, "Model", ModelNode::parse, ModelNode::create, renderModelNodes},
@@ -91,7 +90,8 @@ const NodeTypeRow NODE_TYPES[] = {
     {JointNode::TYPE, "Joint", JointNode::parse, JointNode::create, nullptr},
     {LightNode::TYPE, "Light", LightNode::parse, LightNode::create, nullptr},
     {CameraNode::TYPE, "Camera", CameraNode::parse, CameraNode::create, nullptr},
-    {EmitterNode::TYPE, "Emitter", EmitterNode::parse, EmitterNode::create, nullptr},
+    {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create,
+     EmitterNode::renderFunc},
 };
 
 bool gInitialised = false;

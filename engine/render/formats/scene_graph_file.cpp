@@ -267,6 +267,39 @@ bool readCameraElement(const SceneGraphAttributes& attributes, CameraElement& el
     return true;
 }
 
+bool readEmitterElement(const SceneGraphAttributes& attributes, EmitterElement& element)
+{
+    element = EmitterElement();
+    bool complete = readText(attributes, "material", element.material);
+    complete &= findValue(attributes, "maxCount") != nullptr;
+    complete &= findValue(attributes, "respawnCount") != nullptr;
+    readInt(attributes, "maxCount", element.maxCount);
+    readInt(attributes, "respawnCount", element.respawnCount);
+    readFloat(attributes, "delay", element.delay);
+    readFloat(attributes, "emissionRate", element.emissionRate);
+    readFloat(attributes, "spreadAngle", element.spreadAngle);
+    readFloat(attributes, "forceX", element.force[0]);
+    readFloat(attributes, "forceY", element.force[1]);
+    readFloat(attributes, "forceZ", element.force[2]);
+    readFloat(attributes, "lifeMin", element.lifeMin);
+    readFloat(attributes, "lifeMax", element.lifeMax);
+    const char* const parts[3] = {"Min", "Max", "Rate"};
+    for (int c = 0; c < kEmitterChannelCount; ++c)
+        for (int k = 0; k < 3; ++k)
+            readFloat(attributes, (std::string(kEmitterChannelNames[c]) + parts[k]).c_str(),
+                      element.channels[c][k]);
+    readFloat(attributes, "startXMin", element.startX[0]);
+    readFloat(attributes, "startXMax", element.startX[1]);
+    readFloat(attributes, "startYMin", element.startY[0]);
+    readFloat(attributes, "startYMax", element.startY[1]);
+    readFloat(attributes, "startZMin", element.startZ[0]);
+    readFloat(attributes, "startZMax", element.startZ[1]);
+    readFloat(attributes, "startRotMin", element.startRot[0]);
+    readFloat(attributes, "startRotMax", element.startRot[1]);
+    readFloat(attributes, "aspect", element.aspect);
+    return complete;
+}
+
 int sceneGraphNodeType(const char* name)
 {
     for (int i = 0; name && i < kNodeTypeCount; ++i)
@@ -290,8 +323,7 @@ bool hasRequiredNodeAttributes(int type, const SceneGraphAttributes& attributes)
     case 6:
         return accepts(readCameraElement, attributes);
     case 7:
-        return findValue(attributes, "material") && findValue(attributes, "maxCount") &&
-               findValue(attributes, "respawnCount");
+        return accepts(readEmitterElement, attributes);
     default:
         return true;
     }

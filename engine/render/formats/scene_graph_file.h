@@ -125,6 +125,30 @@ struct CameraElement
 };
 bool readCameraElement(const SceneGraphAttributes& attributes, CameraElement& element);
 
+// The channels of an emitter's particles, each written as <name>Min, <name>Max and <name>Rate.
+const char* const kEmitterChannelNames[] = {"moveVel", "rotVel", "size", "colR", "colG", "colB", "colA"};
+const int kEmitterChannelCount = 7;
+
+struct EmitterElement
+{
+    std::string material;
+    int maxCount = 0;
+    int respawnCount = 0;
+    float delay = 0.0f;
+    float emissionRate = 0.0f;
+    float spreadAngle = 0.0f;
+    float force[3] = {0.0f, 0.0f, 0.0f}; // "forceX", "forceY", "forceZ"
+    float lifeMin = 0.0f;
+    float lifeMax = 0.0f;
+    float channels[kEmitterChannelCount][3] = {}; // min, max, rate
+    float startX[2] = {0.0f, 0.0f};               // "startXMin", "startXMax"; likewise Y and Z
+    float startY[2] = {0.0f, 0.0f};
+    float startZ[2] = {0.0f, 0.0f};
+    float startRot[2] = {0.0f, 360.0f}; // "startRotMin", "startRotMax"
+    float aspect = 1.0f;
+};
+bool readEmitterElement(const SceneGraphAttributes& attributes, EmitterElement& element);
+
 // Reads a resource data block, which must end with its NUL byte. Fails with "Data block not NULL-terminated",
 // or with an empty error message when the XML does not parse (the resource then queues nothing). Elements
 // that the check refuses, of unknown names, or references without a scene graph are dropped with everything

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+struct BoundingBox;
 class CameraNode;
+class EmitterNode;
 class LightNode;
 class ModelNode;
 class MaterialResource;
@@ -177,6 +179,9 @@ class Renderer : public RenderDevice
     // The model's occlusion step for one pass: false when only its box went into the query; withQuery tells
     // whether it is drawn with its query running.
     bool modelOcclusionStep(ModelNode& model, const Frustum& frustum, int occlusionSet, bool& withQuery);
+    // The same step for any node with its query lists and its box.
+    bool nodeOcclusionStep(std::vector<unsigned>& queries, std::vector<int>& frames, const BoundingBox& box,
+                           const Frustum& frustum, int occlusionSet, bool& withQuery);
     // The box into the query with colour and depth writes off, from and back to the state a null material
     // binding leaves.
     void drawOcclusionBox(unsigned query, const Vec3& boxMin, const Vec3& boxMax);
@@ -185,6 +190,23 @@ class Renderer : public RenderDevice
     // render function draws them.
     void drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
                     const Frustum* secondFrustum, int order, int occlusionSet);
+    // At level 20: no vertex or attribute array enabled, no buffer bound, the vertex pointer at offset 0, so
+    // that client-side arrays can follow.
+    void releaseVertexBuffers();
+
+    // Particle drawing (renderer_particles.cpp): the Emitter nodes of the render queue as camera-facing quads
+    // in batches of PARTICLE_BATCH_SIZE, as the Emitter type's render function draws them.
+    void drawEmitters(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                      const Frustum* secondFrustum, int order, int occlusionSet);
+    // The vertex, colour and texture-coordinate arrays on, pointing at the particle scratch arrays; and off.
+    void enableParticleArrays();
+    static void disableParticleArrays();
+    // The steps of one emitter, with right and up the camera-facing axes in world space. False when they
+    // left before their end: no slots, class or material refused, hidden by its occlusion test, or the last,
+    // shorter batch without a living particle. A query begun is always ended.
+    bool drawEmitterParticles(EmitterNode& emitter, const char* context, const char* className,
+                              const Frustum& frustum, int occlusionSet, const Vec3& right, const Vec3& up);
+
     // The debug view in place of the pipeline (renderer_debug_view.cpp): the camera's scene as wire frames
     // on the back buffer, models in the colour of their level of detail, node boxes, light volumes and the
     // lights' screen rectangles.

@@ -265,13 +265,17 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
         if (withQuery)
             endSampleQuery(query);
     }
-    if (shaderPath)
-    {
-        glDisableClientState(GL_VERTEX_ARRAY);
-        for (int i = kFirstAttribute; i <= kLastAttribute; ++i)
-            gl::DisableVertexAttribArray(static_cast<GLuint>(i));
-        gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-        gl::BindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    }
+    releaseVertexBuffers();
+}
+
+void Renderer::releaseVertexBuffers()
+{
+    if (glFeatureLevel < 20)
+        return;
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (int i = kFirstAttribute; i <= kLastAttribute; ++i)
+        gl::DisableVertexAttribArray(static_cast<GLuint>(i));
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
 }

@@ -1,5 +1,5 @@
-// Occlusion queries of lights and models. A light is tested at once and its result waited for, so that a
-// hidden light costs no shadow map and no pass; a model is tested against the result of the query its set
+// Occlusion queries of lights and drawn nodes (models and emitters). A light is tested at once and its result waited for, so that a
+// hidden light costs no shadow map and no pass; a model or emitter is tested against the result of the query its set
 // issued in an earlier frame, so that drawing never waits for this frame's queries. Each is tested at most
 // once per frame and occlusion set.
 
@@ -77,17 +77,23 @@ bool Renderer::lightPassesOcclusionTest(LightNode& light, int occlusionSet)
 
 bool Renderer::modelOcclusionStep(ModelNode& model, const Frustum& frustum, int occlusionSet, bool& withQuery)
 {
+    return nodeOcclusionStep(model.occlusionQueries, model.lastVisibleFrames, model.boundingBox, frustum,
+                             occlusionSet, withQuery);
+}
+
+bool Renderer::nodeOcclusionStep(std::vector<unsigned>& queries, std::vector<int>& frames, const BoundingBox& box,
+                                 const Frustum& frustum, int occlusionSet, bool& withQuery)
+{
     withQuery = false;
     if (occlusionSet < 0)
         return true;
     int frameBefore = 0;
-    if (!testIsDue(*this, model.occlusionQueries, model.lastVisibleFrames, occlusionSet, frameBefore))
+    if (!testIsDue(*this, queries, frames, occlusionSet, frameBefore))
         return true;
-    const unsigned query = model.occlusionQueries[static_cast<size_t>(occlusionSet)];
-    // Every test begins the query, so a model never tested before has a query that was never begun: GL has
+    const unsigned query = queries[static_cast<size_t>(occlusionSet)];
+    // Every test begins the query, so a node never tested before has a query that was never begun: GL has
     // no result for it (asking would be an error), and it counts as no samples.
     const bool begunBefore = frameBefore != 0;
-    const BoundingBox& box = model.boundingBox;
     if (nearestDistanceToBox(frustum.getOrigin(), box.min, box.max) > 0.0f)
     {
         const unsigned samples = begunBefore ? sampleQueryResult(query) : 0;

@@ -4,6 +4,7 @@
 // keeps the registry of node types, builds nodes from templates, removes and relocates subtrees, finds nodes
 // by name and type, and keeps the spatial graph from which views take their queues.
 
+#include "engine/render/scene/particle_random.h"
 #include "engine/render/scene/scene_node_template.h"
 #include "engine/render/scene/slot_list.h"
 #include "engine/render/scene/spatial_graph.h"
@@ -75,6 +76,8 @@ class SceneManager
                       bool renderables);
     const std::vector<SceneNode*>& lightQueue() const { return spatial_->lightQueue; }
     const std::vector<RenderQueueItem>& renderQueue() const { return spatial_->renderQueue; }
+    // The one generator every emitter of the scene draws from.
+    ParticleRandom& particleRandom() { return particleRandom_; }
 
   private:
     void removeSubtree(SceneNode* node);
@@ -85,4 +88,5 @@ class SceneManager
     std::vector<int> findResults_; // handles, so that a removed node reads as 0
     std::vector<const SceneGraphResource*> instantiating_;
     SpatialGraph* spatial_;
+    ParticleRandom particleRandom_;
 };
