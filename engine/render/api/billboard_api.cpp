@@ -20,8 +20,10 @@ std::vector<Billboard*>::iterator findByNode(NodeHandle node)
 
 } // namespace
 
-int addBillboard(Billboard* billboard)
+int addBillboard(Billboard* billboard, bool* stored)
 {
+    if (stored != nullptr)
+        *stored = false;
     if (billboard == nullptr || gRenderer == nullptr)
         return -1;
     std::vector<Billboard*>& list = gRenderer->billboards;
@@ -29,6 +31,8 @@ int addBillboard(Billboard* billboard)
     if (it != list.end())
         return static_cast<int>(it - list.begin());
     list.push_back(billboard);
+    if (stored != nullptr)
+        *stored = true;
     return static_cast<int>(list.size() - 1);
 }
 
@@ -55,4 +59,10 @@ void setBillboardFlag(NodeHandle node, unsigned char flag)
 {
     if (Billboard* billboard = findBillboard(node))
         billboard->drawFlag = flag;
+}
+
+void drawTextBlock(float x, float y, Billboard* block)
+{
+    if (gRenderer != nullptr)
+        gRenderer->drawTextBlock(x, y, block);
 }

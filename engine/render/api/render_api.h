@@ -9,6 +9,7 @@
 
 struct Matrix4;
 struct Billboard;
+struct Spot;
 
 typedef int ResourceHandle; // resource list index + 1; 0 names nothing
 typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
@@ -174,11 +175,18 @@ void setOverlayTransform(const float* m);
 void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
                     float fogDensity, int fogMode);
 // The billboard list (engine/render/renderer/billboard.h). addBillboard takes ownership unless the node has
-// a record already, whose index it returns instead (the caller keeps its record); -1 for null.
-int addBillboard(Billboard* billboard);
+// a record already, whose index it returns instead (the caller keeps its record); -1 for null. *stored tells
+// whether the list took the record, so that a caller whose record was refused can free it.
+int addBillboard(Billboard* billboard, bool* stored = nullptr);
 void removeBillboard(NodeHandle node);
 Billboard* findBillboard(NodeHandle node);
 void setBillboardFlag(NodeHandle node, unsigned char flag);
+// The spot list (engine/render/renderer/spot.h), with the ownership rule of the billboard list.
+int addSpot(Spot* spot, bool* stored = nullptr);
+void removeSpot(NodeHandle node);
+// Queues the quads of a laid-out text block as overlays of layer 1 at (x, y) under the overlay transform; the
+// block stays the caller's.
+void drawTextBlock(float x, float y, Billboard* block);
 
 // Overlay text and screenshots.
 void drawOverlayText(const char* text, float x, float y, float size, float r, float g, float b,

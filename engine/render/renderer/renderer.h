@@ -20,6 +20,7 @@
 struct BoundingBox;
 class CameraNode;
 class EmitterNode;
+class MeshNode;
 class LightNode;
 class ModelNode;
 class MaterialResource;
@@ -27,6 +28,7 @@ class Resource;
 class ShaderResource;
 struct ShaderContext;
 class Frustum;
+class GeometryResource;
 struct PipelineRenderTarget;
 struct PipelineCommand;
 
@@ -51,6 +53,19 @@ struct TargetSamplerBinding
     std::string name;                       // at most TARGET_SAMPLER_NAME_MAX characters
     const RenderSurface* surface = nullptr; // the render target's own record, so a re-created surface is seen
     int bufferIndex = 0;                    // 0-3 colour, RENDER_SURFACE_DEPTH_BUFFER depth
+};
+
+// What one scene pass hands each Model node it draws.
+struct ModelPass
+{
+    const char* context;
+    const char* className;
+    bool debugView;
+    const Frustum& frustum;
+    const Frustum* secondFrustum;
+    int order;
+    int occlusionSet;
+    Vec3 viewPoint; // from which the level of detail is chosen
 };
 
 // The built-in programs: colorShader draws vertex colours through worldMat (outlines, debug lines),
@@ -97,6 +112,8 @@ class Renderer : public RenderDevice
     void restoreFrameState();
     // Projection stack := the camera's projection, modelview stack := its view matrix.
     static void loadCameraMatrices(const CameraNode& camera);
+    // Whether option 10 (wireframe) is on and option 11 (debug view) off.
+    static bool wireframeOutsideDebugView();
     // Runs every registered node type's render function in ascending type order, with wireframe around it
     // when that option is on outside the debug view.
     void drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
@@ -161,6 +178,11 @@ class Renderer : public RenderDevice
     void drawSpots(const char* context, const char* className, bool debugView, const Frustum& frustum,
                    const Frustum* secondFrustum, int order, int occlusionSet);
     void drawDebugView();
+    // One spot on one mesh: no program, the spot's colour, blend and generated texture coordinates, the
+    // mesh's batch drawn from the geometry's client-side arrays with the model's world transform lifted by
+    // the spot's depth offset.
+    void drawSpotOnMesh(const Spot& spot, const Vec3& spotPosition, const ModelNode& model,
+                        const GeometryResource& geometry, const MeshNode& mesh);
 
     // Shadow maps (renderer_shadow.cpp): the depth of currentLight's casters for currentCamera's view, split
     // by depth into up to four quadrants, with splitDistances and splitMatrices for the lighting shaders.
@@ -190,6 +212,9 @@ class Renderer : public RenderDevice
     // render function draws them.
     void drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
                     const Frustum* secondFrustum, int order, int occlusionSet);
+    // One Model with the per-node steps: geometry check, occlusion step, the geometry's buffers unless bound
+    // is that geometry already (bound then names it), mesh order, level of detail and every mesh.
+    void drawModelNode(ModelNode& model, const ModelPass& pass, const GeometryResource*& bound);
     // At level 20: no vertex or attribute array enabled, no buffer bound, the vertex pointer at offset 0, so
     // that client-side arrays can follow.
     void releaseVertexBuffers();
@@ -224,6 +249,9 @@ class Renderer : public RenderDevice
     // Nothing unless material is a Material.
     void drawScreenQuad(Resource* material, const char* context);
     void drawBillboardPass(bool backPass);
+    // The block's quads as overlays of layer 1 in white with the block's Material, through the overlay
+    // transform; nothing without a block or a Material.
+    void drawTextBlock(float x, float y, const Billboard* block);
     void drawSceneBillboard(size_t index);
 
     std::vector<TargetSamplerBinding> targetSamplers;

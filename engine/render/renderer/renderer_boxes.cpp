@@ -29,12 +29,12 @@ void boxFaceVertices(const Vec3& boxMin, const Vec3& boxMax, float out[24 * 3])
     }
 }
 
-bool wireframeOutsideDebugView()
+} // namespace
+
+bool Renderer::wireframeOutsideDebugView()
 {
     return gEngineConfig != nullptr && gEngineConfig->wireframe && !gEngineConfig->debugView;
 }
-
-} // namespace
 
 void Renderer::drawBoxFaces(const Vec3& boxMin, const Vec3& boxMax)
 {

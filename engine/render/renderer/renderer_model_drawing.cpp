@@ -229,43 +229,49 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
 {
     if (gSceneManager == nullptr)
         return;
-    const bool shaderPath = glFeatureLevel >= 20;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
-    const MeshPass pass{context, className, debugView, frustum, secondFrustum};
+    const ModelPass pass{context, className, debugView, frustum, secondFrustum, order, occlusionSet, viewPoint};
 
     setMaterial(nullptr, nullptr, false);
-    if (shaderPath)
+    if (glFeatureLevel >= 20)
         glEnableClientState(GL_VERTEX_ARRAY);
     const GeometryResource* bound = nullptr;
     for (const RenderQueueItem& item : gSceneManager->renderQueue())
     {
-        if (item.type != ModelNode::TYPE)
-            continue;
-        ModelNode* model = asModelNode(item.node);
-        GeometryResource* geometry = model != nullptr ? model->geometry() : nullptr;
-        if (geometry == nullptr || geometry->vertexData == nullptr)
-            continue;
-        bool withQuery = false;
-        if (!modelOcclusionStep(*model, frustum, occlusionSet, withQuery))
-            continue;
-        if (geometry != bound)
-        {
-            setMaterial(nullptr, nullptr, false);
-            if (shaderPath)
-                bindGeometryBuffers(*geometry);
-            bound = geometry;
-        }
-        orderMeshes(*model, frustum, order);
-        const int level = model->lodLevelAt(viewPoint);
-        const unsigned query = withQuery ? model->occlusionQueries[static_cast<size_t>(occlusionSet)] : 0;
-        if (withQuery)
-            beginSampleQuery(query);
-        drawModelMeshes(*this, *model, *geometry, level, pass);
-        if (withQuery)
-            endSampleQuery(query);
+        if (item.type == ModelNode::TYPE)
+            drawModelNode(*static_cast<ModelNode*>(item.node), pass, bound);
     }
     releaseVertexBuffers();
+}
+
+void Renderer::drawModelNode(ModelNode& model, const ModelPass& modelPass, const GeometryResource*& bound)
+{
+    GeometryResource* geometry = model.geometry();
+    if (geometry == nullptr || geometry->vertexData == nullptr)
+        return;
+    const Frustum& frustum = modelPass.frustum;
+    const int occlusionSet = modelPass.occlusionSet;
+    bool withQuery = false;
+    if (!modelOcclusionStep(model, frustum, occlusionSet, withQuery))
+        return;
+    if (geometry != bound)
+    {
+        setMaterial(nullptr, nullptr, false);
+        if (glFeatureLevel >= 20)
+            bindGeometryBuffers(*geometry);
+        bound = geometry;
+    }
+    orderMeshes(model, frustum, modelPass.order);
+    const int level = model.lodLevelAt(modelPass.viewPoint);
+    const unsigned query = withQuery ? model.occlusionQueries[static_cast<size_t>(occlusionSet)] : 0;
+    if (withQuery)
+        beginSampleQuery(query);
+    const MeshPass pass{modelPass.context, modelPass.className, modelPass.debugView, frustum,
+                        modelPass.secondFrustum};
+    drawModelMeshes(*this, model, *geometry, level, pass);
+    if (withQuery)
+        endSampleQuery(query);
 }
 
 void Renderer::releaseVertexBuffers()

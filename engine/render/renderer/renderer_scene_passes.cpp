@@ -175,14 +175,6 @@ void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occl
                      });
 }
 
-// The render queue drawn in its order with the billboards between and the spots are their own passes; until
-// they are built they draw nothing.
-void Renderer::drawSortedRenderables(const char*, const char*, bool, const Frustum&, const Frustum*, int, int)
-{
-}
-
-void Renderer::drawSpots(const char*, const char*, bool, const Frustum&, const Frustum*, int, int) {}
-
 void Renderer::drawDebugView()
 {
     drawDebugViewPass();

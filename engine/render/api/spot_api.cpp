@@ -1,0 +1,37 @@
+// The renderer's spot list: at most one record per node enters it, and the list owns what it holds.
+
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
+#include "engine/render/renderer/renderer.h"
+
+int addSpot(Spot* spot, bool* stored)
+{
+    if (stored != nullptr)
+        *stored = false;
+    if (spot == nullptr || gRenderer == nullptr)
+        return -1;
+    std::vector<Spot*>& list = gRenderer->spots;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->node == spot->node)
+            return static_cast<int>(i);
+    list.push_back(spot);
+    if (stored != nullptr)
+        *stored = true;
+    return static_cast<int>(list.size() - 1);
+}
+
+void removeSpot(NodeHandle node)
+{
+    if (gRenderer == nullptr)
+        return;
+    std::vector<Spot*>& list = gRenderer->spots;
+    for (auto it = list.begin(); it != list.end(); ++it)
+    {
+        if ((*it)->node == node)
+        {
+            delete *it;
+            list.erase(it);
+            return;
+        }
+    }
+}
