@@ -14,7 +14,8 @@ TEST_F(EmitterTest, ElementAttributesFillTheNode)
 {
     const NodeHandle h = addEmitter(
         "material=\"fire.ema\" maxCount=\"70\" respawnCount=\"-1\" delay=\"0.5\" emissionRate=\"12\" "
-        "spreadAngle=\"45\" forceX=\"1\" forceY=\"2\" forceZ=\"3\" lifeMin=\"1\" lifeMax=\"2\" colAMin=\"0.25\" "
+        "spreadAngle=\"45\" forceX=\"1\" forceY=\"2\" forceZ=\"3\" lifeMin=\"1\" lifeMax=\"2\" "
+        "colAMin=\"0.25\" "
         "colAMax=\"0.75\" colARate=\"0\" startYMin=\"-1\" startYMax=\"1\" startRotMin=\"10\" aspect=\"0.5\"");
     ASSERT_NE(h, 0) << testing::PrintToString(messages());
     const EmitterNode& e = *emitter(h);
@@ -101,8 +102,9 @@ TEST_F(EmitterTest, MaterialMustNameAMaterial)
 
 TEST_F(EmitterTest, NewMaxCountRestartsTheParticlesAndKeepsDelayAndCredit)
 {
-    const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"2\" respawnCount=\"1\" emissionRate=\"1.5\" "
-                                    "lifeMin=\"5\" lifeMax=\"5\" delay=\"0.2\"");
+    const NodeHandle h =
+        addEmitter("material=\"m.ema\" maxCount=\"2\" respawnCount=\"1\" emissionRate=\"1.5\" "
+                   "lifeMin=\"5\" lifeMax=\"5\" delay=\"0.2\"");
     ASSERT_NE(h, 0);
     updateSceneGraph();
     advance(h, 1.0f);
@@ -135,8 +137,8 @@ TEST_F(EmitterTest, AdvanceTimeNeedsAnEmitter)
     const NodeHandle group = addGroupNode(1, "g");
     messages();
     EXPECT_FALSE(advanceEmitterTime(group, 0.1f));
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"Invalid Emitter node handle " + std::to_string(group) + " in advanceEmitterTime"});
+    EXPECT_EQ(messages(), std::vector<std::string>{"Invalid Emitter node handle " + std::to_string(group) +
+                                                   " in advanceEmitterTime"});
     const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"1\" respawnCount=\"1\"");
     updateSceneGraph();
     EXPECT_TRUE(advanceEmitterTime(h, 0.1f));

@@ -48,7 +48,8 @@ struct ReferenceEmitter
                 s.life = s.maxLife = rng.draw(0.4f, 0.8f);
                 const float h = spread * 0.008726646f;
                 const float d1 = rng.draw(-h, h), d2 = rng.draw(-h, h), d3 = rng.draw(-h, h);
-                s.direction = Matrix4(Quaternion::fromEuler(d3, d2, d1)).rotateVector(Vec3(0, 0, -1)).normalized();
+                s.direction =
+                    Matrix4(Quaternion::fromEuler(d3, d2, d1)).rotateVector(Vec3(0, 0, -1)).normalized();
                 ++s.respawns;
                 s.moveVel = rng.draw(1.0f, 2.0f);
                 s.rotVel = rng.draw(10.0f, 20.0f);
@@ -68,7 +69,8 @@ struct ReferenceEmitter
             {
                 const float t = 1.0f - s.life / s.maxLife;
                 s.drawnSize = value(s.size, 2.0f, t);
-                s.color = Vec4(value(s.r, 1.0f, t), value(s.g, 0.5f, t), value(s.b, 1.0f, t), value(s.a, 0.0f, t));
+                s.color =
+                    Vec4(value(s.r, 1.0f, t), value(s.g, 0.5f, t), value(s.b, 1.0f, t), value(s.a, 0.0f, t));
                 s.position += s.direction * (value(s.moveVel, 0.5f, t) * dt);
                 s.position += force * dt;
                 s.rotation += value(s.rotVel, 1.0f, t) * dt;
@@ -81,10 +83,12 @@ struct ReferenceEmitter
 };
 
 const char* const kTableEmitter =
-    "material=\"m.ema\" maxCount=\"3\" respawnCount=\"2\" delay=\"0.1\" emissionRate=\"20\" spreadAngle=\"30\" "
+    "material=\"m.ema\" maxCount=\"3\" respawnCount=\"2\" delay=\"0.1\" emissionRate=\"20\" "
+    "spreadAngle=\"30\" "
     "forceY=\"-1\" forceZ=\"0.5\" lifeMin=\"0.4\" lifeMax=\"0.8\" moveVelMin=\"1\" moveVelMax=\"2\" "
     "moveVelRate=\"0.5\" rotVelMin=\"10\" rotVelMax=\"20\" rotVelRate=\"1\" sizeMin=\"0.1\" sizeMax=\"0.3\" "
-    "sizeRate=\"2\" colRMin=\"0.2\" colRMax=\"1\" colRRate=\"1\" colGMin=\"0\" colGMax=\"0.5\" colGRate=\"0.5\" "
+    "sizeRate=\"2\" colRMin=\"0.2\" colRMax=\"1\" colRRate=\"1\" colGMin=\"0\" colGMax=\"0.5\" "
+    "colGRate=\"0.5\" "
     "colBMin=\"0.5\" colBMax=\"0.5\" colBRate=\"1\" colAMin=\"0.5\" colAMax=\"1\" colARate=\"0\" "
     "startXMin=\"-0.5\" startXMax=\"0.5\" startZMin=\"0\" startZMax=\"1\" tx=\"1\" ty=\"2\" tz=\"3\"";
 
@@ -160,8 +164,9 @@ TEST_F(EmitterTest, FixedValuesChangeOverLifeWithoutTheGenerator)
 
 TEST_F(EmitterTest, RateTenBearsTheFirstParticleOnTheFourthUpdate)
 {
-    const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"4\" respawnCount=\"1\" emissionRate=\"10\" "
-                                    "lifeMin=\"5\" lifeMax=\"5\"");
+    const NodeHandle h =
+        addEmitter("material=\"m.ema\" maxCount=\"4\" respawnCount=\"1\" emissionRate=\"10\" "
+                   "lifeMin=\"5\" lifeMax=\"5\"");
     ASSERT_NE(h, 0);
     updateSceneGraph();
     advance(h, 0.033f);
@@ -180,8 +185,9 @@ TEST_F(EmitterTest, RateTenBearsTheFirstParticleOnTheFourthUpdate)
 TEST_F(EmitterTest, FiveSecondsAdvanceTwoSecondsInSixtyOneSteps)
 {
     // A particle that lives less than a step is born again in every step: its respawn count counts them.
-    const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"1\" respawnCount=\"-1\" emissionRate=\"1000\" "
-                                    "lifeMin=\"0.001\" lifeMax=\"0.001\" delay=\"100\"");
+    const NodeHandle h =
+        addEmitter("material=\"m.ema\" maxCount=\"1\" respawnCount=\"-1\" emissionRate=\"1000\" "
+                   "lifeMin=\"0.001\" lifeMax=\"0.001\" delay=\"100\"");
     ASSERT_NE(h, 0);
     updateSceneGraph();
     advance(h, 5.0f);
@@ -218,9 +224,10 @@ TEST_F(EmitterTest, RespawnCountLimitsBirths)
 TEST_F(EmitterTest, NoSpreadFliesAlongTheNodesMinusZWithoutDrawing)
 {
     // Turned 90 degrees about y, the node's -Z axis is the world's -X.
-    const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"2\" respawnCount=\"1\" emissionRate=\"100\" "
-                                    "lifeMin=\"1\" lifeMax=\"1\" moveVelMin=\"2\" moveVelMax=\"2\" "
-                                    "moveVelRate=\"1\" startRotMax=\"0\" ry=\"90\" tx=\"5\"");
+    const NodeHandle h =
+        addEmitter("material=\"m.ema\" maxCount=\"2\" respawnCount=\"1\" emissionRate=\"100\" "
+                   "lifeMin=\"1\" lifeMax=\"1\" moveVelMin=\"2\" moveVelMax=\"2\" "
+                   "moveVelRate=\"1\" startRotMax=\"0\" ry=\"90\" tx=\"5\"");
     ASSERT_NE(h, 0);
     updateSceneGraph();
     advance(h, 0.033f);
@@ -277,8 +284,9 @@ TEST_F(EmitterTest, TimeThatIsNotAFiniteNonNegativeNumberDoesNotAdvance)
 
 TEST_F(EmitterTest, UpdatesWithoutHandedTimeChangeNothing)
 {
-    const NodeHandle h = addEmitter("material=\"m.ema\" maxCount=\"1\" respawnCount=\"1\" emissionRate=\"100\" "
-                                    "lifeMin=\"1\" lifeMax=\"1\"");
+    const NodeHandle h =
+        addEmitter("material=\"m.ema\" maxCount=\"1\" respawnCount=\"1\" emissionRate=\"100\" "
+                   "lifeMin=\"1\" lifeMax=\"1\"");
     ASSERT_NE(h, 0);
     updateSceneGraph();
     setNodeTransform(h, 1, 0, 0, 0, 0, 0, 1, 1, 1);

@@ -25,17 +25,19 @@ class ParticleEffectTest : public RenderCoreTest
 
 TEST_F(ParticleEffectTest, ReadsLifeAndChannelsIntoTheParameters)
 {
-    ParticleEffectResource* e = load("<ParticleEffect lifeMin=\"1.5\" lifeMax=\"3\">"
-                                     "<ChannelOverLife channel=\"moveVel\" startMin=\"1\" startMax=\"2\" endRate=\"0.5\"/>"
-                                     "<ChannelOverLife channel=\"ROTVEL\" startMin=\"10\" startMax=\"20\" endRate=\"3\"/>"
-                                     "<channeloverlife channel=\"size\" startMin=\"0.25\"/>"
-                                     "<ChannelOverLife channel=\"colA\" startMin=\"0.5\" startMax=\"1\"/>"
-                                     "<ChannelOverLife channel=\"glow\" startMin=\"7\"/>"
-                                     "</ParticleEffect>");
+    ParticleEffectResource* e =
+        load("<ParticleEffect lifeMin=\"1.5\" lifeMax=\"3\">"
+             "<ChannelOverLife channel=\"moveVel\" startMin=\"1\" startMax=\"2\" endRate=\"0.5\"/>"
+             "<ChannelOverLife channel=\"ROTVEL\" startMin=\"10\" startMax=\"20\" endRate=\"3\"/>"
+             "<channeloverlife channel=\"size\" startMin=\"0.25\"/>"
+             "<ChannelOverLife channel=\"colA\" startMin=\"0.5\" startMax=\"1\"/>"
+             "<ChannelOverLife channel=\"glow\" startMin=\"7\"/>"
+             "</ParticleEffect>");
     EXPECT_TRUE(e->loaded);
     EXPECT_FLOAT_EQ(e->getParamf(900), 1.5f);
     EXPECT_FLOAT_EQ(e->getParamf(901), 3.0f);
-    const float expected[21] = {1, 2, 0.5f, 10, 20, 3, 0.25f, 0.25f, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.5f, 1, 1};
+    const float expected[21] = {1, 2, 0.5f, 10, 20, 3, 0.25f, 0.25f, 1, 0, 0,
+                                0, 0, 0,    0,  0,  0, 0,     0.5f,  1, 1};
     for (int i = 0; i < 21; ++i)
         EXPECT_FLOAT_EQ(e->getParamf(902 + i), expected[i]) << "parameter " << 902 + i;
     EXPECT_FLOAT_EQ(e->getParamf(899), 0.0f);

@@ -23,16 +23,17 @@ void SceneFxTest::SetUp()
     takeStat(StatTriangles);
 }
 
-NodeHandle SceneFxTest::addStillEmitter(int maxCount, float x, float y, float z, float size, const char* color,
-                                        float aspect, const char* material)
+NodeHandle SceneFxTest::addStillEmitter(int maxCount, float x, float y, float z, float size,
+                                        const char* color, float aspect, const char* material)
 {
     float rgb[3] = {0, 0, 0};
     sscanf(color, "%f %f %f", &rgb[0], &rgb[1], &rgb[2]);
     const std::string s = std::to_string(size);
-    std::string xml = "<Emitter name=\"fx\" material=\"" + std::string(material) + "\" maxCount=\"" +
-                      std::to_string(maxCount) + "\" respawnCount=\"1\" emissionRate=\"100000\" lifeMin=\"100\" " +
-                      "lifeMax=\"100\" sizeMin=\"" + s + "\" sizeMax=\"" + s + "\" sizeRate=\"1\" startRotMax=\"0\" " +
-                      "aspect=\"" + std::to_string(aspect) + "\" colAMin=\"1\" colAMax=\"1\" colARate=\"1\"";
+    std::string xml =
+        "<Emitter name=\"fx\" material=\"" + std::string(material) + "\" maxCount=\"" +
+        std::to_string(maxCount) + "\" respawnCount=\"1\" emissionRate=\"100000\" lifeMin=\"100\" " +
+        "lifeMax=\"100\" sizeMin=\"" + s + "\" sizeMax=\"" + s + "\" sizeRate=\"1\" startRotMax=\"0\" " +
+        "aspect=\"" + std::to_string(aspect) + "\" colAMin=\"1\" colAMax=\"1\" colARate=\"1\"";
     const char* channels[3] = {"colR", "colG", "colB"};
     for (int i = 0; i < 3; ++i)
     {
@@ -40,7 +41,8 @@ NodeHandle SceneFxTest::addStillEmitter(int maxCount, float x, float y, float z,
         xml += std::string(" ") + channels[i] + "Min=\"" + v + "\" " + channels[i] + "Max=\"" + v + "\" " +
                channels[i] + "Rate=\"1\"";
     }
-    xml += " tx=\"" + std::to_string(x) + "\" ty=\"" + std::to_string(y) + "\" tz=\"" + std::to_string(z) + "\"/>";
+    xml += " tx=\"" + std::to_string(x) + "\" ty=\"" + std::to_string(y) + "\" tz=\"" + std::to_string(z) +
+           "\"/>";
     const std::string name = "emitter" + std::to_string(++graphs_);
     const ResourceHandle graph = addResource(RESOURCE_SCENE_GRAPH, name.c_str(), 0);
     EXPECT_TRUE(loadResource(graph, xml.c_str(), static_cast<int>(xml.size()) + 1));

@@ -22,14 +22,13 @@ class SortedPassTest : public SceneFxTest
 {
   protected:
     // A square of the given half size facing the camera at (x, y, z), drawn with material.
-    NodeHandle addSquare(const std::string& name, const std::string& geometryName, float half, float x, float y,
-                         float z, const char* material, float scale = 1.0f)
+    NodeHandle addSquare(const std::string& name, const std::string& geometryName, float half, float x,
+                         float y, float z, const char* material, float scale = 1.0f)
     {
         const mw::GeometrySpec spec = mw::planeGeometry(half);
-        const NodeHandle h =
-            addGraph(name, geometryName, spec,
-                     mw::singleMeshModelXml(name, geometryName, material, spec.vertexCount,
-                                            static_cast<uint32_t>(spec.indices.size())));
+        const NodeHandle h = addGraph(name, geometryName, spec,
+                                      mw::singleMeshModelXml(name, geometryName, material, spec.vertexCount,
+                                                             static_cast<uint32_t>(spec.indices.size())));
         setNodeTransform(h, x, y, z, 90, 0, 0, scale, scale, scale);
         return h;
     }
@@ -62,8 +61,8 @@ class SortedPassTest : public SceneFxTest
 TEST_F(SortedPassTest, BillboardFallsBetweenTheNodesByItsDistance)
 {
     const NodeHandle cam = addFxCamera(kSortedPipeline);
-    addSquare("far", "far.geo", 20.0f, 0, 0, -30, kRed);    // the whole view
-    addSquare("left", "left.geo", 5.0f, -5, 0, -20, kGreen); // the left half
+    addSquare("far", "far.geo", 20.0f, 0, 0, -30, kRed);          // the whole view
+    addSquare("left", "left.geo", 5.0f, -5, 0, -20, kGreen);      // the left half
     addSquare("near", "near.geo", 2.5f, -2.5f, -2.5f, -10, kRed); // the lower left quarter
     // At distance 15 (order 150): after the node at 20, before the node at 10; the lower half of the view.
     add3DBillboard(0, 0, -15, -10, 10, -10, 0, 0, 0, 1);
@@ -119,6 +118,24 @@ TEST_F(SortedPassTest, BillboardsThatTakeNoPartAreNotDrawnByThePass)
     gRenderer->billboards[0]->quads[0].x = 5.0f;
     ASSERT_TRUE(render(cam));
     EXPECT_TRUE(isColor(pixel(kSize / 2, kSize / 2), 0, 0, 0));
+}
+
+TEST_F(SortedPassTest, WireframeDrawsEdgesOnlyAndRestoresFilledFaces)
+{
+    const NodeHandle cam = addFxCamera(kSortedPipeline);
+    addSquare("far", "far.geo", 20.0f, 0, 0, -30, kRed);
+    setOption(10, 1.0f);
+    ASSERT_TRUE(render(cam));
+    setOption(10, 0.0f);
+    // The square's inside is not filled; its outer edges lie outside the view and its diagonal runs through
+    // the middle.
+    EXPECT_TRUE(isColor(pixel(kSize / 2, kSize / 4), 0, 0, 0));
+    GLint modes[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_TRUE);
+    ASSERT_TRUE(render(cam));
+    EXPECT_TRUE(isColor(pixel(kSize / 2, kSize / 4), 255, 0, 0));
 }
 
 } // namespace

@@ -127,10 +127,12 @@ TEST_F(SpotTest, LandsCentredUnderItsNodeWithEachBlendMode)
         {
             const Rgb seen = pixelAt(cam_, p);
             EXPECT_TRUE(near(seen, outside, outside, outside))
-                << c.blendMode << " at " << p.x << " " << p.z << ": " << seen.r << " " << seen.g << " " << seen.b;
+                << c.blendMode << " at " << p.x << " " << p.z << ": " << seen.r << " " << seen.g << " "
+                << seen.b;
         }
         const Rgb inside = pixelAt(cam_, Vec3(2.15f, 0.0f, 1.15f));
-        EXPECT_TRUE(near(inside, c.r, c.g, c.b)) << c.blendMode << ": " << inside.r << " " << inside.g << " " << inside.b;
+        EXPECT_TRUE(near(inside, c.r, c.g, c.b))
+            << c.blendMode << ": " << inside.r << " " << inside.g << " " << inside.b;
         removeSpot(spot->node);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -3,6 +3,8 @@
 #include "engine/render/api/render_core.h"
 #include "engine/render/renderer/billboard.h"
 #include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/efo_resource.h"
+#include "tools/media_writer/efo_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +67,8 @@ TEST_F(TextBlockTest, TheOverlayTransformPlacesTheCorners)
     drawTextBlock(0.25f, 0.5f, &b);
     ASSERT_EQ(gRenderer->overlayQueue.size(), 2u);
     const float* c = gRenderer->overlayQueue[0].corners;
-    EXPECT_NEAR(c[0], 0.6f, 1e-6f);  // 2 x 0.25 + 0.1
-    EXPECT_NEAR(c[1], 0.25f, 1e-6f); // 1 - (0.55 + 0.2)
+    EXPECT_NEAR(c[0], 0.6f, 1e-6f);                                  // 2 x 0.25 + 0.1
+    EXPECT_NEAR(c[1], 0.25f, 1e-6f);                                 // 1 - (0.55 + 0.2)
     EXPECT_NEAR(gRenderer->overlayQueue[1].corners[0], 1.0f, 1e-6f); // 2 x 0.45 + 0.1
     clearOverlays();
 }
@@ -84,6 +86,41 @@ TEST_F(TextBlockTest, WithoutAMaterialOrQuadsNothingIsQueued)
     drawTextBlock(0.0f, 0.0f, &empty);
     drawTextBlock(0.0f, 0.0f, nullptr);
     EXPECT_TRUE(gRenderer->overlayQueue.empty());
+}
+
+TEST_F(TextBlockTest, GlyphsOfAFontBecomeOverlaysWithItsMaterial)
+{
+    // A font whose glyph 'A' (record 32) covers u 0.25-0.5 and v 0.5-1 of its image.
+    media_writer::EfoSpec spec;
+    spec.height = 16;
+    spec.glyphs.resize(media_writer::efoGlyphCount(spec));
+    spec.glyphs[32] = {16384, 32768, 32768, 65535, 12};
+    spec.image = {'D', 'D', 'S', ' '};
+    const media_writer::Bytes file = media_writer::writeEfo(spec);
+    const ResourceHandle font = addResource(RESOURCE_EFO, "font.efo", 0);
+    ASSERT_TRUE(
+        loadResource(font, reinterpret_cast<const char*>(file.data()), static_cast<int>(file.size())));
+    const ResourceHandle material = getResourceParami(font, EFO_PARAM_MATERIAL);
+    ASSERT_NE(material, 0);
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0, advance = 0;
+    getFontGlyph(font, 'A', &u0, &v0, &u1, &v1, &advance);
+
+    clearOverlays();
+    Billboard b = block(material);
+    b.quads[0].u = u0;
+    b.quads[0].v = v0;
+    b.quads[0].du = u1 - u0;
+    b.quads[0].dv = v1 - v0;
+    drawTextBlock(0.0f, 0.0f, &b);
+    ASSERT_EQ(gRenderer->overlayQueue.size(), 1u);
+    const Overlay& o = gRenderer->overlayQueue[0];
+    EXPECT_EQ(o.material.handle(), material);
+    EXPECT_NEAR(o.corners[2], 0.25f, 1e-4f);
+    EXPECT_NEAR(o.corners[3], 1.0f, 1e-4f);
+    EXPECT_NEAR(o.corners[14], 0.25f, 1e-4f);
+    EXPECT_NEAR(o.corners[15], 0.5f, 1e-4f);
+    EXPECT_NEAR(o.corners[6], 0.5f, 1e-4f);
+    clearOverlays();
 }
 
 TEST_F(TextBlockTest, QueuedBlockIsDrawnByTheOverlayPass)

@@ -90,8 +90,7 @@ const NodeTypeRow NODE_TYPES[] = {
     {JointNode::TYPE, "Joint", JointNode::parse, JointNode::create, nullptr},
     {LightNode::TYPE, "Light", LightNode::parse, LightNode::create, nullptr},
     {CameraNode::TYPE, "Camera", CameraNode::parse, CameraNode::create, nullptr},
-    {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create,
-     EmitterNode::renderFunc},
+    {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create, EmitterNode::renderFunc},
 };
 
 bool gInitialised = false;

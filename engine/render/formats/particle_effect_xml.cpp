@@ -19,8 +19,8 @@ bool readChannel(const XmlNode& node, ParticleEffectDesc& effect, FormatError& e
     const char* channelName = attributeValue(node, "channel");
     if (!channelName)
         return error.set("Missing ChannelOverLife attribute 'channel'");
-    const int id = lookupNamedValue(channelName, kChannelNames, sizeof kChannelNames / sizeof kChannelNames[0],
-                                    true, -1);
+    const int id = lookupNamedValue(channelName, kChannelNames,
+                                    sizeof kChannelNames / sizeof kChannelNames[0], true, -1);
     const char* startMin = attributeValue(node, "startMin");
     if (id < 0 || !startMin)
         return true;

@@ -41,8 +41,8 @@ struct ParticleEffectDesc
 
 // data is the resource's block with its appended NUL. Errors: "Data block not NULL-terminated", the XML
 // reader's text (with its line), "Missing ParticleConfig attribute 'lifeMin'", "Missing ParticleConfig
-// attribute 'lifeMax'", "Missing ChannelOverLife attribute 'channel'". A channel of another name is skipped; a
-// later element of the same channel wins. On an error the description holds what was read before it.
+// attribute 'lifeMax'", "Missing ChannelOverLife attribute 'channel'". A channel of another name is skipped;
+// a later element of the same channel wins. On an error the description holds what was read before it.
 bool readParticleEffectXml(const char* data, uint64_t size, ParticleEffectDesc& effect, FormatError& error);
 
 } // namespace formats

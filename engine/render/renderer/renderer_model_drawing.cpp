@@ -231,7 +231,8 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
-    const ModelPass pass{context, className, debugView, frustum, secondFrustum, order, occlusionSet, viewPoint};
+    const ModelPass pass{context,       className, debugView,    frustum,
+                         secondFrustum, order,     occlusionSet, viewPoint};
 
     setMaterial(nullptr, nullptr, false);
     if (glFeatureLevel >= 20)

@@ -1,7 +1,7 @@
-// Occlusion queries of lights and drawn nodes (models and emitters). A light is tested at once and its result waited for, so that a
-// hidden light costs no shadow map and no pass; a model or emitter is tested against the result of the query its set
-// issued in an earlier frame, so that drawing never waits for this frame's queries. Each is tested at most
-// once per frame and occlusion set.
+// Occlusion queries of lights and drawn nodes (models and emitters). A light is tested at once and its result
+// waited for, so that a hidden light costs no shadow map and no pass; a model or emitter is tested against
+// the result of the query its set issued in an earlier frame, so that drawing never waits for this frame's
+// queries. Each is tested at most once per frame and occlusion set.
 
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
@@ -81,8 +81,9 @@ bool Renderer::modelOcclusionStep(ModelNode& model, const Frustum& frustum, int 
                              occlusionSet, withQuery);
 }
 
-bool Renderer::nodeOcclusionStep(std::vector<unsigned>& queries, std::vector<int>& frames, const BoundingBox& box,
-                                 const Frustum& frustum, int occlusionSet, bool& withQuery)
+bool Renderer::nodeOcclusionStep(std::vector<unsigned>& queries, std::vector<int>& frames,
+                                 const BoundingBox& box, const Frustum& frustum, int occlusionSet,
+                                 bool& withQuery)
 {
     withQuery = false;
     if (occlusionSet < 0)

@@ -35,7 +35,8 @@ void Renderer::drawOverlayQueue(const char* context)
     glOrtho(0.0, 1.0, 1.0, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    // Either winding shows: text blocks list their corners clockwise on screen, overlay text counter-clockwise.
+    // Either winding shows: text blocks list their corners clockwise on screen, overlay text
+    // counter-clockwise.
     glDisable(GL_CULL_FACE);
 
     for (int layer = 0; layer < OVERLAY_LAYER_COUNT; ++layer)

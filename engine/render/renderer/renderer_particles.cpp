@@ -1,5 +1,5 @@
-// The Emitter type's render function: every queued emitter's particles as quads facing the viewer, expanded on
-// the processor into the renderer's scratch arrays, PARTICLE_BATCH_SIZE particles per draw call, and drawn
+// The Emitter type's render function: every queued emitter's particles as quads facing the viewer, expanded
+// on the processor into the renderer's scratch arrays, PARTICLE_BATCH_SIZE particles per draw call, and drawn
 // through the fixed-function client arrays without a program.
 
 #include "engine/render/api/render_core.h"
@@ -29,8 +29,8 @@ bool batchHasLivingParticle(const EmitterNode& emitter, int first, int count)
 }
 
 // Slots first to first + count - 1 into the scratch arrays, then one draw call.
-void drawBatch(Renderer& renderer, const EmitterNode& emitter, int first, int count, const float (&corners)[4][2],
-               const Vec3& right, const Vec3& up)
+void drawBatch(Renderer& renderer, const EmitterNode& emitter, int first, int count,
+               const float (&corners)[4][2], const Vec3& right, const Vec3& up)
 {
     for (int q = 0; q < count; ++q)
     {
@@ -61,8 +61,9 @@ void drawBatch(Renderer& renderer, const EmitterNode& emitter, int first, int co
 
 } // namespace
 
-void EmitterNode::renderFunc(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                             const Frustum* secondFrustum, int order, int occlusionSet)
+void EmitterNode::renderFunc(const char* context, const char* className, bool debugView,
+                             const Frustum& frustum, const Frustum* secondFrustum, int order,
+                             int occlusionSet)
 {
     if (gRenderer != nullptr)
         gRenderer->drawEmitters(context, className, debugView, frustum, secondFrustum, order, occlusionSet);
@@ -85,8 +86,8 @@ void Renderer::disableParticleArrays()
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void Renderer::drawEmitters(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                            const Frustum*, int, int occlusionSet)
+void Renderer::drawEmitters(const char* context, const char* className, bool debugView,
+                            const Frustum& frustum, const Frustum*, int, int occlusionSet)
 {
     if (debugView || gSceneManager == nullptr)
         return;
@@ -104,14 +105,15 @@ void Renderer::drawEmitters(const char* context, const char* className, bool deb
     for (const RenderQueueItem& item : gSceneManager->renderQueue())
     {
         if (item.type == EmitterNode::TYPE)
-            drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum, occlusionSet,
-                                 right, up);
+            drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum,
+                                 occlusionSet, right, up);
     }
     disableParticleArrays();
 }
 
 bool Renderer::drawEmitterParticles(EmitterNode& emitter, const char* context, const char* className,
-                                    const Frustum& frustum, int occlusionSet, const Vec3& right, const Vec3& up)
+                                    const Frustum& frustum, int occlusionSet, const Vec3& right,
+                                    const Vec3& up)
 {
     MaterialResource* material = emitter.materialResource();
     if (emitter.maxCount <= 0 || material == nullptr || !material->isOfClass(className))

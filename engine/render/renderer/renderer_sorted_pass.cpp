@@ -51,7 +51,8 @@ void Renderer::drawSortedRenderables(const char* context, const char* className,
     const bool shaderPath = glFeatureLevel >= 20;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
-    const ModelPass modelPass{context, className, false, frustum, secondFrustum, order, occlusionSet, viewPoint};
+    const ModelPass modelPass{context,       className, false,        frustum,
+                              secondFrustum, order,     occlusionSet, viewPoint};
     setMaterial(nullptr, nullptr, false);
     if (shaderPath)
         glEnableClientState(GL_VERTEX_ARRAY);

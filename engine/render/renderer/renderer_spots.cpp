@@ -3,13 +3,13 @@
 // receiving meshes' materials are bound only to test that the mesh would be drawn; the spot itself is drawn
 // without a program from the geometry's client-side arrays.
 
+#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/render/core/stat_manager.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/math/frustum.h"
-#include "engine/render/api/render_core.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/geometry_resource.h"
 #include "engine/render/resource/material_resource.h"
@@ -50,7 +50,8 @@ void applySpotBlend(int blendMode)
 const TextureResource* spotTexture(const Spot& spot)
 {
     const TextureResource* texture =
-        gResourceManager != nullptr ? resourceAs<TextureResource>(gResourceManager->resolve(spot.texture)) : nullptr;
+        gResourceManager != nullptr ? resourceAs<TextureResource>(gResourceManager->resolve(spot.texture))
+                                    : nullptr;
     return texture != nullptr && texture->kind == 0 && texture->textureObject != 0 ? texture : nullptr;
 }
 
@@ -87,7 +88,8 @@ void bindSpotTexture(const TextureResource& texture, const Matrix4& modelWorld, 
 void Renderer::drawSpots(const char* context, const char* className, bool, const Frustum& frustum,
                          const Frustum* secondFrustum, int, int)
 {
-    if (gSceneManager == nullptr || (gEngineConfig != nullptr && (gEngineConfig->wireframe || gEngineConfig->debugView)))
+    if (gSceneManager == nullptr ||
+        (gEngineConfig != nullptr && (gEngineConfig->wireframe || gEngineConfig->debugView)))
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
@@ -126,7 +128,8 @@ void Renderer::drawSpots(const char* context, const char* className, bool, const
                     !mesh->fitsGeometry(*geometry))
                     continue;
                 MaterialResource* material = resourceAs<MaterialResource>(mesh->material.get());
-                if (material == nullptr || !material->isOfClass(className) || !setMaterial(material, context, false))
+                if (material == nullptr || !material->isOfClass(className) ||
+                    !setMaterial(material, context, false))
                     continue;
                 drawSpotOnMesh(*spot, spotNode->absolute.getTranslation(), model, *geometry, *mesh);
             }
@@ -145,8 +148,8 @@ void Renderer::drawSpotOnMesh(const Spot& spot, const Vec3& spotPosition, const 
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(currentCamera->projectionMatrix.m);
         glMatrixMode(GL_MODELVIEW);
-        const Matrix4 placed = currentCamera->viewMatrix * MakeTranslation(0.0f, spot.depthOffset * 0.001f, 0.0f) *
-                               model.absolute;
+        const Matrix4 placed = currentCamera->viewMatrix *
+                               MakeTranslation(0.0f, spot.depthOffset * 0.001f, 0.0f) * model.absolute;
         glLoadMatrixf(placed.m);
     }
     glDepthMask(GL_TRUE);

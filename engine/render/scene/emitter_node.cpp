@@ -75,7 +75,8 @@ SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)
     config.lifeMin = element.lifeMin;
     config.lifeMax = element.lifeMax;
     ParticleChannel* const channels[formats::kEmitterChannelCount] = {
-        &config.moveVel, &config.rotVel, &config.size, &config.colR, &config.colG, &config.colB, &config.colA};
+        &config.moveVel, &config.rotVel, &config.size, &config.colR,
+        &config.colG,    &config.colB,   &config.colA};
     for (int c = 0; c < formats::kEmitterChannelCount; ++c)
         *channels[c] = channelOf(element.channels[c]);
     config.startXMin = element.startX[0];

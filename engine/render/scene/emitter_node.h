@@ -43,7 +43,7 @@ struct EmitterParticleConfig
     float startYMin = 0.0f, startYMax = 0.0f;
     float startZMin = 0.0f, startZMax = 0.0f;
     float startRotMin = 0.0f, startRotMax = 360.0f; // degrees
-    float aspect = 1.0f;                             // width to height of the drawn quads
+    float aspect = 1.0f;                            // width to height of the drawn quads
 };
 
 struct EmitterNodeTemplate : SceneNodeTemplate

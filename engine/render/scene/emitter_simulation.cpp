@@ -117,8 +117,8 @@ void EmitterNode::bearParticle(int slot)
     positions[i] = absolute.getTranslation() + Vec3(ox, oy, oz);
     sizesAndRotations[i * 2] = particle.size;
     sizesAndRotations[i * 2 + 1] = rng.draw(config.startRotMin, config.startRotMax);
-    colors[i] = Vec4(particle.colA * particle.colR, particle.colA * particle.colG, particle.colA * particle.colB,
-                     particle.colA);
+    colors[i] = Vec4(particle.colA * particle.colR, particle.colA * particle.colG,
+                     particle.colA * particle.colB, particle.colA);
 
     emissionCredit = std::fmax(emissionCredit - 1.0f, 0.0f);
 }
@@ -129,8 +129,9 @@ void EmitterNode::liveParticle(int slot, float dt)
     Particle& particle = particles[i];
     const float t = 1.0f - particle.life / particle.maxLife;
     sizesAndRotations[i * 2] = overLife(particle.size, config.size.endRate, t);
-    colors[i] = Vec4(overLife(particle.colR, config.colR.endRate, t), overLife(particle.colG, config.colG.endRate, t),
-                     overLife(particle.colB, config.colB.endRate, t), overLife(particle.colA, config.colA.endRate, t));
+    colors[i] = Vec4(
+        overLife(particle.colR, config.colR.endRate, t), overLife(particle.colG, config.colG.endRate, t),
+        overLife(particle.colB, config.colB.endRate, t), overLife(particle.colA, config.colA.endRate, t));
     positions[i] += particle.direction * (overLife(particle.moveVel, config.moveVel.endRate, t) * dt);
     positions[i] += Vec3(forceX, forceY, forceZ) * dt;
     sizesAndRotations[i * 2 + 1] += overLife(particle.rotVel, config.rotVel.endRate, t) * dt;
