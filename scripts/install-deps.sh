@@ -10,7 +10,7 @@ PACKAGES=(
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libgtest-dev libgmock-dev
   # tests, tools and benchmarks
   xvfb xauth xdotool mesa-utils libgl1-mesa-dri libopenal1 clang libclang-rt-14-dev
-  libpugixml-dev libbenchmark-dev imagemagick fonts-dejavu-core
+  libpugixml-dev libbenchmark-dev liblua5.4-dev imagemagick fonts-dejavu-core
 )
 
 missing=()

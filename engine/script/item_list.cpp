@@ -68,7 +68,8 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     const size_t bytes = static_cast<size_t>(item_size) * item_count;
     if (mode == MODE_HEAP)
     {
-        area_ = static_cast<uint8_t*>(std::malloc(bytes));
+        // calloc: a large area comes zeroed from the system without touching every page now.
+        area_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
         if (area_ == nullptr)
         {
             if (printer_)
@@ -82,7 +83,8 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
             printer_->ScriptPrint("Attempt to init static list but area is NULL in list: %s\n", shown);
         return false;
     }
-    std::memset(area_, 0, bytes);
+    if (mode != MODE_HEAP)
+        std::memset(area_, 0, bytes);
     mode_ = mode;
     item_size_ = item_size;
     item_count_ = item_count;

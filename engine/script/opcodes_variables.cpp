@@ -16,8 +16,10 @@ void Load(ScriptMachine& m, int32_t name_index, uint16_t count, uint16_t* list)
         return;
     }
     int32_t type = VALUE_ANY;
-    const bool local = m.FindLocal(name) >= 0;
-    void* value = m.ResolveValue(name_index, &type, count, list, false, LOCAL_NONE, nullptr);
+    const int record = m.FindLocal(name);
+    const bool local = record >= 0;
+    void* value = m.ResolveValue(name_index, &type, count, list, false,
+                                 local ? static_cast<uint16_t>(record) : LOCAL_NONE, name);
     if (value == nullptr)
         return;
     if (local && type == VALUE_STRING)

@@ -174,6 +174,23 @@ class ScriptMachine
     int WriteStructMember(int32_t name_index, const void* value, int32_t type, EntityHandle* entity,
                           uint32_t* code);
 
+    // The names of a process of (entity, code, source), kept for the next spawn of the same code: functions
+    // are spawned at every call. Emptied with the process table, so a renamed entity shows its new path then.
+    struct SpawnNames
+    {
+        EntityHandle entity = 0;
+        uint32_t code = 0;
+        EntityHandle source = 0;
+        EngineString full_name;
+        EngineString name;
+        EngineString code_name;
+        bool is_main = false;
+    };
+    const SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
+    static const int SPAWN_NAME_CACHE = 8;
+    SpawnNames spawn_names_[SPAWN_NAME_CACHE];
+    int next_spawn_name_ = 0;
+
     ScriptHost& host_;
     ScriptPrinter printer_;
     ScriptMemory memory_;
@@ -181,6 +198,8 @@ class ScriptMachine
     EvaluationStack stack_;
     ScriptProcess processes_[PROCESS_COUNT];
     OpcodeHandler handlers_[256] = {};
+    // Opcode byte plus operands, by opcode; 0 for a value no instruction uses.
+    uint8_t instruction_length_[256] = {};
 
     int current_ = -1;
     EngineString result_argument_;

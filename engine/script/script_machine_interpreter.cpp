@@ -8,6 +8,9 @@
 namespace
 {
 const int F12_POLL_INTERVAL = 100;
+// A registration program only defines handlers and imports; one that has not ended after this many
+// instructions loops, and would hang the start of every game.
+const int REGISTRATION_STEP_LIMIT = 100000;
 const int SCRIPT_ERROR_BUFFER = 1024;
 } // namespace
 
@@ -148,8 +151,10 @@ int ScriptMachine::DispatchOne(ScriptProcess& process)
 {
     opcode_ip_ = process.ip;
     // Objects come from build files: an instruction whose operands would run past the object's end is never
-    // carried out, and neither is anything after it.
-    if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0)
+    // carried out, and neither is anything after it. The lengths are the opcode table's, copied into the
+    // machine once so that the check costs one load per instruction.
+    const uint32_t length = process.ip < code_.size ? instruction_length_[code_.data[process.ip]] : 0;
+    if (length == 0 || length > code_.size - process.ip)
     {
         if (process.ip < code_.size && FindOpcode(code_.data[process.ip]) == nullptr)
         {
@@ -190,9 +195,15 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
         error_ = ERROR_INVALID_OPCODE;
         return ErrorEnd(process, process.ip);
     }
-    for (;;)
+    for (int steps = 0;; ++steps)
     {
         opcode_ip_ = process.ip;
+        if (steps == REGISTRATION_STEP_LIMIT)
+        {
+            printer_.ScriptPrint("Registration of %s does not end\n", process.name.CStr());
+            error_ = ERROR_GENERIC;
+            return ErrorEnd(process, opcode_ip_);
+        }
         const OpcodeInfo* info = process.ip < code_.size ? FindOpcode(code_.data[process.ip]) : nullptr;
         if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0 || info == nullptr || !info->registration)
         {

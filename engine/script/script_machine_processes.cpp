@@ -124,6 +124,26 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     return true;
 }
 
+const ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+{
+    for (const SpawnNames& names : spawn_names_)
+        if (names.entity == entity && names.code == code && names.source == source && entity != 0)
+            return names;
+    SpawnNames& names = spawn_names_[next_spawn_name_];
+    next_spawn_name_ = (next_spawn_name_ + 1) % SPAWN_NAME_CACHE;
+    const EngineString path = host_.EntityPath(entity);
+    const EngineString variable = host_.CodeVariableName(entity, code);
+    names.entity = entity;
+    names.code = code;
+    names.source = source;
+    names.full_name = EngineString::Format("%s.%s", path.CStr(), variable.CStr());
+    names.is_main = variable == "_main";
+    const bool imported = source != entity;
+    names.name = imported || names.is_main ? path : names.full_name;
+    names.code_name = imported ? host_.EntityPath(source) : names.name;
+    return names;
+}
+
 int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
                                     EntityHandle source, const ParameterRecord* record)
 {
@@ -145,9 +165,8 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
         return -1;
     }
     ScriptProcess& process = processes_[index];
-    const EngineString entity_path = host_.EntityPath(entity);
-    const EngineString variable = host_.CodeVariableName(entity, code_value);
-    const EngineString full_name = EngineString::Format("%s.%s", entity_path.CStr(), variable.CStr());
+    const SpawnNames& names = NamesFor(entity, code_value, source ? source : entity);
+    const EngineString& full_name = names.full_name;
     if (!IsCodeObjectSound(code))
     {
         printer_.ScriptPrint("Invalid script object %s.", full_name.CStr());
@@ -190,9 +209,8 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
     process.entity = entity;
     process.source = source ? source : entity;
     process.code = code_value;
-    const bool imported = process.source != entity;
-    process.name = imported || variable == "_main" ? entity_path : full_name;
-    process.code_name = imported ? host_.EntityPath(process.source) : process.name;
+    process.name = names.name;
+    process.code_name = names.code_name;
     if (!BuildNameTable(process, code))
     {
         process.entity = 0;
@@ -490,6 +508,8 @@ void ScriptMachine::ResetProcessTable()
     current_ = -1;
     result_argument_ = "";
     input_group_ = "";
+    for (SpawnNames& names : spawn_names_)
+        names.entity = 0;
     printer_.ScriptPrintLevel(5, "done process table");
     memory_.Dump(1, "Script Memory Dump After Reset Process Table");
 }

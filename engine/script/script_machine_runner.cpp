@@ -133,7 +133,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
         process.state = ACTIVE;
         return code;
     }
-    const bool entity_main = host_.CodeVariableName(entity, code_value) == "_main";
+    const bool entity_main = NamesFor(entity, code_value, entity).is_main;
     uint16_t ip = 0;
     int32_t process_kind = FUNCTION_CALL;
     EntityHandle source = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/script/script_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -253,8 +254,9 @@ void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t t
         {
             // The identifier's text may live in the stack entry: keep a copy while the local is made.
             char copy[EvaluationStack::IDENT_BUFFER_SIZE];
-            std::strncpy(copy, name, sizeof(copy) - 1);
-            copy[sizeof(copy) - 1] = '\0';
+            const size_t length = std::min(std::strlen(name), sizeof(copy) - 1);
+            std::memcpy(copy, name, length);
+            copy[length] = '\0';
             const int stored = StoreLocal(LOCAL_NONE, copy, value, type, index_count, indexes);
             if (stored == -2)
             {
@@ -376,8 +378,9 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
             const char* popped = stack_.pop_ident(nullptr, nullptr, false);
             if (popped == nullptr)
                 return;
-            std::strncpy(name, popped, sizeof(name) - 1);
-            name[sizeof(name) - 1] = '\0';
+            const size_t length = std::min(std::strlen(popped), sizeof(name) - 1);
+            std::memcpy(name, popped, length);
+            name[length] = '\0';
         }
         else
         {

@@ -176,3 +176,15 @@ TEST_F(ProcessTest, DumpShowsMinusOneForAProcessWithoutCaller)
     machine_->DumpProcessTable(0);
     EXPECT_TRUE(Logged("   0    -1  ACTIVE    FUNC       Game.idle"));
 }
+
+TEST_F(ProcessTest, ARegistrationProgramThatLoopsEndsWithAnError)
+{
+    CodeBuilder code(0, HANDLER_USE);
+    const size_t top = code.Here();
+    code.JumpBack(9, top);
+    const EntityHandle door = host_.AddEntity("Door");
+    host_.AddCode(door, "_main", code.Build());
+    EXPECT_FALSE(machine_->RegisterObject(door, 0, 0));
+    EXPECT_TRUE(Logged("Registration of Door does not end"));
+    EXPECT_TRUE(Logged("GENERIC ERROR encountered at addr "));
+}

@@ -23,6 +23,13 @@ class TestScriptHost : public ScriptHost
         std::string s;
     };
 
+    // Forgets every entity and variable (the handles given out name nothing afterwards).
+    void Clear()
+    {
+        entities_.clear();
+        variables_.clear();
+    }
+
     EntityHandle AddEntity(const std::string& path)
     {
         entities_.push_back({path, {}, {}});
