@@ -136,6 +136,38 @@ TEST_F(SoundTest, SpeedAboveDoubleIsMixedAtDoublePitch)
     ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Fast", sample, Ambient(), playback)));
     const std::vector<int16_t> mixed = WaitForSound(kRate / 10);
     ASSERT_FALSE(mixed.empty());
-    // 0.5 x frame / 4 per output sample: at pitch 2 the frame moves on by 2 per sample, 1000 per 2000 samples.
+    // 0.5 x frame / 4 per output sample: at pitch 2 the frame moves on by 2 per sample, 1000 per 2000
+    // samples.
     EXPECT_NEAR(mixed[2000] - mixed[1000], 250, 8);
+}
+
+TEST_F(SoundTest, PausedSoundGoesOnWhereItStopped)
+{
+    const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
+    PlaybackState playback;
+    playback.status = STATUS_PLAY;
+    ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Ramp", sample, Ambient(), playback)));
+    ASSERT_FALSE(WaitForSound(2000).empty());
+    sound_->PauseSources();
+    const ALint paused_at = SourceInt(0, AL_SAMPLE_OFFSET);
+    // A stretch of silence while paused, then the rest.
+    const size_t before = MixedSamples().size();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (MixedSamples().size() < before + kRate / 5 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    sound_->UnpauseSources();
+    std::vector<int16_t> mixed;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        mixed = MixedSamples();
+        if (mixed.size() > before + kRate / 2)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The first sound after a silence of at least 0.1 s is the resumed ramp.
+    size_t at = before, zeros = 0;
+    while (at < mixed.size() && !(zeros >= static_cast<size_t>(kRate / 10) && mixed[at] != 0))
+        zeros = mixed[at++] == 0 ? zeros + 1 : 0;
+    ASSERT_LT(at + 1000, mixed.size());
+    EXPECT_NEAR(mixed[at + 500] * 2 * 4 - 500, paused_at, 64);
 }
