@@ -1,0 +1,146 @@
+#include "engine/script/script_machine.h"
+#include "engine/script/world_script_host.h"
+#include "engine/world/value_pool.h"
+#include "engine/world/variable_type.h"
+#include "engine/world/variable_value.h"
+#include "script/code_builder.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class WorldScriptHostTest : public WorldFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        host_ = std::make_unique<WorldScriptHost>(*world_, [this] { return f12_; });
+        machine_ = std::make_unique<ScriptMachine>(*host_);
+    }
+    void TearDown() override
+    {
+        machine_.reset();
+        host_.reset();
+        WorldFixture::TearDown();
+    }
+
+    // Puts an object into a script-code variable of the entity.
+    void AddCode(Entity* entity, const char* name, const std::vector<uint8_t>& bytes)
+    {
+        ValuePool& pool = world_->GetValuePool();
+        ScriptCodeValue value;
+        value.code = pool.NewBlock(bytes.size());
+        std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
+        value.size = static_cast<uint32_t>(bytes.size());
+        value.extra = 1;
+        entity->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
+    }
+    int Run(const char* name)
+    {
+        uint32_t code = 0;
+        const EntityHandle entity = host_->ResolveCodeName(name, &code);
+        return machine_->ExecuteProcess(machine_->SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr));
+    }
+    std::vector<std::string> ScriptLines()
+    {
+        std::vector<std::string> lines;
+        std::istringstream text(Read("Script.log"));
+        for (std::string line; std::getline(text, line);)
+            if (!line.empty())
+                lines.push_back(line);
+        return lines;
+    }
+
+    bool f12_ = false;
+    std::unique_ptr<WorldScriptHost> host_;
+    std::unique_ptr<ScriptMachine> machine_;
+};
+
+TEST_F(WorldScriptHostTest, ScriptsReadAndWriteEntityVariables)
+{
+    Entity* game = world_->GetRoot()->AddChild("Game");
+    const int32_t five = 5;
+    const uint8_t open = 1;
+    const float speed = 1.5f;
+    const EngineString title("Hall");
+    game->AddAttribute("score", VARIABLE_INTEGER, &five, 0);
+    game->AddAttribute("open", VARIABLE_BOOLEAN, &open, 0);
+    game->AddAttribute("speed", VARIABLE_FLOAT, &speed, 0);
+    game->AddAttribute("title", VARIABLE_STRING, &title, 0);
+
+    CodeBuilder code;
+    const int score = code.Name("Game.score");
+    const int open_name = code.Name("Game.open");
+    const int speed_name = code.Name("Game.speed");
+    const int title_name = code.Name("Game.title");
+    const int f = code.Name("%d %d %? %s");
+    const int renamed = code.Name("Lobby");
+    code.Load(score).PushInt(1).Op(32).Store(score);
+    code.Load(score).Load(open_name).Load(speed_name).Load(title_name).Print(f, 4);
+    code.PushInt(3).Store(speed_name).PushString(renamed).Store(title_name);
+    code.PushFloat(2.0f).Store(score).End();
+    AddCode(game, "calc", code.Build());
+
+    EXPECT_EQ(Run("Game.calc"), DONE);
+    const std::vector<std::string> lines = ScriptLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "6 1 1.500000 Hall");
+    // An integer variable takes no FLOAT: the last store is refused.
+    EXPECT_EQ(lines[1], "Invalid type (FLOAT) setting variable Game.score.");
+
+    int32_t score_value = 0;
+    game->GetValue(game->FindVariableCode("score", 0), &score_value);
+    EXPECT_EQ(score_value, 6);
+    float speed_value = 0.0f;
+    game->GetValue(game->FindVariableCode("speed", 0), &speed_value);
+    EXPECT_FLOAT_EQ(speed_value, 3.0f);
+    EngineString title_value;
+    game->GetValue(game->FindVariableCode("title", 0), &title_value);
+    EXPECT_STREQ(title_value.CStr(), "Lobby");
+}
+
+TEST_F(WorldScriptHostTest, CodeObjectsAreFoundByPathAndBoundedByTheirBlock)
+{
+    Entity* game = world_->GetRoot()->AddChild("Game");
+    CodeBuilder code;
+    const int f = code.Name("ran");
+    code.Print(f, 0).End();
+    AddCode(game, "f", code.Build());
+    const int32_t number = 1;
+    game->AddAttribute("n", VARIABLE_INTEGER, &number, 0);
+
+    uint32_t value = 0;
+    EXPECT_EQ(host_->ResolveCodeName("Game.f", &value), game->GetHandle());
+    EXPECT_EQ(host_->CodeVariableName(game->GetHandle(), value), "f");
+    EXPECT_EQ(host_->ResolveCodeName("Game.n", &value), 0u);
+    EXPECT_EQ(host_->ResolveCodeName("Game.missing", &value), 0u);
+    // The entity has no "_main": a bare path names no object.
+    EXPECT_EQ(host_->ResolveCodeName("Game", &value), 0u);
+    EXPECT_EQ(Run("Game.f"), DONE);
+    EXPECT_EQ(ScriptLines(), std::vector<std::string>{"ran"});
+}
+
+TEST_F(WorldScriptHostTest, F12ComesFromTheKeySource)
+{
+    Entity* game = world_->GetRoot()->AddChild("Game");
+    CodeBuilder code;
+    const size_t top = code.Here();
+    code.PushInt(1).Op(10);
+    code.JumpBack(9, top);
+    AddCode(game, "spin", code.Build());
+    f12_ = true;
+    EXPECT_EQ(Run("Game.spin"), PS_CTXSW);
+    EXPECT_TRUE(machine_->IsInterpreterStopped());
+    machine_->ResetProcessTable();
+}
+
+} // namespace
