@@ -209,8 +209,11 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
     process.entity = entity;
     process.source = source ? source : entity;
     process.code = code_value;
-    process.name = names.name;
-    process.code_name = names.code_name;
+    // A record is mostly reused by the same code (a function called in a loop): its names then stand already.
+    if (process.name != names.name)
+        process.name = names.name;
+    if (process.code_name != names.code_name)
+        process.code_name = names.code_name;
     if (!BuildNameTable(process, code))
     {
         process.entity = 0;

@@ -188,3 +188,45 @@ TEST_F(ProcessTest, ARegistrationProgramThatLoopsEndsWithAnError)
     EXPECT_TRUE(Logged("Registration of Door does not end"));
     EXPECT_TRUE(Logged("GENERIC ERROR encountered at addr "));
 }
+
+TEST_F(ProcessTest, SystemHandlersAreStartedBySystemAndKilledByName)
+{
+    CodeBuilder code(0, HANDLER_RUN);
+    const int f = code.Name("started by %s");
+    const size_t run = code.Jump(64 + 0);
+    code.Op(115).Print(f, 1).Op(13).End();
+    code.Land(run);
+    code.End();
+    const EntityHandle door = host_.AddEntity("Door");
+    std::vector<uint8_t> bytes = code.Build();
+    host_.AddCode(door, "_main", bytes);
+    // Opcode 64 is refused in running code but defines RUN in a registration program.
+    ASSERT_TRUE(machine_->RegisterObject(door, 0, 0));
+    const int16_t index = machine_->SpawnHandler(door, HANDLER_RUN);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(machine_->ExecuteProcess(index), PS_CTXSW);
+    EXPECT_EQ(Printed(), (Lines{"RUN Door", "started by system"}));
+
+    CodeBuilder killer;
+    const int name = killer.Name("Door");
+    const int gone = killer.Name("running %d");
+    killer.PushString(name).Op(97).Op(117).U32(HANDLER_RUN);
+    killer.PushString(name).Op(97).Op(118).U32(HANDLER_RUN).Print(gone, 1).End();
+    AddFunction("Game", "killer", killer);
+    Run("Game", "killer");
+    EXPECT_EQ(machine_->GetProcess(index)->state, DONE);
+    EXPECT_TRUE(Logged("Kill Door, RUN, "));
+    EXPECT_TRUE(Logged("running 0"));
+    machine_->SchedulerPass();
+    EXPECT_EQ(machine_->GetProcess(index)->state, FREE);
+}
+
+TEST_F(ProcessTest, AMissingExtraParameterEndsTheProcess)
+{
+    CodeBuilder code;
+    code.PushInt(0).Op(113).End();
+    AddFunction("Game", "param", code);
+    EXPECT_EQ(Run("Game", "param"), DONE);
+    EXPECT_TRUE(Logged("Invalid param index 0"));
+    EXPECT_TRUE(Logged("PARAMETER ERROR encountered at addr "));
+}
