@@ -643,21 +643,15 @@ void ComponentType::RestoreInitialValues()
             {
                 continue;
             }
-            if (variable.hidden)
+            if (variable.hidden && (kind_code_ & KIND_RENDER) != 0)
             {
-                // Render kinds keep the handles of their live render objects over a stop.
-                if ((kind_code_ & KIND_RENDER) != 0)
+                // Render kinds keep the handles of their live render objects over a stop; an owner without a
+                // node has none, so its handles and states go back to their defaults.
+                if (!has_node && (type == VARIABLE_INTEGER || type == VARIABLE_BOOLEAN))
                 {
-                    continue;
+                    CopyPackedValue(pool, variable.default_value.data(), area, type);
                 }
-                if (type == VARIABLE_INTEGER || type == VARIABLE_BOOLEAN)
-                {
-                    if (!has_node)
-                    {
-                        CopyPackedValue(pool, variable.default_value.data(), area, type);
-                    }
-                    continue;
-                }
+                continue;
             }
             if (IsArrayType(type))
             {

@@ -7,7 +7,7 @@ bool IsValidVariableType(uint32_t type)
 {
     if (type >= 1 && type <= 12)
     {
-        return true;
+        return type != VARIABLE_STRUCT; // a component variable never nests
     }
     if (!IsArrayType(type))
     {

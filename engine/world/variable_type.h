@@ -97,7 +97,7 @@ inline uint32_t VectorLength(uint32_t type)
 {
     return IsVectorType(type) ? type - VARIABLE_VECTOR2 + 2 : 0;
 }
-// Types that a value may hold: 1 to 12 and the arrays of 1 to 6 and 8 to 10.
+// Types a component variable may hold: 1 to 12 but the struct, and the arrays of 1 to 6 and 8 to 10.
 bool IsValidVariableType(uint32_t type);
 
 // Bytes of one value in the packed layout (half the value area for types with an initial copy; 12 for script

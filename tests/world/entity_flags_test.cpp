@@ -1,0 +1,166 @@
+// Presence, activity and shown over a tree: inherited flags, render group nodes in the render core, events in
+// pre-order, and the packs that follow presence.
+
+#include "engine/host/core_render.h"
+#include "world/recording_kind.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+class EntityFlags : public WorldFixture
+{
+  protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        if (world_ == nullptr)
+        {
+            return;
+        }
+        AddRecordingKind(*world_, "Rec", 0x0123, 40, trace_);
+        // As main does once the core is up: the root gets its node.
+        root_ = world_->GetRoot();
+        root_->SetFlag(1, false);
+        root_->SetFlag(1, true);
+        scene_ = Add(root_, "Scene");
+        a_ = Add(scene_, "A");
+        b_ = Add(a_, "B");
+        c_ = Add(scene_, "C");
+        trace_.clear();
+    }
+
+    Entity* Add(Entity* parent, const char* name)
+    {
+        Entity* entity = parent->AddChild(name);
+        entity->AddComponent("Rec");
+        return entity;
+    }
+
+    std::vector<std::string> trace_;
+    Entity* root_ = nullptr;
+    Entity* scene_ = nullptr;
+    Entity* a_ = nullptr;
+    Entity* b_ = nullptr;
+    Entity* c_ = nullptr;
+};
+
+TEST_F(EntityFlags, PresenceFollowsTheTreeWithNodesAndEventsInPreOrder)
+{
+    for (Entity* entity : {scene_, a_, b_, c_})
+    {
+        ASSERT_NE(entity->GetNode(), 0) << entity->GetName().CStr();
+        EXPECT_EQ(getNodeParent(entity->GetNode()), entity->GetParent()->GetNode());
+    }
+    const NodeHandle b_node = b_->GetNode();
+    scene_->SetFlag(0, false);
+    const std::vector<std::string> gone = {"Rec 0 0 event2 Scene", "Rec 0 1 event2 Scene.A",
+                                           "Rec 0 2 event2 Scene.A.B", "Rec 0 3 event2 Scene.C"};
+    EXPECT_EQ(trace_, gone);
+    for (Entity* entity : {scene_, a_, b_, c_})
+    {
+        EXPECT_EQ(entity->GetNode(), 0);
+        EXPECT_FALSE(entity->GetFlag(1));
+    }
+    EXPECT_FALSE(isNodeValid(b_node));
+    EXPECT_EQ(world_->GetPresentList().size(), 1u); // the root
+
+    trace_.clear();
+    a_->SetFlag(0, false); // stays absent below an absent scene, and keeps its own setting
+    EXPECT_TRUE(trace_.empty());
+    scene_->SetFlag(0, true);
+    const std::vector<std::string> back = {"Rec 0 0 event1 Scene", "Rec 0 3 event1 Scene.C"};
+    EXPECT_EQ(trace_, back);
+    EXPECT_EQ(a_->GetNode(), 0);
+    EXPECT_EQ(b_->GetNode(), 0);
+    EXPECT_NE(c_->GetNode(), 0);
+    const std::vector<EntityHandle> present = {root_->GetHandle(), scene_->GetHandle(), c_->GetHandle()};
+    EXPECT_EQ(world_->GetPresentList(), present);
+
+    // Setting a flag to the value it has does nothing, except flag 1 against its node.
+    trace_.clear();
+    c_->SetFlag(0, true);
+    c_->SetFlag(1, true);
+    EXPECT_TRUE(trace_.empty());
+    c_->SetFlag(1, false);
+    EXPECT_EQ(c_->GetNode(), 0);
+    c_->SetFlag(1, true);
+    EXPECT_NE(c_->GetNode(), 0);
+}
+
+TEST_F(EntityFlags, ShownAndActiveAreInheritedAndShowKeepsTheNodes)
+{
+    scene_->SetFlag(4, false);
+    for (Entity* entity : {scene_, a_, b_, c_})
+    {
+        EXPECT_FALSE(entity->GetFlag(5));
+        EXPECT_NE(entity->GetNode(), 0);
+    }
+    EXPECT_TRUE(a_->GetFlag(4));
+    scene_->SetFlag(4, true);
+    EXPECT_TRUE(b_->GetFlag(5));
+
+    a_->SetFlag(2, false);
+    EXPECT_TRUE(scene_->GetFlag(3));
+    EXPECT_FALSE(a_->GetFlag(3));
+    EXPECT_FALSE(b_->GetFlag(3));
+    EXPECT_TRUE(c_->GetFlag(3));
+    EXPECT_FALSE(b_->GetInheritedFlag(2));
+
+    // The camera chain counts as present for the inherited test.
+    scene_->SetFlag(0, false);
+    EXPECT_FALSE(b_->GetInheritedFlag(0));
+    a_->SetFlag(6, true);
+    b_->SetFlag(6, true);
+    scene_->SetFlag(6, true);
+    EXPECT_TRUE(b_->GetInheritedFlag(0));
+}
+
+TEST_F(EntityFlags, ChangesOfOwnSettingsAreMarkedOnlyAfterTheBuildIsRead)
+{
+    Entity* fresh = nullptr;
+    world_->SetBuildReading(true);
+    fresh = root_->AddChild("Fresh");
+    fresh->SetFlag(4, false);
+    world_->SetBuildReading(false);
+    EXPECT_FALSE(fresh->GetFlag(16));
+    fresh->SetFlag(1, false);
+    fresh->SetFlag(6, true);
+    EXPECT_FALSE(fresh->GetFlag(16));
+    fresh->SetFlag(2, false);
+    EXPECT_TRUE(fresh->GetFlag(16));
+}
+
+TEST_F(EntityFlags, APackMembershipLoadsAndUnloadsItsPackWithPresence)
+{
+    CoreRender* core = world_->GetCore();
+    Pack* pack = core->AddPack("Forest");
+    scene_->SetFlag(0, false);
+    b_->AddPackByName("Forest");
+    EXPECT_TRUE(b_->HasPackByName("Forest"));
+    EXPECT_FALSE(b_->HasPackByName("Nowhere"));
+    EXPECT_EQ(pack->loaded, 0);
+    scene_->SetFlag(0, true);
+    EXPECT_EQ(pack->loaded, 1);
+    EXPECT_EQ(pack->requests, 1);
+    a_->SetFlag(0, false);
+    EXPECT_EQ(pack->loaded, 0);
+    EXPECT_EQ(pack->requests, 0);
+
+    // While a file is read, flag 1 changes only its bit: no node, no pack, no event.
+    trace_.clear();
+    world_->SetLoading(true);
+    a_->SetFlag(0, true);
+    world_->SetLoading(false);
+    EXPECT_TRUE(b_->GetFlag(1));
+    EXPECT_EQ(b_->GetNode(), 0);
+    EXPECT_EQ(pack->loaded, 0);
+    EXPECT_TRUE(trace_.empty());
+    world_->SendEntityEvent(a_, ENTITY_EVENT_PRESENCE);
+    EXPECT_NE(b_->GetNode(), 0);
+    EXPECT_EQ(pack->loaded, 1);
+}
+
+} // namespace
