@@ -8,6 +8,7 @@
 #include "engine/host/base/engine_string.h"
 #include "engine/host/input_event_text.h"
 #include "engine/host/key_state.h"
+#include "engine/host/world_services.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
 #include "engine/world/game_shell_link.h"
@@ -55,7 +56,7 @@ struct SaveSlot
     uint32_t thumbnail = 0;
 };
 
-class World
+class World : public WorldServices
 {
   public:
     // window is the native window handle (the GLFW window), passed on to CoreRender for the input devices.
@@ -64,7 +65,7 @@ class World
     World(void* window, int width, int height, int shader_level, EngineString base_folder,
           EngineString data_folder, int use_pack_files, EngineString loading_image,
           std::unique_ptr<WorldClock> clock = nullptr);
-    ~World();
+    ~World() override;
 
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -136,15 +137,8 @@ class World
     void RestoreInitialValues(Entity* entity);
 
     // --- Queries ---
-    EngineString GetEntityPath(EntityHandle handle) const;
-    bool IsDescendantOf(EntityHandle a, EntityHandle b) const;
-    // What the sound service reads besides those (engine/host/world_services.h): the entity's own handle (0
-    // when the slot names none), its component's instance bytes by kind index, its scene node, and the text of
-    // a value-pool id.
-    EntityHandle ResolveEntity(EntityHandle handle) const;
-    uint8_t* FindEntityComponent(EntityHandle handle, uint32_t kind_index);
-    NodeHandle GetEntityNode(EntityHandle handle) const;
-    EngineString GetValueString(uint32_t id) const;
+    EngineString GetEntityPath(EntityHandle handle) const override;
+    bool IsDescendantOf(EntityHandle a, EntityHandle b) const override;
     EntityHandle GetParent(EntityHandle handle) const;
     EntityHandle GetNextSibling(EntityHandle handle) const;
     int ResolvePath(const char* path, EntityHandle* entity, VariableCode* code, int index_count,
@@ -200,9 +194,19 @@ class World
     // --- Owned values and host state ---
     ValuePool& GetValuePool() { return pool_; }
     CoreRender* GetCore() const { return core_.get(); }
-    void* GetWindow() const { return window_; }
-    const EngineString& GetBaseFolder() const { return base_folder_; }
-    const EngineString& GetDataFolder() const { return data_folder_; }
+    void* GetWindow() const override { return window_; }
+    EngineString GetBaseFolder() const override { return base_folder_; }
+    EngineString GetDataFolder() const override { return data_folder_; }
+
+    // What the host's services ask of the world.
+    void PacksChanged() override;
+    void RemoveEntityPacks(uint32_t index, const char* name) override;
+    void ParseTexts(const char* data, size_t size, ResourceHandle texts,
+                    const std::vector<uint8_t>& pack_ids) override;
+    EntityHandle ResolveEntity(EntityHandle entity) const override;
+    uint8_t* FindEntityComponent(EntityHandle entity, uint32_t kind_index) override;
+    NodeHandle GetEntityNode(EntityHandle entity) const override;
+    EngineString GetValueString(uint32_t id) const override;
     const EngineString& GetDubbingFolder() const { return dubbing_folder_; }
     const EngineString& GetTextsFile() const { return texts_file_; }
     void SetDubbingFolder(const EngineString& folder) { dubbing_folder_ = folder; }
