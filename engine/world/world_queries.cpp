@@ -250,7 +250,10 @@ VariableCode World::MakeVariableCode(ComponentHandle component, const char* name
         return 0;
     }
     *status = RESOLVE_OK;
-    return vc::MakeComponent(array, base, element, slot, variable, index);
+    // One element of a vector is addressed as a float, as the path resolver does: with the vector's own type
+    // the code would read and write the whole vector through a buffer of one float.
+    const bool one_float = (index_count == 1 && !array) || index_count == 2;
+    return vc::MakeComponent(array, one_float ? VARIABLE_FLOAT : base, element, slot, variable, index);
 }
 
 int World::GetVariableHint(EntityHandle handle, VariableCode code)
