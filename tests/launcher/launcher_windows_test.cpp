@@ -1,5 +1,6 @@
 // The launcher's two windows built in this process (not shown): their texts, tool tips, images and sizes.
 
+#include "launcher/image_file.h"
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
 #include "launcher/setup_startup.h"
@@ -13,6 +14,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/imagtga.h>
 #include <wx/init.h>
 #include <wx/statbox.h>
 #include <wx/tooltip.h>
@@ -246,4 +248,23 @@ TEST_F(LauncherWindows, MenuWithoutArtworkIsStillBuilt)
     {
         EXPECT_FALSE(picture->GetBitmapLabel().IsOk());
     }
+}
+
+TEST_F(LauncherWindows, ArtworkWhoseHeaderNamesAHugeSizeIsNotDecoded)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_TGA) == nullptr)
+    {
+        wxImage::AddHandler(new wxTGAHandler);
+    }
+    WorkingFolder folder;
+    // Run-length TGA headers: 6144 x 33024 texels with almost no data, and 2 x 1 texels with their data.
+    const std::string huge("\0\0\x0a\0\0\0\0\0\0\0\0\0\x00\x18\x00\x81\x10\x20\x81\x01\x02\x03", 22);
+    const std::string small("\0\0\x0a\0\0\0\0\0\0\0\0\0\x02\x00\x01\x00\x18\x20\x81\x01\x02\x03", 22);
+    folder.Write("Setup/Huge.tga", huge);
+    folder.Write("Setup/Small.tga", small);
+    EXPECT_FALSE(LoadArtwork("setup\\huge.TGA").IsOk());
+    const wxBitmap bitmap = LoadArtwork("setup\\small.TGA");
+    ASSERT_TRUE(bitmap.IsOk());
+    EXPECT_EQ(bitmap.GetWidth(), 2);
+    EXPECT_EQ(bitmap.GetHeight(), 1);
 }
