@@ -101,6 +101,39 @@ TEST_F(ResourceManagerTest, FreedSlotsAreReusedAndStaleHandlesShowAnotherName)
     EXPECT_EQ(addResource(RESOURCE_GEOMETRY, "d", 0), b + 1);
 }
 
+TEST_F(ResourceManagerTest, ReusedSlotsGoLowestFirstAndLookUpsGiveTheFirstInListOrder)
+{
+    const ResourceHandle first = addResource(RESOURCE_GEOMETRY, "x1", 0);
+    addResource(RESOURCE_GEOMETRY, "x2", 0);
+    const ResourceHandle third = addResource(RESOURCE_GEOMETRY, "x3", 0);
+    const ResourceHandle upper = addResource(RESOURCE_GEOMETRY, "ABC", 0);
+    removeResource(third);
+    removeResource(first);
+    releaseUnusedResources();
+
+    // Freed later but lower, the first slot is taken first; "abc" and "ABC" share their hash.
+    const ResourceHandle animation = addResource(RESOURCE_ANIMATION, "abc", 0);
+    const ResourceHandle lower = addResource(RESOURCE_GEOMETRY, "abc", 0);
+    EXPECT_EQ(animation, first);
+    EXPECT_EQ(lower, third);
+    EXPECT_EQ(addResource(RESOURCE_GEOMETRY, "new", 0), upper + 1);
+
+    EXPECT_EQ(findResourceByHash(RESOURCE_GEOMETRY, HashName("ABC")), lower);
+    EXPECT_EQ(findResourceByHash(RESOURCE_ANIMATION, HashName("ABC")), animation);
+    EXPECT_EQ(findResource(RESOURCE_GEOMETRY, "ABC"), upper);
+    EXPECT_EQ(addResource(RESOURCE_GEOMETRY, "ABC", 0), upper);
+    EXPECT_EQ(findResource(RESOURCE_GEOMETRY, "x1"), 0);
+    EXPECT_EQ(findResourceByHash(RESOURCE_GEOMETRY, HashName("x3")), 0);
+
+    // A clone is found by its final name only.
+    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                   CloneableResource::create);
+    const ResourceHandle source = addResource(CloneableResource::TYPE, "src", 0);
+    const int copy = gResourceManager->cloneResource(source, "");
+    EXPECT_EQ(findResource(CloneableResource::TYPE, getResourceName(copy)), copy);
+    EXPECT_EQ(findResourceByHash(CloneableResource::TYPE, HashName("src")), source);
+}
+
 TEST_F(ResourceManagerTest, NameHashIsTheEngineNameHash)
 {
     const char* names[] = {"a",

@@ -66,7 +66,10 @@ class PackManager
     bool GetIgnorePackFiles() const { return ignore_pack_files_; }
 
   private:
-    bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes);
+    // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
+    struct EntryBlock;
+    bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes,
+                   EntryBlock& block);
     bool ReadPackOfName(const char* name, int pack_id);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;
     void UnloadPass(uint32_t index, bool skip_texts);

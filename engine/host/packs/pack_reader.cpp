@@ -8,7 +8,21 @@
 #include "engine/render/formats/byte_cursor.h"
 #include "platform/path.h"
 
+#include <memory>
+#include <new>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOTH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELMOTH_ASAN)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
 
 namespace
 {
@@ -18,6 +32,39 @@ const int EFI_PARAM_OFFSET = 1400;
 const int EFI_PARAM_FILE = 1401;
 
 } // namespace
+
+// The render core copies what it keeps of a block before loadResource returns, so one block serves every
+// entry of a pack: a fresh block for each entry would cost an allocation and, for large entries, a page
+// fault for every page, each time. It grows to the largest entry and is never cleared: each read fills it.
+// Under AddressSanitizer the bytes past the entry are marked unreadable, so a reader that reads past its
+// block is still caught.
+struct PackManager::EntryBlock
+{
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+
+    ~EntryBlock() { ASAN_UNPOISON_MEMORY_REGION(bytes.get(), size); }
+
+    // Room for exactly n bytes; null when there is not the memory for it.
+    char* Room(size_t n)
+    {
+        if (n > size)
+        {
+            ASAN_UNPOISON_MEMORY_REGION(bytes.get(), size);
+            bytes.reset();
+            size = 0;
+            bytes.reset(new (std::nothrow) char[n]);
+            if (bytes == nullptr)
+            {
+                return nullptr;
+            }
+            size = n;
+        }
+        ASAN_UNPOISON_MEMORY_REGION(bytes.get(), n);
+        ASAN_POISON_MEMORY_REGION(bytes.get() + n, size - n);
+        return bytes.get();
+    }
+};
 
 bool PackManager::ReadPackFile(const char* path, int pack_id)
 {
@@ -58,14 +105,16 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
         EngineLog(0, "PackResources: '%s' has no directory", path);
         return false;
     }
+    EntryBlock block;
     for (uint64_t i = 0; i < usable; ++i)
     {
-        ReadEntry(source, path, pack_id, directory.data() + i * PACK_ENTRY_SIZE);
+        ReadEntry(source, path, pack_id, directory.data() + i * PACK_ENTRY_SIZE, block);
     }
     return true;
 }
 
-bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes)
+bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes,
+                            EntryBlock& block)
 {
     const PackFileEntry entry = DecodePackFileEntry(bytes);
     if (entry.in_use == 0)
@@ -108,20 +157,27 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         else
         {
             // One NUL after the data, counted in the size the render core gets.
-            std::vector<char> data(static_cast<size_t>(entry.size) + 1, '\0');
-            if (!source.ReadAt(entry.offset, data.data(), entry.size))
+            const size_t size = static_cast<size_t>(entry.size);
+            char* data = block.Room(size + 1);
+            if (data == nullptr)
+            {
+                EngineLog(0, "PackResources: entry '%s' skipped: out of memory", entry.name);
+                return false;
+            }
+            if (!source.ReadAt(entry.offset, data, size))
             {
                 EngineLog(0, "PackResources: entry '%s' skipped: short read", entry.name);
                 return false;
             }
+            data[size] = '\0';
             if (entry.type == RESOURCE_ETE)
             {
-                host_->ParseTexts(data.data(), entry.size, res, LoadedPacksOf(res));
+                host_->ParseTexts(data, size, res, LoadedPacksOf(res));
                 setResourceLoadState(res, true, true);
             }
             else
             {
-                loadResource(res, data.data(), static_cast<int>(data.size()));
+                loadResource(res, data, static_cast<int>(size + 1));
             }
         }
     }

@@ -1,11 +1,28 @@
 #include "engine/host/packs/pack_source.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
-FilePackSource::FilePackSource(FILE* file) : file_(file), size_(0)
+namespace
 {
-    if (file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0)
+
+// The window's size, and the largest read it serves: larger ones would be copied twice for nothing.
+const size_t kWindowBytes = 256 * 1024;
+const size_t kLargestWindowRead = kWindowBytes / 4;
+
+} // namespace
+
+FilePackSource::FilePackSource(FILE* file)
+    : file_(file), size_(0), position_(UINT64_MAX), window_start_(0), window_fill_(0)
+{
+    if (file_ == nullptr)
+    {
+        return;
+    }
+    // The window does the buffering: the C library's own buffer would copy every byte once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (std::fseek(file_, 0, SEEK_END) == 0)
     {
         const long length = std::ftell(file_);
         size_ = length > 0 ? static_cast<uint64_t>(length) : 0;
@@ -20,14 +37,53 @@ FilePackSource::~FilePackSource()
     }
 }
 
-bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
+bool FilePackSource::ReadFromFile(uint64_t offset, void* dest, size_t count)
 {
-    if (file_ == nullptr || offset > static_cast<uint64_t>(LONG_MAX) ||
-        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+    if (file_ == nullptr || offset > static_cast<uint64_t>(LONG_MAX))
     {
         return false;
     }
-    return std::fread(dest, 1, count, file_) == count;
+    if (offset != position_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+    {
+        position_ = UINT64_MAX;
+        return false;
+    }
+    const size_t read = std::fread(dest, 1, count, file_);
+    position_ = read == count ? offset + count : UINT64_MAX;
+    return read == count;
+}
+
+bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
+{
+    if (offset > size_ || count > size_ - offset)
+    {
+        return false;
+    }
+    if (count > kLargestWindowRead)
+    {
+        return ReadFromFile(offset, dest, count);
+    }
+    if (window_ == nullptr || offset < window_start_ || offset - window_start_ + count > window_fill_)
+    {
+        if (window_ == nullptr)
+        {
+            window_.reset(new uint8_t[kWindowBytes]);
+        }
+        const uint64_t left = size_ - offset;
+        const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+        window_fill_ = 0;
+        if (!ReadFromFile(offset, window_.get(), fill))
+        {
+            return false;
+        }
+        window_start_ = offset;
+        window_fill_ = fill;
+    }
+    if (count != 0)
+    {
+        std::memcpy(dest, window_.get() + (offset - window_start_), count);
+    }
+    return true;
 }
 
 bool MemoryPackSource::ReadAt(uint64_t offset, void* dest, size_t count)

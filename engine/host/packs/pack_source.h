@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 class PackSource
 {
@@ -15,6 +16,9 @@ class PackSource
     virtual bool ReadAt(uint64_t offset, void* dest, size_t count) = 0;
 };
 
+// Packs hold thousands of small entries one after the other: small reads are served from a window of the
+// file read in one go, so that each entry does not cost a seek and a read of its own. Large reads go
+// straight into the caller's block.
 class FilePackSource : public PackSource
 {
   public:
@@ -29,8 +33,15 @@ class FilePackSource : public PackSource
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
 
   private:
+    // count bytes at offset straight from the file.
+    bool ReadFromFile(uint64_t offset, void* dest, size_t count);
+
     FILE* file_;
     uint64_t size_;
+    uint64_t position_; // where the file stands, to leave out seeks to it
+    std::unique_ptr<uint8_t[]> window_;
+    uint64_t window_start_;
+    size_t window_fill_;
 };
 
 class MemoryPackSource : public PackSource

@@ -61,21 +61,58 @@ Resource* ResourceManager::resolve(int handle) const
 
 int ResourceManager::insert(Resource* resource)
 {
-    auto empty = std::find(resources_.begin(), resources_.end(), nullptr);
-    if (empty != resources_.end())
-        *empty = resource;
+    int slot = 0;
+    if (!emptySlots_.empty())
+    {
+        slot = emptySlots_.top();
+        emptySlots_.pop();
+        resources_[static_cast<size_t>(slot)] = resource;
+    }
     else
-        empty = resources_.insert(resources_.end(), resource);
-    resource->handle = static_cast<int>(empty - resources_.begin()) + 1;
+    {
+        slot = static_cast<int>(resources_.size());
+        resources_.push_back(resource);
+    }
+    resource->handle = slot + 1;
+    index(resource);
     return resource->handle;
+}
+
+void ResourceManager::index(Resource* resource)
+{
+    slotsByHash_.emplace(resource->nameHash, resource->handle - 1);
+}
+
+void ResourceManager::unindex(Resource* resource, uint32_t nameHash)
+{
+    const auto range = slotsByHash_.equal_range(nameHash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        if (it->second == resource->handle - 1)
+        {
+            slotsByHash_.erase(it);
+            return;
+        }
+    }
+}
+
+template <typename Match> Resource* ResourceManager::firstOfHash(uint32_t nameHash, Match matches) const
+{
+    Resource* first = nullptr;
+    const auto range = slotsByHash_.equal_range(nameHash);
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        Resource* res = resources_[static_cast<size_t>(it->second)];
+        if (matches(res) && (first == nullptr || res->handle < first->handle))
+            first = res;
+    }
+    return first;
 }
 
 bool ResourceManager::nameInUse(const std::string& name) const
 {
-    for (const Resource* res : resources_)
-        if (res != nullptr && res->name == name)
-            return true;
-    return false;
+    return firstOfHash(Resource::computeNameHash(name.c_str()),
+                       [&](const Resource* res) { return res->name == name; }) != nullptr;
 }
 
 int ResourceManager::addResource(int type, const char* name, int flags, bool userCall)
@@ -86,14 +123,11 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
         queueDebug("Invalid name for added resource of type %i", type);
         return 0;
     }
-    for (Resource* res : resources_)
+    if (Resource* res = findByName(type, text.c_str()))
     {
-        if (res != nullptr && res->type == type && res->name == text)
-        {
-            if (userCall)
-                ++res->userRefs;
-            return res->handle;
-        }
+        if (userCall)
+            ++res->userRefs;
+        return res->handle;
     }
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr || entry->factory == nullptr)
@@ -139,10 +173,13 @@ int ResourceManager::cloneResource(int source, const char* newName)
     copy->packIds = original->packIds;
     copy->name = text;
     copy->internalRefs = 0;
+    const uint32_t indexedHash = copy->nameHash;
     const int handle = insert(copy);
     if (text.empty())
         copy->name = original->name + "|" + std::to_string(handle);
     copy->setName(copy->name.c_str());
+    unindex(copy, indexedHash);
+    index(copy);
     return handle;
 }
 
@@ -179,8 +216,10 @@ void ResourceManager::releaseUnusedResources()
         for (size_t i : unused)
         {
             queueInfo("Removed resource '%s'", resources_[i]->name.c_str());
+            unindex(resources_[i], resources_[i]->nameHash);
             delete resources_[i];
             resources_[i] = nullptr;
+            emptySlots_.push(static_cast<int>(i));
         }
     } while (!unused.empty());
 }
@@ -204,26 +243,18 @@ int ResourceManager::queryUnloaded(int index) const
 Resource* ResourceManager::findByName(int type, const char* name) const
 {
     const char* text = name != nullptr ? name : "";
-    for (Resource* res : resources_)
-        if (res != nullptr && res->type == type && res->name == text)
-            return res;
-    return nullptr;
+    return firstOfHash(Resource::computeNameHash(text),
+                       [&](const Resource* res) { return res->type == type && res->name == text; });
 }
 
 Resource* ResourceManager::findByHash(int type, uint32_t nameHash) const
 {
-    for (Resource* res : resources_)
-        if (res != nullptr && res->type == type && res->nameHash == nameHash)
-            return res;
-    return nullptr;
+    return firstOfHash(nameHash, [&](const Resource* res) { return res->type == type; });
 }
 
 Resource* ResourceManager::findByPackType(int packType, uint32_t nameHash) const
 {
-    for (Resource* res : resources_)
-        if (res != nullptr && res->packType == packType && res->nameHash == nameHash)
-            return res;
-    return nullptr;
+    return firstOfHash(nameHash, [&](const Resource* res) { return res->packType == packType; });
 }
 
 Resource* ResourceManager::nextFrom(int start) const

@@ -2,10 +2,17 @@
 
 // Owns every resource in one list whose index + 1 is the resource's handle, keeps the registry of resource
 // types with their factories, and deletes unused resources in one sweep that repeats while anything went.
+// Look-ups by name or name hash go through an index of the list by name hash, and new resources take the
+// first empty slot from a list of the empty slots: reading a pack of many thousand entries would otherwise
+// walk the whole list several times for each entry. Both give what a walk over the list in order gives.
 
 #include "engine/render/resource/resource.h"
 
+#include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 typedef Resource* (*ResourceFactory)(const char* name, int flags);
@@ -58,7 +65,15 @@ class ResourceManager
   private:
     bool nameInUse(const std::string& name) const;
     int insert(Resource* resource);
+    // The resource of the lowest slot among those of nameHash that match.
+    template <typename Match> Resource* firstOfHash(uint32_t nameHash, Match matches) const;
+    void index(Resource* resource);
+    void unindex(Resource* resource, uint32_t nameHash);
 
     std::vector<ResourceTypeEntry> types_; // ascending id
     std::vector<Resource*> resources_;     // null for an empty slot
+    // Slot indices by the name hash the resource had when it was indexed (a few per hash at most).
+    std::unordered_multimap<uint32_t, int> slotsByHash_;
+    // The empty slots, smallest first.
+    std::priority_queue<int, std::vector<int>, std::greater<int>> emptySlots_;
 };
