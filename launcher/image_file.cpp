@@ -16,10 +16,11 @@ namespace
 {
 
 // The toolkit's image handlers allocate and clear whatever size a header names: a run-length TGA header of a
-// few bytes naming 6144 x 33024 took 600 MB and half a minute. Artwork is a few hundred texels wide, so a
-// size the image decoder reads from the header beyond these is refused before the toolkit reads the file.
-const int kLargestSide = 16384;
-const uint64_t kLargestTexels = 64ull * 1024 * 1024;
+// few bytes naming 6144 x 33024 took 600 MB and half a minute, and turning an image of 1800 x 8448 into a
+// bitmap seconds more. Artwork is a few hundred texels wide and never larger than a screen, so a size the
+// image decoder reads from the header beyond these is refused before the toolkit reads the file.
+const int kLargestSide = 4096;
+const uint64_t kLargestTexels = 4ull * 1024 * 1024;
 
 bool NamesHugeSize(const std::string& path)
 {

@@ -412,3 +412,16 @@ TEST(TextureFile, ImagesNamingAHugeSizeAreRefusedUndecoded)
         EXPECT_TRUE(file.levels.empty());
     }
 }
+
+TEST(TextureFile, APngChunkClaimingMoreThanTheDataIsRefusedUndecoded)
+{
+    // The first chunk after the header is the image data; its length is rewritten to 1.5 GB.
+    Bytes png = texture_writer::writePng(3, 2, Bytes(24, 7));
+    const size_t dataChunk = 8 + 12 + 13;
+    const uint8_t claimed[4] = {0x5A, 0, 0, 0};
+    std::memcpy(png.data() + dataChunk, claimed, sizeof(claimed));
+    TextureFile file;
+    FormatError error;
+    EXPECT_FALSE(readFile(png, file, error));
+    EXPECT_EQ("Invalid image format (PNG chunk beyond the data)", error.message);
+}

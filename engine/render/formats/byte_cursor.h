@@ -17,6 +17,8 @@ class ByteCursor
     uint8_t readU8();
     uint16_t readU16();
     uint32_t readU32();
+    // The one big-endian field there is: the chunk lengths of PNG images, checked before they are decoded.
+    uint32_t readU32BigEndian();
     // Moves on by count bytes; past the end fails the cursor.
     void skip(uint64_t count);
     // True when the next bytes equal the four given ones; does not move.

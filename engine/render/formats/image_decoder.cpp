@@ -1,8 +1,11 @@
 #include "engine/render/formats/image_decoder.h"
 
+#include "engine/render/formats/byte_cursor.h"
+
 #include <stb/stb_image.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace formats
@@ -27,6 +30,29 @@ bool decodeFailed(const char* reason, FormatError& error)
 const int kLargestSide = 16384;
 const uint64_t kLargestTexels = 64ull * 1024 * 1024;
 
+// Whether a PNG's chunks claim more bytes than the data holds. The decoder grows its buffer to the length a
+// chunk claims before it reads the chunk: a chunk header of 12 bytes claiming 1.5 GB got 1.5 GB.
+bool pngChunkBeyondData(const uint8_t* data, uint64_t size)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0)
+        return false;
+    ByteCursor cursor(data, size);
+    cursor.skip(sizeof(kSignature));
+    // Length, type, the data and its CRC; what follows the last complete chunk header is left to the decoder.
+    while (cursor.remaining() >= 12)
+    {
+        const uint32_t length = cursor.readU32BigEndian();
+        const uint32_t type = cursor.readU32BigEndian();
+        if (length > cursor.remaining() - 4)
+            return true;
+        cursor.skip(static_cast<uint64_t>(length) + 4);
+        if (type == 0x49454E44) // "IEND"
+            break;
+    }
+    return false;
+}
+
 bool tooLarge(const uint8_t* data, int length)
 {
     int width = 0;
@@ -49,6 +75,8 @@ bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, Format
     const int length = static_cast<int>(size);
     if (tooLarge(data, length))
         return decodeFailed("image too large", error);
+    if (pngChunkBeyondData(data, size))
+        return decodeFailed("PNG chunk beyond the data", error);
     int width = 0;
     int height = 0;
     int channels = 0;
