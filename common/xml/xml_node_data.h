@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 struct ArenaBlock;
@@ -85,18 +86,49 @@ inline void* XmlArenaAllocate(XmlArena* arena, size_t size)
     return p;
 }
 
-// A NUL-terminated copy of n bytes. Strings need no alignment: they are taken byte-exact from the current
-// block.
-inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
+// The one copy of bytes of the reader and the arena: n bytes from src to dest, where srcRoom bytes may be
+// read at src and destRoom written at dest; a copy beyond either room stops the program, as out of memory
+// does, since it could only come from a fault in the reader. Copies of up to 64 bytes move whole 16-byte
+// blocks when both rooms take them, which costs less than a call: the bytes moved past n are garbage that
+// the caller overwrites or leaves as free room. Every other copy is an exact memcpy.
+inline void XmlCopyBytes(char* dest, size_t destRoom, const char* src, size_t srcRoom, size_t n)
+{
+    if (n > destRoom || n > srcRoom)
+        std::abort();
+    const size_t room = destRoom < srcRoom ? destRoom : srcRoom;
+    if (n <= 16 && room >= 16)
+        std::memcpy(dest, src, 16);
+    else if (n <= 32 && room >= 32)
+    {
+        std::memcpy(dest, src, 16);
+        std::memcpy(dest + 16, src + 16, 16);
+    }
+    else if (n <= 64 && room >= 64)
+    {
+        std::memcpy(dest, src, 16);
+        std::memcpy(dest + 16, src + 16, 16);
+        std::memcpy(dest + 32, src + 32, 16);
+        std::memcpy(dest + 48, src + 48, 16);
+    }
+    else if (n != 0)
+        std::memcpy(dest, src, n);
+}
+
+// A NUL-terminated copy of n bytes, of which srcRoom may be read at text. Strings need no alignment: they
+// are taken byte-exact from the current block.
+inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n, size_t srcRoom)
 {
     if (static_cast<size_t>(arena->limit - arena->cursor) < n + 1)
         XmlArenaGrow(arena, n + 1);
     char* copy = arena->cursor;
-    arena->cursor += n + 1;
-    if (n != 0)
-        std::memcpy(copy, text, n);
+    XmlCopyBytes(copy, static_cast<size_t>(arena->limit - copy), text, srcRoom, n);
     copy[n] = '\0';
+    arena->cursor += n + 1;
     return copy;
+}
+inline char* XmlArenaCopy(XmlArena* arena, const char* text, size_t n)
+{
+    return XmlArenaCopy(arena, text, n, n);
 }
 // Room for at most n bytes of a string, to be filled and then settled with XmlArenaSettle (used bytes, NUL
 // included) before anything else is taken from the arena: a string whose final length is known only once it

@@ -107,6 +107,7 @@ template <typename T> class Scratch
     ~Scratch() { std::free(data_); }
 
     size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
     T* data() { return data_; }
     T& back() { return data_[size_ - 1]; }
@@ -307,11 +308,12 @@ bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
 }
 
 // Copies the 16 bytes at p to o and returns how many of them come before the first special one (see
-// SpecialBytes16): those are done; the rest are written again by whoever handles the special byte.
-inline unsigned CopyPlainPrefix16(const char* p, char* o)
+// SpecialBytes16): those are done; the rest are written again by whoever handles the special byte. pRoom
+// bytes may be read at p and oRoom written at o.
+inline unsigned CopyPlainPrefix16(const char* p, size_t pRoom, char* o, size_t oRoom)
 {
     const unsigned special = SpecialBytes16(p);
-    std::memcpy(o, p, 16);
+    XmlCopyBytes(o, oRoom, p, pRoom, 16);
     return special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
 }
 
@@ -321,6 +323,7 @@ inline unsigned CopyPlainPrefix16(const char* p, char* o)
 const size_t kDecodeSlack = 16;
 size_t DecodeRange(const char* begin, const char* end, const char* textEnd, char* out)
 {
+    char* const outLimit = out + (end - begin) + kDecodeSlack;
     char* o = out;
     const char* p = begin;
     while (p < end)
@@ -330,7 +333,8 @@ size_t DecodeRange(const char* begin, const char* end, const char* textEnd, char
         // than p, so they fit, and the ones past the plain run are written again below.
         if (textEnd - p >= 16)
         {
-            const size_t plain = CopyPlainPrefix16(p, o);
+            const size_t plain =
+                CopyPlainPrefix16(p, static_cast<size_t>(textEnd - p), o, static_cast<size_t>(outLimit - o));
             const size_t left = static_cast<size_t>(end - p);
             if (plain >= left)
                 return static_cast<size_t>(o + left - out);
@@ -370,7 +374,8 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
     {
         if (end - p >= 16 && last - o >= 16)
         {
-            const unsigned plain = CopyPlainPrefix16(p, o);
+            const unsigned plain =
+                CopyPlainPrefix16(p, static_cast<size_t>(end - p), o, static_cast<size_t>(last - o));
             o += plain;
             p += plain;
             if (plain == 16)
@@ -483,15 +488,8 @@ class Parser
     // 16-byte block when the text and the arena have that much room, without a call.
     char* CopyOfText(const char* bytes, size_t n)
     {
-        if (n < 16 && end_ - bytes >= 16 && arena_->limit - arena_->cursor >= 16)
-        {
-            char* copy = arena_->cursor;
-            std::memcpy(copy, bytes, 16); // one 16-byte move
-            copy[n] = '\0';
-            arena_->cursor += n + 1;
-            return copy;
-        }
-        return XmlArenaCopy(arena_, bytes, n);
+        // The text may be read up to its NUL.
+        return XmlArenaCopy(arena_, bytes, n, static_cast<size_t>(end_ - bytes) + 1);
     }
 
     // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
@@ -828,26 +826,21 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
     XmlArena* arena = arena_;
     char* copy = arena->cursor;
     const size_t room = static_cast<size_t>(arena->limit - copy);
-    // The two moves write 32 bytes and the terminator lands at span: both must fit the room.
-    const bool small = !ampersand && span < 32 && room >= 32 && end_ - name >= 32;
-    if (!small && room < span + 1 + kDecodeSlack)
+    if (room < span + 1 + kDecodeSlack)
     {
         XmlArenaGrow(arena, span + 1 + kDecodeSlack);
         copy = arena->cursor;
     }
+    const size_t copyRoom = static_cast<size_t>(arena->limit - copy);
+    // The text may be read up to its NUL.
+    const size_t textRoom = static_cast<size_t>(end_ - name) + 1;
     size_t used = span + 1;
-    if (small)
-    {
-        // Two 16-byte moves instead of a call; what lands past the span is free room again.
-        std::memcpy(copy, name, 16);
-        std::memcpy(copy + 16, name + 16, 16);
-    }
-    else if (!ampersand)
-        std::memcpy(copy, name, span);
+    if (!ampersand)
+        XmlCopyBytes(copy, copyRoom, name, textRoom, span);
     else
     {
         // Decoding never lengthens the value, so the span's room holds it.
-        std::memcpy(copy, name, nameLength);
+        XmlCopyBytes(copy, copyRoom, name, textRoom, nameLength);
         const size_t count = DecodeRange(value, close, end_, copy + nameLength + 2);
         if (count == SIZE_MAX)
         {
@@ -1136,7 +1129,10 @@ template <typename T> T* Parser::MoveToArena(Scratch<T>& scratch, size_t mark, i
     if (n == 0)
         return nullptr;
     T* array = static_cast<T*>(XmlArenaAllocate(arena_, n * sizeof(T)));
-    std::memcpy(static_cast<void*>(array), scratch.data() + mark, n * sizeof(T));
+    XmlCopyBytes(reinterpret_cast<char*>(array),
+                 static_cast<size_t>(arena_->limit - reinterpret_cast<char*>(array)),
+                 reinterpret_cast<const char*>(scratch.data() + mark),
+                 (scratch.capacity() - mark) * sizeof(T), n * sizeof(T));
     scratch.resize(mark);
     return array;
 }
