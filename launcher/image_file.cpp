@@ -6,8 +6,10 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace Setup
@@ -22,13 +24,53 @@ namespace
 const int kLargestSide = 4096;
 const uint64_t kLargestTexels = 4ull * 1024 * 1024;
 
+// Whether the toolkit takes the file for a TGA image: its TGA handler accepts image types the decoder does
+// not know, so their size is read from the TGA header itself.
+bool ToolkitReadsAsTga(const std::string& path)
+{
+    wxFileInputStream stream(wxString::FromUTF8(path));
+    if (!stream.IsOk())
+    {
+        return false;
+    }
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node;
+         node = node->GetNext())
+    {
+        wxImageHandler* handler = static_cast<wxImageHandler*>(node->GetData());
+        if (handler->CanRead(stream))
+        {
+            return handler->GetType() == wxBITMAP_TYPE_TGA;
+        }
+    }
+    return false;
+}
+
+// The width and height fields of a TGA header (bytes 12 to 15, little-endian).
+bool ReadTgaSize(const std::string& path, int* width, int* height)
+{
+    FILE* file = platform::OpenFile(path.c_str(), "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    unsigned char header[18];
+    const bool read = std::fread(header, 1, sizeof(header), file) == sizeof(header);
+    std::fclose(file);
+    *width = header[12] | (header[13] << 8);
+    *height = header[14] | (header[15] << 8);
+    return read;
+}
+
 bool NamesHugeSize(const std::string& path)
 {
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels))
+    if (!stbi_info(path.c_str(), &width, &height, &channels) &&
+        !(ToolkitReadsAsTga(path) && ReadTgaSize(path, &width, &height)))
+    {
         return false; // a format the decoder does not know: the toolkit's handlers decide
+    }
     return width > kLargestSide || height > kLargestSide ||
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
 }

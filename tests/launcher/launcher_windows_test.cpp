@@ -260,9 +260,14 @@ TEST_F(LauncherWindows, ArtworkWhoseHeaderNamesAHugeSizeIsNotDecoded)
     // Run-length TGA headers: 6144 x 33024 texels with almost no data, and 2 x 1 texels with their data.
     const std::string huge("\0\0\x0a\0\0\0\0\0\0\0\0\0\x00\x18\x00\x81\x10\x20\x81\x01\x02\x03", 22);
     const std::string small("\0\0\x0a\0\0\0\0\0\0\0\0\0\x02\x00\x01\x00\x18\x20\x81\x01\x02\x03", 22);
+    // An image type that only the toolkit's handler takes, of 65288 x 8703 texels.
+    const std::string unknownType("\0\0\xff\xff\xff\xff\xff\xff\xff\x02\0\0\x08\xff\xff\x21\x20\x02\0\x02\0",
+                                  21);
     folder.Write("Setup/Huge.tga", huge);
+    folder.Write("Setup/Unknown.tga", unknownType);
     folder.Write("Setup/Small.tga", small);
     EXPECT_FALSE(LoadArtwork("setup\\huge.TGA").IsOk());
+    EXPECT_FALSE(LoadArtwork("setup\\unknown.TGA").IsOk());
     const wxBitmap bitmap = LoadArtwork("setup\\small.TGA");
     ASSERT_TRUE(bitmap.IsOk());
     EXPECT_EQ(bitmap.GetWidth(), 2);
