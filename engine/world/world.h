@@ -157,6 +157,9 @@ class World : public WorldServices
     uint32_t GetTextValue(uint32_t text_id) const;
     bool ResourceExists(int kind, uint32_t id) const;
     int GetResourceLength(int kind, uint32_t id) const;
+    // Samples a named element of an animation resource (PackType 13) found by id; false for an empty name.
+    bool GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a, float* translation_a,
+                                   float* rotation_a, int time_b, float* translation_b, float* rotation_b) const;
     EntityHandle GetViewportEntity(int code) const;
     EntityHandle GetViewportCamera(int code) const;
     // The Viewport handler registers the entity and the camera that serve a code.

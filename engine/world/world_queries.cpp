@@ -349,6 +349,18 @@ int World::GetResourceLength(int kind, uint32_t id) const
     return resource != 0 ? getResourceParami(resource, row.length_parameter) : 0;
 }
 
+bool World::GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a, float* translation_a,
+                                      float* rotation_a, int time_b, float* translation_b, float* rotation_b) const
+{
+    if (bone == nullptr || bone[0] == '\0' || !core_)
+    {
+        return false;
+    }
+    const ResourceHandle animation = core_->FindResourceById(animation_id, 13);
+    return getAnimEntityTransform(animation, bone, time_a, translation_a, rotation_a, time_b, translation_b,
+                                  rotation_b);
+}
+
 EntityHandle World::GetViewportEntity(int code) const
 {
     const int index = code - VIEWPORT_PRIMARY;

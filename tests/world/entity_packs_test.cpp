@@ -1,6 +1,7 @@
 // Pack memberships in an entity's record.
 
 #include "engine/host/core_render.h"
+#include "world/recording_kind.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,57 @@ TEST_F(EntityPacks, MembershipsAreAddedOnceNewestFirstAndRemovedByPackName)
     EXPECT_EQ(entity.GetParent(), world_->GetRoot());
 }
 
-TEST_F(EntityPacks, PackChangesWalkTheWorldWithoutTouchingAnEntitysOwnRecord)
+TEST_F(EntityPacks, APackChangeNoticesThePresentEntitiesAndAReloadRebindsResourceVariables)
 {
-    // Event 9 after a load reaches the root's subtree; with no component kinds it changes nothing.
-    Entity child(*world_, "Child", world_->GetRoot());
-    child.AddPack(0);
-    world_->SendEntityEvent(Entity::HandleOf(world_->GetRoot()), 9, 0);
+    std::vector<std::string> trace;
+    AddRecordingKind(*world_, "Rec", 0x0123, 40, trace);
+    Entity* root = world_->GetRoot();
+    root->SetFlag(1, false);
+    root->SetFlag(1, true);
+    Entity* shown = root->AddChild("Shown");
+    Entity* away = root->AddChild("Away");
+    Entity* below = away->AddChild("Below");
+    for (Entity* entity : {shown, away, below})
+    {
+        entity->AddComponent("Rec");
+    }
+    away->SetFlag(0, false);
+    trace.clear();
+    // Event 9, as the pack manager sends it after a load: only the present entities hear of it.
+    world_->PacksChanged();
     world_->SendEntityEvent(0, 9, 0);
-    EXPECT_TRUE(child.HasPack(0));
+    EXPECT_EQ(trace, std::vector<std::string>{"Rec 0 0 event0 Shown"});
+
+    // A reload passes each resource variable through the empty text and back, with one notice for a Film.
+    Entity* film = root->AddChild("Film");
+    film->AddComponent("Film");
+    film->AddComponent("Rec");
+    const EngineString movie("intro.ogv");
+    const EngineString subtitles("intro_subs");
+    world_->SetVariable(film->GetHandle(), "film", &movie);
+    world_->SetVariable(film->GetHandle(), "subtitles", &subtitles);
+    EngineString seen_film;
+    Entity* watched = film;
+    World* world = world_;
+    static_cast<RecordingKind*>(world_->FindComponentType("Rec"))->on_message = [&](int, ComponentHandle,
+                                                                                   WorldEvent*) {
+        world->GetVariable(watched->GetHandle(), "film", &seen_film);
+    };
+    // Without a prefix nothing is reloaded and nothing is sent.
+    trace.clear();
+    world_->ReloadPacksMatching("");
+    EXPECT_TRUE(trace.empty());
+    // "sample" (a Film's, as a Sound's) passes alone, then "film" and "subtitles" together under one notice.
+    world_->SendEntityEvent(film, ENTITY_EVENT_RELOAD_RESOURCES);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Rec 0 3 event0 Film", "Rec 0 3 event0 Film"}));
+    EXPECT_EQ(seen_film, "");
+    EngineString now;
+    world_->GetVariable(film->GetHandle(), "film", &now);
+    EXPECT_EQ(now, "intro.ogv");
+    world_->GetVariable(film->GetHandle(), "subtitles", &now);
+    EXPECT_EQ(now, "intro_subs");
+    // The recording kind goes while its trace is alive.
+    world_->DestroyComponentType(world_->FindComponentType("Rec"));
 }
 
 } // namespace
