@@ -204,6 +204,8 @@ class CoreRender : private PackHost
     TextEntry* FindText(uint32_t id) const { return texts_.FindText(id); }
     void RemoveText(uint32_t id) { texts_.RemoveText(id); }
     void ClearTexts() { texts_.ClearTexts(); }
+    // The registry itself, for the texts-table reader.
+    TextRegistry& GetTexts() { return texts_; }
 
   private:
     // What the pack manager asks of the world and the sound service.

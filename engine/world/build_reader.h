@@ -58,8 +58,10 @@ class BuildReader
     // Applies every record up to the end tag (or the first failed read). Sets the World's loading flag and
     // leaves it set (the fix-up or the caller clears it). True.
     bool Parse();
-    // The number of records the last Parse applied (the end tag not counted).
+    // The number of records the last Parse applied (the end tag not counted), and whether the first of them
+    // has a tag the format defines: a stream without one is no build.
     uint32_t GetRecordCount() const { return record_count_; }
+    bool StartsWithKnownRecord() const { return first_known_; }
 
     // Frees the stacks and the pack list; the memory data and the file stay the owner's.
     void Close();
@@ -107,6 +109,7 @@ class BuildReader
     uint8_t header_tag_[4] = {0, 0, 0, 0};
     uint16_t header_numbers_[2] = {0, 0};
     uint32_t record_count_ = 0;
+    bool first_known_ = false;
 
     // Entities are held by handle and fetched again for each record: handlers that run while flags are set
     // may change the entity table.

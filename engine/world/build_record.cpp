@@ -29,6 +29,11 @@ void BuildRecord::Clear()
     elements.clear();
 }
 
+bool IsKnownTag(uint8_t tag)
+{
+    return tag != TAG_END && tag <= TAG_IGNORE_PACK_FILES && tag != 10 && tag != 13 && (tag < 21 || tag > 23);
+}
+
 bool IsTextType(uint8_t type)
 {
     const uint32_t t = type & VARIABLE_TYPE_MASK;

@@ -78,6 +78,8 @@ struct BuildRecord
     void Clear();
 };
 
+// Whether the format defines the tag (tags 10, 13, 21 to 23 and above 26 carry nothing and mean nothing).
+bool IsKnownTag(uint8_t tag);
 // Whether a value of this type byte follows its header (false for none, struct, arrays and 13 to 15).
 bool HasStreamValue(uint8_t type);
 // The byte count of a fixed-size value or array element of the type in the stream; 0 for Str16/Str32 types

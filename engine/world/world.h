@@ -82,6 +82,16 @@ class World : public WorldServices
 
     // Reads a build into the world. False when the file is missing or is no build.
     bool LoadBuild(EngineString path, int flag = 0);
+    // The game's texts table at path: binary records for the extension "ete" (any case), else the
+    // comma-separated table. The texts are cleared first; false for an empty path or a file that cannot be
+    // opened.
+    bool LoadTexts(const EngineString& path);
+    // After a build, save or node file was read: every component entity_id takes the handle of the entity at
+    // its path; then the loading flag is cleared and the tree presented again. True.
+    bool ResolveEntityIds();
+    // Game-data texts from a pack or resource folder: the 12-byte header and the records, entered under
+    // pack_ids; the loading flag is kept.
+    void ParseTexts(const char* data, size_t size, ResourceHandle texts, const std::vector<uint8_t>& pack_ids);
 
     // Writes the last rendered frame as an uncompressed TGA to "Screenshots\<name>" (the folder must exist).
     void SaveScreenshot(EngineString name);
@@ -214,6 +224,12 @@ class World : public WorldServices
     const EngineString& GetTextsFile() const { return texts_file_; }
     void SetDubbingFolder(const EngineString& folder) { dubbing_folder_ = folder; }
     void SetTextsFile(const EngineString& file) { texts_file_ = file; }
+    // The folder below the data folder that holds the game's "packs" and resource folders (an XML build's
+    // "DataDirectory").
+    const EngineString& GetGameFolder() const { return game_folder_; }
+    void SetGameFolder(const EngineString& folder) { game_folder_ = folder; }
+    // A save header's thumbnail: width x height RGBA pixels.
+    void SetThumbnail(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
     uint32_t GetThumbnailWidth() const { return thumbnail_width_; }
     uint32_t GetThumbnailHeight() const { return thumbnail_height_; }
     const std::vector<uint8_t>& GetThumbnail() const { return thumbnail_; }
@@ -235,6 +251,9 @@ class World : public WorldServices
 
   private:
     void RegisterBuiltInKinds();
+    // Empties the world of an earlier build: the tree, texts, game resources, script kinds, instances, packs
+    // and tasks.
+    void ClearForBuild();
     void PauseSounds();
     void ResumeSounds();
     void StopSounds();
@@ -289,6 +308,7 @@ class World : public WorldServices
     EngineString data_folder_;
     EngineString dubbing_folder_;
     EngineString texts_file_;
+    EngineString game_folder_;
     uint32_t last_frame_time_;
     float average_rate_;
     float rate_ring_[8];

@@ -1,14 +1,31 @@
-// Reading a build file into the world.
+// Reading a build file into the world: emptying what an earlier build left, the binary or XML reader, the
+// texts table, the entity_id fix-up and the silent frames.
 
 #include "engine/world/world.h"
 
-#include "common/xml/xml_node.h"
 #include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
+#include "engine/world/build_reader.h"
+#include "engine/world/entity.h"
 #include "engine/world/read_whole_file.h"
+#include "engine/world/task_player.h"
+#include "engine/world/xml_build_reader.h"
 #include "platform/text_case.h"
 
 #include <cstdlib>
-#include <cstring>
+
+namespace
+{
+
+const int EVENT_PRESENT_TREE = 2;
+const int SWEEP_PRESENT_LIST = 7;
+
+bool ExtensionIs(const EngineString& extension, const char* word)
+{
+    return platform::EqualsIgnoringAsciiCase(extension.CStr(), word);
+}
+
+} // namespace
 
 EngineString GetExtension(const EngineString& name)
 {
@@ -30,32 +47,34 @@ EngineString GetExtension(const EngineString& name)
     return EngineString();
 }
 
-namespace
+void World::ClearForBuild()
 {
-
-// An XML build is a document with an element in it (after an optional declaration). What the reader finds
-// beyond that is read as far as it goes.
-bool IsXmlBuild(const char* text)
-{
-    XmlResults results = {};
-    XmlNode document = XmlNode::ParseString(text, nullptr, &results);
-    if (document.IsEmpty() || results.error == XML_WARNING_NO_XML_TAG)
+    DestroyTree();
+    core_->ClearTexts();
+    core_->ClearGameResources();
+    // Script-defined kinds go; the kinds after one move down, so the same index is looked at again.
+    for (uint32_t index = 0; index < kinds_.size();)
     {
-        return false;
+        ComponentType* kind = kinds_[index].get();
+        if ((kind->GetKindCode() & KIND_SCRIPT) != 0)
+        {
+            DestroyComponentType(kind);
+            continue;
+        }
+        kind->ClearInstances();
+        ++index;
     }
-    XmlNode element = document;
-    if (element.GetName() == nullptr || element.IsDeclaration())
+    for (uint32_t count = core_->GetPackCount(); count > 0; --count)
     {
-        element = element.GetChildNode(0);
+        core_->RemovePack(count - 1);
     }
-    if (element.IsDeclaration())
+    if (task_player_)
     {
-        element = element.GetChildNode(0);
+        task_player_->DropAllTasks();
     }
-    return !element.IsEmpty();
+    frame_camera_ = 0;
+    previous_camera_ = 0;
 }
-
-} // namespace
 
 bool World::LoadBuild(EngineString path, int flag)
 {
@@ -67,23 +86,86 @@ bool World::LoadBuild(EngineString path, int flag)
         return false;
     }
     base_folder_ = CutAtLast(path, '\\');
-    EngineString extension = GetExtension(path);
-    if (platform::EqualsIgnoringAsciiCase(extension.CStr(), "ebr") ||
-        platform::EqualsIgnoringAsciiCase(extension.CStr(), "ebb"))
+    texts_file_ = "";
+    ClearForBuild();
+    loading_ = true;
+    build_reading_ = true;
+    // Created while the build is being read, so that the new root carries no change marks.
+    ReplaceRoot();
+    bool read = false;
+    const EngineString extension = GetExtension(path);
+    if (ExtensionIs(extension, "ebr") || ExtensionIs(extension, "ebb"))
     {
-        // The record-format reader is not part of the engine yet.
-        EngineLog(0, "Load Build: binary builds are not read yet");
-        return false;
+        BuildReader reader(this);
+        reader.SetEditorMode(ExtensionIs(extension, "ebb") ? 1 : 0);
+        read = reader.ParseFile(path) && reader.StartsWithKnownRecord();
+        reader.Close();
     }
-    size_t size = 0;
-    char* text = ReadWholeFile(path, &size);
-    bool is_build = text != nullptr && std::strlen(text) == size && IsXmlBuild(text);
-    std::free(text);
-    if (!is_build)
+    else
     {
-        EngineLog(0, "Load Build: not a build file");
+        char* text = ReadWholeFile(path, nullptr);
+        read = text != nullptr && ReadXmlBuild(text, root_.get());
+        std::free(text);
+    }
+    if (!texts_file_.IsEmpty())
+    {
+        LoadTexts(
+            EngineString::Format("%s\\%s\\%s", base_folder_.CStr(), data_folder_.CStr(), texts_file_.CStr()));
+    }
+    build_reading_ = false;
+    ResolveEntityIds();
+    const EntityHandle root = Entity::HandleOf(root_.get());
+    Frame(true);
+    SendEntityEvent(root, EVENT_PRESENT_TREE, 0);
+    Frame(true);
+    SweepEntities(SWEEP_PRESENT_LIST);
+    SendEntityEvent(root, EVENT_PRESENT_TREE, 0);
+    SweepEntities(SWEEP_PRESENT_LIST);
+    // A file that gave nothing to read is no build: the engine refuses it instead of playing an empty world.
+    if (!read)
+    {
+        EngineLog(0, "Load Build: no build in %s", path.CStr());
         return false;
     }
     EngineLog(0, "Load Build: Finished");
     return true;
+}
+
+bool World::ResolveEntityIds()
+{
+    Entity* root = root_.get();
+    for (const std::unique_ptr<ComponentType>& kind : kinds_)
+    {
+        for (uint32_t v = 0; v < kind->GetVariableCount(); ++v)
+        {
+            if (kind->GetVariable(v)->Type() != VARIABLE_ENTITY_ID)
+            {
+                continue;
+            }
+            for (uint32_t i = 0; i < kind->GetInstanceCount(); ++i)
+            {
+                EntityIdValue value;
+                kind->GetInstanceValue(i, v, &value, 0);
+                Entity* target = root == nullptr        ? nullptr
+                                 : value.path.IsEmpty() ? root
+                                                        : root->FindChildByPath(value.path.CStr());
+                value.handle = Entity::HandleOf(target);
+                // The stored path becomes a handle: no change since the build was read, so only the
+                // instance's changed bit is set (the owner's change marks stay clear).
+                kind->SetInstanceValue(i, v, &value, 0);
+            }
+        }
+    }
+    loading_ = false;
+    SendEntityEvent(Entity::HandleOf(root_.get()), EVENT_PRESENT_TREE, 0);
+    SweepEntities(SWEEP_PRESENT_LIST);
+    return true;
+}
+
+void World::SetThumbnail(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
+{
+    thumbnail_width_ = width;
+    thumbnail_height_ = height;
+    thumbnail_ = pixels;
+    thumbnail_.resize(static_cast<size_t>(width) * height * 4);
 }

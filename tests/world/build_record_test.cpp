@@ -1,6 +1,7 @@
 #include "engine/world/build_reader.h"
 #include "engine/world/build_writer.h"
 #include "engine/world/variable_type.h"
+#include "world/build_test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -235,16 +236,7 @@ TEST(BuildRecords, FieldsAreLittleEndianAndStringsCarryNoTerminator)
 TEST(BuildRecords, CutStreamStopsAfterTheLastWholeRecord)
 {
     const std::vector<BuildRecord> records = EveryTag();
-    std::vector<size_t> ends;
-    {
-        BuildWriter counter;
-        counter.StartCounting();
-        for (const BuildRecord& record : records)
-        {
-            counter.WriteRecord(record, 0);
-            ends.push_back(counter.GetPosition());
-        }
-    }
+    const std::vector<size_t> ends = RecordEnds(records);
     const std::vector<uint8_t> whole = Encode(records, 0, false);
     for (size_t cut = 0; cut <= whole.size(); ++cut)
     {

@@ -1,4 +1,5 @@
 #include "engine/world/component_kind_table.h"
+#include "world/build_test_text.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +31,6 @@ struct ExpectedKind
     std::vector<ExpectedVariable> variables;
 };
 
-std::string Numbers(const float* floats, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%s%g", i ? " " : "", floats[i]);
-        text += buffer;
-    }
-    return text;
-}
-
 // Renders a row's default the way the expectations below write it, by the row's own value type.
 std::string DefaultText(const KindVariableRow& row)
 {
@@ -58,7 +47,7 @@ std::string DefaultText(const KindVariableRow& row)
     case 4:
     case 5:
     case 6:
-        return Numbers(value.floats, static_cast<int>(type) - 2);
+        return FloatsText(value.floats, static_cast<int>(type) - 2);
     case 8:
     case 10:
         return value.text ? "\"" + std::string(value.text) + "\"" : "null text";

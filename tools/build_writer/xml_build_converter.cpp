@@ -662,8 +662,9 @@ class Converter
 bool ConvertXmlBuild(const char* xml_text, XmlBuildConversion& conversion)
 {
     conversion = XmlBuildConversion();
-    const XmlNode document = XmlNode::ParseString(xml_text);
-    if (document.IsEmpty())
+    XmlResults results = {};
+    const XmlNode document = XmlNode::ParseString(xml_text, nullptr, &results);
+    if (document.IsEmpty() || results.error == XML_WARNING_NO_XML_TAG)
     {
         return false;
     }

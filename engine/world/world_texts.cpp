@@ -1,0 +1,72 @@
+// The game's texts: the build's texts table (binary ".ete" records or the comma-separated table) and the
+// binary texts that packs and resource folders carry.
+
+#include "engine/world/world.h"
+
+#include "engine/host/core_render.h"
+#include "engine/world/build_reader.h"
+#include "engine/world/texts_table.h"
+#include "platform/path.h"
+#include "platform/text_case.h"
+
+#include <cstdio>
+#include <vector>
+
+EngineString GetExtension(const EngineString& name);
+
+bool World::LoadTexts(const EngineString& path)
+{
+    if (path.IsEmpty())
+    {
+        return false;
+    }
+    core_->ClearTexts();
+    FILE* file = platform::OpenFile(path.CStr(), "rb");
+    if (file == nullptr)
+    {
+        return false;
+    }
+    bool read = true;
+    if (platform::EqualsIgnoringAsciiCase(GetExtension(path).CStr(), "ete"))
+    {
+        const bool loading = loading_;
+        BuildReader reader(this);
+        reader.SetFile(file);
+        reader.ReadHeader();
+        read = reader.Parse();
+        reader.Close();
+        loading_ = loading;
+    }
+    else
+    {
+        std::vector<char> table;
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        {
+            table.insert(table.end(), chunk, chunk + got);
+        }
+        ReadTextsTable(table.data(), table.size(), core_->GetTexts());
+    }
+    std::fclose(file);
+    return read;
+}
+
+void World::ParseTexts(const char* data, size_t size, ResourceHandle texts,
+                       const std::vector<uint8_t>& pack_ids)
+{
+    (void)texts;
+    const bool loading = loading_;
+    BuildReader reader(this);
+    // Texts resources are far below 4 GB; a larger block is read up to there.
+    reader.SetMemory(reinterpret_cast<const uint8_t*>(data),
+                     static_cast<uint32_t>(size > 0xFFFFFFFFu ? 0xFFFFFFFFu : size));
+    for (uint8_t id : pack_ids)
+    {
+        reader.AddPackId(id);
+    }
+    reader.ReadHeader();
+    reader.Parse();
+    reader.Close();
+    loading_ = loading;
+}

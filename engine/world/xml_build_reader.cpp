@@ -1,0 +1,477 @@
+#include "engine/world/xml_build_reader.h"
+
+#include "common/xml/xml_base64.h"
+#include "engine/host/core_render.h"
+#include "engine/world/build_value_buffer.h"
+#include "engine/world/component_type.h"
+#include "engine/world/entity.h"
+#include "engine/world/variable_type.h"
+#include "engine/world/world.h"
+#include "engine/world/xml_build_values.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// An element is read with an entity (given by handle: handlers that run while flags are set may change the
+// entity table) or with a script kind.
+struct Context
+{
+    World& world;
+    EntityHandle entity;
+    ComponentType* kind;
+
+    Entity* GetEntity() const { return entity != 0 ? world.GetEntity(entity) : nullptr; }
+};
+
+void ReadChildren(const XmlNode& node, const Context& context);
+
+void SetValueFromText(World& world, Entity* entity, VariableCode code, uint32_t type_word, const char* text,
+                      bool enum_names)
+{
+    const uint32_t type = ValueTypeOfCode(code);
+    if (type == VARIABLE_STRUCT || type == VARIABLE_SCRIPT_CODE || type == VARIABLE_WORD)
+    {
+        return;
+    }
+    BuildValue value;
+    XmlValue(text, type | (type_word & VARIABLE_HINT_MASK), enum_names, value);
+    BuildValueBuffer buffer(world, type, value);
+    if (buffer.Get() != nullptr)
+    {
+        entity->SetValue(code, buffer.Get());
+    }
+}
+
+ScriptCodeValue DecodeScript(World& world, const XmlNode& element)
+{
+    ScriptCodeValue value;
+    value.extra = 1;
+    const char* text = element.GetAttribute("bytecode");
+    const int size = text != nullptr && text[0] != '\0' ? XmlBase64::DecodeSize(text) : 0;
+    if (size > 0)
+    {
+        ValuePool& pool = world.GetValuePool();
+        value.code = pool.NewBlock(static_cast<size_t>(size));
+        value.size = static_cast<uint32_t>(size);
+        XmlBase64::Decode(text, pool.BlockData(value.code), size);
+    }
+    return value;
+}
+
+Entity* EntityAtPath(World& world, const char* path)
+{
+    Entity* root = world.GetRoot();
+    if (root == nullptr || path == nullptr || path[0] == '\0')
+    {
+        return root;
+    }
+    return root->FindChildByPath(path);
+}
+
+uint32_t FindOrAddPack(CoreRender& core, const std::string& name)
+{
+    uint32_t index = core.FindPack(name.c_str());
+    if (index == PACK_NONE)
+    {
+        if (Pack* pack = core.AddPack(name.c_str()))
+        {
+            index = pack->index;
+        }
+    }
+    return index;
+}
+
+void ReadEntity(const XmlNode& element, const Context& context)
+{
+    Entity* parent = context.GetEntity();
+    Entity* child = parent != nullptr ? parent->AddChild(element.GetAttributeOr("name", "Noname")) : nullptr;
+    if (child == nullptr)
+    {
+        return;
+    }
+    const EntityHandle handle = child->GetHandle();
+    const std::pair<int, const char*> flags[] = {
+        {FLAG_PRESENT, "present"}, {FLAG_SHOW, "show"}, {FLAG_ACTIVE, "active"}};
+    for (const auto& flag : flags)
+    {
+        if (Entity* entity = context.world.GetEntity(handle))
+        {
+            entity->SetFlag(flag.first, XmlBoolean(element.GetAttributeOr(flag.second, "true")));
+        }
+    }
+    CoreRender& core = *context.world.GetCore();
+    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
+    {
+        FindOrAddPack(core, pack);
+        if (Entity* entity = context.world.GetEntity(handle))
+        {
+            entity->AddPackByName(pack.c_str());
+        }
+    }
+    ReadChildren(element, Context{context.world, handle, nullptr});
+}
+
+void ReadComponent(const XmlNode& element, const Context& context)
+{
+    Entity* entity = context.GetEntity();
+    const XmlAttribute first = element.GetAttributeAt(0);
+    const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
+    const ComponentHandle component = entity != nullptr ? entity->AddComponent(kind_name) : COMPONENT_NONE;
+    ComponentType* kind = context.world.GetComponentType(component >> 16);
+    if (component == COMPONENT_NONE || kind == nullptr)
+    {
+        return;
+    }
+    for (int i = 1; i < element.GetAttributeCount(); ++i)
+    {
+        const XmlAttribute attribute = element.GetAttributeAt(i);
+        int status = 0;
+        const VariableCode code =
+            attribute.name ? context.world.MakeVariableCode(component, attribute.name, 0, nullptr, &status)
+                           : 0;
+        const VariableDescriptor* variable = kind->GetVariable((code >> 15) & 31);
+        entity = context.GetEntity();
+        if (code != 0 && variable != nullptr && entity != nullptr)
+        {
+            SetValueFromText(context.world, entity, code, variable->type_word, attribute.value, true);
+        }
+    }
+    ReadChildren(element, context);
+}
+
+void ReadArray(const XmlNode& element, const Context& context)
+{
+    Entity* entity = context.GetEntity();
+    if (entity == nullptr)
+    {
+        return;
+    }
+    const char* name = element.GetAttributeOr("name", "Noname");
+    const long size_text = std::strtol(element.GetAttributeOr("size", "0"), nullptr, 10);
+    // Indices of a code run to 32767.
+    const uint32_t size = size_text > 0 ? static_cast<uint32_t>(size_text > 0x7FFF ? 0x7FFF : size_text) : 0;
+    const VariableCode code = entity->FindVariableCode(name, 0);
+    if (code == 0)
+    {
+        return;
+    }
+    if ((code & 0x80000000u) != 0 && (code & 0x40000000u) != 0)
+    {
+        entity->EditComponentArray(code, nullptr, size, ARRAY_RESIZE);
+    }
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        entity = context.GetEntity();
+        if (entity == nullptr)
+        {
+            return;
+        }
+        const uint16_t index = static_cast<uint16_t>(i);
+        int status = 0;
+        const VariableCode element_code = entity->ResolveVariablePath(name, 0, 1, &index, &status);
+        if (element_code != 0)
+        {
+            const std::string key = "m" + std::to_string(i);
+            SetValueFromText(context.world, entity, element_code, 0, element.GetAttributeOr(key.c_str(), "0"),
+                             false);
+        }
+    }
+}
+
+// The attribute list a "Variable" goes into: its enclosing "Variable" elements, found by name from the
+// outermost inwards.
+VariableCode VariableContainer(const XmlNode& element, Entity& entity)
+{
+    std::vector<const char*> names;
+    for (XmlNode parent = element.GetParent(); !parent.IsEmpty(); parent = parent.GetParent())
+    {
+        const char* parent_name = parent.GetName();
+        if (parent_name == nullptr || std::strcmp(parent_name, "Variable") != 0)
+        {
+            break;
+        }
+        names.push_back(parent.GetAttributeOr("name", "Noname"));
+    }
+    VariableCode container = 0;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+    {
+        container = entity.FindVariableCode(*it, container);
+    }
+    return container;
+}
+
+void ReadEntityVariable(const XmlNode& element, const Context& context)
+{
+    Entity* entity = context.GetEntity();
+    const uint32_t type = XmlVariableType(element.GetAttributeOr("type", "none"));
+    if (entity == nullptr || type == VARIABLE_NONE)
+    {
+        return;
+    }
+    const char* name = element.GetAttributeOr("name", "Noname");
+    const VariableCode container = VariableContainer(element, *entity);
+    if (IsContainerType(type))
+    {
+        entity->AddAttribute(name, type, nullptr, container);
+        ReadChildren(element, context);
+        return;
+    }
+    BuildValue value;
+    XmlValue(element.GetAttributeOr("value", "0"), type, false, value);
+    BuildValueBuffer buffer(context.world, type, value);
+    entity->AddAttribute(name, type, buffer.Get(), container);
+}
+
+void ReadKindVariable(const XmlNode& element, const Context& context)
+{
+    const uint32_t type = XmlVariableType(element.GetAttributeOr("type", "none"));
+    if (type == VARIABLE_NONE || type == VARIABLE_STRUCT)
+    {
+        return;
+    }
+    const char* name = element.GetAttributeOr("name", "Noname");
+    if (IsArrayType(type))
+    {
+        context.kind->AddVariable(name, type, nullptr, name[0] == '@');
+        return;
+    }
+    BuildValue value;
+    XmlValue(element.GetAttributeOr("value", "0"), type, false, value);
+    BuildValueBuffer buffer(context.world, type, value);
+    context.kind->AddVariable(name, type, buffer.Get(), name[0] == '@');
+}
+
+void ReadScript(const XmlNode& element, const Context& context)
+{
+    const char* name = element.GetAttributeOr("name", "Noname");
+    ScriptCodeValue code = DecodeScript(context.world, element);
+    if (Entity* entity = context.GetEntity())
+    {
+        entity->AddAttribute(name, VARIABLE_SCRIPT_CODE, &code, 0);
+    }
+    else if (context.kind != nullptr)
+    {
+        context.kind->AddVariable(name, VARIABLE_SCRIPT_CODE, &code, name[0] == '@');
+    }
+}
+
+void ReadResource(const XmlNode& element, const Context& context)
+{
+    const XmlResourceType type = XmlResourceTypeOf(element.GetAttributeOr("type", "none"));
+    const char* name = element.GetAttributeOr("name", "Noname");
+    CoreRender& core = *context.world.GetCore();
+    ResourceHandle resource = core.FindResourceById(HashName(name), type.pack_type);
+    if (resource == 0)
+    {
+        resource = core.RegisterResource(name, type.resource_type, type.pack_type, false);
+    }
+    if (resource == 0)
+    {
+        return;
+    }
+    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
+    {
+        const uint32_t index = FindOrAddPack(core, pack);
+        if (index != PACK_NONE)
+        {
+            addResourcePack(resource, static_cast<int>(index));
+        }
+    }
+}
+
+void ReadSystem(const XmlNode& element, const Context& context)
+{
+    World& world = context.world;
+    const char* name = element.GetAttributeOr("name", "Noname");
+    ComponentType* kind = world.FindComponentType(name);
+    if (kind == nullptr)
+    {
+        kind = world.GetComponentType(world.RegisterComponentKind(name, KIND_CODE_SCRIPT, 0));
+    }
+    if (kind == nullptr)
+    {
+        return;
+    }
+    const std::pair<const char*, int> bits[] = {{"event_update", EVENT_FLAG_FRAME},
+                                                {"event_key", EVENT_FLAG_KEY},
+                                                {"event_motion", EVENT_FLAG_MOUSE},
+                                                {"event_message", EVENT_FLAG_MESSAGE}};
+    for (const auto& bit : bits)
+    {
+        kind->SetEventFlag(bit.second, XmlBoolean(element.GetAttributeOr(bit.first, "false")));
+    }
+    kind->SetUpdateOrder(
+        static_cast<int32_t>(std::strtol(element.GetAttributeOr("system_priority", "30"), nullptr, 10)));
+    ReadChildren(element, Context{world, 0, kind});
+}
+
+void ReadEntityPacks(const XmlNode& element, const Context& context)
+{
+    World& world = context.world;
+    Entity* entity = EntityAtPath(world, element.GetAttributeOr("path", "###_###"));
+    if (entity == nullptr)
+    {
+        return;
+    }
+    const EntityHandle handle = entity->GetHandle();
+    CoreRender& core = *world.GetCore();
+    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
+    {
+        const uint32_t index = core.FindPack(pack.c_str());
+        entity = world.GetEntity(handle);
+        if (index == PACK_NONE || entity == nullptr || entity->HasPackByName(pack.c_str()))
+        {
+            continue;
+        }
+        entity->AddPackByName(pack.c_str());
+        if (entity->GetFlag(FLAG_PRESENT_INHERITED))
+        {
+            core.LoadPack(index, false);
+        }
+    }
+}
+
+void ReadElement(const XmlNode& element, const Context& context)
+{
+    const char* name = element.GetName();
+    if (name == nullptr)
+    {
+        return;
+    }
+    World& world = context.world;
+    const bool in_entity = context.GetEntity() != nullptr;
+    if (std::strcmp(name, "Root") == 0 && in_entity)
+    {
+        const EntityHandle handle = context.entity;
+        context.GetEntity()->SetFlag(FLAG_PRESENT_INHERITED, false);
+        if (Entity* entity = world.GetEntity(handle))
+        {
+            entity->SetFlag(FLAG_PRESENT_INHERITED, true);
+        }
+        ReadChildren(element, Context{world, handle, nullptr});
+    }
+    else if (std::strcmp(name, "Entity") == 0 && in_entity)
+    {
+        ReadEntity(element, context);
+    }
+    else if (std::strcmp(name, "Component") == 0 && in_entity)
+    {
+        ReadComponent(element, context);
+    }
+    else if (std::strcmp(name, "Array") == 0 && in_entity)
+    {
+        ReadArray(element, context);
+    }
+    else if (std::strcmp(name, "Variable") == 0 && in_entity)
+    {
+        ReadEntityVariable(element, context);
+    }
+    else if (std::strcmp(name, "Variable") == 0 && context.kind != nullptr)
+    {
+        ReadKindVariable(element, context);
+    }
+    else if (std::strcmp(name, "Script") == 0)
+    {
+        ReadScript(element, context);
+    }
+    else if (std::strcmp(name, "Resource") == 0)
+    {
+        ReadResource(element, context);
+    }
+    else if (std::strcmp(name, "System") == 0)
+    {
+        ReadSystem(element, context);
+    }
+    else if (std::strcmp(name, "Pack") == 0)
+    {
+        const uint32_t index = FindOrAddPack(*world.GetCore(), element.GetAttributeOr("name", "Noname"));
+        if (Pack* pack = world.GetCore()->GetPack(index))
+        {
+            pack->from_file = XmlBoolean(element.GetAttributeOr("use_pack", "false")) ? 1 : 0;
+        }
+    }
+    else if (std::strcmp(name, "EntityPacks") == 0)
+    {
+        ReadEntityPacks(element, context);
+    }
+    else if (std::strcmp(name, "EntityComponents") == 0)
+    {
+        if (Entity* entity = EntityAtPath(world, element.GetAttributeOr("path", "###_###")))
+        {
+            ReadChildren(element, Context{world, entity->GetHandle(), nullptr});
+        }
+    }
+    else if (std::strcmp(name, "TextsFile") == 0)
+    {
+        world.SetTextsFile(element.GetAttributeOr("filename", ""));
+    }
+    else if (std::strcmp(name, "DataDirectory") == 0)
+    {
+        world.SetGameFolder(element.GetAttributeOr("directory", ""));
+    }
+    else if (std::strcmp(name, "DubbingDirectory") == 0)
+    {
+        world.SetDubbingFolder(element.GetAttributeOr("directory", ""));
+    }
+    else if (std::strcmp(name, "IgnorePackFiles") == 0)
+    {
+        world.GetCore()->SetIgnorePackFiles(XmlBoolean(element.GetAttributeOr("value", "false")));
+    }
+}
+
+void ReadChildren(const XmlNode& node, const Context& context)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        ReadElement(node.GetChildNode(i), context);
+    }
+}
+
+} // namespace
+
+bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
+{
+    if (entity == nullptr && kind == nullptr)
+    {
+        return false;
+    }
+    World& world = entity != nullptr ? entity->GetWorld() : kind->GetWorld();
+    ReadChildren(node, Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind});
+    return true;
+}
+
+bool ReadXmlBuild(const char* text, Entity* root)
+{
+    if (root == nullptr)
+    {
+        return false;
+    }
+    World& world = root->GetWorld();
+    world.SetLoading(true);
+    XmlResults results = {};
+    const XmlNode document = XmlNode::ParseString(text, nullptr, &results);
+    // A parse error gives no tree, and a text without any tag is no build either. A document cut short is
+    // read as far as it goes.
+    if (document.IsEmpty() || results.error == XML_WARNING_NO_XML_TAG)
+    {
+        return false;
+    }
+    if (!document.IsDeclaration() && document.GetName() != nullptr)
+    {
+        // The parser hands back a lone document element in place of the document: that element is read
+        // itself, so a build that is one "Entity" still builds it under the root.
+        ReadElement(document, Context{world, root->GetHandle(), nullptr});
+        return true;
+    }
+    XmlNode body = document;
+    if (body.GetChildNode(0).IsDeclaration())
+    {
+        body = body.GetChildNode(0);
+    }
+    return XmlBuildReader(body, root, nullptr);
+}

@@ -1,0 +1,333 @@
+#include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
+#include "engine/world/build_reader.h"
+#include "engine/world/build_writer.h"
+#include "engine/world/entity.h"
+#include "engine/world/variable_type.h"
+#include "tools/build_writer/xml_build_converter.h"
+#include "world/build_test_text.h"
+#include "world/world_dump.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Every element of the XML build: nested entities with flags and packs, components with numbers, words,
+// enumeration names in any case and wrong syntax, component and attribute arrays, structs, script code,
+// packs configured twice, resources with pack lists, a script-defined kind with variables and code,
+// entity_id paths that name entities read later, EntityPacks, EntityComponents, a texts table, and elements
+// the reader passes over.
+const char* const MIXED_BUILD = R"(<?xml version="1.0"?>
+<Root>
+  <IgnorePackFiles value="true"/>
+  <TextsFile filename="Texts.csv"/>
+  <Pack name="Scene" use_pack="true"/>
+  <Pack name="Scene" use_pack="false"/>
+  <Pack name="Hud" use_pack="true"/>
+  <Resource name="door.eim" type="eim" packs="Scene;;Extra"/>
+  <Resource name="walk.ean" type="ean" packs="Hud"/>
+  <Resource name="odd.xyz" type="xyz" packs="Never"/>
+  <System name="Door" event_update="true" event_key="true" system_priority="12">
+    <Variable name="open" type="boolean" value="true"/>
+    <Variable name="speed" type="float" value="2.5"/>
+    <Variable name="target" type="entity_id" value="Scene.Hero"/>
+    <Variable name="steps" type="array_integer"/>
+    <Variable name="lost" type="struct"/>
+    <Script name="use" bytecode="AQIDBAU="/>
+  </System>
+  <Entity name="Scene" packs="Scene">
+    <Component name="Node3D" position="1 2 3" scale="2 2"/>
+    <Component name="Light" type="light_omni" color="0.5 0.25 1" cast_shadows="true" radius="abc"/>
+    <Component name="Sound" group="SOUND_GROUP_BETA" type="213" sample="door.esa"/>
+    <Entity name="Hero" present="false" show="true" active="TRUE" packs="Hud;Scene">
+      <Component name="Region2D" positive="false"/>
+      <Array name="points" size="3" m0="1 2" m1="3 4"/>
+      <Component name="Viewport" camera="Scene.Camera" viewport="VIEWPORT_SECONDARY"/>
+      <Component name="Door" speed="7"/>
+      <Variable name="hp" type="integer" value="42"/>
+      <Variable name="title" type="string"/>
+      <Variable name="bag" type="struct">
+        <Variable name="coins" type="integer" value="3"/>
+        <Variable name="key" type="resource_id" value="key.eim"/>
+      </Variable>
+      <Variable name="path" type="array_vector2">
+        <Variable name="a" type="vector2" value="1 1"/>
+        <Variable name="b" type="vector2" value="2 2"/>
+      </Variable>
+      <Array name="path" size="2" m1="9 8"/>
+      <Script name="talk" bytecode="BQQD"/>
+      <Variable name="friend" type="entity_id" value="Scene.Camera"/>
+    </Entity>
+    <Entity name="Camera">
+      <Component name="Node3D" rotation="0 90 0"/>
+      <Component name="Camera" angle="60"/>
+      <Array name="rotation" size="2" m1="45"/>
+      <Component name="Nothing" angle="1"><Entity name="Lost"/></Component>
+    </Entity>
+    <Component name="Label2D" caption="Hello" align="ALIGN_CENTER"/>
+  </Entity>
+  <EntityPacks path="Scene.Camera" packs="Hud;Nope"/>
+  <EntityComponents path="Scene.Camera">
+    <Variable name="zoom" type="float" value="1.5"/>
+  </EntityComponents>
+  <EntityComponents path="No.Such"><Variable name="x" type="integer" value="1"/></EntityComponents>
+  <Entity name="Menu" present="false" show="false"/>
+  <Unknown><Entity name="Ghost"/></Unknown>
+  <Component name="Environment" fog_type="FOG_LINEAR"/>
+</Root>
+)";
+
+const char* const TEXTS_TABLE = "\"Greeting\",\"Hello\",\"there\"\n,\"more\"\n";
+
+const std::vector<std::string> TEXT_KEYS = {"Greeting", "Greeting.[0]", "Missing"};
+
+class BuildLoadTest : public WorldFixture
+{
+  protected:
+    // The folder's path as the engine writes paths ("\" separators), with name below it.
+    std::string EnginePath(const std::string& name) const
+    {
+        std::string path = folder_ / name;
+        for (char& c : path)
+        {
+            c = c == '/' ? '\\' : c;
+        }
+        return path;
+    }
+
+    void WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        folder_.Write(name, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Writes the XML build and its binary twins; the conversion's warnings are returned.
+    std::vector<std::string> WriteTwins(const char* xml)
+    {
+        Write("Game.eb5", xml);
+        Write("DataPC/Texts.csv", TEXTS_TABLE);
+        XmlBuildConversion conversion;
+        EXPECT_TRUE(ConvertXmlBuild(xml, conversion));
+        WriteBytes("Game.ebr", EncodeBuild(conversion.records, 0));
+        WriteBytes("Game.ebb", EncodeBuild(conversion.records, 1));
+        return conversion.warnings;
+    }
+
+    std::string LoadAndDump(const std::string& name)
+    {
+        EXPECT_TRUE(world_->LoadBuild(EnginePath(name).c_str())) << name;
+        return DumpWorld(*world_, TEXT_KEYS);
+    }
+};
+
+TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
+{
+    EXPECT_TRUE(WriteTwins(MIXED_BUILD).empty());
+    const std::string xml = LoadAndDump("Game.eb5");
+    EXPECT_EQ(LoadAndDump("Game.ebr"), xml);
+    EXPECT_EQ(LoadAndDump("Game.ebb"), xml);
+    // The XML again after the binary: a second load leaves nothing of the first behind.
+    EXPECT_EQ(LoadAndDump("Game.eb5"), xml);
+
+    // What the dump must show, so that equality means something.
+    const char* const expected[] = {
+        "entity 'Scene.Hero' flags",
+        "  points = [(1 2), (3 4), (0 0)]",
+        "  type = 202",
+        "  group = 261",
+        "  type = 213",
+        "  radius = (0)",
+        "  viewport = 321",
+        "  camera = entity 'Scene.Camera' -> 'Scene.Camera'",
+        "  target = entity 'Scene.Hero' -> 'Scene.Hero'",
+        "  speed = (7)",
+        "  rotation = (0 45 0)",
+        "attribute 'title' type 8 = \"0\"",
+        "attribute 'coins' type 1 = 3",
+        "attribute 'b' type 4 = (9 8)",
+        "attribute 'talk' type 12 = code[5,4,3]",
+        "attribute 'zoom' type 3 = (1.5)",
+        "pack 0 'Scene' from file 0",
+        "pack 1 'Hud' from file 1",
+        "pack 2 'Extra' from file 0",
+        "resource 'door.eim' type 7 pack type 10 packs 0 2",
+        "text 'Greeting' value ",
+        " [Hello] [there]",
+        "text 'Greeting.[0]' value 0 packs 0 [more]",
+        "kind 35 'Door' code 49187 order 12 flags 15 instances 1",
+        "  use type 12 default code[1,2,3,4,5]",
+        "  steps type 17 default []",
+        "texts file 'Texts.csv'",
+    };
+    for (const char* line : expected)
+    {
+        EXPECT_NE(xml.find(line), std::string::npos) << line << "\n" << xml;
+    }
+    const char* const absent[] = {"Ghost", "Lost", "Never", "odd.xyz", "'x'", "lost"};
+    for (const char* word : absent)
+    {
+        EXPECT_EQ(xml.find(word), std::string::npos) << word;
+    }
+}
+
+// A binary build cut inside a record gives the world of the records before it: the cut record is not
+// applied, and one that ends exactly at the end of the data is.
+TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecord)
+{
+    XmlBuildConversion conversion;
+    ASSERT_TRUE(ConvertXmlBuild(MIXED_BUILD, conversion));
+    Write("DataPC/Texts.csv", TEXTS_TABLE);
+    const std::vector<uint8_t> whole = EncodeBuild(conversion.records, 0);
+    const std::vector<size_t> ends = RecordEnds(conversion.records);
+    auto load_cut = [&](size_t size)
+    {
+        WriteBytes("Cut.ebr",
+                   std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        world_->LoadBuild(EnginePath("Cut.ebr").c_str());
+        return DumpWorld(*world_, TEXT_KEYS);
+    };
+    for (size_t k = 0; k + 1 < ends.size(); ++k)
+    {
+        const size_t next_size = ends[k + 1] - ends[k];
+        if (next_size < 2)
+        {
+            continue; // a record of its tag alone cannot be cut
+        }
+        SCOPED_TRACE("record " + std::to_string(k + 1) + " tag " +
+                     std::to_string(conversion.records[k + 1].tag));
+        const std::string whole_records = load_cut(ends[k]);
+        EXPECT_EQ(load_cut(ends[k] + 1), whole_records) << "cut after the tag";
+        EXPECT_EQ(load_cut(ends[k + 1] - 1), whole_records) << "cut before the last byte";
+    }
+}
+
+BuildRecord Record(uint8_t tag, const char* name = "", uint8_t type = 0)
+{
+    BuildRecord record;
+    record.tag = tag;
+    record.name = name;
+    record.type = type;
+    return record;
+}
+
+// Streams no tool writes: values of the wrong size for their target, arrays of the wrong element type, more
+// ends than begins, targets that do not exist, huge names. Each is dropped or applied as far as it makes
+// sense; the build after them still loads.
+TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
+{
+    std::vector<BuildRecord> records;
+    records.push_back(Record(TAG_END_CHILDREN));
+    records.push_back(Record(TAG_END_NESTED));
+    records.push_back(Record(TAG_ENTITY_VALUE, "nowhere", VARIABLE_INTEGER)); // before any entity
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Ignored"));                   // the root
+    records.push_back(Record(TAG_BEGIN_CHILDREN));
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Target"));
+    records.back().byte = 7;
+    records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+    records.push_back(Record(TAG_COMPONENT_VALUE, "scale", VARIABLE_BOOLEAN)); // 1 byte for a vector3
+    records.back().value.integer = 1;
+    records.push_back(Record(TAG_ENTITY_VALUE, "position", VARIABLE_STRING)); // a string for a vector3
+    records.back().value.text = "1 2 3";
+    records.push_back(Record(TAG_ENTITY_VALUE, "position[1]", VARIABLE_FLOAT)); // fits: one float
+    records.back().value.floats[0] = 5;
+    records.push_back(Record(TAG_COMPONENT_ARRAY, "position", VARIABLE_ARRAY_OF_VECTOR3)); // no array
+    records.back().elements.resize(2);
+    records.back().number = 2;
+    records.push_back(Record(TAG_ADD_COMPONENT, "Region3D"));
+    records.push_back(Record(TAG_COMPONENT_ARRAY, "points", VARIABLE_ARRAY_OF_INTEGER)); // wrong elements
+    records.back().elements.resize(3);
+    records.back().number = 3;
+    records.push_back(Record(TAG_COMPONENT_ARRAY, "points", VARIABLE_ARRAY_OF_VECTOR3));
+    records.back().elements.resize(1);
+    records.back().elements[0].floats[2] = 4;
+    records.back().number = 1;
+    records.push_back(Record(TAG_ADD_COMPONENT, "NoSuchKind"));
+    records.push_back(Record(TAG_COMPONENT_VALUE, "points", VARIABLE_FLOAT));
+    records.push_back(Record(TAG_SCRIPT_KIND_VARIABLE, "orphan", VARIABLE_INTEGER)); // no kind yet
+    records.push_back(Record(TAG_END_NESTED));
+    records.push_back(Record(TAG_END_NESTED));
+    records.push_back(Record(TAG_ENTITY_ATTRIBUTE, "top", VARIABLE_INTEGER));
+    records.back().value.integer = 9;
+    records.push_back(Record(TAG_ENTITY_ATTRIBUTE, std::string(3000, 'n').c_str(), VARIABLE_INTEGER));
+    records.push_back(Record(TAG_SELECT_ENTITY, "No.Such.Entity"));
+    records.push_back(Record(TAG_ENTITY_FLAGS));
+    records.push_back(Record(TAG_ENTITY_ATTRIBUTE, "lost", VARIABLE_INTEGER));
+    records.push_back(Record(TAG_ENTITY_PACKS));
+    records.back().ids = {200, 3};
+    records.push_back(Record(TAG_RESOURCE, "bad.res"));
+    records.back().ids = {250};
+    records.push_back(Record(TAG_SAVE_HEADER, "title"));
+    records.back().width = 3;
+    records.back().height = 2;
+    records.push_back(Record(TAG_TEXT, "key"));
+    records.push_back(Record(200));
+    records.push_back(Record(TAG_END_CHILDREN));
+    records.push_back(Record(TAG_END_CHILDREN));
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Root again")); // empty stack: the root once more
+    records.push_back(Record(TAG_ENTITY_ATTRIBUTE, "on_root", VARIABLE_INTEGER));
+    records.back().value.integer = 3;
+    WriteBytes("Hostile.ebr", EncodeBuild(records, 0));
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Hostile.ebr").c_str()));
+    const std::string dump = DumpWorld(*world_, {"key"});
+    const char* const expected[] = {
+        "entity 'Target' flags111111", "      position = (0 5 0)",       "      scale = (1 1 1)",
+        "      points = [(0 0 4)]",    "    attribute 'top' type 1 = 9", "  attribute 'on_root' type 1 = 3",
+        "text 'key' value 0 packs 0",
+    };
+    for (const char* line : expected)
+    {
+        EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
+    }
+    EXPECT_EQ(dump.find("lost"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Ignored"), std::string::npos) << "the first entity record never renames the root";
+    EXPECT_EQ(world_->GetThumbnailWidth(), 3u);
+    EXPECT_EQ(world_->GetThumbnail().size(), 24u);
+}
+
+TEST_F(BuildLoadTest, EmptyBrokenAndMissingBuildsAreRefused)
+{
+    Write("Empty.eb5", "");
+    Write("Empty.ebr", "");
+    Write("Zero.ebr", std::string(1, '\0'));
+    Write("Text.eb5", "no markup at all");
+    Write("Broken.eb5", "<Root></Foo>");
+    SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+    for (const char* name : {"Empty.eb5", "Empty.ebr", "Zero.ebr", "Text.eb5", "Broken.eb5", "Missing.eb5"})
+    {
+        EXPECT_FALSE(world_->LoadBuild(EnginePath(name).c_str())) << name;
+        ASSERT_NE(world_->GetRoot(), nullptr) << name;
+    }
+    const std::string log = Read("Engine.log");
+    EXPECT_NE(log.find("Load Build: File not Exists!"), std::string::npos) << log;
+
+    // A document cut short is read as far as it goes.
+    Write("Cut.eb5", "<Root><Entity name=\"Kept\"/><Entity name=\"Open\"");
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Cut.eb5").c_str()));
+    EXPECT_NE(world_->GetRoot()->FindChild("Kept"), nullptr);
+}
+
+TEST_F(BuildLoadTest, BuildFormIsChosenByItsExtensionInAnyCase)
+{
+    XmlBuildConversion conversion;
+    ASSERT_TRUE(ConvertXmlBuild("<Root><Entity name=\"Only\"/></Root>", conversion));
+    WriteBytes("Game.EBR", EncodeBuild(conversion.records, 0));
+    SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Game.EBR").c_str()));
+    ASSERT_NE(world_->GetRoot()->FindChild("Only"), nullptr);
+    Write("Game.xml", "<Entity name=\"Single\"><Variable name=\"v\" type=\"integer\" value=\"1\"/></Entity>");
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Game.xml").c_str()));
+    EXPECT_EQ(world_->GetRoot()->FindChild("Only"), nullptr) << "the earlier build is gone";
+    Entity* single = world_->GetRoot()->FindChild("Single");
+    ASSERT_NE(single, nullptr) << "a build that is one Entity element builds it below the root";
+    EXPECT_NE(single->FindVariableCode("v", 0), 0u);
+    const std::string log = Read("Engine.log");
+    EXPECT_NE(log.find("Load Build: " + EnginePath("Game.xml")), std::string::npos) << log;
+    EXPECT_NE(log.find("Load Build: Finished"), std::string::npos) << log;
+}
+
+} // namespace
