@@ -330,4 +330,68 @@ TEST_F(BuildLoadTest, BuildFormIsChosenByItsExtensionInAnyCase)
     EXPECT_NE(log.find("Load Build: Finished"), std::string::npos) << log;
 }
 
+// The texts table by its extension: binary records after a 12-byte header for "ete" in any case, the
+// comma-separated table otherwise. Every load clears the registry first.
+TEST_F(BuildLoadTest, TextsTableIsReadByItsExtension)
+{
+    BuildRecord text = Record(TAG_TEXT, "Door");
+    text.number = 77;
+    const char columns[] = "open\0shut\0\0\0\0\0\0\0\0\0\0";
+    text.data.assign(columns, columns + sizeof columns);
+    std::vector<uint8_t> binary = {'T', 'E', 'X', 'T', 1, 0, 2, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> records = EncodeBuild({text}, 0);
+    binary.insert(binary.end(), records.begin(), records.end());
+    WriteBytes("Texts.ETE", binary);
+    Write("Texts.csv", "\"Door\",\"ajar\"\n");
+
+    CoreRender& core = *world_->GetCore();
+    ASSERT_TRUE(world_->LoadTexts(EnginePath("Texts.ETE").c_str()));
+    const TextEntry* door = core.FindText(HashName("Door"));
+    ASSERT_NE(door, nullptr);
+    EXPECT_STREQ(door->GetColumn(0), "open");
+    EXPECT_STREQ(door->GetColumn(1), "shut");
+    EXPECT_EQ(door->GetValue(), 77u);
+    EXPECT_FALSE(world_->IsLoading()) << "the loading flag is kept as it was";
+
+    ASSERT_TRUE(world_->LoadTexts(EnginePath("Texts.csv").c_str()));
+    ASSERT_NE(core.FindText(HashName("Door")), nullptr);
+    EXPECT_STREQ(core.FindText(HashName("Door"))->GetColumn(0), "ajar") << "the binary texts were cleared";
+
+    EXPECT_FALSE(world_->LoadTexts(""));
+    EXPECT_NE(core.FindText(HashName("Door")), nullptr) << "an empty path leaves the registry alone";
+    EXPECT_FALSE(world_->LoadTexts(EnginePath("Missing.csv").c_str()));
+    EXPECT_EQ(core.FindText(HashName("Door")), nullptr) << "a missing file leaves the registry empty";
+}
+
+// Game-data texts from a pack: a key the registry has already gains the parse's packs and keeps its text;
+// a new key gets the packs and its columns.
+TEST_F(BuildLoadTest, PackTextsJoinExistingKeysAndKeepTheirText)
+{
+    CoreRender& core = *world_->GetCore();
+    const char old_columns[] = "\x01\x05old\0\0\0\0\0\0\0\0\0\0\0";
+    core.AddText(HashName("Known"), std::vector<uint8_t>(old_columns, old_columns + sizeof old_columns));
+    BuildRecord known = Record(TAG_TEXT, "Known");
+    known.data = {'n', 'e', 'w', 0};
+    BuildRecord fresh = Record(TAG_TEXT, "Fresh");
+    fresh.number = 5;
+    fresh.data = {'h', 'i', 0};
+    std::vector<uint8_t> data(BUILD_HEADER_SIZE, 0);
+    const std::vector<uint8_t> records = EncodeBuild({known, fresh}, 0);
+    data.insert(data.end(), records.begin(), records.end());
+    data.push_back(0);
+    world_->ParseTexts(reinterpret_cast<const char*>(data.data()), data.size() - 1, 0, {2, 3});
+    const TextEntry* entry = core.FindText(HashName("Known"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetColumn(0), "old");
+    EXPECT_NE(entry->FindPack(2), TextEntry::NONE);
+    EXPECT_NE(entry->FindPack(3), TextEntry::NONE);
+    EXPECT_NE(entry->FindPack(5), TextEntry::NONE);
+    const TextEntry* added = core.FindText(HashName("Fresh"));
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->GetColumn(0), "hi");
+    EXPECT_EQ(added->GetPackCount(), 2u);
+    EXPECT_EQ(added->GetValue(), 5u);
+    EXPECT_FALSE(world_->IsLoading());
+}
+
 } // namespace
