@@ -89,9 +89,6 @@ class World : public WorldServices
     // After a build, save or node file was read: every component entity_id takes the handle of the entity at
     // its path; then the loading flag is cleared and the tree presented again. True.
     bool ResolveEntityIds();
-    // Game-data texts from a pack or resource folder: the 12-byte header and the records, entered under
-    // pack_ids; the loading flag is kept.
-    void ParseTexts(const char* data, size_t size, ResourceHandle texts, const std::vector<uint8_t>& pack_ids);
 
     // Writes the last rendered frame as an uncompressed TGA to "Screenshots\<name>" (the folder must exist).
     void SaveScreenshot(EngineString name);

@@ -23,12 +23,3 @@ void World::RemoveEntityPacks(uint32_t index, const char* name)
         entity->RenumberPacks(index);
     }
 }
-
-void World::ParseTexts(const char* data, size_t size, ResourceHandle texts, const std::vector<uint8_t>& pack_ids)
-{
-    // The record reader of game data comes with the build readers; until then binary texts are not read.
-    (void)data;
-    (void)size;
-    (void)texts;
-    (void)pack_ids;
-}

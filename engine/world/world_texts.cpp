@@ -52,6 +52,8 @@ bool World::LoadTexts(const EngineString& path)
     return read;
 }
 
+// Game-data texts from a pack or resource folder: the 12-byte header and the records, entered under
+// pack_ids; the loading flag the parse sets is put back.
 void World::ParseTexts(const char* data, size_t size, ResourceHandle texts,
                        const std::vector<uint8_t>& pack_ids)
 {
