@@ -12,27 +12,6 @@
 namespace
 {
 
-// The twelve edges of an octahedron with its corners at +-halfSize on the three axes.
-void drawOctahedron(float halfSize, float r, float g, float b)
-{
-    const float s = halfSize;
-    const float equator[4][3] = {{s, 0, 0}, {0, 0, s}, {-s, 0, 0}, {0, 0, -s}};
-    glColor3f(r, g, b);
-    glBegin(GL_LINES);
-    for (int i = 0; i < 4; ++i)
-    {
-        const float* p = equator[i];
-        const float* next = equator[(i + 1) % 4];
-        glVertex3f(p[0], p[1], p[2]);
-        glVertex3f(0, s, 0);
-        glVertex3f(p[0], p[1], p[2]);
-        glVertex3f(0, -s, 0);
-        glVertex3f(p[0], p[1], p[2]);
-        glVertex3f(next[0], next[1], next[2]);
-    }
-    glEnd();
-}
-
 void drawSkeletonFrom(const SceneNode& node, const Matrix4* parentJoint)
 {
     const Matrix4* passOn = parentJoint;
@@ -53,9 +32,9 @@ void drawSkeletonFrom(const SceneNode& node, const Matrix4* parentJoint)
         glPushMatrix();
         glMultMatrixf(node.absolute.m);
         if (parentJoint != nullptr)
-            drawOctahedron(size * 0.05f, 0.9f, 0.9f, 0.0f);
+            drawJointMarker(size, 0.9f, 0.9f, 0.0f);
         else
-            drawOctahedron(size * 0.05f, 1.0f, 1.0f, 0.5f);
+            drawJointMarker(size, 1.0f, 1.0f, 0.5f);
         glPopMatrix();
         passOn = &node.absolute;
     }

@@ -188,6 +188,35 @@ void removeSpot(NodeHandle node);
 // block stays the caller's.
 void drawTextBlock(float x, float y, Billboard* block);
 
+// Debug lines over the finished frame (immediate mode, in the current modelview frame: the caller pushes the
+// matrix, multiplies it by the owning node's transform with multNodeTransform, draws and pops).
+// The set-up pushes the attribute state exactly when it returns true; the caller then ends the drawing with
+// glPopAttrib. 3D draws with the renderer's current camera (false without one); 2D draws in the unit square,
+// y up, under the matrix (identity for null), which also becomes the overlay transform.
+bool beginDebugDraw3D();
+bool beginDebugDraw2D(const float* m);
+void setDebugDepthState(bool depthWrite, bool depthTest);
+void debugScale(float x, float y, float z);
+// The XZ-plane grid of cells of the spacing, cellsX and cellsZ to each side of the axes.
+void drawDebugGrid(float spacing, unsigned cellsX, unsigned cellsZ, bool highlighted);
+// A diamond of half-size 10 with its diagonals (2D), an octahedron of half-size 0.05 (3D).
+void drawPointMarker2D(bool selected);
+void drawPointMarker3D(bool selected);
+// A closed outline through the points (x, y pairs; x, y, z triples) with a marker at each, the markers
+// scaled down by the scale (the output size in pixels for 2D, so that they keep their size on screen).
+void drawRegionOutline2D(float scaleX, float scaleY, const float* points, int count, bool selected);
+void drawRegionOutline3D(float scaleX, float scaleY, float scaleZ, const float* points, int count,
+                         bool selected);
+void drawWireBox(float x0, float y0, float z0, float x1, float y1, float z1);
+void drawJointMarker(float size, float r, float g, float b);
+// In the XY plane: a closed circle of the segments; half of one (upper: above the X axis, else below).
+void drawCircle(float radius, int segments);
+void drawHalfCircle(float radius, int segments, bool upper);
+// A camera looking down -z: the view volume between the planes when selected, the body always.
+void drawCameraGizmo(float nearPlane, float farPlane, float fovDegrees, bool selected);
+// The unit volume of a shape component (SHAPE_BOX 310 to SHAPE_CONE 315).
+void drawShapeGizmo(int shapeType, bool selected);
+
 // Overlay text and screenshots.
 void drawOverlayText(const char* text, float x, float y, float size, float r, float g, float b,
                      ResourceHandle fontMaterial, int layer);

@@ -236,6 +236,13 @@ class Renderer : public RenderDevice
     // on the back buffer, models in the colour of their level of detail, node boxes, light volumes and the
     // lights' screen rectangles.
     void drawDebugViewPass();
+    // Set-up of the world's debug lines after the frame. Both push the current, lighting, depth, enable,
+    // colour and hint attributes and leave the matrices as they set them; the caller pops the attributes
+    // with glPopAttrib exactly when the set-up returns true. beginDebug3D draws with currentCamera and does
+    // nothing (false) without one; beginDebug2D draws in the unit square (y up) under the matrix and keeps
+    // it as overlayTransform.
+    bool beginDebug3D();
+    bool beginDebug2D(const Matrix4& matrix);
 
     // The 2D passes (renderer_overlays.cpp, renderer_billboards.cpp). Each starts from the state a null
     // material binding leaves and raises bindStamp.
