@@ -7,6 +7,9 @@ root=$(pwd)
 
 ./scripts/install-deps.sh
 
+# The libraries' layers point one way: no include or link runs upward, no link cycle.
+python3 ./scripts/check-layers.py
+
 build=${VELMOTH_TEST_BUILD:-build/test}
 jobs=${VELMOTH_JOBS:-$(nproc)}
 

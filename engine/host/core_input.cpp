@@ -4,7 +4,6 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/system_keys.h"
-#include "engine/world/world.h"
 #include "platform/window_services.h"
 
 #include <GLFW/glfw3.h>

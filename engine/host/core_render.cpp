@@ -10,8 +10,6 @@
 #include "engine/host/system_report/system_report.h"
 #include "engine/render/core/engine_config.h"
 
-CoreRender* g_core_render = nullptr;
-
 namespace
 {
 
@@ -29,22 +27,23 @@ void WriteRenderCoreLine(int level, const char* text)
 
 void PassCoreLogLevel()
 {
-    float level = static_cast<float>(GetLogLevel(LOG_CHANNEL_CORE));
-    render_calls::SetOption(OptLogLevelLimit, level);
-    render_calls::SetOption(OptShaderDumpOnError, level);
+    const int level = GetLogLevel(LOG_CHANNEL_CORE);
+    setRenderCoreLogLevel(level);
+    render_calls::SetOption(OptLogLevelLimit, static_cast<float>(level));
+    render_calls::SetOption(OptShaderDumpOnError, static_cast<float>(level));
 }
 
-CoreRender::CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
+CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_level, bool use_pack_files,
                        EngineString loading_image)
     : world_(world), shader_level_(shader_level), use_pack_files_(use_pack_files),
-      sound_device_name_("Default"), packs_(this, &texts_), system_report_(nullptr), input_system_(nullptr),
-      keyboard_device_(nullptr), mouse_device_(nullptr), keyboard_(nullptr), mouse_(nullptr),
-      double_click_time_(DEFAULT_DOUBLE_CLICK_MS), scene_root_(1), active_camera_(0), default_camera_(0),
-      last_rendered_camera_(0), core_pipeline_(0), overlay_shader_(0), core_resources_(),
+      sound_device_name_("Default"), packs_(world, &texts_, this), system_report_(nullptr),
+      input_system_(nullptr), keyboard_device_(nullptr), mouse_device_(nullptr), keyboard_(nullptr),
+      mouse_(nullptr), double_click_time_(DEFAULT_DOUBLE_CLICK_MS), scene_root_(1), active_camera_(0),
+      default_camera_(0), last_rendered_camera_(0), core_pipeline_(0), overlay_shader_(0), core_resources_(),
       view_width_(1024.0f), view_height_(768.0f), design_width_(1024.0f), design_height_(768.0f),
-      aspect_mode_(0), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
+      aspect_mode_(0), debug_lines_(false), debug_skeletons_(false), field_of_view_(45.0f),
+      near_plane_(0.01f), far_plane_(100.0f)
 {
-    g_core_render = this;
     render_calls::StartRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
     setRenderCoreShadowLevel(GetShadowLevel());
@@ -102,20 +101,17 @@ CoreRender::~CoreRender()
     ReleaseInput();
     setRenderCoreEngineLog(nullptr);
     render_calls::StopRenderCore();
-    if (g_core_render == this)
-    {
-        g_core_render = nullptr;
-    }
 }
 
 EngineString CoreRender::DataFolders() const
 {
-    return EngineString::Format("%s\\%s\\", GetBaseFolder().CStr(), GetDataFolder().CStr());
+    return EngineString::Format("%s\\%s\\", world_->GetBaseFolder().CStr(), world_->GetDataFolder().CStr());
 }
 
 void CoreRender::ReadCorePack(const char* name)
 {
-    packs_.ReadPackFile(PackFilePath(GetBaseFolder(), GetDataFolder(), name).CStr(), CORE_PACK_ID);
+    packs_.ReadPackFile(PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), name).CStr(),
+                        CORE_PACK_ID);
 }
 
 void CoreRender::CreateDefaultCamera()
@@ -171,4 +167,10 @@ InputGeometry CoreRender::GetInputGeometry() const
     geometry.design_height = design_height_;
     geometry.aspect_mode = aspect_mode_;
     return geometry;
+}
+
+void CoreRender::StopSample(ResourceHandle sample)
+{
+    // The sound service is not part of the core object yet: no channel plays anything to stop.
+    (void)sample;
 }

@@ -4,22 +4,22 @@
 // core packs, shows the load screen, owns the default camera and the core resources, hosts the pack manager,
 // the resource lookup table and the text registry, creates the input devices with KeyboardInput and
 // MouseInput, and renders every frame through the active camera. The World creates it in its constructor and
-// destroys it in its destructor; g_core_render reaches it from anywhere.
+// destroys it in its destructor; what the core object needs of the World it asks through WorldServices.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/base/vec2.h"
 #include "engine/host/mouse_input.h"
-#include "engine/host/packs/pack_host.h"
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/packs/resource_lookup.h"
+#include "engine/host/packs/sample_stopper.h"
 #include "engine/host/texts/text_registry.h"
+#include "engine/host/world_services.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
 
 #include <cstdint>
 
-class World;
 class KeyboardInput;
 class SystemReport;
 
@@ -81,12 +81,12 @@ FittedQuad FitImage(int texture_w, int texture_h, int image_w, int image_h, floa
 float DesignWidthFieldOfView(float fov, float near_plane, float view_w, float view_h, float design_w,
                              float design_h);
 
-class CoreRender : private PackHost
+class CoreRender : private SampleStopper
 {
   public:
-    // The World's native window handle (the GLFW window) comes through the World; null runs without input
-    // devices.
-    CoreRender(World* world, int width, int height, int shader_level, bool use_pack_files,
+    // world is observed and outlives the core object. The native window handle (the GLFW window) comes
+    // through it; null runs without input devices.
+    CoreRender(WorldServices* world, int width, int height, int shader_level, bool use_pack_files,
                EngineString loading_image);
     ~CoreRender() override;
 
@@ -207,14 +207,18 @@ class CoreRender : private PackHost
     // The registry itself, for the texts-table reader.
     TextRegistry& GetTexts() { return texts_; }
 
+    // Both debug-lines switches (Ctrl+F5 toggles them together): the first makes the render show "No Camera"
+    // while no game camera is active; the world's debug drawing reads both.
+    bool GetDebugLines() const { return debug_lines_; }
+    bool GetDebugSkeletons() const { return debug_skeletons_; }
+    void SetDebugLines(bool lines, bool skeletons)
+    {
+        debug_lines_ = lines;
+        debug_skeletons_ = skeletons;
+    }
+
   private:
-    // What the pack manager asks of the world and the sound service.
-    EngineString GetBaseFolder() const override;
-    EngineString GetDataFolder() const override;
-    void PacksChanged() override;
-    void RemoveEntityPacks(uint32_t index, const char* name) override;
-    void ParseTexts(const char* data, size_t size, ResourceHandle texts,
-                    const std::vector<uint8_t>& pack_ids) override;
+    // What the pack manager asks of the sound service.
     void StopSample(ResourceHandle sample) override;
 
     // "%s\%s\" of the base and data folder: where the folder fallback looks.
@@ -231,7 +235,7 @@ class CoreRender : private PackHost
     void ClipMouseDevice();
     void ReleaseInput();
 
-    World* world_;
+    WorldServices* world_;
     int shader_level_;
     bool use_pack_files_;
     EngineString sound_device_name_;
@@ -260,9 +264,9 @@ class CoreRender : private PackHost
     float view_width_, view_height_;
     float design_width_, design_height_;
     uint8_t aspect_mode_;
+    bool debug_lines_;
+    bool debug_skeletons_;
     float field_of_view_, near_plane_, far_plane_;
     Matrix4 overlay_transform_;
     Matrix4 view_projection_;
 };
-
-extern CoreRender* g_core_render;

@@ -4,7 +4,6 @@
 #include "engine/host/core_render.h"
 
 #include "engine/host/render_calls.h"
-#include "engine/world/world.h"
 
 #include <cmath>
 
@@ -155,7 +154,7 @@ void CoreRender::Render()
     {
         setNodeParami(default_camera_, render_calls::CAMERA_PARAM_PIPELINE,
                       core_resources_[CORE_NOCAMERA_PIPELINE]);
-        if (g_debug_lines)
+        if (debug_lines_)
         {
             drawOverlayText("No Camera", 0.01f, 0.5f, 0.18f, 1.0f, 1.0f, 1.0f, core_resources_[CORE_FONT], 0);
         }

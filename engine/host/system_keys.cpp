@@ -1,5 +1,7 @@
 #include "engine/host/system_keys.h"
 
+#include "platform/key_codes.h"
+
 #include <GLFW/glfw3.h>
 
 namespace
@@ -11,20 +13,6 @@ const uint32_t RCONTROL = 157;
 
 bool g_down[KEY_COUNT];
 bool g_pressed[KEY_COUNT];
-
-struct ExtendedKey
-{
-    int evdev;
-    uint8_t scan_code;
-};
-
-// Beyond the main block (evdev 1 to 88 are the scan codes themselves) the two numberings part.
-const ExtendedKey EXTENDED_KEYS[] = {
-    {92, 121},  {94, 123},  {96, 156},  {97, 157},  {98, 181},  {99, 183},  {100, 184},
-    {102, 199}, {103, 200}, {104, 201}, {105, 203}, {106, 205}, {107, 207}, {108, 208},
-    {109, 209}, {110, 210}, {111, 211}, {119, 197}, {125, 219}, {126, 220}, {127, 221},
-    {142, 223}, {183, 100}, {184, 101}, {185, 102},
-};
 
 void OnKey(GLFWwindow*, int, int key_code, int action, int)
 {
@@ -45,7 +33,7 @@ bool TakeKey(uint32_t code)
 
 void ApplySystemKeyEvent(int key_code, bool pressed)
 {
-    uint32_t code = ScanCodeOfX11KeyCode(key_code);
+    uint32_t code = platform::ScanCodeOfX11KeyCode(key_code);
     if (code == 0)
     {
         return;
@@ -55,23 +43,6 @@ void ApplySystemKeyEvent(int key_code, bool pressed)
     {
         g_pressed[code] = true;
     }
-}
-
-uint32_t ScanCodeOfX11KeyCode(int key_code)
-{
-    int evdev = key_code - 8;
-    if (evdev >= 1 && evdev <= 88)
-    {
-        return static_cast<uint32_t>(evdev);
-    }
-    for (const ExtendedKey& key : EXTENDED_KEYS)
-    {
-        if (key.evdev == evdev)
-        {
-            return key.scan_code;
-        }
-    }
-    return 0;
 }
 
 void StartSystemKeys(GLFWwindow* window)

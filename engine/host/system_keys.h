@@ -16,6 +16,3 @@ bool IsSystemKeyDown(uint32_t scan_code);
 
 // One key event of the window (an X key code pressed or released).
 void ApplySystemKeyEvent(int key_code, bool pressed);
-
-// The scan code of an X key code on a PC keyboard (evdev codes plus 8); 0 for keys the engine does not know.
-uint32_t ScanCodeOfX11KeyCode(int key_code);

@@ -3,13 +3,14 @@
 #include "engine/world/build_reader.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/world/read_whole_file.h"
 #include "engine/world/variable_type.h"
 #include "platform/path.h"
+#include "platform/read_whole_file.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 BuildReader::BuildReader(World* world) : world_(world) {}
 
@@ -374,7 +375,7 @@ void BuildReader::Close()
 bool BuildReader::ParseFile(const EngineString& path)
 {
     size_t size = 0;
-    char* text = ReadWholeFile(path, &size);
+    std::unique_ptr<char[]> text = platform::ReadWholeFile(path.CStr(), &size);
     if (text == nullptr)
     {
         return false;
@@ -382,10 +383,9 @@ bool BuildReader::ParseFile(const EngineString& path)
     // Records beyond 4 GB cannot be addressed by the format; such a file is read up to there.
     const uint32_t limit = static_cast<uint32_t>(
         size > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max() : size);
-    SetMemory(reinterpret_cast<const uint8_t*>(text), limit);
+    SetMemory(reinterpret_cast<const uint8_t*>(text.get()), limit);
     Parse();
     SetMemory(nullptr, 0);
-    std::free(text);
     return true;
 }
 

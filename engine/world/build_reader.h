@@ -8,8 +8,8 @@
 // a record that ends exactly at the end of the data is. Records whose target is missing are read in full and
 // dropped, so the stream stays in step. Nothing is logged but "Process end".
 
+#include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_string.h"
-#include "engine/render/formats/byte_cursor.h"
 #include "engine/world/build_record.h"
 #include "engine/world/component_type.h"
 

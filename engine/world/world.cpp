@@ -4,9 +4,6 @@
 #include "engine/host/core_render.h"
 #include "engine/host/keyboard_input.h"
 
-uint8_t g_debug_lines = 0;
-uint8_t g_debug_skeletons = 0;
-
 namespace
 {
 
@@ -29,8 +26,8 @@ World::World(void* window, int width, int height, int shader_level, EngineString
       thumbnail_(THUMBNAIL_SIZE * THUMBNAIL_SIZE * 4, 0), thumbnail_width_(THUMBNAIL_SIZE),
       thumbnail_height_(THUMBNAIL_SIZE), time_scale_(1.0f), clock_offset_(0), pause_start_(0), game_time_(0),
       game_step_(0), base_folder_(base_folder), data_folder_(data_folder), dubbing_folder_("Dubbing"),
-      last_frame_time_(0), average_rate_(0.0f), ring_index_(0), tick_count_at_start_(0), last_elapsed_count_(0),
-      counter_start_(0), counter_frequency_(1), key_input_(false), mouse_moved_(false)
+      last_frame_time_(0), average_rate_(0.0f), ring_index_(0), tick_count_at_start_(0),
+      last_elapsed_count_(0), counter_start_(0), counter_frequency_(1), key_input_(false), mouse_moved_(false)
 {
     for (int i = 0; i < VIEWPORT_COUNT; ++i)
     {
@@ -151,8 +148,8 @@ EngineString World::BuildEntityPath(const Entity* entity) const
         return EngineString();
     }
     EngineString path = entity->GetName();
-    for (const Entity* ancestor = entity->GetParent(); ancestor != nullptr && ancestor->GetParent() != nullptr;
-         ancestor = ancestor->GetParent())
+    for (const Entity* ancestor = entity->GetParent();
+         ancestor != nullptr && ancestor->GetParent() != nullptr; ancestor = ancestor->GetParent())
     {
         path = EngineString::Format("%s.%s", ancestor->GetName().CStr(), path.CStr());
     }

@@ -178,8 +178,10 @@ class World : public WorldServices
     void ReloadPacksMatching(const char* prefix);
 
     // --- Spatial services ---
-    bool GetEntityTransform(EntityHandle handle, float* position, float* rotation, float* scale, float* matrix);
-    bool GetBoneTransform(EntityHandle handle, const char* bone, float* position, float* rotation, float* scale);
+    bool GetEntityTransform(EntityHandle handle, float* position, float* rotation, float* scale,
+                            float* matrix);
+    bool GetBoneTransform(EntityHandle handle, const char* bone, float* position, float* rotation,
+                          float* scale);
     void GetCameraPosition(float* position);
     void ScreenToWorldDirection(float* direction, float x, float y);
     void ProjectToScreen(float* position, float x, float y, float z);
@@ -323,7 +325,3 @@ class World : public WorldServices
 // count * per_second / frequency without the product overflowing: the counter runs in nanoseconds here, and
 // count * 1000000 would pass 2^64 after five hours.
 uint64_t ScaleCount(uint64_t count, uint64_t per_second, uint64_t frequency);
-
-// Both debug-lines switches, toggled together by Ctrl+F5; main clears the first before the build loads.
-extern uint8_t g_debug_lines;
-extern uint8_t g_debug_skeletons;

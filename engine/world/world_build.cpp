@@ -7,12 +7,13 @@
 #include "engine/host/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/entity.h"
-#include "engine/world/read_whole_file.h"
+#include "platform/read_whole_file.h"
 #include "engine/world/task_player.h"
 #include "engine/world/xml_build_reader.h"
 #include "platform/text_case.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -103,9 +104,8 @@ bool World::LoadBuild(EngineString path, int flag)
     }
     else
     {
-        char* text = ReadWholeFile(path, nullptr);
-        read = text != nullptr && ReadXmlBuild(text, root_.get());
-        std::free(text);
+        std::unique_ptr<char[]> text = platform::ReadWholeFile(path.CStr(), nullptr);
+        read = text != nullptr && ReadXmlBuild(text.get(), root_.get());
     }
     if (!texts_file_.IsEmpty())
     {

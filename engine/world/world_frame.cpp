@@ -2,8 +2,8 @@
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_trace.h"
 #include "engine/host/core_render.h"
-#include "engine/host/engine_trace.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
 #include "engine/render/api/render_api.h"

@@ -2,8 +2,8 @@
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_trace.h"
 #include "engine/host/core_render.h"
-#include "engine/host/engine_trace.h"
 
 void World::Play(bool keep)
 {
@@ -119,7 +119,8 @@ uint64_t World::GetTimeMicroseconds()
     if (drift < -100 || drift > 100)
     {
         const int64_t jump = static_cast<int64_t>(elapsed - last_elapsed_count_);
-        const int64_t correction = static_cast<int64_t>(drift) * static_cast<int64_t>(counter_frequency_) / 1000;
+        const int64_t correction =
+            static_cast<int64_t>(drift) * static_cast<int64_t>(counter_frequency_) / 1000;
         const int64_t step = jump < correction ? jump : correction;
         counter_start_ += static_cast<uint64_t>(step);
         elapsed -= static_cast<uint64_t>(step);

@@ -80,9 +80,9 @@ class CorePacksTest : public ::testing::Test
         gResourceManager->registerType(EFO, "Efo", nullptr, nullptr, CreateRecording<EFO>);
         SetLogFolder(log_folder_->Path().c_str());
         SetLogLevel(LOG_CHANNEL_ENGINE, 2);
-        QuietPackHost host;
+        QuietWorldServices host;
         TextRegistry texts;
-        PackManager packs(&host, &texts);
+        PackManager packs(&host, &texts, nullptr);
         for (const char* pack : {"core", "core2"})
         {
             gReadingPack = pack;

@@ -35,7 +35,7 @@ const char* const CORE_SHADERS[] = {
 class CoreGlTest : public ::testing::Test
 {
   protected:
-    CoreGlTest() : window_(WIDTH, HEIGHT), packs_(&host_, &texts_) {}
+    CoreGlTest() : window_(WIDTH, HEIGHT), packs_(&host_, &texts_, nullptr) {}
 
     void SetUp() override
     {
@@ -97,7 +97,7 @@ class CoreGlTest : public ::testing::Test
     }
 
     GlTestWindow window_;
-    QuietPackHost host_;
+    QuietWorldServices host_;
     TextRegistry texts_;
     PackManager packs_;
     std::string errors_;

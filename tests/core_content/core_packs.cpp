@@ -42,7 +42,7 @@ const CoreResource LOAD_SCREEN_RESOURCES[2] = {
     {6, "shaders\\overlay2.esh"},
 };
 
-EngineString QuietPackHost::GetBaseFolder() const
+EngineString QuietWorldServices::GetBaseFolder() const
 {
     return (std::string(VELMOTH_BINARY_DIR) + "/demo").c_str();
 }

@@ -1,6 +1,6 @@
 // The engine's reading of "Engine.config": any text gives settings, never a crash.
 
-#include "engine/host/start_settings.h"
+#include "engine/host/main/start_settings.h"
 
 #include "tests/fuzz/exact_input.h"
 

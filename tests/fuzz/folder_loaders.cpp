@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SinkPackHost host(folder.Path().c_str());
     TextRegistry texts;
     {
-        PackManager packs(&host, &texts);
+        PackManager packs(&host, &texts, nullptr);
         const ResourceHandle res = addResource(type, name.c_str(), 0);
         if (res != 0)
         {

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SinkPackHost host(folder.Path().c_str());
     TextRegistry texts;
-    PackManager packs(&host, &texts);
+    PackManager packs(&host, &texts, nullptr);
     packs.AddPack("fuzz")->loaded = 1;
     packs.ReadPackFile(path.c_str(), 0);
     packs.UnloadPack(0, true);

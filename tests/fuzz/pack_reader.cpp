@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     SinkPackHost host("fuzz");
     TextRegistry texts;
-    PackManager packs(&host, &texts);
+    PackManager packs(&host, &texts, nullptr);
     packs.AddPack("fuzz")->loaded = 1;
     MemoryPackSource source(block.bytes(), block.size());
     packs.ReadPack(source, "fuzz.erp", 0);

@@ -1,19 +1,20 @@
 #pragma once
 
-// The pack manager's host for fuzzing: fixed folders below a base folder the target chooses, and a texts
+// The World's services for fuzzing the pack manager: fixed folders below a base folder the target chooses, and a texts
 // parse that only checks the block it is handed ends with its terminator and reads every byte of it.
 
-#include "engine/host/packs/pack_host.h"
+#include "engine/host/world_services.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class SinkPackHost : public PackHost
+class SinkPackHost : public WorldServices
 {
   public:
     explicit SinkPackHost(const char* base) : base_(base) {}
 
+    void* GetWindow() const override { return nullptr; }
     EngineString GetBaseFolder() const override { return base_; }
     EngineString GetDataFolder() const override { return "DataPC"; }
     void PacksChanged() override {}
@@ -25,7 +26,6 @@ class SinkPackHost : public PackHost
         for (size_t i = 0; i < size; i += 64)
             sum += static_cast<unsigned char>(data[i]);
     }
-    void StopSample(ResourceHandle) override {}
 
     unsigned sum = 0;
 

@@ -178,9 +178,9 @@ TEST_F(CoreRenderTest, RenderRestoresTheDefaultCamerasPipelineAfterTheNoCameraFr
     Core().LoadCoreResources(true);
     NodeHandle camera = Core().GetDefaultCamera();
     const int own = getNodeParami(camera, CAMERA_PARAM_PIPELINE);
-    g_debug_lines = 1;
+    Core().SetDebugLines(true, false);
     Core().Render();
-    g_debug_lines = 0;
+    Core().SetDebugLines(false, false);
     EXPECT_EQ(Core().GetLastRenderedCamera(), camera);
     EXPECT_EQ(getNodeParami(camera, CAMERA_PARAM_PIPELINE), own);
 }

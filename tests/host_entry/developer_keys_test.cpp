@@ -1,6 +1,7 @@
-#include "engine/host/developer_keys.h"
+#include "engine/host/main/developer_keys.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,10 +47,10 @@ TEST_F(DeveloperKeys, OverlayTogglesActOnReleaseAndHelpAndLogsExcludeEachOther)
     EXPECT_TRUE(toggles_.help);
     EXPECT_FALSE(toggles_.logs);
     Tap(F5);
-    EXPECT_EQ(g_debug_lines, 1);
-    EXPECT_EQ(g_debug_skeletons, 1);
+    EXPECT_TRUE(world_->GetCore()->GetDebugLines());
+    EXPECT_TRUE(world_->GetCore()->GetDebugSkeletons());
     Tap(F5);
-    EXPECT_EQ(g_debug_lines, 0);
+    EXPECT_FALSE(world_->GetCore()->GetDebugLines());
 }
 
 TEST_F(DeveloperKeys, CtrlCountsOnlyWhileHeldEitherSide)

@@ -1,4 +1,4 @@
-#include "engine/host/start_settings.h"
+#include "engine/host/main/start_settings.h"
 
 #include "platform/temp_folder.h"
 

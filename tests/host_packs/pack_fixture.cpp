@@ -30,7 +30,7 @@ std::map<std::string, std::vector<std::string>>& RecordedLoads()
     return loads;
 }
 
-PackTest::PackTest() : packs_(&host_, &texts_) {}
+PackTest::PackTest() : packs_(&host_, &texts_, &host_) {}
 
 void PackTest::SetUp()
 {

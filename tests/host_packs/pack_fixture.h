@@ -4,7 +4,6 @@
 // pack manager over a host that records what the manager asks of the world, and the engine log at level 2 in
 // that folder. Geometry resources are replaced by one that records the bytes each load is handed.
 
-#include "engine/host/packs/pack_host.h"
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/texts/text_registry.h"
 #include "platform/temp_folder.h"
@@ -17,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-class RecordingHost : public PackHost
+class RecordingHost : public WorldServices, public SampleStopper
 {
   public:
     struct Parse
@@ -27,6 +26,7 @@ class RecordingHost : public PackHost
         std::vector<uint8_t> pack_ids;
     };
 
+    void* GetWindow() const override { return nullptr; }
     EngineString GetBaseFolder() const override { return base.c_str(); }
     EngineString GetDataFolder() const override { return "DataPC"; }
     void PacksChanged() override { ++packs_changed; }

@@ -1,4 +1,4 @@
-#include "engine/host/start_settings.h"
+#include "engine/host/main/start_settings.h"
 #include "launcher/engine_config.h"
 #include "support/working_folder.h"
 

@@ -1,4 +1,4 @@
-#include "engine/host/base/engine_log.h"
+#include "engine/render/api/render_api.h"
 #include "engine/render/core/core_log.h"
 #include "engine/render/core/core_modules.h"
 #include "platform/temp_folder.h"
@@ -169,25 +169,25 @@ TEST_F(CoreLogPageTest, UnopenablePageFailsAndKeepsTheMessages)
     EXPECT_TRUE(page.write(queue, -1));
 }
 
-TEST_F(CoreLogPageTest, TheCorePageFollowsTheCoreLogChannelLevel)
+TEST_F(CoreLogPageTest, TheCorePageFollowsTheHostsCoreLogLevel)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(dir_.Path());
     createCoreModules();
     queueError("first %s", "frame");
 
-    SetLogLevel(LOG_CHANNEL_CORE, -1);
+    setRenderCoreLogLevel(-1);
     EXPECT_TRUE(writeCoreLogPage());
     EXPECT_FALSE(fs::exists(path_));
 
-    SetLogLevel(LOG_CHANNEL_CORE, 0);
+    setRenderCoreLogLevel(0);
     EXPECT_TRUE(writeCoreLogPage());
     const std::string page = ReadPage();
     EXPECT_EQ(page.rfind(kGoldenHeader, 0), 0u);
     EXPECT_NE(page.find("<td class=\"err\">first frame</td>"), std::string::npos);
 
     releaseCoreModules();
-    SetLogLevel(LOG_CHANNEL_CORE, -1);
+    setRenderCoreLogLevel(-1);
     fs::current_path(previous);
 }
 

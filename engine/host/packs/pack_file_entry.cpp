@@ -1,6 +1,6 @@
 #include "engine/host/packs/pack_file_entry.h"
 
-#include "engine/render/formats/byte_cursor.h"
+#include "engine/host/base/byte_cursor.h"
 
 #include <climits>
 #include <cstring>

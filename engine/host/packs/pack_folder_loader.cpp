@@ -5,10 +5,10 @@
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/packs/pack_paths.h"
 #include "engine/host/texts/text_registry.h"
-#include "engine/world/read_whole_file.h"
+#include "platform/read_whole_file.h"
 
 #include <climits>
-#include <cstdlib>
+#include <memory>
 
 namespace
 {
@@ -26,8 +26,8 @@ void PackManager::LoadResourceFromFolder(ResourceHandle res)
     }
     const int type = getResourceType(res);
     const EngineString name = getResourceName(res);
-    const EngineString base = host_->GetBaseFolder();
-    const EngineString data_folder = host_->GetDataFolder();
+    const EngineString base = world_->GetBaseFolder();
+    const EngineString data_folder = world_->GetDataFolder();
     const char* folder = PackFolderName(getResourcePackType(res), type);
     const EngineString path =
         folder[0] != '\0'
@@ -40,25 +40,22 @@ void PackManager::LoadResourceFromFolder(ResourceHandle res)
     }
     size_t size = 0;
     // Read-only, texts too: nothing here writes to the data folder.
-    char* data = contained ? ReadWholeFile(path, &size) : nullptr;
+    std::unique_ptr<char[]> data = contained ? platform::ReadWholeFile(path.CStr(), &size) : nullptr;
     if (data != nullptr && type == RESOURCE_ETE)
     {
-        host_->ParseTexts(data, size, res, LoadedPacksOf(res));
+        world_->ParseTexts(data.get(), size, res, LoadedPacksOf(res));
         setResourceLoadState(res, true, true);
-        std::free(data);
-        data = nullptr;
+        data.reset();
     }
     if (data != nullptr && size >= static_cast<size_t>(INT_MAX))
     {
         EngineLog(0, "Resource file '%s' is too large", path.CStr());
-        std::free(data);
-        data = nullptr;
+        data.reset();
     }
     EngineLog(2, ">>Dir<< %s\\%s\\%s\\%s", base.CStr(), data_folder.CStr(), folder, name.CStr());
     if (data != nullptr)
     {
-        loadResource(res, data, static_cast<int>(size + 1));
-        std::free(data);
+        loadResource(res, data.get(), static_cast<int>(size + 1));
     }
     else
     {
@@ -75,9 +72,9 @@ void PackManager::UnloadResource(ResourceHandle res)
     }
     EngineLog(2, ">>Unload<< %s", getResourceName(res));
     const int type = getResourceType(res);
-    if (type == RESOURCE_ESA && getResourceData(res, ESA_PARAM_PCM) != nullptr)
+    if (type == RESOURCE_ESA && samples_ != nullptr && getResourceData(res, ESA_PARAM_PCM) != nullptr)
     {
-        host_->StopSample(res);
+        samples_->StopSample(res);
     }
     unloadResource(res);
     if (type == RESOURCE_ETE && texts_ != nullptr)

@@ -5,8 +5,8 @@
 #include "engine/host/packs/pack_paths.h"
 #include "engine/host/texts/text_registry.h"
 
-PackManager::PackManager(PackHost* host, TextRegistry* texts)
-    : host_(host), texts_(texts), ignore_pack_files_(false)
+PackManager::PackManager(WorldServices* world, TextRegistry* texts, SampleStopper* samples)
+    : world_(world), texts_(texts), samples_(samples), ignore_pack_files_(false)
 {
 }
 
@@ -55,8 +55,8 @@ bool PackManager::ReadPackOfName(const char* name, int pack_id)
         EngineLog(0, "PackResources: pack name '%s' leaves the packs folder: not read", name);
         return false;
     }
-    const EngineString base = host_->GetBaseFolder();
-    const EngineString data = host_->GetDataFolder();
+    const EngineString base = world_->GetBaseFolder();
+    const EngineString data = world_->GetDataFolder();
     if (!variant_match_.IsEmpty() && name[0] != '\0' && !variant_prefix_.IsEmpty() &&
         StrStrNoCase(name, variant_match_.CStr()) == name)
     {
@@ -94,11 +94,11 @@ void PackManager::LoadPack(uint32_t index, bool do_not_count)
                     LoadResourceFromFolder(res);
                 }
             }
-            const EngineString folders = EngineString::Format("%s\\%s\\", host_->GetBaseFolder().CStr(),
-                                                              host_->GetDataFolder().CStr());
+            const EngineString folders = EngineString::Format("%s\\%s\\", world_->GetBaseFolder().CStr(),
+                                                              world_->GetDataFolder().CStr());
             loadResourcesFromDirectories(folders.CStr());
         }
-        host_->PacksChanged();
+        world_->PacksChanged();
     }
     if (!do_not_count)
     {
@@ -183,12 +183,12 @@ void PackManager::UnloadPack(uint32_t index, bool force)
         pack->requests = 0;
     }
     UnloadPass(index, false);
-    host_->PacksChanged();
+    world_->PacksChanged();
     releaseUnusedResources();
     UnloadPass(index, true);
     for (int round = 0; round < 2; ++round)
     {
-        host_->PacksChanged();
+        world_->PacksChanged();
         releaseUnusedResources();
     }
 }
@@ -217,7 +217,7 @@ void PackManager::RemovePack(uint32_t index)
             addResourcePack(res, CORE_PACK_ID);
         }
     }
-    host_->RemoveEntityPacks(index, pack->name.CStr());
+    world_->RemoveEntityPacks(index, pack->name.CStr());
     for (uint32_t later = index + 1; later < packs_.size(); ++later)
     {
         --packs_[later]->index;

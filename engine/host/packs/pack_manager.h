@@ -6,8 +6,9 @@
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/packs/pack.h"
-#include "engine/host/packs/pack_host.h"
 #include "engine/host/packs/pack_source.h"
+#include "engine/host/packs/sample_stopper.h"
+#include "engine/host/world_services.h"
 #include "engine/render/api/render_api.h"
 
 #include <cstdint>
@@ -25,7 +26,9 @@ constexpr uint32_t PACK_NONE = 0x0FFFFFFF;
 class PackManager
 {
   public:
-    PackManager(PackHost* host, TextRegistry* texts);
+    // world answers the folders, the entity memberships, the texts parse and event 9; samples (may be null)
+    // stops a sample before it is unloaded. Both are observed, not owned.
+    PackManager(WorldServices* world, TextRegistry* texts, SampleStopper* samples);
     ~PackManager();
 
     PackManager(const PackManager&) = delete;
@@ -77,8 +80,9 @@ class PackManager
     std::vector<uint8_t> LoadedPacksOf(ResourceHandle res) const;
     bool IsListedAndLoaded(int pack_id) const;
 
-    PackHost* host_;
+    WorldServices* world_;
     TextRegistry* texts_;
+    SampleStopper* samples_;
     std::vector<std::unique_ptr<Pack>> packs_;
     EngineString variant_match_;
     EngineString variant_prefix_;

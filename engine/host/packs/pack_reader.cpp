@@ -2,10 +2,10 @@
 // file's size before it is read, and each entry's data before its bytes are, so that a truncated or damaged
 // pack still delivers every sound entry and never reads outside the file.
 
+#include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/host/packs/pack_file_entry.h"
 #include "engine/host/packs/pack_manager.h"
-#include "engine/render/formats/byte_cursor.h"
 #include "platform/path.h"
 
 #include <memory>
@@ -172,7 +172,7 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
             data[size] = '\0';
             if (entry.type == RESOURCE_ETE)
             {
-                host_->ParseTexts(data, size, res, LoadedPacksOf(res));
+                world_->ParseTexts(data, size, res, LoadedPacksOf(res));
                 setResourceLoadState(res, true, true);
             }
             else

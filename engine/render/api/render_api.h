@@ -59,6 +59,9 @@ typedef void (*RenderCoreEngineLogFunc)(int level, const char* text);
 void setRenderCoreEngineLog(RenderCoreEngineLogFunc log);
 // The host's shadow level (its Root component's "shadow_level"), read when a pipeline runs; 0 until set.
 void setRenderCoreShadowLevel(int level);
+// The host's core log level (Ctrl+1 and Ctrl+2 change it): writeCoreLog writes "CoreLog.html" only while it
+// is 0 or more; -1 until set.
+void setRenderCoreLogLevel(int level);
 
 // Module functions.
 bool initRenderCore(int shaderLevel);

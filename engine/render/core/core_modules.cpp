@@ -1,6 +1,6 @@
 #include "engine/render/core/core_modules.h"
 
-#include "engine/host/base/engine_log.h"
+#include "engine/render/api/render_api.h"
 #include "engine/render/core/core_log.h"
 
 #include <cstdarg>
@@ -11,6 +11,9 @@ StatManager* gStatManager = nullptr;
 
 namespace
 {
+
+// The host's core log level, handed in with setRenderCoreLogLevel; the host starts the channel at -1.
+int gCoreLogLevel = -1;
 
 // Opened by the first write and kept open for the rest of the run, across releases of the core.
 CoreLogFile& CoreLogPage()
@@ -89,7 +92,12 @@ bool writeCoreLogPage()
 {
     if (gMessageQueue == nullptr)
         return true;
-    return CoreLogPage().write(*gMessageQueue, GetLogLevel(LOG_CHANNEL_CORE));
+    return CoreLogPage().write(*gMessageQueue, gCoreLogLevel);
+}
+
+void setRenderCoreLogLevel(int level)
+{
+    gCoreLogLevel = level;
 }
 
 void queueMessage(int level, const char* format, ...)

@@ -25,7 +25,7 @@ bool setEngineOption(int id, float value);
 float getEngineStat(int id, bool reset);
 bool endStatFrame();
 const char* popCoreMessage(int* level, float* time);
-// Writes to "CoreLog.html" in the working folder while the core log channel's level is 0 or more.
+// Writes to "CoreLog.html" in the working folder while the level of setRenderCoreLogLevel is 0 or more.
 bool writeCoreLogPage();
 
 // Adds value to a statistic (the renderer's counting); nothing before the modules exist.

@@ -3,7 +3,7 @@
 // Fields that the geometry and animation files share: 32-bit floats and the 256-byte name fields of morph
 // targets and animated entities.
 
-#include "engine/render/formats/byte_cursor.h"
+#include "engine/host/base/byte_cursor.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "engine/render/formats/sample_file.h"
 
-#include "engine/render/formats/byte_cursor.h"
+#include "engine/host/base/byte_cursor.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,18 +1,21 @@
-#include "engine/world/read_whole_file.h"
+#include "platform/read_whole_file.h"
 
 #include "platform/path.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <new>
 
-char* ReadWholeFile(const EngineString& path, size_t* size)
+namespace platform
 {
-    FILE* file = platform::OpenFile(path.CStr(), "rb");
+
+std::unique_ptr<char[]> ReadWholeFile(const char* name, size_t* size)
+{
+    FILE* file = OpenFile(name, "rb");
     if (file == nullptr)
     {
         return nullptr;
     }
-    char* buffer = nullptr;
+    std::unique_ptr<char[]> buffer;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
     {
@@ -21,12 +24,11 @@ char* ReadWholeFile(const EngineString& path, size_t* size)
     // A folder opens on Linux but has no length to read.
     if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0)
     {
-        buffer = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        buffer.reset(new (std::nothrow) char[static_cast<size_t>(length) + 1]);
         if (buffer != nullptr &&
-            std::fread(buffer, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length))
+            std::fread(buffer.get(), 1, static_cast<size_t>(length), file) != static_cast<size_t>(length))
         {
-            std::free(buffer);
-            buffer = nullptr;
+            buffer.reset();
         }
     }
     std::fclose(file);
@@ -34,10 +36,12 @@ char* ReadWholeFile(const EngineString& path, size_t* size)
     {
         return nullptr;
     }
-    buffer[length] = '\0';
+    buffer[static_cast<size_t>(length)] = '\0';
     if (size != nullptr)
     {
         *size = static_cast<size_t>(length);
     }
     return buffer;
 }
+
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "engine/host/start_settings.h"
+#include "engine/host/main/start_settings.h"
 
 #include "common/xml/xml_node.h"
 #include "engine/render/formats/xml_values.h"

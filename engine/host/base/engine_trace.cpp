@@ -1,4 +1,4 @@
-#include "engine/host/engine_trace.h"
+#include "engine/host/base/engine_trace.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/host/window_icon.h"
+#include "engine/host/main/window_icon.h"
 
 #include <GLFW/glfw3.h>
 #include <stb/stb_image.h>

@@ -1,13 +1,13 @@
-#include "engine/host/engine_main.h"
+#include "engine/host/main/engine_main.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/engine_trace.h"
 #include "engine/host/core_render.h"
-#include "engine/host/developer_keys.h"
-#include "engine/host/engine_trace.h"
 #include "engine/host/keyboard_input.h"
+#include "engine/host/main/developer_keys.h"
+#include "engine/host/main/start_settings.h"
+#include "engine/host/main/window_icon.h"
 #include "engine/host/render_calls.h"
-#include "engine/host/start_settings.h"
-#include "engine/host/window_icon.h"
 #include "engine/world/world.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -228,7 +228,7 @@ int RunEngine(int argc, const char* const* argv)
         world.GetCore()->LoadCoreResources(true);
         world.GetRoot()->SetFlag(1, false);
         world.GetRoot()->SetFlag(1, true);
-        g_debug_lines = 0;
+        world.GetCore()->SetDebugLines(false, world.GetCore()->GetDebugSkeletons());
         loaded = world.LoadBuild(build_path);
         if (loaded)
         {

@@ -1,11 +1,11 @@
-#include "engine/host/developer_keys.h"
+#include "engine/host/main/developer_keys.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/engine_trace.h"
 #include "engine/host/core_render.h"
-#include "engine/host/engine_trace.h"
 #include "engine/host/key_state.h"
+#include "engine/host/main/start_settings.h"
 #include "engine/host/render_calls.h"
-#include "engine/host/start_settings.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/world/world.h"
 
@@ -120,8 +120,8 @@ bool HandleDeveloperKeys(World& world, DeveloperToggles& toggles, const EngineSt
     }
     if (Released(world, KEY_F5))
     {
-        g_debug_lines = !g_debug_lines;
-        g_debug_skeletons = !g_debug_skeletons;
+        CoreRender* core = world.GetCore();
+        core->SetDebugLines(!core->GetDebugLines(), !core->GetDebugSkeletons());
     }
     if (Released(world, KEY_F6))
     {

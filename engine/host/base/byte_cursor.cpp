@@ -1,4 +1,4 @@
-#include "engine/render/formats/byte_cursor.h"
+#include "engine/host/base/byte_cursor.h"
 
 #include <cstring>
 

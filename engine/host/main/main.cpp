@@ -1,4 +1,4 @@
-#include "engine/host/engine_main.h"
+#include "engine/host/main/engine_main.h"
 
 int main(int argc, char** argv)
 {

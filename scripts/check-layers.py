@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Fails when an #include or a CMake link runs up the engine's layers, or when the links form a cycle.
+
+The layers, from the bottom up (each folder one library; the longest matching folder decides):
+  platform < common/xml < engine/host/base < engine/render < engine/host < engine/world < engine/script
+  < engine/host/main
+The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
+"""
+
+import os
+import re
+import sys
+
+LAYERS = [
+    # (folder, rank)
+    ("platform", 0),
+    ("common/xml", 1),
+    ("engine/host/base", 2),
+    ("engine/render", 3),
+    ("engine/host", 4),
+    ("engine/world", 5),
+    ("engine/script", 6),
+    ("engine/host/main", 7),
+]
+# What the launcher may use, besides itself.
+LAUNCHER_USES = {"platform", "common/xml"}
+
+SOURCE_EXTENSIONS = (".cpp", ".c", ".h", ".hpp")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+LINK = re.compile(r"target_link_libraries\s*\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.S)
+TARGET = re.compile(r"\b(?:velmoth_add_library|add_library|add_executable)\s*\(\s*([A-Za-z0-9_]+)")
+
+
+def layer_of(path):
+    """The folder of the layer that holds path (a path relative to the project root), or None."""
+    best = None
+    for folder, _ in LAYERS:
+        if path == folder or path.startswith(folder + "/"):
+            if best is None or len(folder) > len(best):
+                best = folder
+    if best is None and (path == "launcher" or path.startswith("launcher/")):
+        best = "launcher"
+    return best
+
+
+def rank_of(folder):
+    for layer_folder, rank in LAYERS:
+        if layer_folder == folder:
+            return rank
+    return None
+
+
+def allowed(user, used):
+    """Whether a file or target of layer user may use one of layer used."""
+    if user == used:
+        return True
+    if user == "launcher":
+        return used in LAUNCHER_USES
+    if used == "launcher":
+        return False
+    return rank_of(used) <= rank_of(user)
+
+
+def source_files(root):
+    for top in [folder for folder, _ in LAYERS if "/" not in folder] + ["common", "engine", "launcher"]:
+        for folder, _, files in os.walk(os.path.join(root, top)):
+            for name in files:
+                if name.endswith(SOURCE_EXTENSIONS):
+                    yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def include_faults(root):
+    faults = []
+    for path in sorted(set(source_files(root))):
+        user = layer_of(path)
+        if user is None:
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                used = layer_of(match.group(1))
+                if used is not None and not allowed(user, used):
+                    faults.append("%s:%d: includes %s (%s may not use %s)" % (path, number, match.group(1), user,
+                                                                             used))
+    return faults
+
+
+def cmake_files(root):
+    """(path relative to root, text without comments) of every CMake file of the project."""
+    for folder, folders, files in os.walk(root):
+        if os.path.relpath(folder, root) == ".":
+            folders[:] = [name for name in folders if name not in ("build", ".git")]
+        for name in files:
+            if name == "CMakeLists.txt" or name.endswith(".cmake"):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8", errors="replace") as cmake:
+                    yield os.path.relpath(path, root), re.sub(r"#[^\n]*", "", cmake.read())
+
+
+def target_layers(root):
+    """The layer of every target defined in a layer's folder (the libraries, velmoth, fennrow ...)."""
+    layers = {}
+    for path, text in cmake_files(root):
+        layer = layer_of(os.path.dirname(path))
+        if layer is not None:
+            for match in TARGET.finditer(text):
+                layers[match.group(1)] = layer
+    return layers
+
+
+def link_edges(root, layers):
+    """(user target, used target, CMake file) for every link between the project's own targets."""
+    edges = []
+    for path, text in cmake_files(root):
+        for match in LINK.finditer(text):
+            user = match.group(1)
+            for used in match.group(2).split():
+                if used in layers and user in layers:
+                    edges.append((user, used, path))
+    return edges
+
+
+def link_faults(edges, layers):
+    faults = []
+    for user, used, path in edges:
+        if not allowed(layers[user], layers[used]):
+            faults.append("%s: %s links %s (%s may not use %s)" % (path, user, used, layers[user], layers[used]))
+    return faults
+
+
+def cycle_faults(edges):
+    graph = {}
+    for user, used, _ in edges:
+        if user != used:
+            graph.setdefault(user, set()).add(used)
+    faults = []
+    state = {}
+
+    def visit(target, trail):
+        state[target] = "open"
+        for used in sorted(graph.get(target, ())):
+            if state.get(used) == "open":
+                cycle = trail[trail.index(used):] + [used]
+                faults.append("link cycle: " + " -> ".join(cycle))
+            elif used not in state:
+                visit(used, trail + [used])
+        state[target] = "done"
+
+    for target in sorted(graph):
+        if target not in state:
+            visit(target, [target])
+    return faults
+
+
+def main():
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    layers = target_layers(root)
+    edges = link_edges(root, layers)
+    faults = include_faults(root) + link_faults(edges, layers) + cycle_faults(edges)
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    if faults:
+        print("check-layers: %d fault(s)" % len(faults), file=sys.stderr)
+        return 1
+    print("check-layers: %d links between the project's libraries, none upward, no cycle" % len(edges))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
