@@ -1,24 +1,21 @@
 #pragma once
 
-// The World's services for fuzzing the pack manager: fixed folders below a base folder the target chooses, and a texts
-// parse that only checks the block it is handed ends with its terminator and reads every byte of it.
+// The World's services for fuzzing the pack manager: fixed folders below a base folder the target chooses,
+// and a texts parse that only checks the block it is handed ends with its terminator and reads every byte of
+// it.
 
-#include "engine/host/world_services.h"
+#include "tests/support/neutral_world_services.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class SinkPackHost : public WorldServices
+class SinkPackHost : public NeutralWorldServices
 {
   public:
     explicit SinkPackHost(const char* base) : base_(base) {}
 
-    void* GetWindow() const override { return nullptr; }
     EngineString GetBaseFolder() const override { return base_; }
-    EngineString GetDataFolder() const override { return "DataPC"; }
-    void PacksChanged() override {}
-    void RemoveEntityPacks(uint32_t, const char*) override {}
     void ParseTexts(const char* data, size_t size, ResourceHandle, const std::vector<uint8_t>&) override
     {
         if (data[size] != '\0')

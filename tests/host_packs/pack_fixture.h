@@ -7,6 +7,7 @@
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/texts/text_registry.h"
 #include "platform/temp_folder.h"
+#include "tests/support/neutral_world_services.h"
 #include "tools/pack_writer/pack_writer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-class RecordingHost : public WorldServices, public SampleStopper
+class RecordingHost : public NeutralWorldServices, public SampleStopper
 {
   public:
     struct Parse
@@ -26,9 +27,7 @@ class RecordingHost : public WorldServices, public SampleStopper
         std::vector<uint8_t> pack_ids;
     };
 
-    void* GetWindow() const override { return nullptr; }
     EngineString GetBaseFolder() const override { return base.c_str(); }
-    EngineString GetDataFolder() const override { return "DataPC"; }
     void PacksChanged() override { ++packs_changed; }
     void RemoveEntityPacks(uint32_t index, const char* name) override { removed.emplace_back(index, name); }
     void ParseTexts(const char* data, size_t size, ResourceHandle texts,
