@@ -1,6 +1,6 @@
 #include "engine/render/formats/image_decoder.h"
 
-#include "engine/render/formats/byte_cursor.h"
+#include "engine/host/base/byte_cursor.h"
 
 #include <stb/stb_image.h>
 
