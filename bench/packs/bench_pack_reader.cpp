@@ -4,7 +4,7 @@
 // manager, not of a resource's parser. The packs are written with the project's pack writer into a
 // temporary folder that is removed at the end.
 
-#include "engine/host/packs/pack_host.h"
+#include "tests/support/neutral_world_services.h"
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
@@ -42,15 +42,10 @@ class BlockResource : public Resource
 };
 long BlockResource::terminators = 0;
 
-class QuietHost : public PackHost
+class QuietHost : public NeutralWorldServices
 {
   public:
     EngineString GetBaseFolder() const override { return "."; }
-    EngineString GetDataFolder() const override { return "DataPC"; }
-    void PacksChanged() override {}
-    void RemoveEntityPacks(uint32_t, const char*) override {}
-    void ParseTexts(const char*, size_t, ResourceHandle, const std::vector<uint8_t>&) override {}
-    void StopSample(ResourceHandle) override {}
 };
 
 struct PackCase
@@ -107,7 +102,7 @@ double PackRead(const std::string& path, int entries)
     TextRegistry texts;
     double seconds = 0.0;
     {
-        PackManager packs(&host, &texts);
+        PackManager packs(&host, &texts, nullptr);
         BlockResource::terminators = 0;
         const auto start = std::chrono::steady_clock::now();
         const bool read = packs.ReadPackFile(path.c_str(), 0);
