@@ -84,6 +84,10 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
     InitInput();
     keyboard_ = new KeyboardInput(this);
     mouse_ = new MouseInput(this);
+    sound_ = std::make_unique<CoreSound>(world_, sound_device_name_, CoreSound::CHANNEL_COUNT);
+    // Without a device the engine runs silent: there is no sound service then.
+    if (!sound_->Init())
+        sound_.reset();
 
     ShowLoadScreen(load_screen);
 }
@@ -99,6 +103,8 @@ CoreRender::~CoreRender()
     delete keyboard_;
     keyboard_ = nullptr;
     ReleaseInput();
+    // After the packs: unloading their samples stops the channels that play them.
+    sound_.reset();
     setRenderCoreEngineLog(nullptr);
     render_calls::StopRenderCore();
 }
@@ -171,6 +177,7 @@ InputGeometry CoreRender::GetInputGeometry() const
 
 void CoreRender::StopSample(ResourceHandle sample)
 {
-    // The sound service is not part of the core object yet: no channel plays anything to stop.
-    (void)sample;
+    const int SAMPLE_PCM_PARAM = 1105;
+    if (sound_ != nullptr)
+        sound_->StopSample(getResourceData(sample, SAMPLE_PCM_PARAM));
 }

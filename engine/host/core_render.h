@@ -12,6 +12,7 @@
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/packs/resource_lookup.h"
 #include "engine/host/packs/sample_stopper.h"
+#include "engine/host/sound/core_sound.h"
 #include "engine/host/texts/text_registry.h"
 #include "engine/host/world_services.h"
 #include "engine/render/api/render_api.h"
@@ -19,6 +20,7 @@
 #include "engine/render/math/vec3.h"
 
 #include <cstdint>
+#include <memory>
 
 class KeyboardInput;
 class SystemReport;
@@ -133,6 +135,8 @@ class CoreRender : private SampleStopper
     OIS::Mouse* GetMouseDevice() const { return mouse_device_; }
     KeyboardInput* GetKeyboard() const { return keyboard_; }
     MouseInput* GetMouse() const { return mouse_; }
+    // The sound service; null when the engine runs silent (no sound device).
+    CoreSound* GetSound() const { return sound_.get(); }
 
     // Captures both devices once (the main loop's focus return).
     void CaptureInputDevices();
@@ -239,6 +243,7 @@ class CoreRender : private SampleStopper
     int shader_level_;
     bool use_pack_files_;
     EngineString sound_device_name_;
+    std::unique_ptr<CoreSound> sound_; // null when no device opened
 
     // Declared in this order: the pack manager reaches the text registry, and both outlive nothing of it.
     TextRegistry texts_;
