@@ -149,8 +149,22 @@ void World::MeasureFrame()
     average_rate_ = sum * 0.125f;
 }
 
-// The sound channels follow the run state once CoreRender carries its sound service; without one there is
-// nothing to pause, resume or stop.
-void World::PauseSounds() {}
-void World::ResumeSounds() {}
-void World::StopSounds() {}
+// The sound channels follow the run state; an engine without a sound device has nothing to pause, resume
+// or stop.
+void World::PauseSounds()
+{
+    if (core_ != nullptr && core_->GetSound() != nullptr)
+        core_->GetSound()->PauseSources();
+}
+
+void World::ResumeSounds()
+{
+    if (core_ != nullptr && core_->GetSound() != nullptr)
+        core_->GetSound()->UnpauseSources();
+}
+
+void World::StopSounds()
+{
+    if (core_ != nullptr && core_->GetSound() != nullptr)
+        core_->GetSound()->StopAllSources();
+}
