@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # build
-  cmake g++ make pkg-config
+  cmake g++ make pkg-config python3
   libglfw3-dev libois-dev libopenal-dev libogg-dev libvorbis-dev libtheora-dev libstb-dev
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libgtest-dev libgmock-dev
   # tests, tools and benchmarks
