@@ -5,33 +5,13 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/world/component_kind_table.h"
+#include "engine/world/handlers/built_in_kinds.h"
 #include "engine/world/variable_value.h"
 
 #include <algorithm>
 
 namespace
 {
-
-// A kind that a build's scripts define: it gets the per-frame event only when its build record asks.
-class ScriptComponentType : public ComponentType
-{
-  public:
-    ScriptComponentType(World& world, const char* name) : ComponentType(world, name, KIND_CODE_SCRIPT)
-    {
-        SetEventFlag(EVENT_FLAG_FRAME, false);
-    }
-};
-
-std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, uint32_t code)
-{
-    if (code == KIND_CODE_SCRIPT)
-    {
-        return std::unique_ptr<ComponentType>(new ScriptComponentType(world, name));
-    }
-    // The built-in kinds with handlers get classes of their own as the handlers are written; until then
-    // every code takes the base kind.
-    return std::unique_ptr<ComponentType>(new ComponentType(world, name, code));
-}
 
 // Adds one variable of a table row with its default as a value buffer of its type.
 void AddRowVariable(ComponentType& kind, const KindVariableRow& row)
