@@ -93,6 +93,43 @@ class World : public WorldServices
     // Writes the last rendered frame as an uncompressed TGA to "Screenshots\<name>" (the folder must exist).
     void SaveScreenshot(EngineString name);
 
+    // --- Save games, save slots and node files ---
+    // Saves live in "<base folder>\saves" (never created here). Every file is written to a temporary file
+    // beside it and renamed over the old one only when the whole file reached the disk, so a failed or
+    // interrupted save keeps the old one. Writers return false (one log line) when the file was not written.
+    //
+    // Rebuilds the slot list: the ".egs" files from the first-th on, at most maximum of them. True.
+    bool ListGameSaves(int first, int maximum);
+    // The number of ".egs" files the last listing found, in range or not.
+    uint32_t GetSaveFileCount() const { return save_file_count_; }
+    uint32_t GetSaveSlotCount() const { return static_cast<uint32_t>(save_slots_.size()); }
+    // "" / 0 when i is not below the slot count.
+    EngineString GetSaveSlotTitle(int i) const;
+    EngineString GetSaveSlotPath(int i) const;
+    uint32_t GetSaveSlotThumbnail(int i) const;
+    // LoadGame of the slot's path; false when i is not below the slot count.
+    bool LoadGameSlot(int i);
+    void FreeGameSaves();
+    // index >= 0 overwrites that slot's file (false when there is no such slot); index < 0 writes the first
+    // free "Save%04d.egs".
+    bool SaveGameSave(int index, EngineString title);
+    // Header with the title and the current thumbnail, then the world's changed state.
+    bool SaveGame(EngineString path, EngineString title);
+    // Captures the thumbnail of the next save from the last rendered frame.
+    void StoreGameSaveScreen(int width, int height);
+    // Restores the build's state and applies the save over it. A file that does not open or does not start
+    // with a save header is refused (false, one log line) and the world is left as it was.
+    bool LoadGame(EngineString path);
+    // The whole state of the entity's subtree. A null entity writes nothing and returns false.
+    bool SaveNode(EngineString path, Entity* entity);
+    // Applies a node file to the running world (neither stopped nor restarted); false when it cannot be
+    // opened.
+    bool LoadNode(EngineString path);
+
+    // Ctrl+F5: lines over the finished frame for regions, grids, cameras, skeletons, shapes, entity origins
+    // and the view edges.
+    void DrawDebugOverlay();
+
     // --- Component kinds ---
     uint32_t RegisterComponentKind(const char* name, uint32_t kind_code, int32_t update_order);
     // The same for a kind object made by its owner (a class with a handler of its own).
