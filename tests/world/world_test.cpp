@@ -62,15 +62,17 @@ TEST_F(WorldTest, RunStatesFollowPlayPauseAndStop)
 TEST_F(WorldTest, GameTimeStandsStillWhilePaused)
 {
     world_->Play(false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    clock_->Advance(30000);
     world_->UpdateGameTime();
     uint32_t at_pause = world_->GetGameTime();
+    EXPECT_GT(at_pause, 0u);
     world_->Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clock_->Advance(200000);
     world_->Play(false);
-    uint32_t after = world_->GetGameTime();
-    EXPECT_GE(after, at_pause);
-    EXPECT_LT(after - at_pause, 100u) << "the pause counted";
+    EXPECT_EQ(world_->GetGameTime(), at_pause) << "the pause counted";
+    clock_->Advance(40000);
+    world_->UpdateGameTime();
+    EXPECT_EQ(world_->GetGameTime(), at_pause + 40u) << "the time after the pause counts";
     // Two updates in a row: a zero step counts as 1.
     world_->UpdateGameTime();
     world_->UpdateGameTime();

@@ -5,8 +5,10 @@
 #include "engine/host/core_render.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/main/developer_keys.h"
+#include "engine/host/main/focus_pause.h"
 #include "engine/host/main/start_settings.h"
 #include "engine/host/main/window_icon.h"
+#include "engine/host/main/window_size_limit.h"
 #include "engine/host/render_calls.h"
 #include "engine/world/world.h"
 #include "platform/clock.h"
@@ -75,6 +77,28 @@ EngineString FullBuildPath(const EngineString& build_path)
     return EngineString(full.c_str());
 }
 
+// A size the display cannot give is held to the largest it can, with a log line, instead of failing in X.
+void HoldWindowSize(GraphicsSettings& settings)
+{
+    int desktop_width = 0;
+    int desktop_height = 0;
+    if (platform::GetDesktopSize(&desktop_width, &desktop_height) && settings.width <= desktop_width &&
+        settings.height <= desktop_height)
+    {
+        return; // the desktop's own size is always there: no probe window needed
+    }
+    int max_width = 0;
+    int max_height = 0;
+    ProbeLargestWindowSize(&max_width, &max_height);
+    const int asked_width = settings.width;
+    const int asked_height = settings.height;
+    if (ClampWindowSize(&settings.width, &settings.height, max_width, max_height))
+    {
+        EngineLog(-1, "Window size %dx%d is larger than the display allows; using %dx%d", asked_width,
+                  asked_height, settings.width, settings.height);
+    }
+}
+
 GLFWwindow* OpenWindow(GraphicsSettings& settings)
 {
     glfwWindowHint(GLFW_SAMPLES, settings.antialiasing_level > 0 ? settings.antialiasing_level : 0);
@@ -121,22 +145,23 @@ void SwapBuffers(GLFWwindow* window)
 }
 
 // Focus: an inactive or iconified window pauses the world and slows the loop; the focus coming back resumes
-// it with cleared key states.
-void HandleFocus(GLFWwindow* window, World& world)
+// the pause it made, with cleared key states.
+void HandleFocus(GLFWwindow* window, World& world, FocusPause& focus)
 {
     bool active = glfwGetWindowAttrib(window, GLFW_FOCUSED) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
-    if (!active)
+    switch (focus.Decide(active, world.IsPaused()))
     {
-        if (!world.IsPaused())
-        {
-            world.Pause();
-        }
+    case FocusAction::None:
+        return;
+    case FocusAction::Pause:
+        world.Pause();
         platform::SleepMs(10);
         return;
-    }
-    if (!world.IsPaused())
-    {
+    case FocusAction::Idle:
+        platform::SleepMs(10);
         return;
+    case FocusAction::Resume:
+        break;
     }
     glfwWaitEventsTimeout(FOCUS_WAIT_SECONDS);
     CoreRender* core = world.GetCore();
@@ -157,9 +182,10 @@ void HandleFocus(GLFWwindow* window, World& world)
 void RunFrames(GLFWwindow* window, World& world, int antialiasing_level, const EngineString& build_path)
 {
     DeveloperToggles toggles;
+    FocusPause focus;
     while ((world.IsRunning() || world.IsPaused()) && !glfwWindowShouldClose(window))
     {
-        HandleFocus(window, world);
+        HandleFocus(window, world, focus);
         if (HandleDeveloperKeys(world, toggles, build_path))
         {
             return;
@@ -207,6 +233,7 @@ int RunEngine(int argc, const char* const* argv)
     {
         platform::GetDesktopSize(&settings.width, &settings.height);
     }
+    HoldWindowSize(settings);
     build_path = FullBuildPath(build_path);
     EngineString build_folder = CutAtLast(build_path, '\\');
 

@@ -63,6 +63,10 @@ void setRenderCoreShadowLevel(int level);
 // is 0 or more; -1 until set.
 void setRenderCoreLogLevel(int level);
 
+// The largest viewport the GL of the current context allows; needs no started render core. False when the
+// context cannot say.
+bool getLargestWindowSize(int* width, int* height);
+
 // Module functions.
 bool initRenderCore(int shaderLevel);
 void releaseRenderCore();
