@@ -94,23 +94,13 @@ class EngineInput : public ::testing::Test
 
 TEST_F(EngineInput, KeyPressesGiveDownUpAndDoubleClickWords)
 {
-    // Two releases 160 ms apart are a double click; 700 ms apart they are two single releases.
-    struct Case
-    {
-        int gap_ms;
-        std::vector<std::string> texts;
-    };
-    const Case cases[] = {
-        {80, {" A_DOWN", " A_UP", " A_DOWN", " A_DOUBLE_CLICK"}},
-        {620, {" A_DOWN", " A_UP", " A_DOWN", " A_UP"}},
-    };
-    for (const Case& c : cases)
-    {
-        size_t offset = Now();
-        Press("a", "keydown", "keyup", 80, c.gap_ms);
-        Press("a", "keydown", "keyup", 80, 700);
-        EXPECT_EQ(Texts(*engine_, offset, "keys"), c.texts) << c.gap_ms;
-    }
+    // A smoke test of the real program: two quick releases are a double click. Where the double-click time
+    // ends is the keyboard unit tests' (their clock is stepped, not waited for).
+    size_t offset = Now();
+    Press("a", "keydown", "keyup", 80, 80);
+    Press("a", "keydown", "keyup", 80, 700);
+    EXPECT_EQ(Texts(*engine_, offset, "keys"),
+              (std::vector<std::string>{" A_DOWN", " A_UP", " A_DOWN", " A_DOUBLE_CLICK"}));
 }
 
 TEST_F(EngineInput, AHeldKeyStaysDownWithoutRepeatsAndJoinsOtherKeysInScanCodeOrder)

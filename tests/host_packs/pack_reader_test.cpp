@@ -3,6 +3,8 @@
 #include "engine/host/packs/pack_file_entry.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 using pack_writer::PackEntry;
 
@@ -93,8 +95,15 @@ TEST_F(PackTest, StreamedEntryIsNotReadAndTextsGetTheLoadedPacksOfTheirResource)
     ASSERT_TRUE(packs_.ReadPackFile(PackPath("p").c_str(), 1));
     ASSERT_EQ(host_.parses.size(), 1u);
     EXPECT_EQ(host_.parses[0].pack_ids, std::vector<uint8_t>{1});
-    EXPECT_NE(Find(RESOURCE_EFI, "films\\intro.ogv"), 0);
-    EXPECT_EQ(PacksOf(Find(RESOURCE_EFI, "films\\intro.ogv")), std::vector<int>{1});
+    const ResourceHandle film = Find(RESOURCE_EFI, "films\\intro.ogv");
+    ASSERT_NE(film, 0);
+    EXPECT_EQ(PacksOf(film), std::vector<int>{1});
+    // The film player reads the film from the pack itself: where its bytes start (1400) and which file
+    // (1401).
+    std::ifstream pack(PackPath("p"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(pack)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(getResourceParami(film, 1400), static_cast<int>(bytes.find("FILM")));
+    EXPECT_STREQ(getResourceParamstr(film, 1401), PackPath("p").c_str());
 }
 
 // Pack files come from outside: whatever their directory claims, only what lies inside the file is read, a
