@@ -126,6 +126,12 @@ class CoreRender : private SampleStopper
     const Matrix4& GetViewProjection() const { return view_projection_; }
     // The world's viewport handling sets these.
     void SetCameraPlanes(float fov, float near_plane, float far_plane);
+    float GetFieldOfView() const { return field_of_view_; }
+    float GetNearPlane() const { return near_plane_; }
+    float GetFarPlane() const { return far_plane_; }
+    // The 2D layer's mapping of design pixels (y down) to the overlay space 0..1 (y up).
+    void SetOverlayTransform(const Matrix4& transform) { overlay_transform_ = transform; }
+    const Matrix4& GetOverlayTransform() const { return overlay_transform_; }
 
     // Input devices: created by the constructor; re-created on request (Tab held on focus return).
     void InitInput();

@@ -9,6 +9,7 @@
 #include "engine/host/input_event_text.h"
 #include "engine/host/key_state.h"
 #include "engine/host/world_services.h"
+#include "engine/render/math/vec3.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
 #include "engine/world/game_shell_link.h"
@@ -208,6 +209,8 @@ class World : public WorldServices
     EntityHandle GetViewportCamera(int code) const;
     // The Viewport handler registers the entity and the camera that serve a code.
     void SetViewport(int code, EntityHandle entity, EntityHandle camera);
+    // The VIEWPORT_PRIMARY camera that the frame took (the previous frame's while the Viewports apply).
+    EntityHandle GetFrameCamera() const { return frame_camera_; }
     KeyState GetKeyState(uint32_t scan_code) const;
     void GetInheritedLayerAndAlpha(EntityHandle handle, int* layer, float* alpha);
     // A pack whose name begins with match is first looked for as prefix followed by its name.
@@ -222,6 +225,9 @@ class World : public WorldServices
     void GetCameraPosition(float* position);
     void ScreenToWorldDirection(float* direction, float x, float y);
     void ProjectToScreen(float* position, float x, float y, float z);
+    // Where the view ray through the cursor position (x, y) meets the plane y = 0 of the entity's frame, in
+    // world space; (0, 0, 0) when the entity or its node's matrix is missing. Written to out and returned.
+    Vec3 ScreenToEntityPlane(Vec3* out, EntityHandle entity, float x, float y);
 
     // --- Game shell ---
     void SetGameShell(std::unique_ptr<GameShellLink> shell) { game_shell_ = std::move(shell); }

@@ -85,7 +85,9 @@ bool RegionPoints(Entity* entity, uint32_t kind_index, std::vector<float>& point
     return true;
 }
 
-bool WindingContains(const std::vector<float>& points, float qx, float qy)
+} // namespace
+
+bool PolygonWindsAround(const std::vector<float>& points, float qx, float qy)
 {
     int winding = 0;
     const size_t count = points.size() / 2;
@@ -108,8 +110,6 @@ bool WindingContains(const std::vector<float>& points, float qx, float qy)
     return winding != 0;
 }
 
-} // namespace
-
 bool Region2DContains(float x, float y, Entity* entity)
 {
     std::vector<float> points;
@@ -124,14 +124,14 @@ bool Region2DContains(float x, float y, Entity* entity)
         return true;
     }
     const Vec3 local = Matrix4(absolute).inverted() * Vec3(x, y, 0.0f);
-    return WindingContains(points, local.x, local.y);
+    return PolygonWindsAround(points, local.x, local.y);
 }
 
 bool Region3DContains(float x, float y, float z, Entity* entity)
 {
     (void)y;
     std::vector<float> points;
-    return RegionPoints(entity, KIND_INDEX_REGION3D, points) && WindingContains(points, x, z);
+    return RegionPoints(entity, KIND_INDEX_REGION3D, points) && PolygonWindsAround(points, x, z);
 }
 
 bool World::GetEntityTransform(EntityHandle handle, float* position, float* rotation, float* scale, float* matrix)

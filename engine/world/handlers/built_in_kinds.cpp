@@ -2,7 +2,18 @@
 
 #include "engine/world/handlers/built_in_kinds.h"
 
+#include "engine/world/cursor_picking.h"
+#include "engine/world/handlers/bone_kind.h"
+#include "engine/world/handlers/camera_kind.h"
+#include "engine/world/handlers/cursor_in_out_kind.h"
+#include "engine/world/handlers/cursor_present_kind.h"
+#include "engine/world/handlers/environment_kind.h"
+#include "engine/world/handlers/input_scanner_kinds.h"
+#include "engine/world/handlers/light_kind.h"
+#include "engine/world/handlers/root_kind.h"
 #include "engine/world/handlers/script_kind.h"
+#include "engine/world/handlers/transform_kind.h"
+#include "engine/world/handlers/viewport_kind.h"
 
 std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, uint32_t code)
 {
@@ -10,6 +21,34 @@ std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, 
     {
     case KIND_CODE_SCRIPT:
         return std::unique_ptr<ComponentType>(new ScriptComponentType(world, name));
+    case 0x0200:
+        return std::unique_ptr<ComponentType>(new RootKind(world, name, code));
+    case 0x0A02:
+        return std::unique_ptr<ComponentType>(new Node2DKind(world, name, code));
+    case 0x1203:
+        return std::unique_ptr<ComponentType>(new Node3DKind(world, name, code));
+    case 0x1204:
+        return std::unique_ptr<ComponentType>(new CameraKind(world, name, code));
+    case 0x1205:
+        return std::unique_ptr<ComponentType>(new LightKind(world, name, code));
+    case 0x1208:
+        return std::unique_ptr<ComponentType>(new BoneKind(world, name, code));
+    case 0x0210:
+        return std::unique_ptr<ComponentType>(new EnvironmentKind(world, name, code));
+    case 0x121C:
+        return std::unique_ptr<ComponentType>(new TrackToCameraKind(world, name, code));
+    case 0x021D:
+        return std::unique_ptr<ComponentType>(new ViewportKind(world, name, code));
+    case 0x001E:
+        return std::unique_ptr<ComponentType>(new CursorScannerKind(world, name, code));
+    case 0x001F:
+        return std::unique_ptr<ComponentType>(new CursorPresentKind(world, name, code));
+    case 0x0020:
+        return std::unique_ptr<ComponentType>(new CursorInOutKind(world, name, code));
+    case 0x0021:
+        return std::unique_ptr<ComponentType>(new InputScannerKind(world, name, code, EVENT_KEY));
+    case 0x0022:
+        return std::unique_ptr<ComponentType>(new InputScannerKind(world, name, code, EVENT_MOUSE));
     default:
         break;
     }

@@ -42,7 +42,7 @@ void HandlerKind::OnMessage(int message, ComponentHandle handle, WorldEvent* eve
         OnInputEvent(message, handle, *event);
         return;
     }
-    if (kind == EVENT_NOTICE && !IsChanged(handle) && !IsForcedMessage(message))
+    if (kind == EVENT_NOTICE && !AppliesEveryNotice() && !IsChanged(handle) && !IsForcedMessage(message))
     {
         return;
     }

@@ -40,6 +40,8 @@ class HandlerKind : public ComponentType
     virtual void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) = 0;
     // Most handlers need the owner's render node and skip an instance without one.
     virtual bool RequiresRenderNode() const { return true; }
+    // A kind that follows something outside its values (the camera) applies at every notice, changed or not.
+    virtual bool AppliesEveryNotice() const { return false; }
     // Key (3) and mouse (4) events are ignored by the shared frame; a kind that answers them overrides this.
     virtual void OnInputEvent(int message, ComponentHandle handle, WorldEvent& event)
     {

@@ -1,0 +1,15 @@
+#pragma once
+
+// The Light kind: a light node under the entity's node with the light's radius, cone, colour, power and
+// shadow settings. Shadows are cast only while the renderer runs at shadow level 2 or more.
+
+#include "engine/world/handlers/handler_kind.h"
+
+class LightKind : public HandlerKind
+{
+  public:
+    LightKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+
+  protected:
+    void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
+};
