@@ -9,6 +9,7 @@
 #include "engine/world/variable_type.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace
@@ -147,6 +148,15 @@ void DumpComponent(World& world, ComponentHandle handle, const std::string& inde
                                 [&](void* buffer) { kind->GetInstanceValue(instance, v, buffer, e); });
             }
             out << "]\n";
+            continue;
+        }
+        if (std::strncmp(variable->name.CStr(), "@render_", 8) == 0)
+        {
+            // A render handle's number follows the order in which the render core made its objects, which
+            // differs between equal worlds built along different roads: only whether there is one counts.
+            int32_t render_handle = 0;
+            kind->GetInstanceValue(instance, v, &render_handle, 0);
+            out << (render_handle != 0 ? "handle" : "none") << "\n";
             continue;
         }
         out << ReadText(world, type, [&](void* buffer) { kind->GetInstanceValue(instance, v, buffer, 0); })
