@@ -13,6 +13,10 @@ void InstallVariableOpcodes(ScriptMachine& machine);
 void InstallCallOpcodes(ScriptMachine& machine);
 void InstallValueOpcodes(ScriptMachine& machine);
 void InstallTextOpcodes(ScriptMachine& machine);
+void InstallTextTellSoundOpcodes(ScriptMachine& machine);
+// The sample and length commands of that family, which it installs.
+void InstallSoundOpcodes(ScriptMachine& machine);
+void InstallCursorOpcodes(ScriptMachine& machine);
 
 // Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);

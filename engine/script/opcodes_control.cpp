@@ -192,7 +192,12 @@ int ReturnScene(ScriptMachine&, ScriptProcess&)
 
 int SetOnMouse(ScriptMachine& m, ScriptProcess&)
 {
-    return ResultWithName(m, PS_SETONMOUSE);
+    // A null identifier (a name index that names nothing) takes the object off the mouse.
+    const char* name = m.Stack().pop_ident(nullptr, nullptr, false);
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    m.SetResult(name ? name : "", 0);
+    return PS_SETONMOUSE;
 }
 
 int LoadGame(ScriptMachine& m, ScriptProcess&)

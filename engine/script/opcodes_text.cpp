@@ -46,10 +46,17 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
     for (int i = 0; i < count; ++i)
     {
         const StackEntry& value = values[i];
-        const size_t percent = format.find('%', position);
+        size_t percent = format.find('%', position);
+        // A "%%" before the next conversion is a plain "%" and takes no value.
+        while (percent != std::string::npos && percent + 1 < format.size() && format[percent + 1] == '%')
+        {
+            Append(out, format.c_str() + position, percent + 1 - position);
+            position = percent + 2;
+            percent = format.find('%', position);
+        }
         if (percent == std::string::npos)
         {
-            m.Printer().ScriptPrint("format text error: no format directive");
+            m.Printer().ScriptPrint("format text error: no format specification");
             return false;
         }
         size_t scan = percent + 1;
@@ -59,7 +66,7 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
         {
             if (scan >= format.size())
             {
-                m.Printer().ScriptPrint("format text error: bad format directive");
+                m.Printer().ScriptPrint("format text error: bad format specification");
                 return false;
             }
             char c = format[scan];
@@ -101,7 +108,7 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
                     spec += c;
                 else if (std::strchr("hlLqjzt", c) == nullptr)
                 {
-                    m.Printer().ScriptPrint("format text error: bad format directive");
+                    m.Printer().ScriptPrint("format text error: bad format specification");
                     return false;
                 }
                 continue;

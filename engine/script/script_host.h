@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+class CursorRegisters;
+class InputDispatch;
+class World;
+
 class ScriptHost
 {
   public:
@@ -78,4 +82,10 @@ class ScriptHost
     virtual void SetObjectOnMouse(const char* name) { (void)name; }
     // The quit command: World::Stop(0).
     virtual void StopWorld() {}
+
+    // The World the commands act on, and the input state and cursor registers that the game shell keeps
+    // beside the machine; null for a host without them, where the commands that need them do nothing.
+    virtual World* GetWorld() { return nullptr; }
+    virtual InputDispatch* GetInputDispatch() { return nullptr; }
+    virtual CursorRegisters* GetCursorRegisters() { return nullptr; }
 };

@@ -15,4 +15,6 @@ void ScriptMachine::InstallOpcodes()
     InstallCallOpcodes(*this);
     InstallValueOpcodes(*this);
     InstallTextOpcodes(*this);
+    InstallTextTellSoundOpcodes(*this);
+    InstallCursorOpcodes(*this);
 }

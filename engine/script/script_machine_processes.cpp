@@ -1,5 +1,6 @@
 // The process table: spawning records, their name tables, releasing and killing them, and the dump.
 
+#include "engine/script/input_dispatch.h"
 #include "engine/script/relative_name.h"
 #include "engine/script/script_machine.h"
 
@@ -416,7 +417,12 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
         stack_.FreeScriptValue(process.parameter_record);
         process.parameter_record = nullptr;
     }
-    // Unmatched disable_begin commands are undone with the process; the command lands with its family.
+    // Unmatched disable_begin commands are undone with the process, so a script that ends or is killed in a
+    // cut scene gives the player the input back; the "_Sys.disable_end" function is not called from here.
+    InputDispatch* input = host_.GetInputDispatch();
+    for (; process.disable_nesting > 0; --process.disable_nesting)
+        if (input != nullptr)
+            input->EndUserDisable();
     process.disable_nesting = 0;
     ReleaseLocals(process.locals, false);
     memory_.Free(process.name_table);

@@ -34,6 +34,17 @@ class WorldScriptHost : public ScriptHost
     uint32_t GetTextValue(uint32_t id) override;
     void StopWorld() override;
 
+    // The game shell's input state, cursor registers and frame counter. Until they are given, input counts
+    // as enabled, the cursor stands at (0, 0) and the frame counter at 0.
+    void SetInputServices(InputDispatch* input, CursorRegisters* cursor, std::function<uint32_t()> frame_counter);
+    World* GetWorld() override { return &world_; }
+    InputDispatch* GetInputDispatch() override { return input_; }
+    CursorRegisters* GetCursorRegisters() override { return cursor_; }
+    bool IsUserEnabled() override;
+    void CursorPosition(int32_t* x, int32_t* y) override;
+    void SetObjectOnMouse(const char* name) override;
+    uint32_t FrameCounter() override { return frame_counter_ ? frame_counter_() : 0; }
+
   private:
     // The shell's ResolveVariable: 1 resolved to a variable, -3 an index out of range, -1 otherwise.
     int ResolveVariable(EntityHandle* entity, uint32_t* code, const char* path, uint32_t index_count,
@@ -41,6 +52,9 @@ class WorldScriptHost : public ScriptHost
 
     World& world_;
     std::function<bool()> f12_source_;
+    InputDispatch* input_ = nullptr;
+    CursorRegisters* cursor_ = nullptr;
+    std::function<uint32_t()> frame_counter_;
     // Values handed out by reads, valid until the next read.
     char value_buffer_[2048] = {};
 };

@@ -202,6 +202,10 @@ class World : public WorldServices
     uint32_t GetTextValue(uint32_t text_id) const;
     bool ResourceExists(int kind, uint32_t id) const;
     int GetResourceLength(int kind, uint32_t id) const;
+    // The sample of that name id once at the entity's SoundEmitter, and the stop of the emitter sounds of an
+    // entity's subtree (0: every entity), through the sound service when the engine has one.
+    bool PlayEmitterSound(EntityHandle handle, uint32_t sample_id, float gain);
+    void StopEmitterSounds(EntityHandle handle);
     // Samples a named element of an animation resource (PackType 13) found by id; false for an empty name.
     bool GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a, float* translation_a,
                                    float* rotation_a, int time_b, float* translation_b, float* rotation_b) const;

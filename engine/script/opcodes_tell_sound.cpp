@@ -1,0 +1,168 @@
+// Samples on sound emitters, the lengths of resources and playbacks, and the local date and time as text.
+
+#include "engine/host/base/name_id.h"
+#include "engine/script/opcode_families.h"
+#include "engine/script/script_machine.h"
+#include "engine/script/tell_values.h"
+#include "engine/script/typed_entity_variables.h"
+#include "engine/world/entity.h"
+#include "engine/world/world.h"
+
+#include <ctime>
+#include <string>
+
+namespace
+{
+const uint32_t PLAYBACK_KIND = 1;
+const uint32_t SOUND_EMITTER_KIND = 7;
+const int SAMPLE_RESOURCE_KIND = 5;
+const size_t TIME_TEXT_SIZE = 4096;
+
+// An identifier taken off the stack as a text of its own: the stack's identifier buffer is reused by the
+// next pop.
+bool PopName(ScriptMachine& m, std::string* out)
+{
+    const char* name = m.Stack().pop_ident(nullptr, nullptr, false);
+    if (m.Error() != ERROR_NONE || name == nullptr)
+        return false;
+    *out = name;
+    return true;
+}
+
+// The World's resource kind for the kind a script names; 0 for a kind scripts cannot name.
+int WorldResourceKind(int32_t script_kind)
+{
+    static const int KINDS[] = {0, 1, 3, 4, 5, 6, 11, 7};
+    return script_kind >= 1 && script_kind <= 7 ? KINDS[script_kind] : 0;
+}
+
+int PlaySample(ScriptMachine& m, ScriptProcess& p)
+{
+    const int32_t n = m.OperandI32(p);
+    float volume = 1.0f;
+    if (n == 3)
+        volume = static_cast<float>(m.Stack().pop_number());
+    std::string sample;
+    std::string emitter;
+    if (m.Error() != ERROR_NONE || !PopName(m, &sample) || !PopName(m, &emitter))
+        return CONTINUE_RUNNING;
+    World* world = m.Host().GetWorld();
+    if (world == nullptr)
+        return CONTINUE_RUNNING;
+    const Entity* entity = world->FindEntityByPath(emitter.c_str());
+    if (entity == nullptr)
+    {
+        m.Printer().ScriptPrint("Sound emitter entity %s not found in play_sample.", emitter.c_str());
+        return CONTINUE_RUNNING;
+    }
+    if (entity->FindComponent(SOUND_EMITTER_KIND, nullptr) == nullptr)
+    {
+        m.Printer().ScriptPrint("Invalid entity type of %s in play_sample.", emitter.c_str());
+        return CONTINUE_RUNNING;
+    }
+    const uint32_t id = HashName(sample.c_str());
+    if (!world->ResourceExists(SAMPLE_RESOURCE_KIND, id))
+    {
+        m.Printer().ScriptPrint("Sample %s not found in sound emitor %s.", sample.c_str(), emitter.c_str());
+        return CONTINUE_RUNNING;
+    }
+    world->PlayEmitterSound(entity->GetHandle(), id, volume);
+    return CONTINUE_RUNNING;
+}
+
+int StopSoundEmitter(ScriptMachine& m, ScriptProcess& p)
+{
+    const int32_t n = m.OperandI32(p);
+    std::string emitter;
+    if (n == 1 && !PopName(m, &emitter))
+        return CONTINUE_RUNNING;
+    World* world = m.Host().GetWorld();
+    if (world == nullptr)
+        return CONTINUE_RUNNING;
+    EntityHandle handle = 0;
+    if (n == 1)
+    {
+        const Entity* entity = world->FindEntityByPath(emitter.c_str());
+        if (entity == nullptr)
+        {
+            m.Printer().ScriptPrint("Sound emitter entity %s not found in stop_sound_emitter.",
+                                    emitter.c_str());
+            return CONTINUE_RUNNING;
+        }
+        handle = entity->GetHandle();
+    }
+    world->StopEmitterSounds(handle);
+    return CONTINUE_RUNNING;
+}
+
+int GetLength(ScriptMachine& m, ScriptProcess&)
+{
+    std::string name;
+    if (!PopName(m, &name))
+        return CONTINUE_RUNNING;
+    const int32_t script_kind = m.Stack().pop();
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    World* world = m.Host().GetWorld();
+    const int kind = WorldResourceKind(script_kind);
+    int32_t length = 0;
+    if (kind == 0)
+        m.Printer().ScriptPrint("Unknown resource type %d", script_kind);
+    else if (world == nullptr || !world->ResourceExists(kind, HashName(name.c_str())))
+        m.Printer().ScriptPrint("Resource '%s' not found in get_length.", name.c_str());
+    else
+        length = world->GetResourceLength(kind, HashName(name.c_str()));
+    m.Stack().push_int(length);
+    return CONTINUE_RUNNING;
+}
+
+int GetPlaybackLength(ScriptMachine& m, ScriptProcess&)
+{
+    std::string name;
+    if (!PopName(m, &name))
+        return CONTINUE_RUNNING;
+    World* world = m.Host().GetWorld();
+    const Entity* entity = world ? world->FindEntityByPath(name.c_str()) : nullptr;
+    int32_t status = 0;
+    int32_t duration = 0;
+    int32_t time = 0;
+    int32_t left = 0;
+    if (entity == nullptr)
+        m.Printer().ScriptPrint("Unknown entity '%s' in get_alength.", name.c_str());
+    else if (entity->FindComponent(PLAYBACK_KIND, nullptr) == nullptr)
+        m.Printer().ScriptPrint("Entity '%s' without Playback in get_alength.", name.c_str());
+    else if (!ReadIntVariable(*world, entity->GetHandle(), "status", &status) ||
+             status != EnumValue("STATUS_PLAYING"))
+        m.Printer().ScriptPrint("Playback status of '%s' must be STATUS_PLAYING for get_alength.",
+                                name.c_str());
+    else if (ReadIntVariable(*world, entity->GetHandle(), "duration", &duration) &&
+             ReadIntVariable(*world, entity->GetHandle(), "time", &time))
+        left = static_cast<int32_t>(static_cast<int64_t>(duration) - time);
+    m.Stack().push_int(left);
+    return CONTINUE_RUNNING;
+}
+
+int TimeText(ScriptMachine& m, ScriptProcess&)
+{
+    PoppedText format(m);
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    char text[TIME_TEXT_SIZE] = {};
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (format.Text() != nullptr && local != nullptr &&
+        std::strftime(text, TIME_TEXT_SIZE - 1, format.Text(), local) == 0)
+        text[0] = '\0';
+    m.Stack().push_string(text);
+    return CONTINUE_RUNNING;
+}
+} // namespace
+
+void InstallSoundOpcodes(ScriptMachine& m)
+{
+    m.RegisterOpcode(162, GetLength);
+    m.RegisterOpcode(163, GetPlaybackLength);
+    m.RegisterOpcode(166, PlaySample);
+    m.RegisterOpcode(192, TimeText);
+    m.RegisterOpcode(222, StopSoundEmitter);
+}
