@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CursorRegisters;
+struct WorldEvent;
 class ScriptMachine;
 class World;
 typedef uint32_t EntityHandle;
@@ -47,6 +48,10 @@ class InputDispatch
     void DispatchCursorInOut(EntityHandle entity, int32_t x, int32_t y, uint32_t kind);
     // ONKEY or MOUSEMOVE of the receiver itself.
     void DispatchInputEvent(EntityHandle receiver, int32_t x, int32_t y, const char* text, uint32_t kind);
+
+    // The input share of the game shell's event handling: EVENT_KEY, EVENT_MOUSE and the cursor messages
+    // go to the waiting tell, or else to their dispatchers; other events are not input and are left alone.
+    void HandleInputEvent(const WorldEvent& event);
 
     TellState& Tell() { return tell_; }
     // A tell waits, from the frame after the one that started it.

@@ -3,6 +3,7 @@
 
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
+#include "engine/world/world_event.h"
 #include "script_input/input_fixture.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,35 @@ TEST_F(Dispatch, CursorInOutWalkUpButKeysAndMotionGoToTheReceiverOnly)
     EXPECT_TRUE(NewLines().empty());
     input_->DispatchInputEvent(door_->GetHandle(), 7, 8, "A_UP  MOUSEX_7 ", HANDLER_ONKEY);
     EXPECT_EQ(NewLines(), Lines{"ONKEY Scene.Door 7,8"});
+}
+
+TEST_F(Dispatch, WorldEventsReachTheirDispatchersOrTheWaitingTell)
+{
+    const std::string click = Click("", LEFT_UP, 9, 8);
+    const WorldEvent events[] = {
+        {EVENT_MESSAGE_ENTITY, "CursorPresent", click.c_str(), knob_->GetHandle(), knob_->GetHandle()},
+        {EVENT_MESSAGE_ENTITY, "CursorPresent", click.c_str(), 0, 0},
+        {EVENT_MESSAGE_ENTITY, "CursorIn", "  MOUSEX_3 MOUSEDX_0 MOUSEY_4 ", door_->GetHandle(),
+         door_->GetHandle()},
+        {EVENT_MESSAGE_ENTITY, "Other", click.c_str(), door_->GetHandle(), door_->GetHandle()},
+        {EVENT_KEY, "", "A_UP  MOUSEX_1 MOUSEDX_0 MOUSEY_2 ", 0, door_->GetHandle()},
+        {EVENT_CALL, "", click.c_str(), door_->GetHandle(), door_->GetHandle()},
+    };
+    for (const WorldEvent& event : events)
+        input_->HandleInputEvent(event);
+    EXPECT_EQ(NewLines(), (Lines{"USE Scene.Door.Knob 9,8", "USEMOUSE Cursor 9,8", "MOUSEIN Scene.Door 3,4",
+                                 "ONKEY Scene.Door 1,2"}));
+
+    // A tell that waits takes the click instead, from the frame after the tell's own.
+    input_->Tell().waiting = 1;
+    input_->Tell().start_frame = frame_;
+    input_->HandleInputEvent(events[0]);
+    EXPECT_EQ(NewLines(), Lines{"USE Scene.Door.Knob 9,8"});
+    ++frame_;
+    input_->HandleInputEvent(events[4]);
+    EXPECT_EQ(input_->Tell().waiting, 0);
+    // This world has no tell label to hide.
+    EXPECT_EQ(NewLines(), Lines{"tell_label not found."});
 }
 
 TEST_F(Dispatch, AnInputHandlerThatStartsEndsAnInterruptibleScript)

@@ -1,0 +1,33 @@
+// The World's input events as the game shell hands them on: while a tell waits it takes every input text;
+// otherwise keys and motion go to their receiver and the cursor messages to the click and in/out dispatch.
+
+#include "engine/script/input_dispatch.h"
+#include "engine/script/script_types.h"
+#include "engine/world/world_event.h"
+
+void InputDispatch::HandleInputEvent(const WorldEvent& event)
+{
+    if (event.kind != EVENT_KEY && event.kind != EVENT_MOUSE && event.kind != EVENT_MESSAGE_ENTITY)
+        return;
+    const char* text = event.message.CStr();
+    if (IsTellWaiting())
+    {
+        AdvanceTell(text);
+        return;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    ParseMousePosition(&x, &y, text);
+    if (event.kind != EVENT_MESSAGE_ENTITY)
+    {
+        DispatchInputEvent(event.receiver, x, y, text,
+                           event.kind == EVENT_KEY ? HANDLER_ONKEY : HANDLER_MOUSEMOVE);
+        return;
+    }
+    if (event.name == "CursorIn")
+        DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEIN);
+    else if (event.name == "CursorOut")
+        DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEOUT);
+    else if (event.name == "CursorPresent")
+        DispatchCursorPresent(event.sender, x, y, text);
+}
