@@ -8,10 +8,14 @@
 #include "engine/world/handlers/cursor_in_out_kind.h"
 #include "engine/world/handlers/cursor_present_kind.h"
 #include "engine/world/handlers/environment_kind.h"
+#include "engine/world/handlers/image_kind.h"
 #include "engine/world/handlers/input_scanner_kinds.h"
+#include "engine/world/handlers/label_kind.h"
 #include "engine/world/handlers/light_kind.h"
+#include "engine/world/handlers/proxy_kind.h"
 #include "engine/world/handlers/root_kind.h"
 #include "engine/world/handlers/script_kind.h"
+#include "engine/world/handlers/spot_kind.h"
 #include "engine/world/handlers/transform_kind.h"
 #include "engine/world/handlers/viewport_kind.h"
 
@@ -49,6 +53,22 @@ std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, 
         return std::unique_ptr<ComponentType>(new InputScannerKind(world, name, code, EVENT_KEY));
     case 0x0022:
         return std::unique_ptr<ComponentType>(new InputScannerKind(world, name, code, EVENT_MOUSE));
+    case 0x0A09: // Billboard2D
+        return std::unique_ptr<ComponentType>(new ImageKind(world, name, code, false));
+    case 0x120A: // Billboard3D
+        return std::unique_ptr<ComponentType>(new ImageKind(world, name, code, true));
+    case 0x0A0E: // Label2D
+        return std::unique_ptr<ComponentType>(new LabelKind(world, name, code, false));
+    case 0x120F: // Label3D
+        return std::unique_ptr<ComponentType>(new LabelKind(world, name, code, true));
+    case 0x1218: // ProxyGeometry
+        return std::unique_ptr<ComponentType>(
+            new ProxyKind(world, name, code, CORE_PROXY_BOX, "@render_node"));
+    case 0x1219: // Spot
+        return std::unique_ptr<ComponentType>(new SpotKind(world, name, code));
+    case 0x121A: // SpotGeometry
+        return std::unique_ptr<ComponentType>(
+            new ProxyKind(world, name, code, CORE_SPOT_BOX, "@render_node@"));
     default:
         break;
     }
