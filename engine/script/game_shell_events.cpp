@@ -1,0 +1,111 @@
+// The World's events to the game shell, and the cursor move of every frame.
+
+#include "engine/script/game_shell.h"
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/core_render.h"
+#include "engine/world/world.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+const uint32_t KIND_INDEX_CURSOR_SCANNER = 30;
+// Entity messages and presence events are logged from this game log level on.
+const int EVENT_LOG_LEVEL = 5;
+} // namespace
+
+void ParseMousePosition(int32_t* x, int32_t* y, const char* text)
+{
+    if (text == nullptr)
+        return;
+    int value = 0;
+    if (const char* word = std::strstr(text, "MOUSEX_"))
+        if (std::sscanf(word + 7, "%d", &value) == 1)
+            *x = value;
+    if (const char* word = std::strstr(text, "MOUSEY_"))
+        if (std::sscanf(word + 7, "%d", &value) == 1)
+            *y = value;
+}
+
+void GameShell::HandleEvent(WorldEvent& event)
+{
+    const EntityHandle receiver = event.receiver;
+    const char* text = event.message.CStr();
+    int32_t x = 0;
+    int32_t y = 0;
+    switch (event.kind)
+    {
+    case EVENT_PRESENT:
+    case EVENT_UNPRESENT:
+    {
+        const bool present = event.kind == EVENT_PRESENT;
+        if (LogLevel() >= EVENT_LOG_LEVEL)
+            EngineLog(0, present ? "EVENT_PRESENT Receiver:%s" : "EVENT_UNPRESENT Receiver:%s",
+                      world_.GetEntityPath(receiver).CStr());
+        if (unpresented_)
+            return;
+        machine_.SpawnEntityHandler(receiver, present ? HANDLER_RUN : HANDLER_STOP, true);
+        if (!present)
+            machine_.KillEntityProcesses(receiver);
+        return;
+    }
+    case EVENT_KEY:
+    case EVENT_MOUSE:
+        if (input_->IsTellWaiting())
+        {
+            input_->AdvanceTell(text);
+            return;
+        }
+        ParseMousePosition(&x, &y, text);
+        input_->DispatchInputEvent(receiver, x, y, text,
+                                   event.kind == EVENT_KEY ? HANDLER_ONKEY : HANDLER_MOUSEMOVE);
+        return;
+    case EVENT_CALL:
+        RunEntityFunction(receiver, event.name.CStr(), nullptr);
+        return;
+    case EVENT_MESSAGE_ENTITY:
+    {
+        const char* name = event.name.CStr();
+        if (LogLevel() >= EVENT_LOG_LEVEL)
+            EngineLog(0, "EVENT_MESSAGE_ENTITY Name:%s Message:%s Sender:%s Receiver:%s", name, text,
+                      world_.GetEntityPath(event.sender).CStr(), world_.GetEntityPath(receiver).CStr());
+        ParseMousePosition(&x, &y, text);
+        if (input_->IsTellWaiting())
+        {
+            input_->AdvanceTell(text);
+            return;
+        }
+        if (std::strcmp(name, "CursorIn") == 0)
+            input_->DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEIN);
+        else if (std::strcmp(name, "CursorOut") == 0)
+            input_->DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEOUT);
+        else if (std::strcmp(name, "CursorPresent") == 0)
+            input_->DispatchCursorPresent(event.sender, x, y, text);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void GameShell::UpdateCursor()
+{
+    if (world_.GetComponentType(KIND_INDEX_CURSOR_SCANNER) == nullptr)
+        return;
+    input_->SetHotspotName(HotspotPath().CStr());
+    CoreRender* core = world_.GetCore();
+    if (core == nullptr || core->GetMouse() == nullptr)
+        return;
+    int32_t x = 0;
+    int32_t y = 0;
+    ParseMousePosition(&x, &y, world_.GetInputText().mouse_text.CStr());
+    input_->MoveCursor(x, y);
+}
+
+EngineString GameShell::HotspotPath()
+{
+    // The scanner's hit list is kept by its handler object; a scanner kind without one hits nothing.
+    return EngineString();
+}
