@@ -73,6 +73,10 @@ class GameShell : public GameShellLink
     // the flag restore.
     void ResetWorldValues();
     void NotifyEntity(EntityHandle entity);
+    // The World's save of the game into a save file (index < 0: the first free one) and load of a listed
+    // slot; the World reports their failures.
+    bool SaveGame(int index, const char* title);
+    bool LoadGameSlot(int slot);
     void SetUnpresented(bool unpresented) { unpresented_ = unpresented; }
     bool IsUnpresented() const { return unpresented_; }
     void SetBusy(bool busy) { busy_ = busy; }
@@ -119,8 +123,6 @@ class GameShell : public GameShellLink
   private:
     // The entity whose subtree the presentation walks: the current scene below the root.
     EntityHandle SceneEntity();
-    // The World's readers of a save slot and of a node file.
-    bool LoadSaveSlot(int slot);
     void LoadNodeFile(const EngineString& path);
     // A function named by its dotted path, run at once; PS_NOP when the path names no function.
     int RunSystemFunction(const char* path);

@@ -9,9 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+// The cursor picking's look-ups (engine/world/cursor_picking.h), declared here: that header brings the
+// world's handler frame class, whose name the script system's handler kinds also use.
+class CursorScannerKind;
+CursorScannerKind* FindCursorScanner(const World& world);
+EntityHandle GetCursorHotspot(const World& world);
+
 namespace
 {
-const uint32_t KIND_INDEX_CURSOR_SCANNER = 30;
 // Entity messages and presence events are logged from this game log level on.
 const int EVENT_LOG_LEVEL = 5;
 } // namespace
@@ -92,7 +97,7 @@ void GameShell::HandleEvent(WorldEvent& event)
 
 void GameShell::UpdateCursor()
 {
-    if (world_.GetComponentType(KIND_INDEX_CURSOR_SCANNER) == nullptr)
+    if (FindCursorScanner(world_) == nullptr)
         return;
     input_->SetHotspotName(HotspotPath().CStr());
     CoreRender* core = world_.GetCore();
@@ -106,6 +111,6 @@ void GameShell::UpdateCursor()
 
 EngineString GameShell::HotspotPath()
 {
-    // The scanner's hit list is kept by its handler object; a scanner kind without one hits nothing.
-    return EngineString();
+    const EntityHandle hotspot = GetCursorHotspot(world_);
+    return hotspot != 0 ? world_.GetEntityPath(hotspot) : EngineString();
 }

@@ -40,7 +40,7 @@ void GameShell::LoadGameSequence(int slot)
     input_->DisableSystemInput();
     unpresented_ = true;
     // The load reports its own failures; the game goes on either way.
-    LoadSaveSlot(slot);
+    LoadGameSlot(slot);
     ScriptPrint("%s", COMMAND_RULE);
     ScriptPrint("Command: load_game.");
     ScriptPrint("%s", COMMAND_RULE);

@@ -4,13 +4,17 @@
 
 #include "engine/world/world.h"
 
-bool GameShell::LoadSaveSlot(int slot)
+bool GameShell::SaveGame(int index, const char* title)
 {
-    (void)slot;
-    return false;
+    return world_.SaveGameSave(index, title != nullptr ? title : "");
+}
+
+bool GameShell::LoadGameSlot(int slot)
+{
+    return world_.LoadGameSlot(slot);
 }
 
 void GameShell::LoadNodeFile(const EngineString& path)
 {
-    (void)path;
+    world_.LoadNode(path);
 }
