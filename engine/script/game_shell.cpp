@@ -42,9 +42,10 @@ std::function<bool()> KeyboardF12(World& world)
 
 GameShell::GameShell(World& world, std::function<bool()> f12_source)
     : world_(world), host_(world, *this, f12_source ? std::move(f12_source) : KeyboardF12(world)),
-      machine_(host_), input_(new ShellInput())
+      machine_(host_), cursor_(world, machine_), input_(world, machine_, cursor_)
 {
     machine_.SetShell(this);
+    host_.SetInputServices(&input_, &cursor_, [this]() { return frame_counter_; });
 }
 
 GameShell::~GameShell()
@@ -52,11 +53,6 @@ GameShell::~GameShell()
     if (!shut_down_)
         Shutdown();
     machine_.SetShell(nullptr);
-}
-
-void GameShell::SetInput(std::unique_ptr<ShellInput> input)
-{
-    input_ = input ? std::move(input) : std::unique_ptr<ShellInput>(new ShellInput());
 }
 
 void GameShell::Start(bool was_paused)
@@ -75,10 +71,10 @@ void GameShell::Start(bool was_paused)
     machine_.Memory().ReportPeak(0);
     frame_counter_ = 0;
     machine_.ResetProcessTable();
-    input_->ResetCursorRegisters();
-    input_->ResetInputState();
+    cursor_.ResetCursorRegisters();
+    input_.ResetInputState();
     RunMainScripts();
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
     PresentAll();
 }
 
@@ -124,8 +120,8 @@ void GameShell::Tick()
     // A frame that presents runs no scheduler pass.
     if (presented)
         return;
-    if (input_->IsTellWaiting())
-        input_->AdvanceTell(nullptr);
+    if (input_.IsTellWaiting())
+        input_.AdvanceTell(nullptr);
     if (machine_.InterpreterPass() == 1)
         return;
     if (machine_.IsInterpreterStopped())

@@ -11,7 +11,8 @@
 #include "engine/host/base/engine_string.h"
 #include "engine/host/base/printf_check.h"
 #include "engine/script/game_shell_host.h"
-#include "engine/script/game_shell_input.h"
+#include "engine/script/cursor_registers.h"
+#include "engine/script/input_dispatch.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/game_shell_link.h"
 
@@ -49,9 +50,8 @@ class GameShell : public GameShellLink
 
     World& GetWorld() const { return world_; }
     ScriptMachine& Machine() { return machine_; }
-    ShellInput& Input() { return *input_; }
-    // The dispatch installs itself here; null puts the idle input back.
-    void SetInput(std::unique_ptr<ShellInput> input);
+    InputDispatch& Input() { return input_; }
+    CursorRegisters& Cursor() { return cursor_; }
 
     // ---- Services for the commands ----
     EntityHandle FindEntity(const char* path);
@@ -133,7 +133,8 @@ class GameShell : public GameShellLink
     World& world_;
     GameShellHost host_;
     ScriptMachine machine_;
-    std::unique_ptr<ShellInput> input_;
+    CursorRegisters cursor_;
+    InputDispatch input_;
     bool unpresented_ = false;
     bool busy_ = false;
     uint32_t frame_counter_ = 0;

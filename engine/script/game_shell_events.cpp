@@ -6,9 +6,6 @@
 #include "engine/host/core_render.h"
 #include "engine/world/world.h"
 
-#include <cstdio>
-#include <cstring>
-
 // The cursor picking's look-ups (engine/world/cursor_picking.h), declared here: that header brings the
 // world's handler frame class, whose name the script system's handler kinds also use.
 class CursorScannerKind;
@@ -21,25 +18,9 @@ namespace
 const int EVENT_LOG_LEVEL = 5;
 } // namespace
 
-void ParseMousePosition(int32_t* x, int32_t* y, const char* text)
-{
-    if (text == nullptr)
-        return;
-    int value = 0;
-    if (const char* word = std::strstr(text, "MOUSEX_"))
-        if (std::sscanf(word + 7, "%d", &value) == 1)
-            *x = value;
-    if (const char* word = std::strstr(text, "MOUSEY_"))
-        if (std::sscanf(word + 7, "%d", &value) == 1)
-            *y = value;
-}
-
 void GameShell::HandleEvent(WorldEvent& event)
 {
     const EntityHandle receiver = event.receiver;
-    const char* text = event.message.CStr();
-    int32_t x = 0;
-    int32_t y = 0;
     switch (event.kind)
     {
     case EVENT_PRESENT:
@@ -56,40 +37,20 @@ void GameShell::HandleEvent(WorldEvent& event)
             machine_.KillEntityProcesses(receiver);
         return;
     }
-    case EVENT_KEY:
-    case EVENT_MOUSE:
-        if (input_->IsTellWaiting())
-        {
-            input_->AdvanceTell(text);
-            return;
-        }
-        ParseMousePosition(&x, &y, text);
-        input_->DispatchInputEvent(receiver, x, y, text,
-                                   event.kind == EVENT_KEY ? HANDLER_ONKEY : HANDLER_MOUSEMOVE);
-        return;
     case EVENT_CALL:
         RunEntityFunction(receiver, event.name.CStr(), nullptr);
         return;
     case EVENT_MESSAGE_ENTITY:
-    {
-        const char* name = event.name.CStr();
         if (LogLevel() >= EVENT_LOG_LEVEL)
-            EngineLog(0, "EVENT_MESSAGE_ENTITY Name:%s Message:%s Sender:%s Receiver:%s", name, text,
-                      world_.GetEntityPath(event.sender).CStr(), world_.GetEntityPath(receiver).CStr());
-        ParseMousePosition(&x, &y, text);
-        if (input_->IsTellWaiting())
-        {
-            input_->AdvanceTell(text);
-            return;
-        }
-        if (std::strcmp(name, "CursorIn") == 0)
-            input_->DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEIN);
-        else if (std::strcmp(name, "CursorOut") == 0)
-            input_->DispatchCursorInOut(event.sender, x, y, HANDLER_MOUSEOUT);
-        else if (std::strcmp(name, "CursorPresent") == 0)
-            input_->DispatchCursorPresent(event.sender, x, y, text);
+            EngineLog(0, "EVENT_MESSAGE_ENTITY Name:%s Message:%s Sender:%s Receiver:%s", event.name.CStr(),
+                      event.message.CStr(), world_.GetEntityPath(event.sender).CStr(),
+                      world_.GetEntityPath(receiver).CStr());
+        input_.HandleInputEvent(event);
         return;
-    }
+    case EVENT_KEY:
+    case EVENT_MOUSE:
+        input_.HandleInputEvent(event);
+        return;
     default:
         return;
     }
@@ -99,14 +60,14 @@ void GameShell::UpdateCursor()
 {
     if (FindCursorScanner(world_) == nullptr)
         return;
-    input_->SetHotspotName(HotspotPath().CStr());
+    cursor_.SetHotspotName(HotspotPath().CStr());
     CoreRender* core = world_.GetCore();
     if (core == nullptr || core->GetMouse() == nullptr)
         return;
     int32_t x = 0;
     int32_t y = 0;
-    ParseMousePosition(&x, &y, world_.GetInputText().mouse_text.CStr());
-    input_->MoveCursor(x, y);
+    InputDispatch::ParseMousePosition(&x, &y, world_.GetInputText().mouse_text.CStr());
+    cursor_.MoveCursor(x, y);
 }
 
 EngineString GameShell::HotspotPath()

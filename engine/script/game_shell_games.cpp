@@ -15,7 +15,7 @@ const char* const COMMAND_RULE = "------------------";
 
 void GameShell::NewGameSequence()
 {
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
     if (RunSystemFunction("_Sys.new_game_before") == PS_QUIT)
         return;
     unpresented_ = true;
@@ -28,16 +28,16 @@ void GameShell::NewGameSequence()
     machine_.Memory().ReportPeak(0);
     unpresented_ = false;
     ClearSceneStack();
-    input_->ResetCursorRegisters();
+    cursor_.ResetCursorRegisters();
     if (RunSystemFunction("_Sys.new_game_after") == PS_QUIT)
         return;
     unpresented_ = false;
-    input_->EnableSystemInput();
+    input_.EnableSystemInput();
 }
 
 void GameShell::LoadGameSequence(int slot)
 {
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
     unpresented_ = true;
     // The load reports its own failures; the game goes on either way.
     LoadGameSlot(slot);
@@ -46,15 +46,15 @@ void GameShell::LoadGameSequence(int slot)
     ScriptPrint("%s", COMMAND_RULE);
     machine_.Memory().ReportPeak(0);
     ClearSceneStack();
-    input_->ResetCursorRegisters();
+    cursor_.ResetCursorRegisters();
     unpresented_ = false;
-    input_->EnableSystemInput();
+    input_.EnableSystemInput();
 }
 
 void GameShell::NodeLoadSequence(const char* file)
 {
     const EngineString path = EngineString::Format("%s\\saves\\%s", world_.GetBaseFolder().CStr(), file ? file : "");
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
     const bool was_unpresented = unpresented_;
     unpresented_ = true;
     busy_ = true;
@@ -62,5 +62,5 @@ void GameShell::NodeLoadSequence(const char* file)
     busy_ = false;
     if (!was_unpresented)
         unpresented_ = false;
-    input_->EnableSystemInput();
+    input_.EnableSystemInput();
 }

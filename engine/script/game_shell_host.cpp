@@ -9,21 +9,6 @@ GameShellHost::GameShellHost(World& world, GameShell& shell, std::function<bool(
 {
 }
 
-uint32_t GameShellHost::FrameCounter()
-{
-    return shell_.FrameCounter();
-}
-
-bool GameShellHost::IsUserEnabled()
-{
-    return shell_.Input().IsUserEnabled();
-}
-
-void GameShellHost::CursorPosition(int32_t* x, int32_t* y)
-{
-    shell_.Input().CursorPosition(x, y);
-}
-
 void GameShellHost::EnterScene(const char* name)
 {
     shell_.EnterScene(name);
@@ -52,9 +37,4 @@ void GameShellHost::LoadGame(int slot)
 void GameShellHost::LoadNode(const char* file)
 {
     shell_.NodeLoadSequence(file);
-}
-
-void GameShellHost::SetObjectOnMouse(const char* name)
-{
-    shell_.Input().SetObjectOnMouse(name);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The script machine's host inside the game shell: the World's code objects, paths and variables (through
-// WorldScriptHost), and the runner's actions that belong to the shell (scenes, new games, loads, the
-// object on the mouse) and the input state, handed on to the shell.
+// The script machine's host inside the game shell: the World's code objects, paths, variables and the input
+// state (through WorldScriptHost), and the runner's actions that belong to the shell (scenes, new games,
+// loads), handed on to the shell.
 
 #include "engine/script/world_script_host.h"
 
@@ -13,16 +13,12 @@ class GameShellHost : public WorldScriptHost
   public:
     GameShellHost(World& world, GameShell& shell, std::function<bool()> f12_source);
 
-    uint32_t FrameCounter() override;
-    bool IsUserEnabled() override;
-    void CursorPosition(int32_t* x, int32_t* y) override;
     void EnterScene(const char* name) override;
     void CallScene(const char* name) override;
     bool ReturnScene() override;
     void NewGame() override;
     void LoadGame(int slot) override;
     void LoadNode(const char* file) override;
-    void SetObjectOnMouse(const char* name) override;
 
   private:
     GameShell& shell_;

@@ -57,7 +57,7 @@ void GameShell::EnterScene(const char* name)
 {
     ClearSceneStack();
     pending_scene_ = name != nullptr ? name : "";
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
 }
 
 void GameShell::CallScene(const char* name)
@@ -66,7 +66,7 @@ void GameShell::CallScene(const char* name)
     const EngineString current = CurrentSceneName();
     PushScene(current.CStr());
     pending_scene_ = name != nullptr ? name : "";
-    input_->DisableSystemInput();
+    input_.DisableSystemInput();
 }
 
 bool GameShell::ReturnScene(bool to_bottom)
@@ -87,7 +87,7 @@ bool GameShell::ReturnScene(bool to_bottom)
     if (taken != nullptr)
     {
         pending_scene_ = taken;
-        input_->DisableSystemInput();
+        input_.DisableSystemInput();
         return true;
     }
     const EngineString current = CurrentSceneName();
@@ -143,7 +143,7 @@ void GameShell::PresentAll()
             machine_.SpawnEntityHandler(entity, HANDLER_RUN, false);
     }
     machine_.ExecutePlannedProcesses();
-    input_->EnableSystemInput();
+    input_.EnableSystemInput();
 }
 
 void GameShell::UnpresentAll()
