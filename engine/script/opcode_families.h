@@ -17,6 +17,10 @@ void InstallTextTellSoundOpcodes(ScriptMachine& machine);
 // The sample and length commands of that family, which it installs.
 void InstallSoundOpcodes(ScriptMachine& machine);
 void InstallCursorOpcodes(ScriptMachine& machine);
+// Entity, name and key questions; with them the transform and the region commands.
+void InstallEntityOpcodes(ScriptMachine& machine);
+void InstallTransformOpcodes(ScriptMachine& machine);
+void InstallRegionOpcodes(ScriptMachine& machine);
 
 // Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);

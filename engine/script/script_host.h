@@ -88,4 +88,14 @@ class ScriptHost
     virtual World* GetWorld() { return nullptr; }
     virtual InputDispatch* GetInputDispatch() { return nullptr; }
     virtual CursorRegisters* GetCursorRegisters() { return nullptr; }
+    // The path of the scene the primary viewport shows ("" when none).
+    virtual EngineString CurrentSceneName() { return EngineString(); }
+    // The point under the screen position (x, y) on the plane of the current scene's "EditorGrid" entity;
+    // (x, y, 0) when the scene has none.
+    virtual void ScreenToEditorGrid(float out[3], float x, float y)
+    {
+        out[0] = x;
+        out[1] = y;
+        out[2] = 0.0f;
+    }
 };

@@ -17,4 +17,5 @@ void ScriptMachine::InstallOpcodes()
     InstallTextOpcodes(*this);
     InstallTextTellSoundOpcodes(*this);
     InstallCursorOpcodes(*this);
+    InstallEntityOpcodes(*this);
 }

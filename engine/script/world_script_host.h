@@ -33,6 +33,8 @@ class WorldScriptHost : public ScriptHost
     EngineString GetText(uint32_t id, int column) override;
     uint32_t GetTextValue(uint32_t id) override;
     void StopWorld() override;
+    EngineString CurrentSceneName() override;
+    void ScreenToEditorGrid(float out[3], float x, float y) override;
 
     // The game shell's input state, cursor registers and frame counter. Until they are given, input counts
     // as enabled, the cursor stands at (0, 0) and the frame counter at 0.
@@ -45,11 +47,11 @@ class WorldScriptHost : public ScriptHost
     void SetObjectOnMouse(const char* name) override;
     uint32_t FrameCounter() override { return frame_counter_ ? frame_counter_() : 0; }
 
+  private:
     // The shell's ResolveVariable: 1 resolved to a variable, -3 an index out of range, -1 otherwise.
     int ResolveVariable(EntityHandle* entity, uint32_t* code, const char* path, uint32_t index_count,
                         const uint16_t* indexes);
 
-  private:
     World& world_;
     std::function<bool()> f12_source_;
     InputDispatch* input_ = nullptr;

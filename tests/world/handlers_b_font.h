@@ -12,8 +12,7 @@ namespace handlers_b
 
 const uint32_t FONT_HEIGHT = 16;
 
-// Its image is no picture; a test that draws the glyphs puts one in.
-inline media_writer::EfoSpec TestFontSpec()
+inline media_writer::Bytes TestFontFile()
 {
     media_writer::EfoSpec spec;
     spec.height = FONT_HEIGHT;
@@ -24,12 +23,7 @@ inline media_writer::EfoSpec TestFontSpec()
     spec.glyphs['a' - 33] = {0, 16384, 32768, 65535, 500};
     spec.glyphs['W' - 33] = {16384, 65535, 32768, 65535, 1000};
     spec.image = {'D', 'D', 'S', ' '};
-    return spec;
-}
-
-inline media_writer::Bytes TestFontFile()
-{
-    return media_writer::writeEfo(TestFontSpec());
+    return media_writer::writeEfo(spec);
 }
 
 } // namespace handlers_b
