@@ -16,7 +16,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+class GameShell;
 class ScriptMachine;
 
 // An opcode's work: reads its operands at p.ip (the dispatch has checked that they lie inside the object),
@@ -93,6 +95,20 @@ class ScriptMachine
     void SetInputGroup(const char* group) { input_group_ = group; }
     // A Playback code task is due: its process runs at once until it yields.
     void StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, const ParameterRecord* record);
+
+    // Playback code tasks keep their argument records through 32-bit names (0 stands for none): a record
+    // is held from the task command until the task is destroyed, and a name that holds nothing gives null.
+    uint32_t HoldTaskParameter(ParameterRecord* record);
+    ParameterRecord* HeldTaskParameter(uint32_t id) const;
+    // Releases the record's entries and its block; an unknown name is ignored.
+    void FreeTaskParameter(uint32_t id);
+    // Every held record, before the memory pool is emptied.
+    void FreeAllTaskParameters();
+
+    // The game shell that owns the machine, for the commands that act on the game (null when the machine
+    // runs alone, as in the machine's own tests: those commands then do nothing).
+    void SetShell(GameShell* shell) { shell_ = shell; }
+    GameShell* Shell() const { return shell_; }
 
     // ---- Code objects ----
     ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) { return entity ? host_.GetCodeObject(entity, code) : ScriptCode(); }
@@ -192,6 +208,8 @@ class ScriptMachine
     int next_spawn_name_ = 0;
 
     ScriptHost& host_;
+    GameShell* shell_ = nullptr;
+    std::vector<ParameterRecord*> task_parameters_;
     ScriptPrinter printer_;
     ScriptMemory memory_;
     int32_t error_ = ERROR_NONE;

@@ -47,11 +47,11 @@ class WorldScriptHost : public ScriptHost
     void SetObjectOnMouse(const char* name) override;
     uint32_t FrameCounter() override { return frame_counter_ ? frame_counter_() : 0; }
 
-  private:
     // The shell's ResolveVariable: 1 resolved to a variable, -3 an index out of range, -1 otherwise.
     int ResolveVariable(EntityHandle* entity, uint32_t* code, const char* path, uint32_t index_count,
                         const uint16_t* indexes);
 
+  private:
     World& world_;
     std::function<bool()> f12_source_;
     InputDispatch* input_ = nullptr;

@@ -19,10 +19,16 @@ class GameShellLink
     virtual void UpdateCursor() {}
     virtual void Tick() {}
     virtual void Shutdown() {}
-    // Playback code tasks.
-    virtual void StartTaskCode(uint32_t task, uint32_t parameter)
+    // Playback code tasks: a code task that comes due runs its code at once as a process of the entity
+    // (code: the script-code variable, entry_ip: where the task's block starts). parameter names the task's
+    // argument record, 0 for none; the script system keeps the records and hands out these 32-bit names, so
+    // that a task stores no pointer. The task player frees the record through FreeTaskParameter when it
+    // destroys the task.
+    virtual void StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, uint32_t parameter)
     {
-        (void)task;
+        (void)entity;
+        (void)code;
+        (void)entry_ip;
         (void)parameter;
     }
     virtual void FreeTaskParameter(uint32_t parameter) { (void)parameter; }

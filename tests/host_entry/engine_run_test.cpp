@@ -196,7 +196,7 @@ TEST_F(EngineRun, CtrlDigitsMoveTheThreeLogLevels)
     EXPECT_EQ(EndWithCtrlF12(engine), 0);
 }
 
-TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogIsMadeOnlyByAMessage)
+TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogHoldsOnlyTheScriptsMessages)
 {
     EngineProcess engine("logs");
     StartOnBuild(engine, Settings("640", "480"));
@@ -207,7 +207,10 @@ TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogIsMadeOnlyByA
     EXPECT_EQ(log.compare(0, 21, "TORV5 Engine 1.9.4.9\n"), 0) << log;
     EXPECT_EQ(log.find("Load Build"), std::string::npos) << log;
     EXPECT_EQ(log.find("Device Initialized"), std::string::npos) << log;
-    EXPECT_FALSE(FileExists(engine.Folder() + "/Script.log"));
+    // The new game's banner is the scripts' first message; a build without scripts writes nothing more.
+    const std::string script_log = ReadFile(engine.Folder() + "/Script.log");
+    EXPECT_EQ(script_log.compare(0, 54, "-----------------\nNew game started.\n-----------------\n"), 0)
+        << script_log;
 
     // Ctrl+3 raises the engine level to 0 or more; the devices that Tab held on focus return re-creates then
     // log their lines.
@@ -236,7 +239,8 @@ TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogIsMadeOnlyByA
         paused = returned == std::string::npos ? paused + 1 : returned + 1;
     }
     EXPECT_NE(log.find(recreated), std::string::npos) << log;
-    EXPECT_FALSE(FileExists(engine.Folder() + "/Script.log"));
+    // Pause and resume write nothing to the script log.
+    EXPECT_EQ(ReadFile(engine.Folder() + "/Script.log"), script_log);
     EXPECT_EQ(EndWithCtrlF12(engine), 0);
 }
 

@@ -12,7 +12,8 @@ namespace handlers_b
 
 const uint32_t FONT_HEIGHT = 16;
 
-inline media_writer::Bytes TestFontFile()
+// Its image is no picture; a test that draws the glyphs puts one in.
+inline media_writer::EfoSpec TestFontSpec()
 {
     media_writer::EfoSpec spec;
     spec.height = FONT_HEIGHT;
@@ -23,7 +24,12 @@ inline media_writer::Bytes TestFontFile()
     spec.glyphs['a' - 33] = {0, 16384, 32768, 65535, 500};
     spec.glyphs['W' - 33] = {16384, 65535, 32768, 65535, 1000};
     spec.image = {'D', 'D', 'S', ' '};
-    return media_writer::writeEfo(spec);
+    return spec;
+}
+
+inline media_writer::Bytes TestFontFile()
+{
+    return media_writer::writeEfo(TestFontSpec());
 }
 
 } // namespace handlers_b

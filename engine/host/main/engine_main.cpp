@@ -10,6 +10,7 @@
 #include "engine/host/main/window_icon.h"
 #include "engine/host/main/window_size_limit.h"
 #include "engine/host/render_calls.h"
+#include "engine/script/game_shell.h"
 #include "engine/world/world.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace
@@ -249,6 +251,8 @@ int RunEngine(int argc, const char* const* argv)
     {
         World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
                     "packs/Loading.eim");
+        // The build's scripts run in the game shell, which the World drives from its frame.
+        world.SetGameShell(std::unique_ptr<GameShellLink>(new GameShell(world)));
         platform::ShowWindowCursor(window, false);
         SaveLoadScreenShot(world);
         SwapBuffers(window);
