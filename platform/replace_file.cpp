@@ -44,6 +44,12 @@ mode_t PlainFileMode()
 
 ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size)
 {
+    return ReplaceFile(name, bytes, size, std::function<bool()>());
+}
+
+ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size,
+                              const std::function<bool()>& before_rename)
+{
     const std::string path = ResolvePath(name);
     if (path.empty())
     {
@@ -69,6 +75,10 @@ ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size)
     bool written =
         fchmod(fd, mode) == 0 && WriteAll(fd, static_cast<const char*>(bytes), size) && fsync(fd) == 0;
     written = close(fd) == 0 && written;
+    if (written && before_rename && !before_rename())
+    {
+        return ReplaceFileResult::kWriteFailed;
+    }
     if (!written || rename(temporary.c_str(), path.c_str()) != 0)
     {
         unlink(temporary.c_str());

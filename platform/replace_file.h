@@ -4,6 +4,7 @@
 // same folder, which is flushed and then renamed over the old file in one step.
 
 #include <cstddef>
+#include <functional>
 
 namespace platform
 {
@@ -18,5 +19,9 @@ enum class ReplaceFileResult
 // Replaces the file of that name (resolved with ResolvePath) with the given bytes. An existing file keeps its
 // permission bits; a new one gets those of a plain fopen.
 ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size);
+// The same; before_rename runs when the temporary file is on the disk. When it returns false the writer stops
+// there, leaving the temporary file as a process killed at that moment would (kWriteFailed).
+ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size,
+                              const std::function<bool()>& before_rename);
 
 } // namespace platform

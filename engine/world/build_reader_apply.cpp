@@ -258,13 +258,25 @@ void BuildReader::ApplyValue(const BuildRecord& record)
 
 void BuildReader::ApplyComponentArray(const BuildRecord& record)
 {
-    const VariableCode code = CurrentComponentCode(record.name);
+    VariableCode code = CurrentComponentCode(record.name);
     Entity* entity = CurrentEntity();
+    // Saves and node files select existing entities and add no component: their arrays are found by name in
+    // the entity, as their values are, and the saved elements take the place of the current ones.
+    const bool replace = component_ == COMPONENT_NONE && entity != nullptr;
+    if (replace)
+    {
+        int status = 0;
+        code = entity->ResolveVariablePath(record.name.c_str(), 0, 0, nullptr, &status);
+    }
     const uint32_t element_type = record.type & 0x0F;
-    if (code == 0 || entity == nullptr || !IsArrayType(TypeOf(code >> 26 & 31) | ((code >> 30 & 1) << 4)) ||
-        ValueTypeOfCode(code) != element_type)
+    if (code == 0 || entity == nullptr || (code & 0x80000000u) == 0 ||
+        !IsArrayType(TypeOf(code >> 26 & 31) | ((code >> 30 & 1) << 4)) || ValueTypeOfCode(code) != element_type)
     {
         return;
+    }
+    if (replace)
+    {
+        entity->EditComponentArray(code, nullptr, 0, ARRAY_RESIZE);
     }
     for (const BuildValue& element : record.elements)
     {

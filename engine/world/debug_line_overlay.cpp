@@ -1,7 +1,259 @@
-// The developer's debug lines (Ctrl+F5) over the finished frame.
+// The developer's debug lines (Ctrl+F5) over the finished frame: what the player never sees of the present
+// entities (regions, grids, camera bodies, skeletons, shapes, each origin) and the edges of the view.
 
 #include "engine/world/world.h"
 
+#include "engine/host/core_render.h"
+#include "engine/render/math/matrix4.h"
+
+#include <GL/gl.h>
+#include <vector>
+
+namespace
+{
+
+// A scale of exactly 0 would make the constant-size marker infinite.
+const float TINY_SCALE = 0.000001f;
+// The inner lines of the wide aspect modes, in window pixels from each side.
+const float SAFE_EDGE = 70.0f;
+
+float NonZero(float value)
+{
+    return value == 0.0f ? TINY_SCALE : value;
+}
+
+// One component of the entity, found by its kind's name.
+struct FoundComponent
+{
+    ComponentType* kind = nullptr;
+    uint32_t instance = 0;
+};
+
+FoundComponent FindByKind(World& world, Entity* entity, const char* kind_name)
+{
+    FoundComponent found;
+    ComponentType* kind = world.FindComponentType(kind_name);
+    ComponentHandle handle = COMPONENT_NONE;
+    if (kind != nullptr && entity->FindComponent(kind->GetKindIndex(), &handle) != nullptr)
+    {
+        found.kind = kind;
+        found.instance = handle & 0xFFFF;
+    }
+    return found;
+}
+
+float FloatOf(const FoundComponent& component, const char* name)
+{
+    float value[4] = {0, 0, 0, 0};
+    const uint32_t variable = component.kind->FindVariable(name);
+    if (variable != VARIABLE_INDEX_NONE)
+    {
+        component.kind->GetInstanceValue(component.instance, variable, value, 0);
+    }
+    return value[0];
+}
+
+int32_t IntOf(const FoundComponent& component, const char* name)
+{
+    int32_t value = 0;
+    const uint32_t variable = component.kind->FindVariable(name);
+    if (variable != VARIABLE_INDEX_NONE)
+    {
+        component.kind->GetInstanceValue(component.instance, variable, &value, 0);
+    }
+    return value;
+}
+
+// The "points" array, dimensions floats each, one after another.
+std::vector<float> PointsOf(const FoundComponent& component, int dimensions)
+{
+    std::vector<float> points;
+    const uint32_t variable = component.kind->FindVariable("points");
+    if (variable == VARIABLE_INDEX_NONE)
+    {
+        return points;
+    }
+    const uint32_t count = component.kind->GetArrayCount(component.instance, variable);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        float point[4] = {0, 0, 0, 0};
+        component.kind->GetInstanceValue(component.instance, variable, point, i);
+        points.insert(points.end(), point, point + dimensions);
+    }
+    return points;
+}
+
+bool AbsoluteScale(NodeHandle node, Vec3* scale)
+{
+    const float* relative = nullptr;
+    const float* absolute = nullptr;
+    if (!getNodeTransformMatrices(node, &relative, &absolute) || absolute == nullptr)
+    {
+        return false;
+    }
+    Vec3 translation;
+    Vec3 rotation;
+    Matrix4(absolute).decompose(translation, rotation, *scale);
+    scale->x = NonZero(scale->x);
+    scale->y = NonZero(scale->y);
+    scale->z = NonZero(scale->z);
+    return true;
+}
+
+void Line(float x0, float y0, float x1, float y1)
+{
+    glVertex3f(x0, y0, 0.0f);
+    glVertex3f(x1, y1, 0.0f);
+}
+
+} // namespace
+
+bool World::IsDrawnByDebugLines(Entity* entity) const
+{
+    return entity != nullptr && entity->GetNode() != 0 && entity->GetFlag(FLAG_SHOW_INHERITED);
+}
+
+void World::DrawDebugEntity3D(Entity* entity)
+{
+    const NodeHandle node = entity->GetNode();
+    Vec3 scale;
+    if (entity->FindComponent(KIND_INDEX_NODE3D, nullptr) == nullptr || !AbsoluteScale(node, &scale))
+    {
+        return;
+    }
+    const FoundComponent region = FindByKind(*this, entity, "Region3D");
+    if (region.kind != nullptr)
+    {
+        const std::vector<float> points = PointsOf(region, 3);
+        glPushMatrix();
+        multNodeTransform(node);
+        drawRegionOutline3D(scale.x, scale.y, scale.z, points.data(), static_cast<int>(points.size() / 3), false);
+        glPopMatrix();
+    }
+    const FoundComponent grid = FindByKind(*this, entity, "GeometryGrid");
+    if (grid.kind != nullptr)
+    {
+        glPushMatrix();
+        multNodeTransform(node);
+        drawDebugGrid(FloatOf(grid, "unit"), static_cast<unsigned>(static_cast<int>(FloatOf(grid, "units_x"))),
+                      static_cast<unsigned>(static_cast<int>(FloatOf(grid, "units_z"))), false);
+        glPopMatrix();
+    }
+    const FoundComponent camera = FindByKind(*this, entity, "Camera");
+    if (camera.kind != nullptr)
+    {
+        glPushMatrix();
+        multNodeTransform(node);
+        drawCameraGizmo(FloatOf(camera, "near"), FloatOf(camera, "far"), FloatOf(camera, "angle"), false);
+        glPopMatrix();
+    }
+    const FoundComponent model = FindByKind(*this, entity, "Model");
+    if (model.kind != nullptr && core_->GetDebugSkeletons())
+    {
+        setDebugDepthState(true, false);
+        drawSkeleton(static_cast<NodeHandle>(IntOf(model, "@render_node")), nullptr);
+        setDebugDepthState(true, true);
+    }
+    const FoundComponent shape = FindByKind(*this, entity, "GeometryShape");
+    if (shape.kind != nullptr)
+    {
+        glPushMatrix();
+        multNodeTransform(node);
+        drawShapeGizmo(IntOf(shape, "shape"), false);
+        glPopMatrix();
+    }
+    glPushMatrix();
+    multNodeTransform(node);
+    debugScale(1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z);
+    drawPointMarker3D(false);
+    glPopMatrix();
+}
+
+void World::DrawDebugEntity2D(Entity* entity)
+{
+    const NodeHandle node = entity->GetNode();
+    if (entity->FindComponent(KIND_INDEX_NODE2D, nullptr) == nullptr)
+    {
+        return;
+    }
+    Vec3 scale(1.0f, 1.0f, 1.0f);
+    AbsoluteScale(node, &scale);
+    const FoundComponent region = FindByKind(*this, entity, "Region2D");
+    if (region.kind != nullptr)
+    {
+        const std::vector<float> points = PointsOf(region, 2);
+        glPushMatrix();
+        multNodeTransform(node);
+        drawRegionOutline2D(scale.x, scale.y, points.data(), static_cast<int>(points.size() / 2), false);
+        glPopMatrix();
+    }
+    setBillboardFlag(node, 0);
+    glPushMatrix();
+    multNodeTransform(node);
+    debugScale(1.0f / scale.x, 1.0f / scale.y, 1.0f);
+    drawPointMarker2D(false);
+    glPopMatrix();
+}
+
+void World::DrawDebugViewEdges()
+{
+    const float window_width = core_->GetViewWidth();
+    const float window_height = core_->GetViewHeight();
+    const float core_height = core_->GetDesignHeight();
+    const float ratio = core_height != 0.0f ? core_->GetDesignWidth() / core_height : 1.0f;
+    const float bx = (window_width - ratio * window_height) / 2.0f;
+    const float by = ratio != 0.0f ? (window_height - window_width / ratio) / 2.0f : 0.0f;
+    glBegin(GL_LINES);
+    glColor3f(0.0f, 0.0f, 0.9f);
+    if (core_->GetAspectMode() == 1)
+    {
+        Line(0.0f, -by, 0.0f, window_height + by);
+        Line(window_width, -by, window_width, window_height + by);
+    }
+    else
+    {
+        Line(-bx, 0.0f, window_width + bx, 0.0f);
+        Line(-bx, window_height, window_width + bx, window_height);
+        glColor3f(0.0f, 0.5f, 0.5f);
+        Line(SAFE_EDGE, 0.0f, SAFE_EDGE, window_height);
+        Line(window_width - SAFE_EDGE, 0.0f, window_width - SAFE_EDGE, window_height);
+    }
+    glEnd();
+}
+
 void World::DrawDebugOverlay()
 {
+    // Without a game camera (the load screen's) there is no scene to explain.
+    if (core_ == nullptr || core_->GetActiveCamera() == core_->GetDefaultCamera())
+    {
+        return;
+    }
+    // The list is copied: drawing runs no handlers, but a stale handle must not be followed.
+    const std::vector<EntityHandle> present = present_;
+    if (beginDebugDraw3D())
+    {
+        for (EntityHandle handle : present)
+        {
+            Entity* entity = GetEntity(handle);
+            if (IsDrawnByDebugLines(entity))
+            {
+                DrawDebugEntity3D(entity);
+            }
+        }
+        glPopAttrib();
+    }
+    if (!beginDebugDraw2D(core_->GetOverlayTransform().m))
+    {
+        return;
+    }
+    DrawDebugViewEdges();
+    for (EntityHandle handle : present)
+    {
+        Entity* entity = GetEntity(handle);
+        if (IsDrawnByDebugLines(entity))
+        {
+            DrawDebugEntity2D(entity);
+        }
+    }
+    glPopAttrib();
 }

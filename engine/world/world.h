@@ -23,6 +23,7 @@
 #include <vector>
 
 class CoreRender;
+struct SaveHeaderSummary;
 
 // Viewport codes VIEWPORT_PRIMARY (320) to VIEWPORT_TEXTURE_DELTA (325).
 const int VIEWPORT_PRIMARY = 320;
@@ -126,6 +127,9 @@ class World : public WorldServices
     // Applies a node file to the running world (neither stopped nor restarted); false when it cannot be
     // opened.
     bool LoadNode(EngineString path);
+    // "<base folder>\saves\<file>" for a plain file name from a script; "" (one log line) for a name with
+    // a separator, a drive, "." or "..", which could reach outside the saves folder.
+    EngineString MakeNodeFilePath(const char* file) const;
 
     // Ctrl+F5: lines over the finished frame for regions, grids, cameras, skeletons, shapes, entity origins
     // and the view edges.
@@ -297,6 +301,16 @@ class World : public WorldServices
 
   private:
     void RegisterBuiltInKinds();
+    // The slot's thumbnail of a listed save: a texture named after the file, or the number an 8 x 8
+    // thumbnail carries; 0 without a whole thumbnail.
+    uint32_t MakeThumbnailTexture(const char* name, const SaveHeaderSummary& header);
+    // The debug lines: an entity is drawn when it has a render node and is shown with all its ancestors.
+    bool IsDrawnByDebugLines(Entity* entity) const;
+    void DrawDebugEntity3D(Entity* entity);
+    void DrawDebugEntity2D(Entity* entity);
+    void DrawDebugViewEdges();
+    // After a save or node file was read: ids resolved, the silent frames and the presence events.
+    void SettleAfterLoading();
     // Empties the world of an earlier build: the tree, texts, game resources, script kinds, instances, packs
     // and tasks.
     void ClearForBuild();

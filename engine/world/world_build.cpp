@@ -113,12 +113,8 @@ bool World::LoadBuild(EngineString path, int flag)
             EngineString::Format("%s\\%s\\%s", base_folder_.CStr(), data_folder_.CStr(), texts_file_.CStr()));
     }
     build_reading_ = false;
-    ResolveEntityIds();
+    SettleAfterLoading();
     const EntityHandle root = Entity::HandleOf(root_.get());
-    Frame(true);
-    SendEntityEvent(root, EVENT_PRESENT_TREE, 0);
-    Frame(true);
-    SweepEntities(SWEEP_PRESENT_LIST);
     SendEntityEvent(root, EVENT_PRESENT_TREE, 0);
     SweepEntities(SWEEP_PRESENT_LIST);
     // A file that gave nothing to read is no build: the engine refuses it instead of playing an empty world.

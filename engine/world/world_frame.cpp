@@ -169,6 +169,10 @@ void World::Frame(bool no_render)
         if (core_)
         {
             core_->Render();
+            if (core_->GetDebugLines())
+            {
+                DrawDebugOverlay();
+            }
         }
         MeasureFrame();
     }

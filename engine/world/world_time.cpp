@@ -64,7 +64,7 @@ void World::Stop(bool keep_shell)
     {
         task_player_->DropAllTasks();
     }
-    save_slots_.clear();
+    FreeGameSaves();
     save_file_count_ = 0;
     StopSounds();
     if (!keep_shell)
