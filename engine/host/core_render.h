@@ -124,8 +124,6 @@ class CoreRender : private SampleStopper
     void SetActiveCamera(NodeHandle camera) { active_camera_ = camera; }
     NodeHandle GetLastRenderedCamera() const { return last_rendered_camera_; }
     const Matrix4& GetViewProjection() const { return view_projection_; }
-    // The matrix that maps the game's design pixels to the overlay (the Viewport's overlay transform).
-    const Matrix4& GetOverlayTransform() const { return overlay_transform_; }
     // The world's viewport handling sets these.
     void SetCameraPlanes(float fov, float near_plane, float far_plane);
     float GetFieldOfView() const { return field_of_view_; }

@@ -5,15 +5,12 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/world/entity.h"
+#include "world/save_test_build.h"
 #include "world/world_fixture.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// Scene (a Node3D) with Hero below it: a Region2D with two points, one attribute of every value type, and a
-// Hidden entity that is not shown.
-extern const char* const SAVE_TEST_BUILD;
 
 class SaveTestWorld : public WorldFixture
 {
