@@ -53,7 +53,10 @@ void GameShell::LoadGameSequence(int slot)
 
 void GameShell::NodeLoadSequence(const char* file)
 {
-    const EngineString path = EngineString::Format("%s\\saves\\%s", world_.GetBaseFolder().CStr(), file ? file : "");
+    // Only a plain file name in the saves folder: a script's name must not reach elsewhere on the disk.
+    const EngineString path = world_.MakeNodeFilePath(file);
+    if (path.IsEmpty())
+        return;
     input_.DisableSystemInput();
     const bool was_unpresented = unpresented_;
     unpresented_ = true;
