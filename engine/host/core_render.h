@@ -174,6 +174,8 @@ class CoreRender : private SampleStopper
 
     // The World's native window handle (the GLFW window); null without a window.
     void* GetWindow() const;
+    // What the core object's services ask of the World (the film player reads its entity through it).
+    WorldServices* GetWorld() const { return world_; }
 
     const SystemReport* GetSystemReport() const { return system_report_; }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+struct Billboard;
+
 // An entity of the World's table: slot << 16 | generation.
 typedef uint32_t EntityHandle;
 
@@ -61,4 +63,23 @@ class WorldServices
     virtual EngineString GetEntityPath(EntityHandle entity) const = 0;
     // The text of a value-pool id that a string or resource_id variable holds; "" for 0 or an unknown id.
     virtual EngineString GetValueString(uint32_t id) const = 0;
+
+    // What the film player asks: lays text out into the block's glyph quads with the font (the World's label
+    // layout), in the colour (four floats), at the size and spacing, wrapped at line_width, placed by the
+    // ORIGIN_*, DIRECTION_* and ALIGN_* codes. A World without a layout leaves the block empty.
+    virtual void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size,
+                            float spacing, float line_width, int32_t origin, int32_t direction, int32_t align,
+                            ResourceHandle font)
+    {
+        (void)block;
+        (void)text;
+        (void)colour;
+        (void)size;
+        (void)spacing;
+        (void)line_width;
+        (void)origin;
+        (void)direction;
+        (void)align;
+        (void)font;
+    }
 };

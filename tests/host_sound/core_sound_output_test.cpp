@@ -3,6 +3,7 @@
 // sample values can be followed from the sample through the gains into the output.
 
 #include "host_sound/sound_fixture.h"
+#include "support/wave_backend.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -12,29 +13,8 @@
 namespace
 {
 
-const int kRate = 22050;
+const int kRate = WaveBackend::RATE;
 
-// The backend and its config are read once, at OpenAL's first call in the process: set them before any.
-class WaveBackend : public ::testing::Environment
-{
-  public:
-    void SetUp() override
-    {
-        const std::string config = folder_ / "alsoft.conf";
-        std::ofstream out(config);
-        out << "[general]\ndrivers = wave\nchannels = mono\nfrequency = " << kRate
-            << "\nsample-type = int16\noutput-limiter = false\ndither = false\n\n[wave]\nfile = "
-            << OutputPath() << "\n";
-        out.close();
-        setenv("ALSOFT_CONF", config.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-    }
-    static std::string OutputPath() { return folder_ / "mix.wav"; }
-
-  private:
-    static TempFolder folder_;
-};
-TempFolder WaveBackend::folder_;
 ::testing::Environment* const g_wave_backend = ::testing::AddGlobalTestEnvironment(new WaveBackend);
 
 // The mixed samples so far: the data after the file's "data" chunk header (the sizes in the header are only

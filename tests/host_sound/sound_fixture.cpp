@@ -2,6 +2,7 @@
 
 #include "engine/render/resource/esa_resource.h"
 #include "engine/render/resource/resource_manager.h"
+#include "support/engine_log_lines.h"
 #include "tools/media_writer/sample_writer.h"
 
 #include <fstream>
@@ -82,23 +83,12 @@ EntityHandle SoundTest::AddEmitterEntity(const std::string& name, const SoundSha
 
 std::vector<std::string> SoundTest::LogLines() const
 {
-    std::ifstream in(folder_ / "Engine.log");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-    {
-        // "[hh:mm:ss] " in front of each message.
-        const size_t stamp = line.find("] ");
-        lines.push_back(stamp != std::string::npos && line[0] == '[' ? line.substr(stamp + 2) : line);
-    }
-    return lines;
+    return EngineLogLines(folder_ / "Engine.log");
 }
 
 bool SoundTest::Logged(const std::string& line) const
 {
-    for (const std::string& logged : LogLines())
-        if (logged == line)
-            return true;
-    return false;
+    return EngineLogHas(folder_ / "Engine.log", line);
 }
 
 ALint SoundTest::SourceInt(uint32_t channel, ALenum param) const

@@ -42,6 +42,16 @@ void TextRegistry::ClearTexts()
     }
 }
 
+size_t TextRegistry::GetTextCount() const
+{
+    size_t count = 0;
+    for (const std::vector<std::unique_ptr<TextEntry>>& bucket : buckets_)
+    {
+        count += bucket.size();
+    }
+    return count;
+}
+
 void TextRegistry::PrunePacks(const std::function<bool(uint32_t pack_id)>& unloaded)
 {
     for (std::vector<std::unique_ptr<TextEntry>>& bucket : buckets_)

@@ -23,6 +23,8 @@ class TextRegistry
     // Destroys the first entry of that id; nothing when none.
     void RemoveText(uint32_t id);
     void ClearTexts();
+    // The number of entries of all buckets.
+    size_t GetTextCount() const;
 
     // After a texts resource was unloaded: every entry loses the pack ids for which unloaded(id) holds, and
     // the entries left without any pack id go (also those that never had one, such as the world's texts

@@ -8,6 +8,7 @@
 #include "engine/world/handlers/cursor_in_out_kind.h"
 #include "engine/world/handlers/cursor_present_kind.h"
 #include "engine/world/handlers/environment_kind.h"
+#include "engine/world/handlers/film_kind.h"
 #include "engine/world/handlers/image_kind.h"
 #include "engine/world/handlers/input_scanner_kinds.h"
 #include "engine/world/handlers/label_kind.h"
@@ -69,6 +70,8 @@ std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, 
     case 0x121A: // SpotGeometry
         return std::unique_ptr<ComponentType>(
             new ProxyKind(world, name, code, CORE_SPOT_BOX, "@render_node@"));
+    case 0x0A1B: // Film
+        return std::unique_ptr<ComponentType>(new FilmKind(world, name, code));
     default:
         break;
     }

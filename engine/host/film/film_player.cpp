@@ -1,0 +1,346 @@
+#include "engine/host/film/film_player.h"
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/base/name_id.h"
+#include "engine/host/base/path_helpers.h"
+#include "engine/host/core_render.h"
+#include "engine/host/film/film_component.h"
+#include "engine/host/film/film_frame.h"
+#include "engine/host/film/film_stream.h"
+#include "engine/host/film/film_subtitles.h"
+#include "engine/host/keyboard_input.h"
+#include "engine/host/mouse_input.h"
+#include "engine/host/render_calls.h"
+#include "engine/host/sound/sound_instances.h"
+#include "engine/render/renderer/billboard.h"
+
+#include <GLFW/glfw3.h>
+
+namespace
+{
+
+const int PACK_TYPE_FILM = 17;
+const int PACK_TYPE_SAMPLE = 14;
+const int PACKED_FILM_OFFSET = 1400; // data resource: the film's offset in its pack file
+const int PACKED_FILM_FILE = 1401;   // data resource: the pack file's path
+const int TEXTURE_IMAGE_HEIGHT = 706;
+const int FONT_MATERIAL = 1302;
+const int TEXTURE_FORMAT_LUMINANCE8 = 1900;
+const int TEXTURE_FORMAT_BGRA8 = 1906;
+
+// The skip keys (scan codes) and buttons, in the order of the stored previous states.
+const uint32_t SKIP_KEYS[3] = {57, 28, 1}; // Space, Enter, Escape
+const int SKIP_BUTTONS[2] = {0, 1};        // left, right
+
+const int32_t ORIGIN_BOTTOM_CENTER = 237;
+const int32_t DIRECTION_RIGHT = 241;
+const int32_t ALIGN_CENTER = 246;
+
+} // namespace
+
+double FilmPlayer::Clock()
+{
+    const uint64_t now = clock_->NowMs();
+    if (!clock_started_)
+    {
+        clock_started_ = true;
+        clock_start_ms_ = now;
+    }
+    last_clock_ = static_cast<double>(now - clock_start_ms_) * 0.001;
+    return last_clock_;
+}
+
+uint8_t* FilmPlayer::FilmComponent(const Run& run) const
+{
+    WorldServices* world = core_ != nullptr ? core_->GetWorld() : nullptr;
+    return world != nullptr && run.entity != 0 ? world->FindEntityComponent(run.entity, KIND_FILM) : nullptr;
+}
+
+EngineString FilmPlayer::FilmText(const uint8_t* film, uint32_t offset) const
+{
+    return core_->GetWorld()->GetValueString(ReadInstanceField<uint32_t>(film, offset));
+}
+
+bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityHandle entity)
+{
+    if (path.IsEmpty() || material == 0 || core_ == nullptr)
+    {
+        return false;
+    }
+    Run run;
+    run.file_name = GetFileName(path);
+    run.material = material;
+    run.entity = entity;
+    const uint8_t* film = FilmComponent(run);
+    run.has_film = film != nullptr;
+
+    FileFilmSource source;
+    const ResourceHandle packed =
+        film != nullptr ? findResourceByPackType(PACK_TYPE_FILM, HashName(FilmText(film, film_layout::FILM)))
+                        : 0;
+    const char* pack_file = packed != 0 ? getResourceParamstr(packed, PACKED_FILM_FILE) : "";
+    // A film resource that no pack brought (no pack file named) is a loose film: it plays from the path.
+    const bool opened = pack_file[0] != '\0'
+                            ? source.Open(pack_file, getResourceParami(packed, PACKED_FILM_OFFSET))
+                            : source.Open(path.CStr(), 0);
+    if (!opened)
+    {
+        return false;
+    }
+    TakeSkipStates(run.previous);
+    FilmStream stream(source);
+    return PlayStream(stream, run);
+}
+
+bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
+{
+    const FilmStream::Headers headers = stream.ReadHeaders();
+    if (headers == FilmStream::HEADERS_BAD)
+    {
+        return false;
+    }
+    if (headers == FilmStream::HEADERS_TOO_LARGE)
+    {
+        EngineLog(0, "Film: %s Wrong Size %dx%d", run.file_name.CStr(), static_cast<int>(stream.Info().width),
+                  static_cast<int>(stream.Info().height));
+        End(run);
+        return true;
+    }
+    bool ready = false;
+    bool started = false;
+    double frame_time = 0.0;
+    double clock = Clock();
+    while (!run.done)
+    {
+        if (stream.HasVideo() && !ready)
+        {
+            const FilmStream::Frame frame = stream.DecodeFrame(clock, &frame_time);
+            if (frame == FilmStream::FRAME_BAD)
+            {
+                EngineLog(0, "Film: %s Damaged (%s)", run.file_name.CStr(), stream.Problem());
+                break;
+            }
+            ready = frame == FilmStream::FRAME_READY;
+        }
+        if (!ready && stream.AtEnd())
+        {
+            break;
+        }
+        if (!ready)
+        {
+            stream.ReadAndQueue();
+        }
+        clock = Clock();
+        if (started && ready && frame_time <= clock)
+        {
+            ShowFrame(stream, run);
+            ready = false;
+        }
+        if (stream.HasVideo() && started && !run.done && ready)
+        {
+            stream.Pace(frame_time - clock);
+        }
+        if (ready || !stream.HasVideo() || stream.AtEnd())
+        {
+            started = true;
+        }
+    }
+    End(run);
+    return true;
+}
+
+void FilmPlayer::ShowFrame(FilmStream& stream, Run& run)
+{
+    yuv_buffer picture;
+    if (!stream.GetPicture(&picture))
+    {
+        return;
+    }
+    if (run.texture == 0 && !MakeTexture(stream, picture.y_width, picture.y_height, run))
+    {
+        run.done = true;
+        return;
+    }
+    const int width = run.width;
+    const int height = run.height;
+    if (render_calls::SupportedLevel() >= render_calls::SHADER_PATH_LEVEL)
+    {
+        CopyFilmPlanes(picture, width, height, run.buffer.data());
+        updateTextureData(run.texture, run.buffer.data(), width * height * 2);
+    }
+    else
+    {
+        ConvertFilmToBgra(picture, width, height, run.buffer.data());
+        updateTextureData(run.texture, run.buffer.data(), width * height * 4);
+    }
+    if (!run.bound)
+    {
+        setMaterialSampler(run.material, "albedoMap", run.texture);
+        run.bound = true;
+        StartSoundTrack(run);
+    }
+    core_->ShowImageFitted(run.material, 1.0f);
+    DrawSubtitle(run, last_clock_);
+    core_->Render();
+    SwapBuffers();
+    TestSkip(run);
+}
+
+bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Run& run)
+{
+    const theora_info& info = stream.Info();
+    if (!IsFilmFrameSide(width) || !IsFilmFrameSide(height))
+    {
+        EngineLog(0, "Film: %s Wrong Size %dx%d", run.file_name.CStr(), static_cast<int>(info.width),
+                  static_cast<int>(info.height));
+        return false;
+    }
+    EngineLog(0, "Film: %s Started (%dx%d-%d.%dfps)", run.file_name.CStr(), static_cast<int>(info.width),
+              static_cast<int>(info.height), static_cast<int>(info.fps_numerator),
+              static_cast<int>(info.fps_denominator));
+    if (render_calls::SupportedLevel() >= render_calls::SHADER_PATH_LEVEL)
+    {
+        run.texture = createTexture(TEXTURE_NAME, width, height * 2, TEXTURE_FORMAT_LUMINANCE8);
+    }
+    else
+    {
+        run.texture = createTexture(TEXTURE_NAME, width, height, TEXTURE_FORMAT_BGRA8);
+    }
+    if (run.texture == 0)
+    {
+        return false;
+    }
+    setResourceParami(run.texture, TEXTURE_IMAGE_HEIGHT, height);
+    run.width = width;
+    run.height = height;
+    run.buffer.assign(static_cast<size_t>(width) * height * 4, 0);
+    return true;
+}
+
+void FilmPlayer::StartSoundTrack(Run& run)
+{
+    const uint8_t* film = FilmComponent(run);
+    CoreSound* sound = core_->GetSound();
+    if (film == nullptr || sound == nullptr)
+    {
+        return;
+    }
+    const ResourceHandle sample =
+        findResourceByPackType(PACK_TYPE_SAMPLE, HashName(FilmText(film, film_layout::SAMPLE)));
+    if (sample == 0)
+    {
+        return;
+    }
+    const float gain = ReadInstanceField<float>(film, film_layout::VOLUME) * sound->GetMasterGain() *
+                       sound->GetGroupGain(ReadInstanceField<int32_t>(film, film_layout::GROUP));
+    run.channel = sound->PlaySoundP(sample, gain);
+    run.sound_started = run.channel != CoreSound::NO_CHANNEL;
+}
+
+void FilmPlayer::DrawSubtitle(const Run& run, double clock)
+{
+    const uint8_t* film = FilmComponent(run);
+    if (film == nullptr)
+    {
+        return;
+    }
+    const uint32_t first = HashName(FilmText(film, film_layout::SUBTITLES));
+    if (first == 0)
+    {
+        return;
+    }
+    EngineString line;
+    const int frame = static_cast<int>(clock * SUBTITLE_FRAMES_PER_SECOND);
+    if (!FindSubtitle(core_->GetTexts(), first, frame, &line))
+    {
+        return;
+    }
+    WorldServices* world = core_->GetWorld();
+    const ResourceHandle font = ReadInstanceField<int32_t>(film, film_layout::RENDER_RESOURCE);
+    const float size = ReadInstanceField<float>(film, film_layout::FONT_SIZE);
+    Billboard block;
+    block.material = getResourceParami(font, FONT_MATERIAL);
+    block.node = world->GetEntityNode(run.entity);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    world->LayoutText(block, line, white, size, 1.0f, core_->GetDesignWidth() - 50.0f, ORIGIN_BOTTOM_CENTER,
+                      DIRECTION_RIGHT, ALIGN_CENTER, font);
+    drawTextBlock(core_->GetDesignWidth() * 0.5f,
+                  core_->GetDesignHeight() - size - 10.0f +
+                      ReadInstanceField<float>(film, film_layout::SUBS_OFFSET),
+                  &block);
+}
+
+void FilmPlayer::SwapBuffers()
+{
+    // The World's window; a host that drew into a window of its own (the tests) presents that one.
+    GLFWwindow* window = static_cast<GLFWwindow*>(core_->GetWindow());
+    if (window == nullptr)
+    {
+        window = glfwGetCurrentContext();
+    }
+    if (window != nullptr)
+    {
+        glfwSwapBuffers(window);
+    }
+}
+
+void FilmPlayer::TakeSkipStates(bool* states) const
+{
+    const KeyboardInput* keyboard = core_->GetKeyboard();
+    const MouseInput* mouse = core_->GetMouse();
+    for (int i = 0; i < 3; ++i)
+    {
+        states[i] = keyboard != nullptr && keyboard->IsKeyDown(SKIP_KEYS[i]);
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        states[3 + i] = mouse != nullptr && mouse->IsButtonDown(SKIP_BUTTONS[i]);
+    }
+}
+
+void FilmPlayer::TestSkip(Run& run)
+{
+    const uint8_t* film = FilmComponent(run);
+    if (film != nullptr && ReadInstanceField<uint8_t>(film, film_layout::ALLOW_SKIP) == 0)
+    {
+        return;
+    }
+    bool now[5];
+    TakeSkipStates(now);
+    for (int i = 0; i < 5; ++i)
+    {
+        if (now[i] && !run.previous[i])
+        {
+            run.done = true;
+        }
+        run.previous[i] = now[i];
+    }
+    if (KeyboardInput* keyboard = core_->GetKeyboard())
+    {
+        keyboard->Update();
+    }
+    if (MouseInput* mouse = core_->GetMouse())
+    {
+        mouse->Update();
+    }
+}
+
+void FilmPlayer::End(Run& run)
+{
+    run.buffer.clear();
+    run.buffer.shrink_to_fit();
+    if (run.texture != 0)
+    {
+        removeResource(run.texture);
+    }
+    if (run.bound)
+    {
+        setMaterialSampler(run.material, "albedoMap", core_->GetCoreResource(CORE_NO_RESOURCE_TEXTURE));
+        if (run.sound_started && core_->GetSound() != nullptr)
+        {
+            core_->GetSound()->StopSource(run.channel);
+        }
+    }
+    releaseUnusedResources();
+    EngineLog(0, "Film: Finished (Length: %.2fs)", last_clock_);
+}

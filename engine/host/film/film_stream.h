@@ -1,0 +1,95 @@
+#pragma once
+
+// The film reader: Ogg pages from a FilmSource, the first Theora stream among them, its three header packets
+// and then one decoded frame after the other, with the frame's time from its granule position and the
+// decoder's post-processing level that the pacing moves. Every other stream is ignored. Films come from game
+// data and may be cut or damaged: a bad header fails the headers, and a hole in the Theora stream, a packet
+// the decoder refuses or a frame time that jumps far ahead (it would stall the film) ends the frames.
+
+#include "engine/host/film/film_source.h"
+
+#include <ogg/ogg.h>
+#include <theora/theora.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class FilmStream
+{
+  public:
+    enum Headers
+    {
+        HEADERS_BAD,       // cut or refused Theora headers
+        HEADERS_VIDEO,     // a Theora stream with its decoder set up
+        HEADERS_NO_VIDEO,  // no Theora stream: the file is only read to its end
+        HEADERS_TOO_LARGE, // a Theora stream whose frame no film can have; no decoder is set up
+    };
+    enum Frame
+    {
+        FRAME_NONE,  // no packet left in the pages read so far
+        FRAME_READY, // a frame is decoded and due at frame_time
+        FRAME_BAD,   // the stream is damaged; Problem() says how
+    };
+
+    // The largest frame side a film can have; headers naming a larger frame are not set up.
+    static constexpr uint32_t MAX_FRAME_SIDE = 2048;
+    // A frame due this long after the one before it belongs to no real film.
+    static constexpr double MAX_FRAME_GAP = 5.0;
+    static constexpr size_t BLOCK_SIZE = 4096;
+
+    explicit FilmStream(FilmSource& source);
+    ~FilmStream();
+    FilmStream(const FilmStream&) = delete;
+    FilmStream& operator=(const FilmStream&) = delete;
+
+    Headers ReadHeaders();
+    bool HasVideo() const { return header_count_ >= 3 && decoder_ready_; }
+    // The stream's header: encoded frame size and frame rate (valid once the headers are read).
+    const theora_info& Info() const { return info_; }
+    // Seconds per frame.
+    double FrameDuration() const;
+
+    // Reads up to BLOCK_SIZE bytes into the synchronisation buffer; 0 at the end of the source, after which
+    // AtEnd() holds.
+    size_t ReadBlock();
+    bool AtEnd() const { return at_end_; }
+    // Hands a page to the Theora stream (pages of other streams are ignored).
+    void QueuePage(ogg_page* page);
+    // One block read and every complete page queued.
+    void ReadAndQueue();
+
+    // Takes packets until one decodes into a frame whose time is not earlier than clock; late frames are
+    // dropped and lower the post-processing level at the next packet.
+    Frame DecodeFrame(double clock, double* frame_time);
+    // The pacing's judgement of the slack before a ready frame: ahead raises the level, behind lowers it.
+    void Pace(double slack);
+    // The decoder's picture of the last decoded frame; false without one.
+    bool GetPicture(yuv_buffer* picture);
+
+    int GetPostProcessingLevel() const { return level_; }
+    int GetMaxPostProcessingLevel() const { return max_level_; }
+    const char* Problem() const { return problem_; }
+
+  private:
+    // Pages until the first that is not a beginning of stream; the first Theora stream among them.
+    bool FindTheoraStream();
+    bool ReadRemainingHeaders();
+    void SetUpDecoder();
+    void SetLevel(int level);
+
+    FilmSource& source_;
+    ogg_sync_state sync_;
+    ogg_stream_state stream_;
+    theora_info info_;
+    theora_comment comment_;
+    theora_state decoder_;
+    int header_count_ = 0; // Theora header packets taken; 0 without a Theora stream
+    bool decoder_ready_ = false;
+    bool at_end_ = false;
+    int level_ = 0;
+    int max_level_ = 0;
+    int level_step_ = 0;
+    bool decoded_ = false;
+    double last_time_ = 0.0;
+    const char* problem_ = "";
+};

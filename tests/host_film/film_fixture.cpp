@@ -1,0 +1,163 @@
+#include "host_film/film_fixture.h"
+
+#include "engine/host/base/engine_log.h"
+#include "engine/host/film/film_component.h"
+#include "engine/host/render_calls.h"
+#include "engine/host/system_keys.h"
+#include "engine/world/entity.h"
+#include "support/engine_log_lines.h"
+
+#include <cstdlib>
+#include <cstring>
+
+void RecordingWorld::LayoutText(Billboard& block, const EngineString& text, const float* colour, float size,
+                                float spacing, float line_width, int32_t origin, int32_t direction,
+                                int32_t align, ResourceHandle font)
+{
+    World::LayoutText(block, text, colour, size, spacing, line_width, origin, direction, align, font);
+    LaidOutText record;
+    record.text = text.CStr();
+    record.film_seconds = clock != nullptr ? static_cast<double>(clock->now_ms - film_start_ms) * 0.001 : 0.0;
+    record.size = size;
+    record.line_width = line_width;
+    record.origin = origin;
+    record.direction = direction;
+    record.align = align;
+    record.font = font;
+    laid_out.push_back(record);
+}
+
+void FilmFixture::SetUp()
+{
+    if (!window_.ok())
+    {
+        GTEST_SKIP() << "needs an X display: " << window_.error();
+    }
+    ResetLogs();
+    SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+    const std::string copy = "cp -r '" + std::string(VELMOTH_CORE_DATA) + "' DataPC && mkdir -p DataPC/films";
+    ASSERT_EQ(std::system(copy.c_str()), 0) << copy;
+    world_ = new RecordingWorld(nullptr, 320, 240, 2, folder_.Path().c_str(), "DataPC", 1,
+                                "packs/Loading.eim", std::unique_ptr<WorldClock>(new FakeClock()));
+    Core().LoadCoreResources(true);
+    Core().Render();
+    Entity* root = world_->GetRoot();
+    root->SetFlag(1, false);
+    root->SetFlag(1, true);
+}
+
+void FilmFixture::TearDown()
+{
+    for (int key : {65, 36, 9})
+    {
+        ApplySystemKeyEvent(key, false);
+    }
+    delete world_;
+    world_ = nullptr;
+    if (window_.ok())
+    {
+        ResetLogs();
+    }
+}
+
+film_writer::Bytes FilmFixture::Film(int width, int height, int frames, int fps, bool vorbis)
+{
+    film_writer::FilmSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.frames = frames;
+    spec.fps_numerator = fps;
+    spec.vorbis_track = vorbis;
+    return film_writer::MakeFilm(spec);
+}
+
+std::string FilmFixture::WriteFilm(const std::string& name, const film_writer::Bytes& film)
+{
+    const std::string path = folder_ / ("DataPC/films/" + name);
+    EXPECT_TRUE(film_writer::WriteFile(path, film)) << path;
+    return path;
+}
+
+EntityHandle FilmFixture::AddFilmEntity(const std::string& film, const std::string& sample,
+                                        const std::string& subtitles)
+{
+    Entity* entity = world_->GetRoot()->AddChild("Intro");
+    EXPECT_NE(entity->AddComponent("Film"), COMPONENT_NONE);
+    const EntityHandle handle = entity->GetHandle();
+    const EngineString names[3] = {film.c_str(), sample.c_str(), subtitles.c_str()};
+    world_->SetVariable(handle, "film", &names[0]);
+    world_->SetVariable(handle, "sample", &names[1]);
+    world_->SetVariable(handle, "subtitles", &names[2]);
+    return handle;
+}
+
+uint8_t* FilmFixture::FilmData(EntityHandle entity)
+{
+    return world_->FindEntityComponent(entity, KIND_FILM);
+}
+
+ResourceHandle FilmFixture::AddToneSample(const std::string& name, float seconds)
+{
+    const film_writer::Bytes tone = film_writer::MakeToneSample(seconds, 440.0f);
+    const ResourceHandle sample = Core().RegisterResource(name.c_str(), RESOURCE_ESA, 14, true);
+    std::vector<char> data(tone.begin(), tone.end());
+    data.push_back('\0');
+    EXPECT_TRUE(loadResource(sample, data.data(), static_cast<int>(data.size())));
+    return sample;
+}
+
+ResourceHandle FilmFixture::MovieMaterial()
+{
+    return createOverlayMaterial("_TORV_Movie_", "core\\NoResource.dds", true);
+}
+
+bool FilmFixture::Play(const std::string& path, ResourceHandle material, EntityHandle entity)
+{
+    FilmPlayer player;
+    player.SetCore(&Core());
+    player.SetClock(&film_clock_);
+    world_->clock = &film_clock_;
+    world_->film_start_ms = film_clock_.now_ms + film_clock_.step_ms;
+    return player.Play(path.c_str(), material, entity);
+}
+
+std::vector<std::string> FilmFixture::LogLines() const
+{
+    return EngineLogLines(folder_ / "Engine.log");
+}
+
+bool FilmFixture::Logged(const std::string& line) const
+{
+    return EngineLogHas(folder_ / "Engine.log", line);
+}
+
+double FilmFixture::FinishedLength() const
+{
+    double length = -1.0;
+    for (const std::string& line : LogLines())
+    {
+        std::sscanf(line.c_str(), "Film: Finished (Length: %lfs)", &length);
+    }
+    return length;
+}
+
+bool FilmFixture::FramePixel(int x, int y, uint8_t* rgb)
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+    if (!render_calls::ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height, &pixels) ||
+        x >= width || y >= height)
+    {
+        return false;
+    }
+    // Rows from the bottom.
+    const uint8_t* pixel = &pixels[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
+    std::memcpy(rgb, pixel, 3);
+    return true;
+}
+
+void FilmFixture::PressKey(int x11_key, bool down)
+{
+    ApplySystemKeyEvent(x11_key, down);
+}

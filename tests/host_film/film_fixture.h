@@ -1,0 +1,87 @@
+#pragma once
+
+// A World on a hidden window's GL context in a scratch folder that holds the core packs (the movie shader,
+// the placeholder texture), with the core resources loaded, and films made by the project's film writer.
+// The World records every subtitle the film player lays out with the film time of the layout.
+
+#include "engine/host/core_render.h"
+#include "engine/host/film/film_player.h"
+#include "engine/world/world.h"
+#include "host_film/step_film_clock.h"
+#include "support/gl_test_window.h"
+#include "support/working_folder.h"
+#include "tools/film_maker/film_writer.h"
+#include "world/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct LaidOutText
+{
+    std::string text;
+    double film_seconds;
+    float size;
+    float line_width;
+    int32_t origin, direction, align;
+    ResourceHandle font;
+};
+
+class RecordingWorld : public World
+{
+  public:
+    using World::World;
+    void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size,
+                    float spacing, float line_width, int32_t origin, int32_t direction, int32_t align,
+                    ResourceHandle font) override;
+
+    const StepFilmClock* clock = nullptr;
+    uint64_t film_start_ms = 0;
+    std::vector<LaidOutText> laid_out;
+};
+
+class FilmFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    CoreRender& Core() { return *world_->GetCore(); }
+
+    // Writes the film below the scratch folder and gives its path.
+    std::string WriteFilm(const std::string& name, const film_writer::Bytes& film);
+    static film_writer::Bytes Film(int width, int height, int frames, int fps = 25, bool vorbis = true);
+
+    // An entity with a scene node and a Film component of the film name (and sample, subtitles).
+    EntityHandle AddFilmEntity(const std::string& film, const std::string& sample = "",
+                               const std::string& subtitles = "");
+    uint8_t* FilmData(EntityHandle entity);
+    template <class T> void SetFilmField(EntityHandle entity, uint32_t offset, T value);
+
+    // A loaded Ogg Vorbis sample of PackType 14.
+    ResourceHandle AddToneSample(const std::string& name, float seconds);
+
+    ResourceHandle MovieMaterial();
+    // Plays through a new player on the test's clock.
+    bool Play(const std::string& path, ResourceHandle material, EntityHandle entity);
+
+    std::vector<std::string> LogLines() const;
+    bool Logged(const std::string& line) const;
+    // The length the "Film: Finished" line gives, -1 without one.
+    double FinishedLength() const;
+    // The red, green and blue of the last rendered frame at the view's centre.
+    bool FramePixel(int x, int y, uint8_t* rgb);
+
+    void PressKey(int x11_key, bool down);
+
+    GlTestWindow window_{320, 240};
+    WorkingFolder folder_;
+    RecordingWorld* world_ = nullptr;
+    StepFilmClock film_clock_;
+};
+
+template <class T> void FilmFixture::SetFilmField(EntityHandle entity, uint32_t offset, T value)
+{
+    std::memcpy(FilmData(entity) + offset, &value, sizeof value);
+}

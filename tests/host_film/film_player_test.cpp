@@ -1,0 +1,303 @@
+// The film player on a real World and render core: what it logs, what reaches the screen and the speakers,
+// subtitles, skipping, packed films, and the state it leaves behind. Films are made by the film writer and
+// paced by a clock that moves 1 ms at every reading.
+
+#include "engine/host/base/name_id.h"
+#include "engine/host/film/film_component.h"
+#include "engine/host/sound/core_sound.h"
+#include "host_film/film_fixture.h"
+#include "tools/pack_writer/pack_writer.h"
+
+#include <AL/al.h>
+
+namespace
+{
+
+using namespace film_layout;
+
+const int X11_SPACE = 65;
+
+class FilmPlayerTest : public FilmFixture
+{
+};
+
+TEST_F(FilmPlayerTest, AFilmPlaysFullScreenWithItsSoundAndLeavesThePlaceholderAndAFreeChannel)
+{
+    const std::string path = WriteFilm("intro.ogv", Film(256, 256, 25));
+    const ResourceHandle tone = AddToneSample("sounds\\intro.ogg", 2.0f);
+    const EntityHandle entity = AddFilmEntity("intro.ogv", "sounds\\intro.ogg");
+    const ResourceHandle material = MovieMaterial();
+    ASSERT_NE(material, 0);
+    ASSERT_NE(Core().GetSound(), nullptr);
+
+    uint8_t centre[3] = {0, 0, 0};
+    bool read = false;
+    std::string shown;
+    uint32_t channel = CoreSound::NO_CHANNEL;
+    film_clock_.At(500,
+                   [&]
+                   {
+                       read = FramePixel(160, 200, centre);
+                       shown = getResourceName(getMaterialSampler(material, "albedoMap"));
+                       for (uint32_t c = 0; c < CoreSound::CHANNEL_COUNT; ++c)
+                       {
+                           if (Core().GetSound()->IsChannelInUse(c))
+                           {
+                               channel = c;
+                           }
+                       }
+                   });
+    EXPECT_TRUE(Play("DataPC\\films\\intro.ogv", material, entity));
+    (void)path;
+
+    EXPECT_TRUE(Logged("Film: intro.ogv Started (256x256-25.1fps)"));
+    const double length = FinishedLength();
+    EXPECT_GE(length, 1.0);
+    EXPECT_LT(length, 1.2);
+    // The film's red background filled the window's middle during play.
+    ASSERT_TRUE(read);
+    EXPECT_GT(centre[0], 150);
+    EXPECT_LT(centre[1], 80);
+    EXPECT_LT(centre[2], 80);
+    EXPECT_EQ(shown, FilmPlayer::TEXTURE_NAME);
+    ASSERT_NE(channel, CoreSound::NO_CHANNEL);
+
+    EXPECT_EQ(getMaterialSampler(material, "albedoMap"), Core().GetCoreResource(CORE_NO_RESOURCE_TEXTURE));
+    EXPECT_FALSE(Core().GetSound()->IsChannelInUse(channel));
+    EXPECT_EQ(findResource(RESOURCE_TEXTURE, FilmPlayer::TEXTURE_NAME), 0);
+    (void)tone;
+}
+
+TEST_F(FilmPlayerTest, TheTrackPlaysAtVolumeTimesMasterTimesItsGroupAndNoGroupGainTouchesItAgain)
+{
+    WriteFilm("intro.ogv", Film(128, 128, 10));
+    AddToneSample("sounds\\intro.ogg", 2.0f);
+    const EntityHandle entity = AddFilmEntity("intro.ogv", "sounds\\intro.ogg");
+    SetFilmField<float>(entity, VOLUME, 0.5f);
+    SetFilmField<int32_t>(entity, GROUP, 262);
+    CoreSound& sound = *Core().GetSound();
+    sound.SetMasterGain(0.8f);
+    sound.SetGroupGain(262, 0.5f);
+    sound.SetGroupGain(260, 0.25f);
+    float gain = -1.0f;
+    film_clock_.At(200,
+                   [&]
+                   {
+                       sound.ApplyVolumes();
+                       for (uint32_t c = 0; c < CoreSound::CHANNEL_COUNT; ++c)
+                       {
+                           if (sound.IsChannelInUse(c))
+                           {
+                               alGetSourcef(sound.GetSource(c), AL_GAIN, &gain);
+                           }
+                       }
+                   });
+    EXPECT_TRUE(Play("DataPC/films/intro.ogv", MovieMaterial(), entity));
+    // 0.5 x 0.8 x 0.5 when it started; re-applying the volumes multiplies by 1.0 for the track's group.
+    EXPECT_NEAR(gain, 0.2f * 0.8f, 1e-4f);
+}
+
+TEST_F(FilmPlayerTest, AFrameSizeOutsideThePowersOfTwoIsRefusedWithoutPictureOrSound)
+{
+    WriteFilm("wide.ogv", Film(640, 480, 3));
+    AddToneSample("sounds\\intro.ogg", 1.0f);
+    const EntityHandle entity = AddFilmEntity("wide.ogv", "sounds\\intro.ogg");
+    const ResourceHandle material = MovieMaterial();
+    const ResourceHandle before = getMaterialSampler(material, "albedoMap");
+    EXPECT_TRUE(Play("DataPC/films/wide.ogv", material, entity));
+    EXPECT_TRUE(Logged("Film: wide.ogv Wrong Size 640x480"));
+    EXPECT_FALSE(Logged("Film: wide.ogv Started (640x480-25.1fps)"));
+    EXPECT_GE(FinishedLength(), 0.0);
+    EXPECT_EQ(getMaterialSampler(material, "albedoMap"), before);
+    for (uint32_t c = 0; c < CoreSound::CHANNEL_COUNT; ++c)
+    {
+        EXPECT_FALSE(Core().GetSound()->IsChannelInUse(c));
+    }
+}
+
+TEST_F(FilmPlayerTest, ANonSquarePowerOfTwoPlays)
+{
+    WriteFilm("strip.ogv", Film(1024, 512, 2, 25, false));
+    EXPECT_TRUE(Play("DataPC/films/strip.ogv", MovieMaterial(), 0));
+    EXPECT_TRUE(Logged("Film: strip.ogv Started (1024x512-25.1fps)"));
+}
+
+TEST_F(FilmPlayerTest, WhatCannotStartGivesFalseAndLogsNothing)
+{
+    film_writer::Bytes film = Film(128, 128, 3);
+    const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
+    ASSERT_GE(pages.size(), 3u);
+    // Cut inside the headers: the first two pages only.
+    WriteFilm("cut.ogv", film_writer::Bytes(film.begin(), film.begin() + static_cast<long>(pages[1].offset +
+                                                                                           pages[1].size)));
+    const ResourceHandle material = MovieMaterial();
+    EXPECT_FALSE(Play("", material, 0));
+    EXPECT_FALSE(Play("DataPC/films/cut.ogv", 0, 0));
+    EXPECT_FALSE(Play("DataPC/films/missing.ogv", material, 0));
+    EXPECT_FALSE(Play("DataPC/films/cut.ogv", material, 0));
+    for (const std::string& line : LogLines())
+    {
+        EXPECT_EQ(line.find("Film:"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FilmPlayerTest, AFileWithoutPictureIsReadToItsEndAndFinishes)
+{
+    WriteFilm("tone.ogg", film_writer::MakeToneSample(1.0f, 440.0f));
+    EXPECT_TRUE(Play("DataPC/films/tone.ogg", MovieMaterial(), 0));
+    EXPECT_GE(FinishedLength(), 0.0);
+    for (const std::string& line : LogLines())
+    {
+        EXPECT_EQ(line.find("Started"), std::string::npos) << line;
+    }
+}
+
+TEST_F(FilmPlayerTest, SubtitlesShowFromTheirStartToTheirEndFrameOfTheFilmClock)
+{
+    WriteFilm("talk.ogv", Film(128, 128, 20, 5, false));
+    const EntityHandle entity = AddFilmEntity("talk.ogv", "", "INTRO_1");
+    TextEntry* first = Core().AddText(HashName("INTRO_1"));
+    first->SetColumn(1, "Hello there");
+    first->SetColumn(7, "{25}{75}");
+    SetFilmField<float>(entity, FONT_SIZE, 20.0f);
+    EXPECT_TRUE(Play("DataPC/films/talk.ogv", MovieMaterial(), entity));
+
+    // Frames at 5 a second: the ones shown at 1.0 s to 3.0 s carry the line.
+    ASSERT_FALSE(world_->laid_out.empty());
+    EXPECT_EQ(world_->laid_out.size(), 11u);
+    EXPECT_NEAR(world_->laid_out.front().film_seconds, 1.0, 0.01);
+    EXPECT_NEAR(world_->laid_out.back().film_seconds, 3.0, 0.01);
+    const LaidOutText& line = world_->laid_out.front();
+    EXPECT_EQ(line.text, "Hello there");
+    EXPECT_FLOAT_EQ(line.size, 20.0f);
+    EXPECT_FLOAT_EQ(line.line_width, 1024.0f - 50.0f);
+    EXPECT_EQ(line.origin, 237);
+    EXPECT_EQ(line.direction, 241);
+    EXPECT_EQ(line.align, 246);
+}
+
+TEST_F(FilmPlayerTest, ACycleInTheSubtitleChainDoesNotHoldTheFilm)
+{
+    WriteFilm("loop.ogv", Film(128, 128, 5, 25, false));
+    const EntityHandle entity = AddFilmEntity("loop.ogv", "", "A");
+    TextEntry* a = Core().AddText(HashName("A"));
+    TextEntry* b = Core().AddText(HashName("B"));
+    a->SetColumn(7, "{500}{600}");
+    b->SetColumn(7, "not a range");
+    a->SetValue(HashName("B"));
+    b->SetValue(HashName("A"));
+    EXPECT_TRUE(Play("DataPC/films/loop.ogv", MovieMaterial(), entity));
+    EXPECT_TRUE(world_->laid_out.empty());
+    EXPECT_GE(FinishedLength(), 0.0);
+}
+
+struct SkipCase
+{
+    const char* name;
+    bool allow_skip;
+    bool held_at_start;
+    std::vector<std::pair<int, bool>> key_events; // film ms, down
+    double min_length, max_length;
+};
+
+class FilmSkip : public FilmFixture, public ::testing::WithParamInterface<SkipCase>
+{
+};
+
+TEST_P(FilmSkip, SpaceEndsTheFilmOnlyWhenAllowedAndOnlyAsANewPress)
+{
+    const SkipCase& c = GetParam();
+    WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
+    const EntityHandle entity = AddFilmEntity("skip.ogv");
+    SetFilmField<uint8_t>(entity, ALLOW_SKIP, c.allow_skip ? 1 : 0);
+    if (c.held_at_start)
+    {
+        PressKey(X11_SPACE, true);
+    }
+    for (const std::pair<int, bool>& event : c.key_events)
+    {
+        const bool down = event.second;
+        film_clock_.At(static_cast<uint64_t>(event.first), [this, down] { PressKey(X11_SPACE, down); });
+    }
+    EXPECT_TRUE(Play("DataPC/films/skip.ogv", MovieMaterial(), entity));
+    const double length = FinishedLength();
+    EXPECT_GE(length, c.min_length) << c.name;
+    EXPECT_LE(length, c.max_length) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilmSkip,
+    ::testing::Values(SkipCase{"press", true, false, {{500, true}}, 0.5, 0.6},
+                      SkipCase{"not allowed", false, false, {{500, true}}, 2.0, 2.1},
+                      SkipCase{"held from the start", true, true, {}, 2.0, 2.1},
+                      SkipCase{
+                          "released and pressed again", true, true, {{300, false}, {700, true}}, 0.7, 0.8}),
+    [](const ::testing::TestParamInfo<SkipCase>& info)
+    {
+        std::string name = info.param.name;
+        for (char& ch : name)
+        {
+            if (ch == ' ')
+            {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+TEST_F(FilmPlayerTest, APackedFilmPlaysFromItsOffsetToTheEndOfThePackFile)
+{
+    pack_writer::PackEntry before;
+    before.type = RESOURCE_EFI;
+    before.pack_type = 17;
+    before.name = "films\\other.bin";
+    before.data = std::string(5000, 'x');
+    pack_writer::PackEntry film;
+    film.type = RESOURCE_EFI;
+    film.pack_type = 17;
+    film.name = "packed.ogv";
+    const film_writer::Bytes bytes = Film(128, 128, 10, 25, false);
+    film.data = std::string(bytes.begin(), bytes.end());
+    ASSERT_TRUE(pack_writer::WritePack("DataPC/packs/Films.erp", {before, film}));
+    Pack* pack = Core().AddPack("Films");
+    pack->from_file = 1;
+    Core().LoadPack(pack->index, false);
+    const ResourceHandle resource = findResourceByPackType(17, HashName("packed.ogv"));
+    ASSERT_NE(resource, 0);
+    ASSERT_GT(getResourceParami(resource, 1400), 5000);
+
+    const EntityHandle entity = AddFilmEntity("packed.ogv");
+    // The path names nothing: the film comes from the pack.
+    EXPECT_TRUE(Play("DataPC\\films\\packed.ogv", MovieMaterial(), entity));
+    EXPECT_TRUE(Logged("Film: packed.ogv Started (128x128-25.1fps)"));
+    EXPECT_GE(FinishedLength(), 0.4);
+}
+
+TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLieEndsWithALogLine)
+{
+    const film_writer::Bytes film = Film(128, 128, 40, 25, false);
+    const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
+    ASSERT_GT(pages.size(), 8u);
+    // A data page in the middle taken out.
+    film_writer::Bytes holed(film.begin(), film.begin() + static_cast<long>(pages[6].offset));
+    holed.insert(holed.end(), film.begin() + static_cast<long>(pages[7].offset), film.end());
+    // A data page whose granule position claims a frame hours later.
+    film_writer::Bytes lying = film;
+    const film_writer::PageSpan& page = pages[6];
+    const uint64_t far = static_cast<uint64_t>(90000) << 6;
+    for (int i = 0; i < 8; ++i)
+    {
+        lying[page.offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(far >> (8 * i));
+    }
+    film_writer::FixPageChecksum(lying, page.offset, page.size);
+    WriteFilm("holed.ogv", holed);
+    WriteFilm("lying.ogv", lying);
+
+    EXPECT_TRUE(Play("DataPC/films/holed.ogv", MovieMaterial(), 0));
+    EXPECT_TRUE(Logged("Film: holed.ogv Damaged (a page is missing)"));
+    EXPECT_TRUE(Play("DataPC/films/lying.ogv", MovieMaterial(), 0));
+    EXPECT_TRUE(Logged("Film: lying.ogv Damaged (a frame time jumps ahead)"));
+    EXPECT_LT(FinishedLength(), 1.0);
+}
+
+} // namespace
