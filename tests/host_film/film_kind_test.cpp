@@ -89,6 +89,11 @@ TEST_F(FilmKindTest, NothingPlaysWithoutAPlayingStatusARunningWorldOrAFilmResour
     world_->SetVariable(missing, "status", &play);
     ASSERT_NE(Core().RegisterResource("intro.ogv", RESOURCE_EFI, 17, true), 0);
     const EntityHandle stopped = AddFilmEntity("intro.ogv");
+    // A name from the build that climbs out of the films folder names no film.
+    WriteFilm("../../outside.ogv", Film(128, 128, 3, 25, false));
+    ASSERT_NE(Core().RegisterResource("..\\..\\outside.ogv", RESOURCE_EFI, 17, true), 0);
+    const EntityHandle outside = AddFilmEntity("..\\..\\outside.ogv");
+    world_->SetVariable(outside, "status", &play);
     world_->Frame(false); // not running
     EXPECT_EQ(Status(missing), STATUS_PLAY);
     world_->Play(false);
@@ -96,6 +101,7 @@ TEST_F(FilmKindTest, NothingPlaysWithoutAPlayingStatusARunningWorldOrAFilmResour
     world_->Frame(false);
     EXPECT_EQ(Status(missing), STATUS_PLAY);
     EXPECT_EQ(Status(stopped), STATUS_STOPPED);
+    EXPECT_EQ(Status(outside), STATUS_PLAY);
     EXPECT_LT(FinishedLength(), 0.0);
 }
 
