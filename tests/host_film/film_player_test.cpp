@@ -200,6 +200,11 @@ struct SkipCase
     double min_length, max_length;
 };
 
+void PrintTo(const SkipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FilmSkip : public FilmFixture, public ::testing::WithParamInterface<SkipCase>
 {
 };
