@@ -270,6 +270,9 @@ class World : public WorldServices
     uint8_t* FindEntityComponent(EntityHandle entity, uint32_t kind_index) override;
     NodeHandle GetEntityNode(EntityHandle entity) const override;
     EngineString GetValueString(uint32_t id) const override;
+    void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size, float spacing,
+                    float line_width, int32_t origin, int32_t direction, int32_t align,
+                    ResourceHandle font) override;
     const EngineString& GetDubbingFolder() const { return dubbing_folder_; }
     const EngineString& GetTextsFile() const { return texts_file_; }
     void SetDubbingFolder(const EngineString& folder) { dubbing_folder_ = folder; }
