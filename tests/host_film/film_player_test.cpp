@@ -4,6 +4,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/host/film/film_component.h"
+#include "engine/host/render_calls.h"
 #include "engine/host/sound/core_sound.h"
 #include "host_film/film_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
@@ -174,6 +175,60 @@ TEST_F(FilmPlayerTest, SubtitlesShowFromTheirStartToTheirEndFrameOfTheFilmClock)
     EXPECT_EQ(line.origin, 237);
     EXPECT_EQ(line.direction, 241);
     EXPECT_EQ(line.align, 246);
+}
+
+TEST_F(FilmPlayerTest, ASubtitleIsDrawnInWhiteAtTheBottomOfTheFilm)
+{
+    WriteFilm("talk.ogv", Film(256, 256, 25, 25, false));
+    const EntityHandle entity = AddFilmEntity("talk.ogv", "", "LINE");
+    TextEntry* line = Core().AddText(HashName("LINE"));
+    line->SetColumn(1, "WWWW");
+    line->SetColumn(7, "{0}{1000}");
+    // The core pack's font, as the Film handler binds it from "font".
+    const ResourceHandle font = Core().RegisterResource("fonts\\Velmoth.efo", RESOURCE_EFO, 17, false);
+    ASSERT_NE(font, 0);
+    SetFilmField<int32_t>(entity, RENDER_RESOURCE, font);
+    SetFilmField<float>(entity, FONT_SIZE, 40.0f);
+    // The 2D layer's mapping of design pixels (y down) onto the overlay space (y up), as a viewport sets it.
+    Matrix4 design = Matrix4::identity();
+    design.m[0] = 1.0f / 1024.0f;
+    design.m[5] = -1.0f / 768.0f;
+    design.m[13] = 1.0f;
+    Core().SetOverlayTransform(design);
+    int bright_bottom = -1;
+    int bright_middle = -1;
+    film_clock_.At(500,
+                   [&]
+                   {
+                       int width = 0;
+                       int height = 0;
+                       std::vector<uint8_t> pixels;
+                       if (!render_calls::ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height,
+                                                          &pixels) ||
+                           width != 320 || height != 240)
+                       {
+                           return;
+                       }
+                       bright_bottom = 0;
+                       bright_middle = 0;
+                       for (int y = 60; y < 240; ++y)
+                       {
+                           for (int x = 40; x < 280; ++x)
+                           {
+                               // Rows from the bottom.
+                               const uint8_t* rgb = &pixels[(static_cast<size_t>(239 - y) * 320 + x) * 4];
+                               if (rgb[0] > 150 && rgb[1] > 150 && rgb[2] > 150)
+                               {
+                                   ++(y >= 190 ? bright_bottom : bright_middle);
+                               }
+                           }
+                       }
+                   });
+    EXPECT_TRUE(Play("DataPC/films/talk.ogv", MovieMaterial(), entity));
+    // The line stands on design height 768 - 40 - 10 (window row 225 of 240), centred; above it the film's
+    // red shows.
+    EXPECT_GT(bright_bottom, 100);
+    EXPECT_EQ(bright_middle, 0);
 }
 
 TEST_F(FilmPlayerTest, ACycleInTheSubtitleChainDoesNotHoldTheFilm)
