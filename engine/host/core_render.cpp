@@ -36,13 +36,12 @@ void PassCoreLogLevel()
 CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_level, bool use_pack_files,
                        EngineString loading_image)
     : world_(world), shader_level_(shader_level), use_pack_files_(use_pack_files),
-      sound_device_name_("Default"), packs_(world, &texts_, this), system_report_(nullptr),
-      input_system_(nullptr), keyboard_device_(nullptr), mouse_device_(nullptr), keyboard_(nullptr),
-      mouse_(nullptr), double_click_time_(DEFAULT_DOUBLE_CLICK_MS), scene_root_(1), active_camera_(0),
-      default_camera_(0), last_rendered_camera_(0), core_pipeline_(0), overlay_shader_(0), core_resources_(),
-      view_width_(1024.0f), view_height_(768.0f), design_width_(1024.0f), design_height_(768.0f),
-      aspect_mode_(0), debug_lines_(false), debug_skeletons_(false), field_of_view_(45.0f),
-      near_plane_(0.01f), far_plane_(100.0f)
+      sound_device_name_("Default"), packs_(world, &texts_, this), input_system_(nullptr),
+      keyboard_device_(nullptr), mouse_device_(nullptr), double_click_time_(DEFAULT_DOUBLE_CLICK_MS),
+      scene_root_(1), active_camera_(0), default_camera_(0), last_rendered_camera_(0), core_pipeline_(0),
+      overlay_shader_(0), core_resources_(), view_width_(1024.0f), view_height_(768.0f),
+      design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0), debug_lines_(false),
+      debug_skeletons_(false), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
 {
     render_calls::StartRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
@@ -53,7 +52,7 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
     }
     Resize(width, height);
     EngineLog(-1, "TORV5 Engine %s", ENGINE_VERSION);
-    system_report_ = new SystemReport(ReadGraphicsFacts());
+    system_report_ = std::make_unique<SystemReport>(ReadGraphicsFacts());
     system_report_->WriteToLog();
     EngineLog(-1, "CoreRender: Initilaized %d x %d", width, height);
 
@@ -82,8 +81,8 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
     CreateDefaultCamera();
 
     InitInput();
-    keyboard_ = new KeyboardInput(this);
-    mouse_ = new MouseInput(this);
+    keyboard_ = std::make_unique<KeyboardInput>(this);
+    mouse_ = std::make_unique<MouseInput>(this);
     sound_ = std::make_unique<CoreSound>(world_, sound_device_name_, CoreSound::CHANNEL_COUNT);
     // Without a device the engine runs silent: there is no sound service then.
     if (!sound_->Init())
@@ -96,12 +95,9 @@ CoreRender::~CoreRender()
 {
     releaseUnusedResources();
     packs_.RemoveAllPacks();
-    delete system_report_;
-    system_report_ = nullptr;
-    delete mouse_;
-    mouse_ = nullptr;
-    delete keyboard_;
-    keyboard_ = nullptr;
+    system_report_.reset();
+    mouse_.reset();
+    keyboard_.reset();
     ReleaseInput();
     // After the packs: unloading their samples stops the channels that play them.
     sound_.reset();

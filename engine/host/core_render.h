@@ -139,8 +139,8 @@ class CoreRender : private SampleStopper
 
     OIS::Keyboard* GetKeyboardDevice() const { return keyboard_device_; }
     OIS::Mouse* GetMouseDevice() const { return mouse_device_; }
-    KeyboardInput* GetKeyboard() const { return keyboard_; }
-    MouseInput* GetMouse() const { return mouse_; }
+    KeyboardInput* GetKeyboard() const { return keyboard_.get(); }
+    MouseInput* GetMouse() const { return mouse_.get(); }
     // The sound service; null when the engine runs silent (no sound device).
     CoreSound* GetSound() const { return sound_.get(); }
 
@@ -177,7 +177,7 @@ class CoreRender : private SampleStopper
     // What the core object's services ask of the World (the film player reads its entity through it).
     WorldServices* GetWorld() const { return world_; }
 
-    const SystemReport* GetSystemReport() const { return system_report_; }
+    const SystemReport* GetSystemReport() const { return system_report_.get(); }
 
     // Packs (the pack manager).
     Pack* AddPack(const char* name) { return packs_.AddPack(name); }
@@ -257,13 +257,13 @@ class CoreRender : private SampleStopper
     TextRegistry texts_;
     ResourceLookup lookup_;
     PackManager packs_;
-    SystemReport* system_report_;
+    std::unique_ptr<SystemReport> system_report_;
 
     OIS::InputManager* input_system_;
     OIS::Keyboard* keyboard_device_;
     OIS::Mouse* mouse_device_;
-    KeyboardInput* keyboard_;
-    MouseInput* mouse_;
+    std::unique_ptr<KeyboardInput> keyboard_;
+    std::unique_ptr<MouseInput> mouse_;
     int32_t double_click_time_;
 
     NodeHandle scene_root_;

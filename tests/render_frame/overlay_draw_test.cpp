@@ -20,6 +20,15 @@ namespace
 
 const char* const kClear = R"(<ClearTarget depthBuf="true" colBuf0="true" col_A="1" />)";
 
+// The renderer's billboard records in list order.
+std::vector<Billboard*> BillboardList()
+{
+    std::vector<Billboard*> list;
+    for (const std::unique_ptr<Billboard>& billboard : gRenderer->billboards)
+        list.push_back(billboard.get());
+    return list;
+}
+
 class OverlayDrawTest : public FrameTest
 {
   protected:
@@ -152,7 +161,7 @@ TEST_F(OverlayDrawTest, BackPassSortsByOrderLargestFirstAndRewritesThreeDimensio
 
     EXPECT_TRUE(render(cameraDrawing("<DrawOverlaysBack />")));
     const std::vector<Billboard*> expected = {solid, sevenA, sevenB, four, two};
-    EXPECT_EQ(gRenderer->billboards, expected);
+    EXPECT_EQ(BillboardList(), expected);
     EXPECT_EQ(solid->order, 35);
 
     // One record per node: a second record for a node gets the first one's index and is not stored.
@@ -163,7 +172,7 @@ TEST_F(OverlayDrawTest, BackPassSortsByOrderLargestFirstAndRewritesThreeDimensio
     setBillboardFlag(four->node, 1);
     EXPECT_EQ(four->drawFlag, 1);
     removeBillboard(sevenA->node);
-    EXPECT_EQ(gRenderer->billboards, (std::vector<Billboard*>{solid, sevenB, four, two}));
+    EXPECT_EQ(BillboardList(), (std::vector<Billboard*>{solid, sevenB, four, two}));
     EXPECT_EQ(addBillboard(nullptr), -1);
 }
 

@@ -200,7 +200,7 @@ TEST_F(SpotTest, TheListKeepsOneRecordPerNodeAndSaysWhetherItTookOne)
     EXPECT_FALSE(stored);
     removeSpot(first->node);
     ASSERT_EQ(gRenderer->spots.size(), 1u);
-    EXPECT_EQ(gRenderer->spots[0], second);
+    EXPECT_EQ(gRenderer->spots[0].get(), second);
     removeSpot(12345);
     EXPECT_EQ(gRenderer->spots.size(), 1u);
 }

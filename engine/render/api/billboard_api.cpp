@@ -9,9 +9,9 @@
 namespace
 {
 
-std::vector<Billboard*>::iterator findByNode(NodeHandle node)
+std::vector<std::unique_ptr<Billboard>>::iterator findByNode(NodeHandle node)
 {
-    std::vector<Billboard*>& list = gRenderer->billboards;
+    std::vector<std::unique_ptr<Billboard>>& list = gRenderer->billboards;
     for (auto it = list.begin(); it != list.end(); ++it)
         if ((*it)->node == node)
             return it;
@@ -26,11 +26,11 @@ int addBillboard(Billboard* billboard, bool* stored)
         *stored = false;
     if (billboard == nullptr || gRenderer == nullptr)
         return -1;
-    std::vector<Billboard*>& list = gRenderer->billboards;
+    std::vector<std::unique_ptr<Billboard>>& list = gRenderer->billboards;
     auto it = findByNode(billboard->node);
     if (it != list.end())
         return static_cast<int>(it - list.begin());
-    list.push_back(billboard);
+    list.emplace_back(billboard);
     if (stored != nullptr)
         *stored = true;
     return static_cast<int>(list.size() - 1);
@@ -43,7 +43,6 @@ void removeBillboard(NodeHandle node)
     auto it = findByNode(node);
     if (it == gRenderer->billboards.end())
         return;
-    delete *it;
     gRenderer->billboards.erase(it);
 }
 
@@ -52,7 +51,7 @@ Billboard* findBillboard(NodeHandle node)
     if (gRenderer == nullptr)
         return nullptr;
     auto it = findByNode(node);
-    return it != gRenderer->billboards.end() ? *it : nullptr;
+    return it != gRenderer->billboards.end() ? it->get() : nullptr;
 }
 
 void setBillboardFlag(NodeHandle node, unsigned char flag)

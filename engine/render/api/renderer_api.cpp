@@ -25,8 +25,8 @@ void resize(int x, int y, int width, int height, bool recreateTargets)
     gRenderer->setOutputViewport(x, y, width, height);
     if (!recreateTargets)
         return;
-    for (Resource* res : gResourceManager->resources())
-        if (PipelineResource* pipeline = resourceAs<PipelineResource>(res))
+    for (const std::unique_ptr<Resource>& res : gResourceManager->resources())
+        if (PipelineResource* pipeline = resourceAs<PipelineResource>(res.get()))
             pipeline->recreateRenderTargets();
 }
 

@@ -10,11 +10,11 @@ int addSpot(Spot* spot, bool* stored)
         *stored = false;
     if (spot == nullptr || gRenderer == nullptr)
         return -1;
-    std::vector<Spot*>& list = gRenderer->spots;
+    std::vector<std::unique_ptr<Spot>>& list = gRenderer->spots;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->node == spot->node)
             return static_cast<int>(i);
-    list.push_back(spot);
+    list.emplace_back(spot);
     if (stored != nullptr)
         *stored = true;
     return static_cast<int>(list.size() - 1);
@@ -24,12 +24,11 @@ void removeSpot(NodeHandle node)
 {
     if (gRenderer == nullptr)
         return;
-    std::vector<Spot*>& list = gRenderer->spots;
+    std::vector<std::unique_ptr<Spot>>& list = gRenderer->spots;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
         if ((*it)->node == node)
         {
-            delete *it;
             list.erase(it);
             return;
         }

@@ -69,10 +69,8 @@ Renderer::~Renderer()
             freeProgram(builtIn->program);
         *builtIn = ShaderVariant();
     }
-    for (Billboard* billboard : billboards)
-        delete billboard;
-    for (Spot* spot : spots)
-        delete spot;
+    billboards.clear();
+    spots.clear();
 }
 
 bool Renderer::initialize(int shaderLevel)

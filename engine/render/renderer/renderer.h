@@ -14,6 +14,7 @@
 #include "engine/render/renderer/shader_variant.h"
 #include "engine/render/renderer/spot.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,10 +287,10 @@ class Renderer : public RenderDevice
     float fogDensity = 0.04f; // follows fogColor: GL reads the two as one four-float colour
     int fogMode = FOG_NONE;
 
-    std::vector<Billboard*> billboards; // owned
-    std::vector<Spot*> spots;           // owned
-    Matrix4 overlayTransform;           // identity until setOverlayTransform
-    unsigned fixedLightMask = 0;        // bit i: GL_LIGHT0 + i was set up this frame
+    std::vector<std::unique_ptr<Billboard>> billboards;
+    std::vector<std::unique_ptr<Spot>> spots;
+    Matrix4 overlayTransform;    // identity until setOverlayTransform
+    unsigned fixedLightMask = 0; // bit i: GL_LIGHT0 + i was set up this frame
 
     // Scratch arrays of the fixed-function particle batches, made by initialize.
     std::vector<Vec3> particlePositions;

@@ -70,7 +70,7 @@ void Renderer::drawBillboardPass(bool backPass)
     {
         if (currentCamera != nullptr)
         {
-            for (Billboard* item : billboards)
+            for (const std::unique_ptr<Billboard>& item : billboards)
             {
                 SceneNode* node = item->is3D ? gSceneManager->resolveNode(item->node) : nullptr;
                 if (node != nullptr)
@@ -90,7 +90,7 @@ void Renderer::drawBillboardPass(bool backPass)
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_ALWAYS);
 
-    for (Billboard* item : billboards)
+    for (const std::unique_ptr<Billboard>& item : billboards)
     {
         SceneNode* node = activeNode(*item);
         if (node == nullptr || item->inScene == 1 || item->is3D == 1)

@@ -102,7 +102,7 @@ void Renderer::drawSpots(const char* context, const char* className, bool, const
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    for (const Spot* spot : spots)
+    for (const std::unique_ptr<Spot>& spot : spots)
     {
         const SceneNode* spotNode = gSceneManager->resolveNode(spot->node);
         if (spotNode == nullptr)

@@ -140,7 +140,7 @@ void CodeResource::updateShaders()
     // By index: the list may grow while shaders compile.
     for (size_t i = 0; i < gResourceManager->resources().size(); ++i)
     {
-        ShaderResource* shader = resourceAs<ShaderResource>(gResourceManager->resources()[i]);
+        ShaderResource* shader = resourceAs<ShaderResource>(gResourceManager->resources()[i].get());
         if (shader == nullptr)
             continue;
         for (ShaderContext& context : shader->contexts)

@@ -17,14 +17,11 @@ ResourceManager::ResourceManager()
 
 ResourceManager::~ResourceManager()
 {
-    for (Resource* res : resources_)
+    for (const std::unique_ptr<Resource>& res : resources_)
         if (res != nullptr)
             res->release();
-    for (Resource*& res : resources_)
-    {
-        delete res;
-        res = nullptr;
-    }
+    for (std::unique_ptr<Resource>& res : resources_)
+        res.reset();
     for (const ResourceTypeEntry& entry : types_)
         if (entry.tearDown != nullptr)
             entry.tearDown();
@@ -56,7 +53,7 @@ Resource* ResourceManager::resolve(int handle) const
 {
     if (handle <= 0 || static_cast<size_t>(handle) > resources_.size())
         return nullptr;
-    return resources_[handle - 1];
+    return resources_[handle - 1].get();
 }
 
 int ResourceManager::insert(Resource* resource)
@@ -66,12 +63,12 @@ int ResourceManager::insert(Resource* resource)
     {
         slot = emptySlots_.top();
         emptySlots_.pop();
-        resources_[static_cast<size_t>(slot)] = resource;
+        resources_[static_cast<size_t>(slot)].reset(resource);
     }
     else
     {
         slot = static_cast<int>(resources_.size());
-        resources_.push_back(resource);
+        resources_.emplace_back(resource);
     }
     resource->handle = slot + 1;
     index(resource);
@@ -102,7 +99,7 @@ template <typename Match> Resource* ResourceManager::firstOfHash(uint32_t nameHa
     const auto range = slotsByHash_.equal_range(nameHash);
     for (auto it = range.first; it != range.second; ++it)
     {
-        Resource* res = resources_[static_cast<size_t>(it->second)];
+        Resource* res = resources_[static_cast<size_t>(it->second)].get();
         if (matches(res) && (first == nullptr || res->handle < first->handle))
             first = res;
     }
@@ -148,7 +145,7 @@ int ResourceManager::addNonExistingResource(Resource* resource, bool userCall)
     if (resource->name.empty() || (userCall && resource->name.find(':') != std::string::npos) ||
         nameInUse(resource->name))
     {
-        delete resource;
+        std::unique_ptr<Resource> refused(resource);
         return 0;
     }
     if (userCall)
@@ -204,7 +201,7 @@ void ResourceManager::releaseUnusedResources()
         unused.clear();
         for (size_t i = 0; i < resources_.size(); ++i)
         {
-            Resource* res = resources_[i];
+            Resource* res = resources_[i].get();
             if (res != nullptr && res->userRefs == 0 && res->internalRefs == 0)
             {
                 // Releasing drops the references it holds, so a later resource can become unused in this
@@ -216,9 +213,8 @@ void ResourceManager::releaseUnusedResources()
         for (size_t i : unused)
         {
             queueInfo("Removed resource '%s'", resources_[i]->name.c_str());
-            unindex(resources_[i], resources_[i]->nameHash);
-            delete resources_[i];
-            resources_[i] = nullptr;
+            unindex(resources_[i].get(), resources_[i]->nameHash);
+            resources_[i].reset();
             emptySlots_.push(static_cast<int>(i));
         }
     } while (!unused.empty());
@@ -229,7 +225,7 @@ int ResourceManager::queryUnloaded(int index) const
     if (index < 0)
         return 0;
     int seen = 0;
-    for (const Resource* res : resources_)
+    for (const std::unique_ptr<Resource>& res : resources_)
     {
         if (res == nullptr || res->loaded || res->noQuery)
             continue;
@@ -261,7 +257,7 @@ Resource* ResourceManager::nextFrom(int start) const
 {
     for (size_t i = start > 0 ? static_cast<size_t>(start) : 0; i < resources_.size(); ++i)
         if (resources_[i] != nullptr)
-            return resources_[i];
+            return resources_[i].get();
     return nullptr;
 }
 
@@ -269,6 +265,6 @@ Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
 {
     for (size_t i = start > 0 ? static_cast<size_t>(start) : 0; i < resources_.size(); ++i)
         if (resources_[i] != nullptr && resources_[i]->packType == packType)
-            return resources_[i];
+            return resources_[i].get();
     return nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <queue>
 #include <string>
 #include <unordered_map>
@@ -60,7 +61,7 @@ class ResourceManager
     Resource* nextFrom(int start) const;
     Resource* nextOfPackTypeFrom(int packType, int start) const;
 
-    const std::vector<Resource*>& resources() const { return resources_; }
+    const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
 
   private:
     bool nameInUse(const std::string& name) const;
@@ -70,8 +71,8 @@ class ResourceManager
     void index(Resource* resource);
     void unindex(Resource* resource, uint32_t nameHash);
 
-    std::vector<ResourceTypeEntry> types_; // ascending id
-    std::vector<Resource*> resources_;     // null for an empty slot
+    std::vector<ResourceTypeEntry> types_;             // ascending id
+    std::vector<std::unique_ptr<Resource>> resources_; // null for an empty slot
     // Slot indices by the name hash the resource had when it was indexed (a few per hash at most).
     std::unordered_multimap<uint32_t, int> slotsByHash_;
     // The empty slots, smallest first.

@@ -13,16 +13,12 @@ SceneManager::SceneManager()
     nodes_.reserve(100);
     SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");
     SceneNode* rootNode = GroupNode::create(rootTemplate);
-    rootNode->handle = nodes_.insert(rootNode) + 1;
-    spatial_ = new SpatialGraph();
+    rootNode->handle = nodes_.insert(std::unique_ptr<SceneNode>(rootNode)) + 1;
+    spatial_ = std::make_unique<SpatialGraph>();
 }
 
-SceneManager::~SceneManager()
-{
-    delete spatial_;
-    for (SceneNode* node : nodes_.slots())
-        delete node;
-}
+// The spatial graph goes first (it only observes the nodes), then every node, in slot order.
+SceneManager::~SceneManager() = default;
 
 void SceneManager::registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
                                 NodeRenderFunc render)
@@ -63,11 +59,11 @@ int SceneManager::addNode(SceneNode* node, SceneNode* parent)
 {
     if (node == nullptr)
         return 0;
+    std::unique_ptr<SceneNode> owned(node);
     if (parent == nullptr || !node->acceptsParent(parent))
     {
         queueDebug("Can't attach node '%s' to parent '%s'", node->name.c_str(),
                    parent != nullptr ? parent->name.c_str() : "");
-        delete node;
         return 0;
     }
     node->parent = parent;
@@ -75,7 +71,7 @@ int SceneManager::addNode(SceneNode* node, SceneNode* parent)
     node->attachedTo(parent);
     node->markDirty();
     spatial_->addNode(node);
-    node->handle = nodes_.insert(node) + 1;
+    node->handle = nodes_.insert(std::move(owned)) + 1;
     return node->handle;
 }
 
@@ -143,8 +139,7 @@ void SceneManager::removeSubtree(SceneNode* node)
     spatial_->removeNode(node->spatialSlot);
     const int slot = node->handle - 1;
     forgetFindResult(node->handle);
-    delete node;
-    nodes_.erase(slot);
+    nodes_.erase(slot); // destroys the node
 }
 
 bool SceneManager::removeNode(int handle)

@@ -84,9 +84,9 @@ class SceneManager
     void forgetFindResult(int handle);
 
     std::vector<NodeTypeEntry> types_; // ascending id
-    SlotList<SceneNode> nodes_;
+    SlotList<SceneNode, std::unique_ptr<SceneNode>> nodes_;
     std::vector<int> findResults_; // handles, so that a removed node reads as 0
     std::vector<const SceneGraphResource*> instantiating_;
-    SpatialGraph* spatial_;
+    std::unique_ptr<SpatialGraph> spatial_;
     ParticleRandom particleRandom_;
 };

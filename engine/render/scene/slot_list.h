@@ -1,25 +1,28 @@
 #pragma once
 
-// Pointers in numbered slots whose emptied slots are reused, the most recently emptied first. Scene nodes and
-// the spatial graph number their members this way; a member's number is its slot index + 1.
+// Members in numbered slots whose emptied slots are reused, the most recently emptied first. Scene nodes and
+// the spatial graph number their members this way; a member's number is its slot index + 1. Holder is T* for
+// a list that only observes its members (the spatial graph) or std::unique_ptr<T> for one that owns them (the
+// scene manager): erasing an owned member's slot destroys it.
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
-template <class T> class SlotList
+template <class T, class Holder = T*> class SlotList
 {
   public:
     // The slot index the item went into.
-    int insert(T* item)
+    int insert(Holder item)
     {
         if (!freeSlots_.empty())
         {
             const int slot = freeSlots_.back();
             freeSlots_.pop_back();
-            slots_[slot] = item;
+            slots_[slot] = std::move(item);
             return slot;
         }
-        slots_.push_back(item);
+        slots_.push_back(std::move(item));
         return static_cast<int>(slots_.size()) - 1;
     }
 
@@ -32,14 +35,17 @@ template <class T> class SlotList
     // Null for an index outside the list or an empty slot.
     T* at(int slot) const
     {
-        return slot >= 0 && static_cast<size_t>(slot) < slots_.size() ? slots_[slot] : nullptr;
+        return slot >= 0 && static_cast<size_t>(slot) < slots_.size() ? pointerOf(slots_[slot]) : nullptr;
     }
 
     void reserve(size_t room) { slots_.reserve(room); }
     // Every slot in order, empty ones as null.
-    const std::vector<T*>& slots() const { return slots_; }
+    const std::vector<Holder>& slots() const { return slots_; }
 
   private:
-    std::vector<T*> slots_;
+    static T* pointerOf(T* item) { return item; }
+    static T* pointerOf(const std::unique_ptr<T>& item) { return item.get(); }
+
+    std::vector<Holder> slots_;
     std::vector<int> freeSlots_;
 };
