@@ -60,13 +60,6 @@ int ScriptExists(ScriptMachine& m, ScriptProcess&)
     return CONTINUE_RUNNING;
 }
 
-// The script's resource kinds in the World's numbering; 0 for a kind scripts cannot ask about.
-int WorldResourceKind(int32_t kind)
-{
-    static const int KINDS[] = {0, 1, 3, 4, 5, 6, 11, 7};
-    return kind >= 1 && kind <= 7 ? KINDS[kind] : 0;
-}
-
 int ResourceExists(ScriptMachine& m, ScriptProcess&)
 {
     const std::string name = PopName(m);

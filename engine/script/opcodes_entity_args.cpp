@@ -19,3 +19,9 @@ World* CommandWorld(ScriptMachine& machine)
 {
     return machine.Host().GetWorld();
 }
+
+int WorldResourceKind(int32_t kind)
+{
+    static const int KINDS[] = {0, 1, 3, 4, 5, 6, 11, 7};
+    return kind >= 1 && kind <= 7 ? KINDS[kind] : 0;
+}

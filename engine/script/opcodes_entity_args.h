@@ -2,6 +2,7 @@
 
 // What the entity, transform and region commands share in taking their arguments.
 
+#include <cstdint>
 #include <string>
 
 class ScriptMachine;
@@ -14,3 +15,5 @@ std::string PopName(ScriptMachine& machine);
 std::string PopText(ScriptMachine& machine);
 // The World the commands act on; null for a host without one.
 World* CommandWorld(ScriptMachine& machine);
+// The script's resource kinds in the World's numbering; 0 for a kind scripts cannot ask about.
+int WorldResourceKind(int32_t kind);

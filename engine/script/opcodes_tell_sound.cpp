@@ -2,6 +2,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcodes_entity_args.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/tell_values.h"
 #include "engine/script/typed_entity_variables.h"
@@ -18,22 +19,11 @@ const uint32_t SOUND_EMITTER_KIND = 7;
 const int SAMPLE_RESOURCE_KIND = 5;
 const size_t TIME_TEXT_SIZE = 4096;
 
-// An identifier taken off the stack as a text of its own: the stack's identifier buffer is reused by the
-// next pop.
-bool PopName(ScriptMachine& m, std::string* out)
+// An identifier taken off the stack as a text of its own; false after a stack error.
+bool TakeName(ScriptMachine& m, std::string* out)
 {
-    const char* name = m.Stack().pop_ident(nullptr, nullptr, false);
-    if (m.Error() != ERROR_NONE || name == nullptr)
-        return false;
-    *out = name;
-    return true;
-}
-
-// The World's resource kind for the kind a script names; 0 for a kind scripts cannot name.
-int WorldResourceKind(int32_t script_kind)
-{
-    static const int KINDS[] = {0, 1, 3, 4, 5, 6, 11, 7};
-    return script_kind >= 1 && script_kind <= 7 ? KINDS[script_kind] : 0;
+    *out = ::PopName(m);
+    return m.Error() == ERROR_NONE;
 }
 
 int PlaySample(ScriptMachine& m, ScriptProcess& p)
@@ -44,7 +34,7 @@ int PlaySample(ScriptMachine& m, ScriptProcess& p)
         volume = static_cast<float>(m.Stack().pop_number());
     std::string sample;
     std::string emitter;
-    if (m.Error() != ERROR_NONE || !PopName(m, &sample) || !PopName(m, &emitter))
+    if (m.Error() != ERROR_NONE || !TakeName(m, &sample) || !TakeName(m, &emitter))
         return CONTINUE_RUNNING;
     World* world = m.Host().GetWorld();
     if (world == nullptr)
@@ -74,7 +64,7 @@ int StopSoundEmitter(ScriptMachine& m, ScriptProcess& p)
 {
     const int32_t n = m.OperandI32(p);
     std::string emitter;
-    if (n == 1 && !PopName(m, &emitter))
+    if (n == 1 && !TakeName(m, &emitter))
         return CONTINUE_RUNNING;
     World* world = m.Host().GetWorld();
     if (world == nullptr)
@@ -98,7 +88,7 @@ int StopSoundEmitter(ScriptMachine& m, ScriptProcess& p)
 int GetLength(ScriptMachine& m, ScriptProcess&)
 {
     std::string name;
-    if (!PopName(m, &name))
+    if (!TakeName(m, &name))
         return CONTINUE_RUNNING;
     const int32_t script_kind = m.Stack().pop();
     if (m.Error() != ERROR_NONE)
@@ -119,7 +109,7 @@ int GetLength(ScriptMachine& m, ScriptProcess&)
 int GetPlaybackLength(ScriptMachine& m, ScriptProcess&)
 {
     std::string name;
-    if (!PopName(m, &name))
+    if (!TakeName(m, &name))
         return CONTINUE_RUNNING;
     World* world = m.Host().GetWorld();
     const Entity* entity = world ? world->FindEntityByPath(name.c_str()) : nullptr;
