@@ -5,7 +5,7 @@
 
 #include "engine/render/math/matrix4.h"
 #include "engine/world/entity.h"
-#include "engine/world/handlers/origin_corner.h"
+#include "engine/world/label_text_layout.h"
 #include "engine/world/ray_intersections.h"
 #include "engine/world/region_contains.h"
 #include "engine/world/world.h"
@@ -111,10 +111,12 @@ bool HitTestQuad2D(Entity* entity, uint32_t kind_index, float x, float y)
     }
     const float width = item.Float("width");
     const float height = item.Float("height");
-    const OriginCorner corner = OriginCornerOf(item.Int("origin"), width, height);
+    float corner_x = 0.0f;
+    float corner_y = 0.0f;
+    OriginOffset(item.Int("origin"), width, height, &corner_x, &corner_y);
     const Vec3 p = matrix.inverted() * Vec3(x, y, 0.0f);
-    const float px = p.x - corner.x;
-    const float py = p.y - corner.y;
+    const float px = p.x - corner_x;
+    const float py = p.y - corner_y;
     return px >= 0.0f && px <= width - 1.0f && py >= 0.0f && py <= height - 1.0f;
 }
 
@@ -133,7 +135,8 @@ bool HitTestQuad3D(Entity* entity, uint32_t kind_index, float x, float y)
     }
     const float width = item.Float("width") * WORLD_UNITS_PER_PIXEL;
     const float height = item.Float("height") * WORLD_UNITS_PER_PIXEL;
-    const OriginCorner c = OriginCornerOf(item.Int("origin"), width, height);
+    Vec3 c;
+    OriginOffset(item.Int("origin"), width, height, &c.x, &c.y);
     std::vector<float> polygon;
     World& world = entity->GetWorld();
     AppendProjected(world, matrix, Vec3(c.x, c.y, 0.0f), polygon);
