@@ -21,6 +21,7 @@ void InstallCursorOpcodes(ScriptMachine& machine);
 void InstallEntityOpcodes(ScriptMachine& machine);
 void InstallTransformOpcodes(ScriptMachine& machine);
 void InstallRegionOpcodes(ScriptMachine& machine);
+void InstallTaskOpcodes(ScriptMachine& machine);
 
 // Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);

@@ -18,4 +18,5 @@ void ScriptMachine::InstallOpcodes()
     InstallTextTellSoundOpcodes(*this);
     InstallCursorOpcodes(*this);
     InstallEntityOpcodes(*this);
+    InstallTaskOpcodes(*this);
 }

@@ -248,6 +248,31 @@ class World : public WorldServices
     void DestroyGameShell();
     TaskPlayer* GetTaskPlayer() const { return task_player_.get(); }
 
+    // --- Playback tasks (ids; 1 is the root group; an unknown group refuses every add with 0) ---
+    uint32_t AddTaskPlay(uint32_t group, const EngineString& name, EntityHandle target, int32_t start,
+                         const EngineString& resource, float speed, bool loop, float volume);
+    // value is a value buffer of the code's type (variable_value.h).
+    uint32_t AddTaskSet(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
+                        int32_t start, const void* value, uint8_t mask);
+    uint32_t AddTaskSetOverTime(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
+                                int32_t start, int32_t duration, const void* value, uint8_t mask);
+    uint32_t AddTaskAddOverTime(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
+                                int32_t start, int32_t duration, const void* amount, uint8_t mask);
+    uint32_t AddTaskCode(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
+                         int32_t start, int32_t entry, uint32_t parameter);
+    uint32_t AddTaskGroup(uint32_t group, const EngineString& name);
+    int32_t GetTaskDuration(uint32_t id) const;
+    void RemoveTask(uint32_t id);
+    uint32_t GetRootTaskId() const { return 1; }
+    uint32_t GetFirstSubtask(uint32_t id) const;
+    uint32_t GetNextTask(uint32_t id) const;
+    uint32_t GetTaskKind(uint32_t id) const;
+    bool IsTaskSuspended(uint32_t id) const;
+    void SuspendTask(uint32_t id);
+    void ResumeTask(uint32_t id);
+    EngineString GetTaskName(uint32_t id) const;
+    bool EntityHasComponent(EntityHandle entity, const char* kind_name) const;
+
     // --- World flags ---
     bool IsLoading() const { return loading_; }
     void SetLoading(bool loading) { loading_ = loading; }

@@ -82,6 +82,8 @@ class CoreSound
     {
         return channel < CHANNEL_COUNT ? channels_[channel].entity : 0;
     }
+    // The pitch last applied to the channel (1.0 outside the channels).
+    float GetChannelPitch(uint32_t channel) const { return channel < CHANNEL_COUNT ? channels_[channel].pitch : 1.0f; }
 
   private:
     struct Channel

@@ -3,6 +3,7 @@
 #include "engine/world/handlers/built_in_kinds.h"
 
 #include "engine/world/cursor_picking.h"
+#include "engine/world/handlers/animation_kind.h"
 #include "engine/world/handlers/bone_kind.h"
 #include "engine/world/handlers/camera_kind.h"
 #include "engine/world/handlers/cursor_in_out_kind.h"
@@ -13,9 +14,13 @@
 #include "engine/world/handlers/input_scanner_kinds.h"
 #include "engine/world/handlers/label_kind.h"
 #include "engine/world/handlers/light_kind.h"
+#include "engine/world/handlers/model_kind.h"
+#include "engine/world/handlers/particle_kind.h"
+#include "engine/world/handlers/playback_kind.h"
 #include "engine/world/handlers/proxy_kind.h"
 #include "engine/world/handlers/root_kind.h"
 #include "engine/world/handlers/script_kind.h"
+#include "engine/world/handlers/sound_kind.h"
 #include "engine/world/handlers/spot_kind.h"
 #include "engine/world/handlers/transform_kind.h"
 #include "engine/world/handlers/viewport_kind.h"
@@ -72,6 +77,16 @@ std::unique_ptr<ComponentType> CreateKindObject(World& world, const char* name, 
             new ProxyKind(world, name, code, CORE_SPOT_BOX, "@render_node@"));
     case 0x0A1B: // Film
         return std::unique_ptr<ComponentType>(new FilmKind(world, name, code));
+    case 0x0001: // Playback
+        return std::unique_ptr<ComponentType>(new PlaybackKind(world, name, code));
+    case 0x1206: // Sound
+        return std::unique_ptr<ComponentType>(new SoundKind(world, name, code));
+    case 0x120B: // ParticleEmitter
+        return std::unique_ptr<ComponentType>(new ParticleKind(world, name, code));
+    case 0x1211: // Model
+        return std::unique_ptr<ComponentType>(new ModelKind(world, name, code));
+    case 0x0213: // SkeletonAnimation
+        return std::unique_ptr<ComponentType>(new AnimationKind(world, name, code));
     default:
         break;
     }
