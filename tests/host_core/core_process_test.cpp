@@ -77,7 +77,9 @@ class CoreRun : public ::testing::Test
     }
 
     // The demo with its generated core packs, 640 x 480, in the engine's scratch folder.
-    void StartOnDemo(EngineProcess& engine)
+    // The demo's folder with its core packs; own_build, when given, is a build of the test's own played
+    // instead of the demo's (one without the demo's camera, say).
+    void StartOnDemo(EngineProcess& engine, const char* own_build = nullptr)
     {
         const std::string demo = VELMOTH_DEMO_FOLDER;
         ASSERT_TRUE(FileExists(demo + "/DataPC/packs/core.erp"))
@@ -85,7 +87,11 @@ class CoreRun : public ::testing::Test
         RunCommand("cp -r '" + demo + "/DataPC' '" + demo + "/Demo.eb5' '" + engine.Folder() +
                    "/' && mkdir -p '" + engine.Folder() + "/Screenshots'");
         WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
-        engine.Start({"Demo.eb5"});
+        if (own_build != nullptr)
+        {
+            WriteFile(engine.Folder() + "/Own.eb5", own_build);
+        }
+        engine.Start({own_build != nullptr ? "Own.eb5" : "Demo.eb5"});
         ASSERT_FALSE(engine.FocusWindow().empty()) << engine.Errors();
         ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos) << engine.Errors();
     }
@@ -160,7 +166,8 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
 TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
 {
     EngineProcess engine("overlays");
-    StartOnDemo(engine);
+    // A scene without a camera: the demo's own camera would take the debug lines' place.
+    StartOnDemo(engine, "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n");
     // Help: rows 2 to 15 at the left; frame rate: row 2 at the right.
     CtrlKey("F1");
     TgaPixels help = Screenshot(engine);
