@@ -56,7 +56,10 @@ void GameShell::NodeLoadSequence(const char* file)
     // Only a plain file name in the saves folder: a script's name must not reach elsewhere on the disk.
     const EngineString path = world_.MakeNodeFilePath(file);
     if (path.IsEmpty())
+    {
+        ScriptPrint("Invalid node file name (%s) in load_node", file != nullptr ? file : "");
         return;
+    }
     input_.DisableSystemInput();
     const bool was_unpresented = unpresented_;
     unpresented_ = true;

@@ -22,6 +22,7 @@ void InstallEntityOpcodes(ScriptMachine& machine);
 void InstallTransformOpcodes(ScriptMachine& machine);
 void InstallRegionOpcodes(ScriptMachine& machine);
 void InstallTaskOpcodes(ScriptMachine& machine);
+void InstallGameOpcodes(ScriptMachine& machine);
 
 // Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);

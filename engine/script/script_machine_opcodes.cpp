@@ -19,4 +19,5 @@ void ScriptMachine::InstallOpcodes()
     InstallCursorOpcodes(*this);
     InstallEntityOpcodes(*this);
     InstallTaskOpcodes(*this);
+    InstallGameOpcodes(*this);
 }

@@ -70,6 +70,22 @@ class GameShellFixture : public WorldFixture
         ASSERT_NE(owner, nullptr) << entity;
         owner->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
     }
+    // A "Script" element of an XML build that carries the assembled source.
+    static std::string ScriptElement(const std::string& name, const std::string& source)
+    {
+        std::vector<uint8_t> bytes;
+        std::string errors;
+        EXPECT_TRUE(script_asm::Assemble(source, bytes, errors)) << errors;
+        return "<Script name=\"" + name + "\" bytecode=\"" + script_asm::EncodeBase64(bytes.data(), bytes.size()) +
+               "\"/>";
+    }
+    // Writes the XML build below the scratch folder and loads it.
+    bool LoadBuild(const std::string& xml)
+    {
+        Write("Game.eb5", xml);
+        return world_->LoadBuild("Game.eb5");
+    }
+
     // A function that prints its text.
     static std::string Printing(const std::string& text, const std::string& before = "")
     {

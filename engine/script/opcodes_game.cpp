@@ -1,0 +1,193 @@
+// The commands that act on the game as a whole: saves and their slots, node files, the reset of the world,
+// pack variants and the process dump. new_game, load_game, load_node and quit are result codes the
+// process runner acts on (opcodes_control.cpp); their sequences are the game shell's.
+
+#include "engine/script/game_shell.h"
+#include "engine/script/opcode_families.h"
+#include "engine/script/script_machine.h"
+#include "engine/world/entity.h"
+#include "engine/world/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// An identifier argument as its name text ("" after a stack error).
+EngineString PopIdentifier(ScriptMachine& m)
+{
+    const char* name = m.Stack().pop_ident(nullptr, nullptr, false);
+    return name != nullptr && m.Error() == ERROR_NONE ? EngineString(name) : EngineString();
+}
+
+int SaveGame(ScriptMachine& m, ScriptProcess& p)
+{
+    const int32_t n = m.OperandI32(p);
+    EvaluationStack& stack = m.Stack();
+    if (n > 2)
+        stack.drop_n(n - 2);
+    EngineString title;
+    if (n >= 2)
+    {
+        PoppedText text(m);
+        title = text.Text() != nullptr ? text.Text() : "";
+    }
+    const int32_t index = n >= 1 ? stack.pop() : -1;
+    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
+        m.Shell()->SaveGame(index, title.CStr());
+    return CONTINUE_RUNNING;
+}
+
+int ListSaves(ScriptMachine& m, ScriptProcess&)
+{
+    const int32_t count = m.Stack().pop();
+    int32_t first = m.Stack().pop();
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    int32_t total = 0;
+    if (m.Shell() != nullptr)
+    {
+        World& world = m.Shell()->GetWorld();
+        // A listing of everything first, for the number of saves that the window from the end needs.
+        world.ListGameSaves(0, -1);
+        total = static_cast<int32_t>(world.GetSaveFileCount());
+        if (first < 0)
+            first = std::max(total - count, 0);
+        world.ListGameSaves(first, count);
+    }
+    m.Stack().push_int(total);
+    return CONTINUE_RUNNING;
+}
+
+int SaveScreen(ScriptMachine& m, ScriptProcess&)
+{
+    const int32_t height = m.Stack().pop();
+    const int32_t width = m.Stack().pop();
+    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
+        m.Shell()->GetWorld().StoreGameSaveScreen(width, height);
+    return CONTINUE_RUNNING;
+}
+
+int SaveThumbnail(ScriptMachine& m, ScriptProcess&)
+{
+    const EngineString path = PopIdentifier(m);
+    const int32_t slot = m.Stack().pop();
+    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+        return CONTINUE_RUNNING;
+    GameShell& shell = *m.Shell();
+    World& world = shell.GetWorld();
+    Entity* entity = world.GetEntity(shell.FindEntity(path.CStr()));
+    if (entity == nullptr)
+    {
+        m.Printer().ScriptPrint("Object %s not found", path.CStr());
+        return CONTINUE_RUNNING;
+    }
+    if (entity->FindComponentByName("Billboard2D") == COMPONENT_NONE &&
+        entity->FindComponentByName("Billboard3D") == COMPONENT_NONE)
+    {
+        m.Printer().ScriptPrint("Invalid type of %s", path.CStr());
+        return CONTINUE_RUNNING;
+    }
+    const EngineString image = EngineString::Format("@%u", world.GetSaveSlotThumbnail(slot));
+    world.SetVariable(entity->GetHandle(), "image", &image);
+    return CONTINUE_RUNNING;
+}
+
+int SaveTitle(ScriptMachine& m, ScriptProcess&)
+{
+    const int32_t slot = m.Stack().pop();
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    const EngineString title = m.Shell() != nullptr ? m.Shell()->GetWorld().GetSaveSlotTitle(slot) : EngineString();
+    m.Stack().push_string(title.CStr());
+    return CONTINUE_RUNNING;
+}
+
+int SaveNumber(ScriptMachine& m, ScriptProcess&)
+{
+    const int32_t slot = m.Stack().pop();
+    if (m.Error() != ERROR_NONE)
+        return CONTINUE_RUNNING;
+    int32_t number = -1;
+    if (m.Shell() != nullptr && slot >= 0 &&
+        static_cast<uint32_t>(slot) < m.Shell()->GetWorld().GetSaveSlotCount())
+        number = SaveNumberOfPath(m.Shell()->GetWorld().GetSaveSlotPath(slot).CStr());
+    m.Stack().push_int(number);
+    return CONTINUE_RUNNING;
+}
+
+int SaveNode(ScriptMachine& m, ScriptProcess&)
+{
+    const EngineString path = PopIdentifier(m);
+    PoppedText file(m);
+    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+        return CONTINUE_RUNNING;
+    GameShell& shell = *m.Shell();
+    const char* name = file.Text() != nullptr ? file.Text() : "";
+    const EngineString node_path = shell.GetWorld().MakeNodeFilePath(name);
+    if (node_path.IsEmpty())
+    {
+        m.Printer().ScriptPrint("Invalid node file name (%s) in save_node", name);
+        return CONTINUE_RUNNING;
+    }
+    World& world = shell.GetWorld();
+    Entity* entity = world.GetEntity(shell.FindEntity(path.CStr()));
+    if (entity == nullptr)
+    {
+        m.Printer().ScriptPrint("Unknown node (%s) in save_node", path.CStr());
+        return CONTINUE_RUNNING;
+    }
+    world.SaveNode(node_path, entity);
+    return CONTINUE_RUNNING;
+}
+
+int ResetWorld(ScriptMachine& m, ScriptProcess&)
+{
+    PopIdentifier(m);
+    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
+        m.Shell()->ResetWorldValues();
+    return CONTINUE_RUNNING;
+}
+
+int PackVariant(ScriptMachine& m, ScriptProcess&)
+{
+    EngineString replacement;
+    {
+        PoppedText text(m);
+        replacement = text.Text() != nullptr ? text.Text() : "";
+    }
+    PoppedText prefix(m);
+    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+        return CONTINUE_RUNNING;
+    const EngineString match = prefix.Text() != nullptr ? prefix.Text() : "";
+    World& world = m.Shell()->GetWorld();
+    world.SetPackVariant(match, replacement);
+    world.ReloadPacksMatching(match.CStr());
+    return CONTINUE_RUNNING;
+}
+
+int DumpProcesses(ScriptMachine& m, ScriptProcess&)
+{
+    m.DumpProcessTable(0);
+    m.Memory().ReportPeak(0);
+    m.Memory().Dump(0, "Script Memory Dump");
+    return CONTINUE_RUNNING;
+}
+
+} // namespace
+
+void InstallGameOpcodes(ScriptMachine& machine)
+{
+    machine.RegisterOpcode(94, SaveGame);
+    machine.RegisterOpcode(100, DumpProcesses);
+    machine.RegisterOpcode(179, ListSaves);
+    machine.RegisterOpcode(180, SaveScreen);
+    machine.RegisterOpcode(181, SaveThumbnail);
+    machine.RegisterOpcode(182, SaveTitle);
+    machine.RegisterOpcode(191, SaveNumber);
+    machine.RegisterOpcode(218, ResetWorld);
+    machine.RegisterOpcode(224, PackVariant);
+    machine.RegisterOpcode(226, SaveNode);
+}

@@ -1,0 +1,181 @@
+// The game commands: new games with their persistent variables, the world's reset, save numbers, node file
+// names and the process dump, run by scripts of small builds.
+
+#include "script/game_shell_fixture.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::Not;
+
+namespace
+{
+
+class GameCommandsTest : public GameShellFixture
+{
+  protected:
+    // A build of a hero whose values the commands change, and a _Sys with the functions given.
+    bool LoadGame(const std::string& sys_scripts)
+    {
+        return LoadBuild(R"(<Root>
+  <Component name="Root"/>
+  <Entity name="_Sys">
+    <Variable name="persistent_vars" type="array_string">
+      <Variable name="a" type="string" value="Hero.money"/>
+      <Variable name="b" type="string" value=""/>
+      <Variable name="c" type="string" value="Hero.pos"/>
+      <Variable name="d" type="string" value="Hero.spin"/>
+      <Variable name="e" type="string" value="Hero.title"/>
+      <Variable name="f" type="string" value="Nobody.money"/>
+      <Variable name="g" type="string" value="Hero.brave"/>
+    </Variable>
+    )" + sys_scripts + R"(
+  </Entity>
+  <Entity name="Hero">
+    <Variable name="money" type="integer" value="1"/>
+    <Variable name="hp" type="integer" value="10"/>
+    <Variable name="pos" type="vector3" value="1 2 3"/>
+    <Variable name="spin" type="vector4" value="1 1 1 1"/>
+    <Variable name="title" type="string" value="nobody"/>
+    <Variable name="brave" type="boolean" value="false"/>
+  </Entity>
+</Root>
+)");
+    }
+    // Changes every value of the hero from its initial one.
+    void ChangeHero()
+    {
+        Entity* hero = world_->FindEntityByPath("Hero");
+        const int32_t money = 50;
+        const int32_t hp = 3;
+        const float pos[3] = {7, 8, 9};
+        const float spin[4] = {2, 2, 2, 2};
+        const EngineString title("knight");
+        const uint8_t brave = 1;
+        hero->SetValue(hero->FindVariableCode("money", 0), &money);
+        hero->SetValue(hero->FindVariableCode("hp", 0), &hp);
+        hero->SetValue(hero->FindVariableCode("pos", 0), pos);
+        hero->SetValue(hero->FindVariableCode("spin", 0), spin);
+        hero->SetValue(hero->FindVariableCode("title", 0), &title);
+        hero->SetValue(hero->FindVariableCode("brave", 0), &brave);
+    }
+    template <typename T> T Hero(const char* name)
+    {
+        Entity* hero = world_->FindEntityByPath("Hero");
+        T value{};
+        hero->GetValue(hero->FindVariableCode(name, 0), &value);
+        return value;
+    }
+    void Run(const char* function)
+    {
+        Entity* sys = world_->FindEntityByPath("_Sys");
+        ASSERT_NE(sys, nullptr);
+        shell_->RunFunction(sys->GetHandle(), sys->FindVariableCode(function, 0), nullptr);
+    }
+};
+
+const char* const NEW_GAME = "new_game\nend\n";
+
+TEST_F(GameCommandsTest, ANewGameResetsTheWorldButKeepsThePersistentVariables)
+{
+    ASSERT_TRUE(LoadGame(ScriptElement("go", NEW_GAME) + ScriptElement("new_game_after", Printing("after"))));
+    world_->Play(false);
+    ChangeHero();
+    NewLines();
+    Run("go");
+    // The empty element is skipped silently; a vector4 cannot be kept; a missing entity is not found.
+    EXPECT_THAT(NewLines(), ElementsAre("Unsupported type of persistent variable (Hero.spin)",
+                                        "Persistent variable (Nobody.money) not found", "------------------",
+                                        "Command: new_game.", "------------------", "after"));
+    EXPECT_EQ(Hero<int32_t>("money"), 50);
+    EXPECT_EQ(Hero<int32_t>("hp"), 10);
+    float pos[3] = {};
+    world_->FindEntityByPath("Hero")->GetValue(world_->FindEntityByPath("Hero")->FindVariableCode("pos", 0), pos);
+    EXPECT_EQ(pos[2], 9.0f);
+    float spin[4] = {};
+    world_->FindEntityByPath("Hero")->GetValue(world_->FindEntityByPath("Hero")->FindVariableCode("spin", 0), spin);
+    EXPECT_EQ(spin[0], 1.0f);
+    EXPECT_STREQ(Hero<EngineString>("title").CStr(), "knight");
+    EXPECT_EQ(Hero<uint8_t>("brave"), 1);
+    EXPECT_TRUE(world_->IsRunning());
+}
+
+TEST_F(GameCommandsTest, ANewGameWhoseFirstFunctionQuitsStopsBeforeTheReset)
+{
+    ASSERT_TRUE(LoadGame(ScriptElement("go", NEW_GAME) + ScriptElement("new_game_before", "quit\nend\n") +
+                         ScriptElement("new_game_after", Printing("after"))));
+    world_->Play(false);
+    NewLines();
+    Run("go");
+    const std::vector<std::string> lines = NewLines();
+    EXPECT_THAT(lines, Not(Contains("Command: new_game.")));
+    EXPECT_THAT(lines, Not(Contains("after")));
+    EXPECT_THAT(lines, Not(Contains("Unsupported type of persistent variable (Hero.spin)")));
+    EXPECT_FALSE(world_->IsRunning());
+}
+
+TEST_F(GameCommandsTest, ResetWorldGivesEveryValueItsInitialCopyBack)
+{
+    ASSERT_TRUE(LoadGame(ScriptElement("reset", ".name hero \"Hero\"\npush_var8 hero\nreset_world\nend\n")));
+    world_->Play(false);
+    ChangeHero();
+    Run("reset");
+    EXPECT_EQ(Hero<int32_t>("money"), 1);
+    EXPECT_EQ(Hero<int32_t>("hp"), 10);
+    EXPECT_STREQ(Hero<EngineString>("title").CStr(), "nobody");
+}
+
+TEST_F(GameCommandsTest, NodeFilesTakePlainNamesOnly)
+{
+    const char* save = ".literal file \"%s\"\n.name hero \"Hero\"\npush_string file\npush_var8 hero\nsave_node\nend\n";
+    const char* load = ".literal file \"%s\"\npush_string file\nload_node\nend\n";
+    char source[256];
+    std::string scripts;
+    std::snprintf(source, sizeof(source), save, "..\\\\..\\\\Engine.config");
+    scripts += ScriptElement("save_up", source);
+    std::snprintf(source, sizeof(source), load, "/etc/passwd");
+    scripts += ScriptElement("load_abs", source);
+    std::snprintf(source, sizeof(source), save, "hero.node");
+    scripts += ScriptElement("save_plain", source);
+    scripts += ScriptElement("save_nobody", ".literal file \"x.node\"\n.name who \"Nobody\"\npush_string file\n"
+                                            "push_var8 who\nsave_node\nend\n");
+    ASSERT_TRUE(LoadGame(scripts));
+    world_->Play(false);
+    NewLines();
+    Run("save_up");
+    Run("load_abs");
+    Run("save_plain");
+    Run("save_nobody");
+    EXPECT_THAT(NewLines(), ElementsAre("Invalid node file name (..\\..\\Engine.config) in save_node",
+                                        "Invalid node file name (/etc/passwd) in load_node",
+                                        "Unknown node (Nobody) in save_node"));
+}
+
+TEST(SaveNumber, ReadsTheNumberAfterSaveInTheFileName)
+{
+    struct Case
+    {
+        const char* path;
+        int32_t number;
+    };
+    for (const Case& c : {Case{"C:\\game\\saves\\Save0012.egs", 12}, Case{"saves/Save0003.egs", 3},
+                          Case{"Save12345.egs", 1234}, Case{"Save7", 7}, Case{"Game0001.egs", -1},
+                          Case{"Savex.egs", -1}, Case{"saves\\", -1}, Case{"", -1}})
+        EXPECT_EQ(SaveNumberOfPath(c.path), c.number) << c.path;
+    EXPECT_EQ(SaveNumberOfPath(nullptr), -1);
+}
+
+TEST_F(GameCommandsTest, DumpProcessesListsTheTableAndTheMemory)
+{
+    ASSERT_TRUE(LoadGame(ScriptElement("dump", "dump_processes\nend\n")));
+    world_->Play(false);
+    NewLines();
+    Run("dump");
+    const std::vector<std::string> lines = NewLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "  ID Caller State     Handler    Name/Sender");
+    EXPECT_EQ(lines[1].rfind("   0    -1  ACTIVE    FUNC       _Sys.dump", 0), 0u) << lines[1];
+}
+
+} // namespace
