@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
@@ -176,6 +178,51 @@ TEST_F(GameCommandsTest, DumpProcessesListsTheTableAndTheMemory)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "  ID Caller State     Handler    Name/Sender");
     EXPECT_EQ(lines[1].rfind("   0    -1  ACTIVE    FUNC       _Sys.dump", 0), 0u) << lines[1];
+}
+
+} // namespace
+
+namespace
+{
+
+const char* const LIST_SAVES = R"(
+    .literal f "%d %d %d"
+    push_int8 -1
+    push_int8 5
+    list_saves
+    push_int8 0
+    save_number
+    push_int8 4
+    save_number
+    push_string f
+    print 4
+    end
+)";
+
+TEST_F(GameCommandsTest, ListingTheLastSavesCountsThemAllAndNumbersTheSlots)
+{
+    ASSERT_TRUE(LoadGame(ScriptElement("save", "push_int8 -1\nsave_game 1\nend\n") +
+                         ScriptElement("list", LIST_SAVES) +
+                         ScriptElement("title", ".literal t \"Cellar\"\n.literal f \"%d %s\"\npush_int8 -1\n"
+                                                "push_string t\nsave_game 2\npush_int8 -1\npush_int8 1\nlist_saves\n"
+                                                "push_int8 0\nsave_title\npush_string f\nprint 3\nend\n")));
+    std::filesystem::create_directory("saves");
+    world_->Play(false);
+    for (int i = 0; i < 3; ++i)
+        Run("save");
+    NewLines();
+    Run("list");
+    // Three saves: the window from the end starts at 0; slot 4 does not exist.
+    EXPECT_THAT(NewLines(), ElementsAre("3 0 -1"));
+    for (int i = 3; i < 12; ++i)
+        Run("save");
+    Run("list");
+    // Twelve saves: slots 7 to 11 are listed.
+    EXPECT_THAT(NewLines(), ElementsAre("12 7 11"));
+    // The thirteenth is Save0012.egs, with its title.
+    Run("title");
+    Run("list");
+    EXPECT_THAT(NewLines(), ElementsAre("13 Cellar", "13 8 12"));
 }
 
 } // namespace

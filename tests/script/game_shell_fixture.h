@@ -83,7 +83,12 @@ class GameShellFixture : public WorldFixture
     bool LoadBuild(const std::string& xml)
     {
         Write("Game.eb5", xml);
-        return world_->LoadBuild("Game.eb5");
+        // By its full path in the engine's form ("\" between folders), as the program hands it over: the
+        // build's folder is the game's base folder, which holds its "saves".
+        std::string path = folder_.Path() + "/Game.eb5";
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+        return world_->LoadBuild(path.c_str());
     }
 
     // A function that prints its text.
