@@ -195,7 +195,7 @@ TEST_F(ImageHandlersTest, ASpotIsListedWithItsFrameAndAlsoWithoutAnImage)
     SetFloat(entity, "depth_bias", 2.0f);
     Refresh(entity, "Spot");
 
-    const std::vector<Spot*>& spots = gRenderer->spots;
+    const std::vector<std::unique_ptr<Spot>>& spots = gRenderer->spots;
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_EQ(spots[0]->node, entity->GetNode());
     EXPECT_EQ(spots[0]->texture, getEIATexture(image, 2));
