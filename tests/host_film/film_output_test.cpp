@@ -4,29 +4,21 @@
 #include "host_film/film_fixture.h"
 #include "support/wave_backend.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
+#include <vector>
 
 namespace
 {
 
 ::testing::Environment* const g_wave_backend = ::testing::AddGlobalTestEnvironment(new WaveBackend);
 
-// The loudest sample the mix holds so far (the data after the "data" chunk header).
-int PeakOfMix()
+// The loudest sample of the mix.
+int Peak(const std::vector<int16_t>& mixed)
 {
-    std::ifstream in(WaveBackend::OutputPath(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t data = bytes.find("data");
     int peak = 0;
-    for (size_t at = data == std::string::npos ? bytes.size() : data + 8; at + 1 < bytes.size(); at += 2)
-    {
-        const int value = static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                               (static_cast<uint8_t>(bytes[at + 1]) << 8));
-        peak = std::max(peak, std::abs(value));
-    }
+    for (int16_t value : mixed)
+        peak = std::max(peak, std::abs(static_cast<int>(value)));
     return peak;
 }
 
@@ -43,13 +35,9 @@ TEST_F(FilmOutput, TheSoundTrackIsInTheMix)
     // The film's clock runs 1 ms a reading, faster than the mixer: while the track plays, the test waits for
     // the mixer's thread to write the tone.
     int peak = 0;
-    film_clock_.At(500,
-                   [&]
-                   {
-                       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-                       while ((peak = PeakOfMix()) < 1000 && std::chrono::steady_clock::now() < deadline)
-                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                   });
+    film_clock_.At(
+        500,
+        [&] { peak = Peak(WaveBackend::WaitForMix([](const auto& mixed) { return Peak(mixed) >= 1000; })); });
     EXPECT_TRUE(Play("DataPC/films/intro.ogv", MovieMaterial(), entity));
     // The tone is a fifth of full scale; the listener's gain halves it.
     EXPECT_GT(peak, 1000);

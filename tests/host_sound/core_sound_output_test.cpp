@@ -5,10 +5,8 @@
 #include "host_sound/sound_fixture.h"
 #include "support/wave_backend.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 namespace
 {
@@ -17,39 +15,25 @@ const int kRate = WaveBackend::RATE;
 
 ::testing::Environment* const g_wave_backend = ::testing::AddGlobalTestEnvironment(new WaveBackend);
 
-// The mixed samples so far: the data after the file's "data" chunk header (the sizes in the header are only
-// written when the device closes).
-std::vector<int16_t> MixedSamples()
+// The count samples of the mix after its first non-silent one; empty while the mix holds fewer.
+std::vector<int16_t> SoundOf(const std::vector<int16_t>& mixed, size_t count)
 {
-    std::ifstream in(WaveBackend::OutputPath(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t data = bytes.find("data");
-    std::vector<int16_t> samples;
-    if (data == std::string::npos)
-        return samples;
-    for (size_t at = data + 8; at + 1 < bytes.size(); at += 2)
-        samples.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                               (static_cast<uint8_t>(bytes[at + 1]) << 8)));
-    return samples;
+    size_t start = 0;
+    while (start < mixed.size() && mixed[start] == 0)
+        ++start;
+    if (start < mixed.size() && mixed.size() - start >= count)
+        return std::vector<int16_t>(mixed.begin() + static_cast<long>(start),
+                                    mixed.begin() + static_cast<long>(start + count));
+    return std::vector<int16_t>();
 }
 
 // Waits until the mix holds count samples after its first non-silent one (up to a generous deadline) and
 // gives those.
 std::vector<int16_t> WaitForSound(size_t count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        const std::vector<int16_t> mixed = MixedSamples();
-        size_t start = 0;
-        while (start < mixed.size() && mixed[start] == 0)
-            ++start;
-        if (start < mixed.size() && mixed.size() - start >= count)
-            return std::vector<int16_t>(mixed.begin() + static_cast<long>(start),
-                                        mixed.begin() + static_cast<long>(start + count));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::vector<int16_t>();
+    return SoundOf(
+        WaveBackend::WaitForMix([count](const auto& mixed) { return !SoundOf(mixed, count).empty(); }),
+        count);
 }
 
 // The value most samples of the range have (past the gain's ramp at the start).
@@ -131,19 +115,11 @@ TEST_F(SoundTest, PausedSoundGoesOnWhereItStopped)
     sound_->PauseSources();
     const ALint paused_at = SourceInt(0, AL_SAMPLE_OFFSET);
     // A stretch of silence while paused, then the rest.
-    const size_t before = MixedSamples().size();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (MixedSamples().size() < before + kRate / 5 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const size_t before = WaveBackend::MixedSamples().size();
+    WaveBackend::WaitForMix([before](const auto& mixed) { return mixed.size() >= before + kRate / 5; });
     sound_->UnpauseSources();
-    std::vector<int16_t> mixed;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        mixed = MixedSamples();
-        if (mixed.size() > before + kRate / 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const std::vector<int16_t> mixed =
+        WaveBackend::WaitForMix([before](const auto& mixed) { return mixed.size() > before + kRate / 2; });
     // The first sound after a silence of at least 0.1 s is the resumed ramp.
     size_t at = before, zeros = 0;
     while (at < mixed.size() && !(zeros >= static_cast<size_t>(kRate / 10) && mixed[at] != 0))
