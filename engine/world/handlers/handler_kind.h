@@ -3,11 +3,13 @@
 // The frame every built-in handler shares. A kind with a handler derives from HandlerKind and gets, through
 // OnMessage, only the calls it must act on: the frame event (kind 5) is turned into one notice per instance;
 // a notice applies an instance only when its changed bit or the force bit is set; present and unpresent
-// always apply. The changed bit is cleared before Apply runs, so a value written by Apply marks the
-// instance for the next frame.
+// always apply. The changed bit is cleared before Apply runs, so a value set through the entity meanwhile
+// (which sets the bit) marks the instance for the next frame; the accessors below write in place and mark
+// nothing.
 //
-// Instance fields are found by variable name once (the offsets follow from the kind's declaration order) and
-// read and written with memcpy through the packed-value helpers.
+// Instance fields are found by variable name at each access (a kind has at most 32 variables; the offsets
+// follow from the kind's declaration order) and read and written with memcpy through the packed-value
+// helpers.
 
 #include "engine/world/component_type.h"
 
@@ -51,7 +53,7 @@ class HandlerKind : public ComponentType
     }
 
     // The offset of a variable in an instance; the kind's variables are fixed once the World registered it.
-    // A name the kind does not declare is a programming error: it logs once and returns 0xFFFF, and the
+    // A name the kind does not declare is a programming error: each access logs it and gets 0xFFFF, and the
     // accessors below then read a neutral value and write nothing.
     uint16_t FieldOffset(const char* name) const;
 
