@@ -1,0 +1,220 @@
+#!/usr/bin/env python3
+"""The demo played from the start to its end, as a player would: the XML build from the launcher's Play, or a
+build given on the command line (the binary twin) straight to the engine. Each step checks what the game
+prints to "Script.log", what a screenshot shows, what the sound mix holds and what the save files carry."""
+
+import math
+import os
+import re
+import sys
+
+from demo_harness import (brightness, check, find_window, menu_button, parse_arguments, read_save_header, rms,
+                          run_test, voice_pitch, window_geometry, xdotool)
+
+# Dubbing voices: English lines are spoken near 200 Hz, Deutsch ones near 320 Hz.
+VOICE_PITCH = {"en": 200, "de": 320}
+PITCH_TOLERANCE = 40
+# A frame region counts as changed when its channels differ by this much on average (0 to 255).
+CHANGED = 6.0
+UNCHANGED = 3.0
+# Where the tells' label stands: the bottom of the design view.
+LABEL_BAND = (112, 600, 912, 768)
+
+
+def numbers(line, prefix):
+    match = re.search(re.escape(prefix) + r" (-?\d+) (-?\d+)", line)
+    check(match, "'%s' with two numbers in: %s" % (prefix, line))
+    return int(match.group(1)), int(match.group(2))
+
+
+class Walk:
+    def __init__(self, game):
+        self.game = game
+        self.spot = game.hotspots
+
+    def shot(self, rest=None):
+        """A screenshot with the cursor at rest (a design point) first, so that shots to compare agree."""
+        if rest is not None:
+            self.game.move_cursor(*rest)
+        return self.game.screenshot()
+
+    def click_for_tell(self, target, line, key, language, pitch=True):
+        """Clicks a target whose handler prints the line (the hero may walk there first) and then tells."""
+        self.game.click_at(target)
+        self.game.wait_log(line, 90)
+        return self.tell(key, language, pitch)
+
+    def tell(self, key, language, pitch=True):
+        """A tell runs: its label shows at the bottom, its dubbing sounds in the language's voice, and a click
+        ends it."""
+        game = self.game
+        start = game.wave_position()
+        shot = game.screenshot()
+        if pitch:
+            # Let a second of the voice reach the mix before the click cuts it short.
+            game.wait_wave(start + game.wave_rate)
+            segment = game.wave_samples(start, start + game.wave_rate * 3 // 2)
+            check(len(segment) >= game.wave_rate // 2, "half a second of sound during the tell")
+            found = voice_pitch(segment, self.ambient, game.wave_rate)
+            check(abs(found - VOICE_PITCH[language]) <= PITCH_TOLERANCE,
+                  "the dubbing of %s.%s sounds near %d Hz, not %d Hz" % (key, language, VOICE_PITCH[language], found))
+        game.click()
+        game.wait_log("Demo: tell done %s.%s" % (key, language))
+        return shot
+
+    def run(self, start):
+        game = self.game
+        game.begin_step()
+        start()
+        game.wait_engine_window()
+        game.focus()
+
+        # The intro film plays; Space skips it and the game enters the Hall.
+        game.wait_log("Demo: intro started", 120)
+        film = game.screenshot()
+        check(brightness(film.mean(film.whole())) > 2, "the film shows a picture")
+        game.press("space", "SPACE")
+        game.wait_log("Demo: intro ended")
+        game.wait_log("Demo: entered Hall")
+
+        rest = self.spot["hall.floor_near"]
+        hall = self.shot(rest)
+        check(brightness(hall.mean(hall.whole())) > 10, "the Hall is lit")
+        # The ambient loop plays: a second of the room's sound has energy.
+        at = game.wave_position()
+        game.wait_wave(at + game.wave_rate)
+        self.ambient = game.wave_samples(at, at + game.wave_rate)
+        check(rms(self.ambient) > 30, "the Hall's ambient loop sounds (rms %.1f)" % rms(self.ambient))
+
+        # Walk round the crate to a point behind it.
+        game.begin_step()
+        game.click_at("hall.floor_far")
+        target = numbers(game.wait_log("Demo: walk to"), "Demo: walk to")
+        points = int(re.search(r"route (\d+) points", game.wait_log("Demo: route")).group(1))
+        check(points > 2, "the route round the crate has more than 2 points, not %d" % points)
+        hero = numbers(game.wait_log("Demo: hero at", 90), "Demo: hero at")
+        check(math.dist(hero, target) <= 50, "the hero ends near %s, not at %s" % (target, hero))
+
+        # The crate: its tell.
+        game.begin_step()
+        before_tell = self.shot(rest)
+        crate_en = self.click_for_tell("hall.crate", "Demo: crate", "hall.crate", "en")
+        check(crate_en.difference(before_tell, crate_en.box(*LABEL_BAND)) > CHANGED / 2,
+              "the crate's tell shows a label at the bottom")
+
+        # The door is locked while the key lies on the floor.
+        game.begin_step()
+        self.click_for_tell("hall.door", "Demo: door locked", "hall.locked", "en", pitch=False)
+
+        # The key: the hero picks it up and it follows the cursor.
+        game.begin_step()
+        self.click_for_tell("hall.key", "Demo: picked up key", "hall.key", "en", pitch=False)
+        carried = self.follows_cursor()
+        check(carried > CHANGED, "the carried key's icon follows the cursor (change %.1f)" % carried)
+
+        # Used on the door: the door swings open over a second.
+        game.begin_step()
+        closed = self.shot(rest)
+        self.click_for_tell("hall.door", "Demo: door opened", "hall.opened", "en", pitch=False)
+        game.wait_log("Demo: door open")
+        opened = self.shot(rest)
+        door = opened.around(self.spot["hall.door"], 40)
+        check(opened.difference(closed, door) > CHANGED, "the door shows open")
+        empty = self.follows_cursor()
+        check(empty < carried / 2, "nothing is carried after the key was used (change %.1f, carried %.1f)" %
+              (empty, carried))
+
+        # Deutsch from the menu: the next tell has another label and the higher voice.
+        game.begin_step()
+        self.from_menu("menu.language", "Demo: language de")
+        crate_de = self.click_for_tell("hall.crate", "Demo: crate", "hall.crate", "de")
+        check(crate_de.difference(crate_en, crate_de.box(*LABEL_BAND)) > CHANGED / 2,
+              "the Deutsch label differs from the English one")
+
+        # Save from the menu, then with F5: slot 0 with a thumbnail.
+        game.begin_step()
+        self.from_menu("menu.save", "Demo: saved slot 0")
+        self.check_save()
+        saved = self.shot(rest)
+        game.begin_step()
+        game.press("F5", "F5")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save()
+
+        # Through the door into the Garden.
+        game.begin_step()
+        game.click_at("hall.door")
+        game.wait_log("Demo: through the door", 90)
+        game.wait_log("Demo: entered Garden")
+        garden = self.shot(rest)
+        red, green, blue = garden.mean(garden.whole())
+        check(green > red and green > blue, "the Garden is green (%d %d %d)" % (red, green, blue))
+
+        # F8 loads slot 0: the Hall as saved, door open, key gone from the floor.
+        game.begin_step()
+        game.press("F8", "F8")
+        game.wait_log("Demo: loaded slot 0")
+        loaded = self.shot(rest)
+        check(loaded.difference(garden, loaded.whole()) > CHANGED, "the load left the Garden")
+        for name in ("hall.door", "hall.key"):
+            box = loaded.around(self.spot[name], 40)
+            check(loaded.difference(saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)" %
+                  (name, loaded.difference(saved, box)))
+
+        # Through the door and the gate to the end; a click there quits.
+        game.begin_step()
+        game.click_at("hall.door")
+        game.wait_log("Demo: entered Garden", 90)
+        self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
+        game.wait_log("Demo: entered End")
+        end = self.shot()
+        check(brightness(end.mean(end.whole())) < 60, "the end title stands on black")
+        check(max(brightness(p) for p in end.pixels(end.whole())) > 128, "the end title shows")
+        game.click_at("end.any")
+        game.wait_log("Demo: the end")
+        check(game.engine_status() == 0, "the engine ends with status 0")
+
+    def from_menu(self, button, line):
+        """Escape opens the game menu, a click on the button does its work, Escape closes the menu."""
+        game = self.game
+        game.press("Escape", "ESCAPE")
+        game.wait_log("Demo: menu open")
+        game.click_at(button)
+        game.wait_log(line)
+        game.press("Escape", "ESCAPE")
+        game.wait_log("Demo: menu closed")
+
+    def follows_cursor(self):
+        """How much a region changes when the cursor leaves it for another and comes back: the carried object
+        moves with the cursor, the room does not."""
+        one, two = self.spot["hall.floor_near"], self.spot["hall.floor_far"]
+        here = self.shot(one)
+        there = self.shot(two)
+        return min(here.difference(there, here.around(one, 32)), here.difference(there, here.around(two, 32)))
+
+    def check_save(self):
+        path = os.path.join(self.game.run, "saves", "Save0000.egs")
+        check(os.path.exists(path), "the save slot 0 is written as saves/Save0000.egs")
+        _title, width, height, pixels = read_save_header(path)
+        check(width > 4 and height > 4, "the save carries a captured thumbnail, not %dx%d" % (width, height))
+        check(any(pixels[i] for i in range(0, len(pixels), 4)), "the thumbnail is not black")
+
+
+def steps(make, arguments):
+    game = make(os.path.splitext(arguments.build_file)[0].lower())
+    if arguments.build_file == "Demo.eb5":
+        # The launcher's Play starts the play command, which names the XML build.
+        def start():
+            launcher = game.start_launcher()
+            menu = window_geometry(find_window("Fennrow Setup", str(launcher.pid)))
+            xdotool("mousemove", "--sync", *menu_button(game.run, menu, 0))
+            xdotool("click", 1)
+            check(game.wait_launcher_exit() == 255, "Play closes the menu")
+    else:
+        def start():
+            game.start_engine_directly(arguments.build_file)
+    Walk(game).run(start)
+
+
+if __name__ == "__main__":
+    sys.exit(run_test(steps, parse_arguments()))
