@@ -21,7 +21,8 @@ import time
 
 DESIGN_WIDTH = 1024
 DESIGN_HEIGHT = 768
-# The engine turns one pixel of pointer motion into 0.75 window pixels (the system's default speed).
+# The engine turns one pixel of pointer motion into 0.75 window pixels at the system's default speed, times the
+# game's own mouse speed: the first guess of the cursor's steering, which then measures it.
 CURSOR_GAIN = 0.75
 # Two releases of one button or key closer than this are a double click, which the game's scripts do not take
 # as a click: presses are spaced at least this far apart.
@@ -126,29 +127,33 @@ class LineFile:
 # Files the game writes.
 
 def read_tga(path):
-    """(width, height, rows of (r, g, b) top row first) of an uncompressed 24- or 32-bit TGA."""
+    """The picture of an uncompressed 24- or 32-bit TGA."""
     with open(path, "rb") as handle:
         data = handle.read()
     check(len(data) >= 18, "%s: no TGA header" % path)
-    id_length, _, kind = data[0], data[1], data[2]
+    id_length, kind = data[0], data[2]
     width, height, bits, descriptor = struct.unpack_from("<HHBB", data, 12)
     check(kind == 2 and bits in (24, 32), "%s: not an uncompressed true-colour TGA" % path)
     step = bits // 8
     start = 18 + id_length
     check(len(data) >= start + width * height * step, "%s: cut short" % path)
-    rows = []
-    for y in range(height):
-        at = start + y * width * step
-        row = data[at:at + width * step]
-        rows.append([(row[x + 2], row[x + 1], row[x]) for x in range(0, width * step, step)])
+    rows = [data[start + y * width * step:start + (y + 1) * width * step] for y in range(height)]
     if not descriptor & 0x20:  # rows stored from the bottom
         rows.reverse()
-    return Image(width, height, rows)
+    return Image(width, height, step, rows)
 
 
 class Image:
-    def __init__(self, width, height, rows):
-        self.width, self.height, self.rows = width, height, rows
+    """A picture as its rows of blue, green, red (and alpha) bytes, the top row first; regions are read in bulk
+    since a frame holds close to a million pixels."""
+
+    def __init__(self, width, height, step, rows):
+        self.width, self.height, self.step, self.rows = width, height, step, rows
+
+    def pixel(self, x, y):
+        at = x * self.step
+        blue, green, red = self.rows[y][at:at + 3]
+        return red, green, blue
 
     def box(self, x0, y0, x1, y1):
         """The pixel box of a design rectangle, mapped as the engine maps its design view (height-fit when the
@@ -165,20 +170,30 @@ class Image:
     def whole(self):
         return (0, 0, self.width, self.height)
 
-    def pixels(self, box):
+    def channels(self, box, channel):
+        """The bytes of one channel (0 red, 1 green, 2 blue) in the box, row after row."""
         x0, y0, x1, y1 = box
-        return [pixel for row in self.rows[y0:y1] for pixel in row[x0:x1]]
+        offset = 2 - channel
+        return b"".join(row[x0 * self.step + offset:x1 * self.step:self.step] for row in self.rows[y0:y1])
 
     def mean(self, box):
-        pixels = self.pixels(box)
-        check(pixels, "empty pixel box %s" % (box,))
-        return tuple(sum(p[c] for p in pixels) / len(pixels) for c in range(3))
+        count = (box[2] - box[0]) * (box[3] - box[1])
+        check(count > 0, "empty pixel box %s" % (box,))
+        return tuple(sum(self.channels(box, c)) / count for c in range(3))
+
+    def brightest(self, box):
+        return max(max(self.channels(box, c)) for c in range(3))
 
     def difference(self, other, box):
-        """The mean absolute difference per channel of two shots over a box."""
-        mine, theirs = self.pixels(box), other.pixels(box)
-        check(mine and len(mine) == len(theirs), "shots of different sizes")
-        return sum(abs(a[c] - b[c]) for a, b in zip(mine, theirs) for c in range(3)) / (3 * len(mine))
+        """The mean absolute difference per channel of two pictures over a box."""
+        check((self.width, self.height) == (other.width, other.height), "shots of different sizes")
+        total = count = 0
+        for c in range(3):
+            mine, theirs = self.channels(box, c), other.channels(box, c)
+            total += sum(abs(a - b) for a, b in zip(mine, theirs))
+            count += len(mine)
+        check(count > 0, "empty pixel box %s" % (box,))
+        return total / count
 
 
 def brightness(colour):
@@ -363,6 +378,7 @@ class Game:
         self.script_log = LineFile(os.path.join(self.run, "Script.log"))
         self.log_mark = 0
         self.trace = LineFile(os.path.join(self.run, "engine.err"))
+        self.trace_pending = []  # trace lines read but not yet looked at by a wait
         hotspots = os.path.join(source_dir, "demo", "hotspots.txt")
         self.hotspots = read_hotspots(hotspots) if os.path.exists(hotspots) else {}
 
@@ -458,7 +474,9 @@ class Game:
         """Waits for an input trace line that accept takes ((keys, buttons, mouse) -> bool); the cursor's last
         design position follows every line read on the way."""
         def seen():
-            for line in self.trace.new_lines():
+            self.trace_pending.extend(self.trace.new_lines())
+            while self.trace_pending:
+                line = self.trace_pending.pop(0)
                 match = INPUT_TRACE.match(line)
                 if not match:
                     continue
@@ -477,30 +495,41 @@ class Game:
         """Gives the engine's window the focus and waits until its frames take the pointer's motion."""
         xdotool("windowfocus", "--sync", self.window)
         self.window_size = window_geometry(self.window)[2:]
+        scale = min(self.window_size[0] / DESIGN_WIDTH, self.window_size[1] / DESIGN_HEIGHT)
+        self.gain = [CURSOR_GAIN / scale, CURSOR_GAIN / scale]  # design units per pointer pixel, first guess
         self.trace.new_lines()
+        self.trace_pending = []
         xdotool("mousemove_relative", "--", 4, 4)
         self.wait_trace(lambda keys, buttons, mouse: True, START_SECONDS, "the engine to take input")
 
     def move_cursor(self, design_x, design_y):
         """Steers the engine's cursor (moved by relative pointer motion) onto a design point, one bounded step
-        at a time, each step confirmed by the frame that took it."""
+        at a time, each step confirmed by the frame that took it. The game scales the motion by its own mouse
+        speed, so the design units per pointer pixel are measured from each step and used for the next."""
         width, height = self.window_size
-        scale = min(width / DESIGN_WIDTH, height / DESIGN_HEIGHT)  # window pixels per design unit
         for _ in range(40):
             x, y = self.cursor
-            dx = (design_x - x) * scale / CURSOR_GAIN
-            dy = (design_y - y) * scale / CURSOR_GAIN
             if abs(design_x - x) <= 2 and abs(design_y - y) <= 2:
                 return
             # The device keeps the pointer inside the window: a step stays well within half of it.
             limit = min(width, height) / 3
-            dx, dy = (int(max(-limit, min(limit, d))) for d in (dx, dy))
-            if abs(dx) < 3 and abs(dy) < 3:  # a smaller motion may not change what the frame shows
-                dx, dy = (3 if d > 0 else -3 if d < 0 else 0 for d in (dx, dy))
+            steps = []
+            for error, gain in ((design_x - x, self.gain[0]), (design_y - y, self.gain[1])):
+                step = int(max(-limit, min(limit, round(error / gain)))) if abs(error) > 2 else 0
+                if step == 0 and abs(error) > 2:  # a smaller motion may not change what the frame shows
+                    step = 1 if error > 0 else -1
+                steps.append(step)
             before = self.cursor
-            xdotool("mousemove_relative", "--", dx, dy)
+            xdotool("mousemove_relative", "--", steps[0], steps[1])
             self.wait_trace(lambda keys, buttons, mouse: self.cursor != before, STEP_SECONDS,
                             "the cursor to move towards %d %d" % (design_x, design_y))
+            # The frame may show the step in parts: learn from a step only once it is taken whole.
+            self.wait_trace(lambda keys, buttons, mouse: "MOUSEDX_0 " in mouse and "MOUSEDY_0 " in mouse,
+                            STEP_SECONDS, "the cursor to settle") if self.cursor != before else None
+            for axis in (0, 1):
+                moved = self.cursor[axis] - before[axis]
+                if abs(steps[axis]) >= 8 and moved and 0.1 < moved / steps[axis] < 20:
+                    self.gain[axis] = moved / steps[axis]
         raise Failure("the cursor did not reach %d %d (at %s)" % (design_x, design_y, self.cursor))
 
     def release_gap(self, what):

@@ -73,13 +73,13 @@ class Screenshots(unittest.TestCase):
     def test_rows_from_the_bottom_come_out_top_first_in_red_green_blue(self):
         red, blue = (200, 10, 20), (5, 15, 250)
         image = self.read(tga(2, 2, [[blue, blue], [red, red]]))
-        self.assertEqual(image.rows[0][0], red)
-        self.assertEqual(image.rows[1][1], blue)
+        self.assertEqual(image.pixel(0, 0), red)
+        self.assertEqual(image.pixel(1, 1), blue)
         self.assertEqual(image.mean(image.box(0, 0, 1023, 383)), red)
 
     def test_a_top_first_file_keeps_its_order_and_a_cut_file_fails(self):
         red, blue = (200, 10, 20), (5, 15, 250)
-        self.assertEqual(self.read(tga(1, 2, [[red], [blue]], descriptor=0x20)).rows[0][0], red)
+        self.assertEqual(self.read(tga(1, 2, [[red], [blue]], descriptor=0x20)).pixel(0, 0), red)
         with self.assertRaises(Failure):
             self.read(tga(2, 2, [[red, red]]))
 

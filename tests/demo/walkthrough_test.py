@@ -169,7 +169,7 @@ class Walk:
         game.wait_log("Demo: entered End")
         end = self.shot()
         check(brightness(end.mean(end.whole())) < 60, "the end title stands on black")
-        check(max(brightness(p) for p in end.pixels(end.whole())) > 128, "the end title shows")
+        check(end.brightest(end.whole()) > 128, "the end title shows")
         game.click_at("end.any")
         game.wait_log("Demo: the end")
         check(game.engine_status() == 0, "the engine ends with status 0")
