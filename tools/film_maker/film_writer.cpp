@@ -54,6 +54,11 @@ struct Picture
           v(static_cast<size_t>(frame_width / 2) * (frame_height / 2), spec.background_v), width(frame_width),
           height(frame_height)
     {
+        if (spec.paint)
+        {
+            spec.paint(frame, frame_width, frame_height, y, u, v);
+            return;
+        }
         const int travel = spec.width > SQUARE ? spec.width - SQUARE : 1;
         const int left = (frame * 8) % travel;
         for (int row = 16; row < 16 + SQUARE && row < frame_height; ++row)

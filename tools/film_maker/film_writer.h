@@ -1,11 +1,13 @@
 #pragma once
 
 // Test and demo films made with libtheora's encoder: an Ogg file with a Theora stream of a moving picture
-// (a flat background with a bright square that moves to the right frame by frame) and, beside it, a Vorbis
+// (a flat background with a bright square that moves to the right frame by frame, or a picture the spec
+// paints) and, beside it, a Vorbis
 // stream of a tone, which the engine's player ignores. Every frame has a page of its own. The sound track a
 // Film component plays is a separate sample: MakeToneSample gives it as an Ogg Vorbis file.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ struct FilmSpec
     bool vorbis_track = true;
     float tone_hz = 440.0f;
     int sample_rate = 22050;
+    // When set, paints each frame's planes instead of the moving square: frame number, the encoded frame's
+    // width and height (whole 16-pixel blocks), then the Y' plane (width x height) and the Cb and Cr planes
+    // (half width x half height), which arrive filled with the background.
+    std::function<void(int, int, int, std::vector<uint8_t>&, std::vector<uint8_t>&, std::vector<uint8_t>&)>
+        paint;
 };
 
 // The whole film file; empty when the encoder refuses the spec.

@@ -1,0 +1,153 @@
+// The demo's sounds and film as the content maker wrote them, read by the engine's own readers: the tells'
+// dubbing tells its language by its pitch, the ambient loops join their ends without a click, and the intro
+// film shows its title fading in over the night with its 440 Hz sound track beside it.
+
+#include "demo_content_files.h"
+
+#include "engine/host/film/film_source.h"
+#include "engine/host/film/film_stream.h"
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+
+using namespace demo_content_test;
+
+class DemoSounds : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(initRenderCoreWithoutRenderer()); }
+    void TearDown() override { releaseRenderCore(); }
+};
+
+TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsLanguagesPitch)
+{
+    const char* const keys[] = {"hall_crate", "hall_key", "hall_locked", "hall_opened", "garden_gate"};
+    struct Language
+    {
+        const char* prefix;
+        double hz;
+    };
+    for (const Language& language : {Language{"en_", 200.0}, Language{"de_", 320.0}})
+        for (const char* key : keys)
+        {
+            const std::string name = std::string("Dubbing\\") + language.prefix + key + ".esa";
+            SCOPED_TRACE(name);
+            int rate = 0;
+            const std::vector<int16_t> pcm = DecodeSample(name, &rate);
+            ASSERT_FALSE(pcm.empty());
+            const double seconds = static_cast<double>(pcm.size()) / rate;
+            EXPECT_GE(seconds, 1.0);
+            EXPECT_LE(seconds, 2.0);
+            // Between the languages' pitches and their octaves: a voice read an octave off would fail too.
+            EXPECT_NEAR(DominantPitch(pcm, rate, 170.0, 450.0), language.hz, language.hz * 0.06);
+        }
+}
+
+TEST_F(DemoSounds, AmbientLoopsJoinTheirEndToTheirStartWithoutAClick)
+{
+    struct Loop
+    {
+        const char* name;
+        double seconds;
+    };
+    for (const Loop& loop : {Loop{"hall_ambient.esa", 4.0}, Loop{"garden_ambient.esa", 8.0}})
+    {
+        SCOPED_TRACE(loop.name);
+        int rate = 0;
+        const std::vector<int16_t> pcm = DecodeSample(loop.name, &rate);
+        ASSERT_GT(pcm.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(pcm.size()) / rate, loop.seconds, 0.001);
+        // The step from the last sample to the first is no larger than the wave's own steps.
+        int largest = 0, peak = 0;
+        for (size_t i = 1; i < pcm.size(); ++i)
+        {
+            largest = std::max(largest, std::abs(pcm[i] - pcm[i - 1]));
+            peak = std::max(peak, std::abs(static_cast<int>(pcm[i])));
+        }
+        EXPECT_GT(peak, 3000) << "the loop is too quiet to hear";
+        EXPECT_LE(std::abs(pcm.front() - pcm.back()), largest);
+    }
+}
+
+TEST_F(DemoSounds, OneShotsStartAndEndInSilence)
+{
+    for (const char* name : {"creak.esa", "pickup.esa"})
+    {
+        SCOPED_TRACE(name);
+        int rate = 0;
+        const std::vector<int16_t> pcm = DecodeSample(name, &rate);
+        ASSERT_GT(pcm.size(), 100u);
+        EXPECT_LT(std::abs(pcm.front()), 200);
+        EXPECT_LT(std::abs(pcm.back()), 200);
+        const int16_t loudest = *std::max_element(pcm.begin(), pcm.end());
+        EXPECT_GT(loudest, 3000);
+    }
+}
+
+TEST_F(DemoSounds, TheIntroSoundTrackIsFourSecondsOfA440HzTone)
+{
+    int rate = 0;
+    const std::vector<int16_t> pcm = DecodeSample("intro_tone.esa", &rate);
+    ASSERT_FALSE(pcm.empty());
+    EXPECT_NEAR(static_cast<double>(pcm.size()) / rate, 4.0, 0.05);
+    EXPECT_NEAR(DominantPitch(pcm, rate, 300.0, 600.0), 440.0, 10.0);
+}
+
+// The mean luma of a rectangle of the decoded picture.
+double MeanLuma(const yuv_buffer& picture, int x0, int y0, int x1, int y1)
+{
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += picture.y[y * picture.y_stride + x];
+    return sum / ((x1 - x0) * (y1 - y0));
+}
+
+TEST(DemoFilm, TheIntroFadesItsTitleInOverFourSeconds)
+{
+    const std::vector<uint8_t> film = ReadFile(DemoDataFolder() + "/films/intro.ogv");
+    ASSERT_FALSE(film.empty());
+    MemoryFilmSource source(film.data(), film.size());
+    FilmStream stream(source);
+    ASSERT_EQ(stream.ReadHeaders(), FilmStream::HEADERS_VIDEO);
+    EXPECT_EQ(stream.Info().width, 256u);
+    EXPECT_EQ(stream.Info().height, 256u);
+    EXPECT_DOUBLE_EQ(stream.FrameDuration(), 0.04);
+
+    // The title's band (rows 100 to 130) against the night above it, at the first and the last frame.
+    std::vector<double> title, night;
+    double last_time = 0;
+    for (;;)
+    {
+        double time = 0;
+        const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
+        ASSERT_NE(frame, FilmStream::FRAME_BAD) << stream.Problem();
+        if (frame == FilmStream::FRAME_NONE)
+        {
+            if (stream.AtEnd())
+                break;
+            stream.ReadAndQueue();
+            continue;
+        }
+        yuv_buffer picture;
+        ASSERT_TRUE(stream.GetPicture(&picture));
+        title.push_back(MeanLuma(picture, 20, 100, 236, 130));
+        night.push_back(MeanLuma(picture, 20, 20, 236, 60));
+        last_time = time;
+    }
+    ASSERT_EQ(title.size(), 100u);
+    EXPECT_NEAR(last_time, 4.0, 1e-6);
+    EXPECT_LT(title.front(), 40) << "the title shows before it fades in";
+    EXPECT_GT(title.back(), title.front() + 25) << "the title does not show at the end";
+    EXPECT_LT(night.back(), 40);
+    EXPECT_GT(title[60], title[20]) << "the title does not fade in";
+}
+
+} // namespace

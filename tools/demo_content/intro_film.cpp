@@ -1,0 +1,104 @@
+#include "tools/demo_content/intro_film.h"
+
+#include "tools/demo_content/text_picture.h"
+#include "tools/film_maker/film_writer.h"
+#include "tools/media_writer/sample_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace demo_content
+{
+
+namespace
+{
+
+const int SIZE = 256;
+const int FRAMES = 100;
+const float TONE_HZ = 440.0f;
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+// Limited-range Y'CbCr of the BT.601 matrix, as the film's planes hold it.
+void to_ycbcr(Rgb c, float& y, float& cb, float& cr)
+{
+    y = 16 + 65.481f * c.r + 128.553f * c.g + 24.966f * c.b;
+    cb = 128 - 37.797f * c.r - 74.203f * c.g + 112.0f * c.b;
+    cr = 128 + 112.0f * c.r - 93.786f * c.g - 18.214f * c.b;
+}
+
+uint8_t byte_of(float value)
+{
+    return static_cast<uint8_t>(std::lround(std::min(255.0f, std::max(0.0f, value))));
+}
+
+// How far a part has faded in at a frame: 0 before `from`, 1 after `to`.
+float fade(int frame, int from, int to)
+{
+    const float t = static_cast<float>(frame - from) / static_cast<float>(to - from);
+    return std::min(1.0f, std::max(0.0f, t));
+}
+
+} // namespace
+
+bool make_intro_film(const media_writer::Face& title_face, const OutputFolder& out)
+{
+    media_writer::Coverage title(SIZE, SIZE), line(SIZE, SIZE);
+    draw_centred_text(title_face, "The Locked Hall", 30, SIZE / 2, 124, title);
+    draw_centred_text(title_face, "a Velmoth adventure", 16, SIZE / 2, 156, line);
+
+    film_writer::FilmSpec spec;
+    spec.width = spec.height = SIZE;
+    spec.frames = FRAMES;
+    spec.tone_hz = TONE_HZ;
+    spec.paint = [&](int frame, int width, int height, std::vector<uint8_t>& y, std::vector<uint8_t>& u,
+                     std::vector<uint8_t>& v)
+    {
+        const float title_in = fade(frame, 10, 60), line_in = fade(frame, 45, 85);
+        std::vector<float> cb(static_cast<size_t>(width) * height), cr(cb.size());
+        for (int row = 0; row < height; ++row)
+            for (int column = 0; column < width; ++column)
+            {
+                const float t = static_cast<float>(row) / height;
+                Rgb c{0.02f + 0.04f * t, 0.02f + 0.03f * t, 0.07f + 0.06f * t};
+                const float gold = title.at(column, row) * title_in;
+                const float pale = line.at(column, row) * line_in;
+                c = {c.r + (0.95f - c.r) * gold, c.g + (0.78f - c.g) * gold, c.b + (0.42f - c.b) * gold};
+                c = {c.r + (0.8f - c.r) * pale, c.g + (0.8f - c.g) * pale, c.b + (0.85f - c.b) * pale};
+                float luma = 0;
+                const size_t i = static_cast<size_t>(row) * width + column;
+                to_ycbcr(c, luma, cb[i], cr[i]);
+                y[i] = byte_of(luma);
+            }
+        // Each chroma sample is the mean of the 2 x 2 pixels it covers.
+        for (int row = 0; row < height / 2; ++row)
+            for (int column = 0; column < width / 2; ++column)
+            {
+                float sum_b = 0, sum_r = 0;
+                for (int k = 0; k < 4; ++k)
+                {
+                    const size_t i = static_cast<size_t>(row * 2 + k / 2) * width + column * 2 + k % 2;
+                    sum_b += cb[i];
+                    sum_r += cr[i];
+                }
+                u[static_cast<size_t>(row) * (width / 2) + column] = byte_of(sum_b / 4);
+                v[static_cast<size_t>(row) * (width / 2) + column] = byte_of(sum_r / 4);
+            }
+    };
+    const film_writer::Bytes film = film_writer::MakeFilm(spec);
+    const film_writer::Bytes tone = film_writer::MakeToneSample(
+        static_cast<float>(FRAMES) / spec.fps_numerator, TONE_HZ, spec.sample_rate);
+    if (film.empty() || tone.empty())
+    {
+        std::fprintf(stderr, "demo_content: the film's encoders refused it\n");
+        return false;
+    }
+    return out.write("films/intro.ogv", film) &&
+           out.write("samples/intro_tone.esa", media_writer::withEsaHeader(tone));
+}
+
+} // namespace demo_content

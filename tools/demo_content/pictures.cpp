@@ -1,0 +1,178 @@
+#include "tools/demo_content/pictures.h"
+
+#include "tools/demo_content/text_picture.h"
+#include "tools/demo_content/tiling_noise.h"
+#include "tools/texture_writer/texture_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace demo_content
+{
+
+namespace
+{
+
+struct Rgba
+{
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+class Picture
+{
+  public:
+    Picture(int width, int height, Rgba fill) : width_(width), height_(height), texels_(width * height, fill)
+    {
+    }
+
+    Rgba& at(int x, int y) { return texels_[static_cast<size_t>(y) * width_ + x]; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // Lays colour over the picture where the shape covers it, the cover measured on a 4 x 4 grid per texel.
+    void paint(const std::function<bool(float, float)>& inside,
+               const std::function<Rgba(float, float)>& colour)
+    {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+            {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        hits += inside(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4) ? 1 : 0;
+                if (hits > 0)
+                    over(at(x, y), colour(x + 0.5f, y + 0.5f), hits / 16.0f);
+            }
+    }
+
+    std::vector<uint8_t> png() const
+    {
+        std::vector<uint8_t> bytes;
+        for (const Rgba& t : texels_)
+            for (float channel : {t.r, t.g, t.b, t.a})
+                bytes.push_back(
+                    static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, channel)) * 255)));
+        return texture_writer::writePng(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), bytes);
+    }
+
+  private:
+    static void over(Rgba& under, Rgba top, float cover)
+    {
+        const float a = top.a * cover;
+        const float out = a + under.a * (1 - a);
+        if (out <= 0)
+            return;
+        under.r = (top.r * a + under.r * under.a * (1 - a)) / out;
+        under.g = (top.g * a + under.g * under.a * (1 - a)) / out;
+        under.b = (top.b * a + under.b * under.a * (1 - a)) / out;
+        under.a = out;
+    }
+
+    int width_, height_;
+    std::vector<Rgba> texels_;
+};
+
+// The key seen from above: a ring for the bow, a shaft and two teeth, grown by `grow` texels for its dark
+// outline.
+bool key_shape(float x, float y, float grow)
+{
+    const float dx = x - 16, dy = y - 32;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const bool ring = d >= 6 - grow && d <= 13 + grow;
+    auto rect = [grow, x, y](float x0, float y0, float x1, float y1)
+    { return x >= x0 - grow && x <= x1 + grow && y >= y0 - grow && y <= y1 + grow; };
+    return ring || rect(27, 29, 59, 35) || rect(45, 35, 50, 45) || rect(53, 35, 58, 42);
+}
+
+bool key_icon(const OutputFolder& out)
+{
+    Picture picture(64, 64, Rgba{0.3f, 0.15f, 0.05f, 0});
+    const TilingNoise noise(7);
+    picture.paint([](float x, float y) { return key_shape(x, y, 1.6f); },
+                  [](float, float) {
+                      return Rgba{0.16f, 0.08f, 0.03f, 1};
+                  });
+    picture.paint([](float x, float y) { return key_shape(x, y, 0); },
+                  [&noise](float x, float y)
+                  {
+                      // Rust over old iron, lit from the top.
+                      const float rust = noise.fractal(x / 64, y / 64, 8, 3);
+                      const float light = 1.15f - 0.5f * (y - 19) / 26;
+                      return Rgba{(0.45f + 0.35f * rust) * light, (0.25f + 0.15f * rust) * light,
+                                  (0.12f + 0.05f * rust) * light, 1};
+                  });
+    return out.write("images/key_icon.png", picture.png());
+}
+
+float rounded_box_distance(float x, float y, float x0, float y0, float x1, float y1, float radius)
+{
+    const float cx = std::max(x0 + radius, std::min(x, x1 - radius));
+    const float cy = std::max(y0 + radius, std::min(y, y1 - radius));
+    return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - radius;
+}
+
+bool menu_panel(const OutputFolder& out)
+{
+    const float size = 512, margin = 8, radius = 36;
+    Picture picture(512, 512, Rgba{0.05f, 0.05f, 0.08f, 0});
+    auto distance = [=](float x, float y)
+    { return rounded_box_distance(x, y, margin, margin, size - margin, size - margin, radius); };
+    picture.paint([&](float x, float y) { return distance(x, y) <= 0; },
+                  [](float, float) {
+                      return Rgba{0.78f, 0.62f, 0.3f, 1};
+                  });
+    picture.paint([&](float x, float y) { return distance(x, y) <= -7; },
+                  [=](float, float y)
+                  {
+                      const float t = y / size;
+                      return Rgba{0.10f - 0.04f * t, 0.09f - 0.03f * t, 0.14f - 0.04f * t, 0.92f};
+                  });
+    // A thin inner line a little inside the border.
+    picture.paint([&](float x, float y) { return distance(x, y) <= -14 && distance(x, y) >= -16; },
+                  [](float, float) {
+                      return Rgba{0.6f, 0.48f, 0.24f, 0.8f};
+                  });
+    return out.write("images/menu_panel.png", picture.png());
+}
+
+bool spot(const OutputFolder& out)
+{
+    const int size = 128;
+    Picture picture(size, size, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float inner = std::max(0.0f, 1.0f - (r / 0.94f) * (r / 0.94f));
+            const float light = inner * inner;
+            // The colour fades with the light, so that the clear rim is black as well.
+            picture.at(x, y) =
+                light > 0 ? Rgba{light, 0.82f * light, 0.55f * light, light} : Rgba{0, 0, 0, 0};
+        }
+    return out.write("images/spot.png", picture.png());
+}
+
+bool end_title(const media_writer::Face& face, const OutputFolder& out)
+{
+    media_writer::Coverage cover(512, 256);
+    draw_centred_text(face, "The End", 96, 256, 160, cover);
+    Picture picture(512, 256, Rgba{0, 0, 0, 1});
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+        {
+            const float c = cover.at(x, y);
+            picture.at(x, y) = Rgba{0.95f * c, 0.78f * c, 0.4f * c, 1};
+        }
+    return out.write("images/end.png", picture.png());
+}
+
+} // namespace
+
+bool make_pictures(const media_writer::Face& title_face, const OutputFolder& out)
+{
+    return key_icon(out) && menu_panel(out) && spot(out) && end_title(title_face, out);
+}
+
+} // namespace demo_content

@@ -1,0 +1,19 @@
+#pragma once
+
+// The demo's flat pictures, PNG files below "images":
+//   key_icon.png    64 x 64, the rusty key on a clear ground: the object carried on the mouse
+//   menu_panel.png  512 x 512, a dark rounded panel with a gold border: the back of the game menu
+//   spot.png        128 x 128, a warm soft round light whose rim is clear and black, for a Spot (its image
+//                   covers one world unit square and its edge texels repeat beyond it, so they must add
+//                   nothing)
+//   end.png         512 x 256, "The End" in gold on black
+
+#include "tools/demo_content/output_folder.h"
+#include "tools/media_writer/font_renderer.h"
+
+namespace demo_content
+{
+
+bool make_pictures(const media_writer::Face& title_face, const OutputFolder& out);
+
+} // namespace demo_content

@@ -1,0 +1,37 @@
+#include "tools/demo_content/text_picture.h"
+
+#include <cmath>
+
+namespace demo_content
+{
+
+void draw_centred_text(const media_writer::Face& face, const std::string& text, float em, int centre_x,
+                       int baseline, media_writer::Coverage& cover)
+{
+    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, em);
+    float width = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&face.info, static_cast<unsigned char>(text[i]), &advance, &bearing);
+        width += advance * scale;
+        if (i + 1 < text.size())
+            width += scale * stbtt_GetCodepointKernAdvance(&face.info, static_cast<unsigned char>(text[i]),
+                                                           static_cast<unsigned char>(text[i + 1]));
+    }
+    float pen = centre_x - width * 0.5f;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const int code = static_cast<unsigned char>(text[i]);
+        media_writer::drawGlyph(face, scale, code, static_cast<int>(std::lround(pen)), baseline, 0, 0,
+                                cover.width, cover.height, cover);
+        int advance = 0, bearing = 0;
+        stbtt_GetCodepointHMetrics(&face.info, code, &advance, &bearing);
+        pen += advance * scale;
+        if (i + 1 < text.size())
+            pen += scale *
+                   stbtt_GetCodepointKernAdvance(&face.info, code, static_cast<unsigned char>(text[i + 1]));
+    }
+}
+
+} // namespace demo_content

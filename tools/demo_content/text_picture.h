@@ -1,0 +1,17 @@
+#pragma once
+
+// Lines of text drawn from a TrueType face into glyph coverage, for the pictures and the film that show a
+// title.
+
+#include "tools/media_writer/font_renderer.h"
+
+#include <string>
+
+namespace demo_content
+{
+
+// Adds the text, centred on (centre_x, baseline) with an em of em pixels, into the coverage.
+void draw_centred_text(const media_writer::Face& face, const std::string& text, float em, int centre_x,
+                       int baseline, media_writer::Coverage& cover);
+
+} // namespace demo_content
