@@ -36,7 +36,7 @@ namespace
 using namespace demo_content_test;
 
 const int WIDTH = 320, HEIGHT = 240;
-const int SCENE_GRAPH = 1, ANIMATION = 3, SHADER = 6, TEXTURE = 7, PIPELINE = 9, ESA = 14, EFO = 16;
+const int SCENE_GRAPH = 1, ANIMATION = 3, SHADER = 6, TEXTURE = 7, PIPELINE = 9;
 const int NODE_MODEL = 2, NODE_MESH = 3, NODE_EMITTER = 7;
 const int GEOMETRY_VERTICES = 200, ANIMATION_FRAMES = 300, TEXTURE_KIND = 701, TEXTURE_WIDTH = 703;
 const int ESA_LENGTH = 1100, EFO_HEIGHT = 1300, EFO_TEXTURE = 1301;
@@ -190,7 +190,9 @@ TEST_F(DemoContentGl, EveryResourceLoadsAsTheBuildDeclaresItWithWhatItNames)
         SCOPED_TRACE(entry.name);
         const XmlResourceType type = XmlResourceTypeOf(entry.type.c_str());
         const ResourceHandle res = findResourceByHash(type.resource_type, HashName(entry.name.c_str()));
-        ASSERT_TRUE(isResourceLoaded(res));
+        ASSERT_NE(res, 0);
+        // A film is read by the film player, not loaded as a resource.
+        EXPECT_TRUE(isResourceLoaded(res) || entry.type == "efi");
         if (entry.type == "emo")
             ExpectModelDrawsWithItsSurfaces(Place(entry.name.c_str(), 0, 0, 0));
         else if (entry.type == "epa")
@@ -326,7 +328,7 @@ TEST_F(DemoContentGl, TheFireRisesOverTheCoals)
     }
     float low[3], high[3];
     ASSERT_TRUE(getNodeBB(emitter, low, high));
-    EXPECT_GT(low[1], 0.95f) << "a flame sinks below the coals";
+    EXPECT_GT(low[1], 0.95f) << "a flame sinks below the coals, or a slot never bears one";
     EXPECT_GT(high[1], 1.4f) << "the flames do not rise";
     EXPECT_LT(high[1], 3.0f);
     EXPECT_LT(std::fabs(low[0]) + std::fabs(high[0]), 2.0f) << "the flames spread too wide";

@@ -292,7 +292,16 @@ bool read_sounds(const std::vector<SourceLine>& lines, std::vector<SoundWave>& s
             return false;
     }
     for (SoundWave& wave : sounds)
+    {
+        // A sound that plays once starts and ends in silence, whatever its parts leave at its edges.
+        if (!wave.loop)
+            for (size_t i = 0; i < wave.samples.size(); ++i)
+            {
+                const double t = static_cast<double>(i) / SAMPLE_RATE;
+                wave.samples[i] *= edges(t, static_cast<double>(wave.samples.size()) / SAMPLE_RATE, 0.015);
+            }
         limit_peak(wave.samples);
+    }
     return true;
 }
 
