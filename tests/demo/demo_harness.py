@@ -140,20 +140,30 @@ def read_tga(path):
     rows = [data[start + y * width * step:start + (y + 1) * width * step] for y in range(height)]
     if not descriptor & 0x20:  # rows stored from the bottom
         rows.reverse()
-    return Image(width, height, step, rows)
+    return Image(width, height, step, rows, (2, 1, 0))
+
+
+def read_ppm(data):
+    """The picture of a binary PPM (P6, 8 bits per channel), as ImageMagick's import writes it."""
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    check(fields and int(fields.group(3)) == 255, "not an 8-bit binary PPM")
+    width, height = int(fields.group(1)), int(fields.group(2))
+    start = fields.end()
+    check(len(data) >= start + width * height * 3, "PPM cut short")
+    rows = [data[start + y * width * 3:start + (y + 1) * width * 3] for y in range(height)]
+    return Image(width, height, 3, rows, (0, 1, 2))
 
 
 class Image:
-    """A picture as its rows of blue, green, red (and alpha) bytes, the top row first; regions are read in bulk
-    since a frame holds close to a million pixels."""
+    """A picture as its rows of pixel bytes, the top row first, with the byte offsets of red, green and blue in
+    a pixel; regions are read in bulk since a frame holds close to a million pixels."""
 
-    def __init__(self, width, height, step, rows):
-        self.width, self.height, self.step, self.rows = width, height, step, rows
+    def __init__(self, width, height, step, rows, offsets):
+        self.width, self.height, self.step, self.rows, self.offsets = width, height, step, rows, offsets
 
     def pixel(self, x, y):
         at = x * self.step
-        blue, green, red = self.rows[y][at:at + 3]
-        return red, green, blue
+        return tuple(self.rows[y][at + offset] for offset in self.offsets)
 
     def box(self, x0, y0, x1, y1):
         """The pixel box of a design rectangle, mapped as the engine maps its design view (height-fit when the
@@ -173,7 +183,7 @@ class Image:
     def channels(self, box, channel):
         """The bytes of one channel (0 red, 1 green, 2 blue) in the box, row after row."""
         x0, y0, x1, y1 = box
-        offset = 2 - channel
+        offset = self.offsets[channel]
         return b"".join(row[x0 * self.step + offset:x1 * self.step:self.step] for row in self.rows[y0:y1])
 
     def mean(self, box):
@@ -589,6 +599,13 @@ class Game:
         self.press("F7", "F7", held=[("ctrl", "LCONTROL")])
         name = self.notify.until(written, STEP_SECONDS, "a screenshot in Screenshots/")
         return read_tga(os.path.join(folder, name))
+
+    def grab(self):
+        """The window's picture as the X server holds it: for what the engine shows outside its main loop (a
+        film plays in a loop of its own, where the screenshot key is not read)."""
+        data = subprocess.run(["import", "-window", self.window, "ppm:-"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=STEP_SECONDS).stdout
+        return read_ppm(data)
 
     def wave_position(self):
         return len(read_wave_samples(self.wave))

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from demo_harness import Failure, read_save_header, read_tga, voice_pitch  # noqa: E402
+from demo_harness import Failure, read_ppm, read_save_header, read_tga, voice_pitch  # noqa: E402
 
 RATE = 22050
 
@@ -82,6 +82,14 @@ class Screenshots(unittest.TestCase):
         self.assertEqual(self.read(tga(1, 2, [[red], [blue]], descriptor=0x20)).pixel(0, 0), red)
         with self.assertRaises(Failure):
             self.read(tga(2, 2, [[red, red]]))
+
+
+class Grabs(unittest.TestCase):
+    def test_a_grab_reads_in_red_green_blue_order_top_row_first(self):
+        image = read_ppm(b"P6\n2 1\n255\n" + bytes([200, 10, 20, 5, 15, 250]))
+        self.assertEqual((image.pixel(0, 0), image.pixel(1, 0)), ((200, 10, 20), (5, 15, 250)))
+        with self.assertRaises(Failure):
+            read_ppm(b"P6\n2 2\n255\n" + bytes(6))
 
 
 class SaveHeaders(unittest.TestCase):

@@ -69,12 +69,18 @@ class Walk:
         game.wait_engine_window()
         game.focus()
 
-        # The intro film plays; Space skips it and the game enters the Hall.
+        # The intro film plays with its tone; Space skips it and the game enters the Hall. The film runs in a
+        # loop of its own: its picture is grabbed from the window, and the key is held until the film ends.
         game.wait_log("Demo: intro started", 120)
-        film = game.screenshot()
+        at = game.wave_position()
+        game.wait_wave(at + game.wave_rate)
+        film = game.grab()
         check(brightness(film.mean(film.whole())) > 2, "the film shows a picture")
-        game.press("space", "SPACE")
+        tone = voice_pitch(game.wave_samples(at, at + game.wave_rate), [], game.wave_rate, 300, 600)
+        check(abs(tone - 440) <= 10, "the film's sound track is its 440 Hz tone, not %d Hz" % tone)
+        xdotool("keydown", "space")
         game.wait_log("Demo: intro ended")
+        xdotool("keyup", "space")
         game.wait_log("Demo: entered Hall")
 
         rest = self.spot["hall.floor_near"]
