@@ -603,7 +603,7 @@ class Game:
     def grab(self):
         """The window's picture as the X server holds it: for what the engine shows outside its main loop (a
         film plays in a loop of its own, where the screenshot key is not read)."""
-        data = subprocess.run(["import", "-window", self.window, "ppm:-"], stdout=subprocess.PIPE,
+        data = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=STEP_SECONDS).stdout
         return read_ppm(data)
 
