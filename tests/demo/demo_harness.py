@@ -480,6 +480,10 @@ class Game:
             return None
         return self.notify.until(seen, seconds, "'%s' in Script.log" % text)
 
+    def log_lines(self, text):
+        """The "Script.log" lines holding text, written since the step began."""
+        return [line for line in self.script_log.text().splitlines()[self.log_mark:] if text in line]
+
     def wait_trace(self, accept, seconds, what):
         """Waits for an input trace line that accept takes ((keys, buttons, mouse) -> bool); the cursor's last
         design position follows every line read on the way."""

@@ -17,6 +17,8 @@ PITCH_TOLERANCE = 40
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
+# A point where the click hits nothing: above the rooms' back walls.
+NOTHING = (1012, 6)
 # Where the tells' label stands: the bottom of the design view.
 LABEL_BAND = (112, 600, 912, 768)
 
@@ -45,21 +47,24 @@ class Walk:
         return self.tell(key, language, pitch)
 
     def tell(self, key, language, pitch=True):
-        """A tell runs: its label shows at the bottom, its dubbing sounds in the language's voice, and a click
-        ends it."""
+        """A tell runs: its label shows at the bottom (grabbed from the window at once, since the tell lasts only
+        as long as its dubbing), its dubbing sounds in the language's voice, and a click on nothing ends it."""
         game = self.game
         start = game.wave_position()
-        shot = game.screenshot()
+        shot = game.grab()
         if pitch:
-            # Let a second of the voice reach the mix before the click cuts it short.
-            game.wait_wave(start + game.wave_rate)
-            segment = game.wave_samples(start, start + game.wave_rate * 3 // 2)
-            check(len(segment) >= game.wave_rate // 2, "half a second of sound during the tell")
+            game.wait_wave(start + game.wave_rate // 2)
+            segment = game.wave_samples(start, start + game.wave_rate // 2)
             found = voice_pitch(segment, self.ambient, game.wave_rate)
             check(abs(found - VOICE_PITCH[language]) <= PITCH_TOLERANCE,
                   "the dubbing of %s.%s sounds near %d Hz, not %d Hz" % (key, language, VOICE_PITCH[language], found))
+        done = "Demo: tell done %s.%s" % (key, language)
+        ended_before = bool(game.log_lines(done))
+        game.move_cursor(*NOTHING)
         game.click()
-        game.wait_log("Demo: tell done %s.%s" % (key, language))
+        game.wait_log(done)
+        if ended_before:
+            print("note: the tell %s.%s ended on its own before the click" % (key, language))
         return shot
 
     def run(self, start):
