@@ -4,7 +4,10 @@
 # The build's sources (the XML fragments, the scripts, the content makers' inputs) are not played: the build
 # generated from them is written into DESTINATION by demo/CMakeLists.txt.
 file(COPY ${SOURCE}/ DESTINATION ${DESTINATION} PATTERN "Engine.config" EXCLUDE PATTERN "*.cmake" EXCLUDE
-     PATTERN "CMakeLists.txt" EXCLUDE PATTERN "build" EXCLUDE PATTERN "scripts" EXCLUDE PATTERN "content" EXCLUDE)
+     PATTERN "CMakeLists.txt" EXCLUDE PATTERN "build" EXCLUDE PATTERN "scripts" EXCLUDE PATTERN "content" EXCLUDE
+     PATTERN "Texts.csv" EXCLUDE)
+# The engine writes save games only into an existing "saves" folder.
+file(MAKE_DIRECTORY ${DESTINATION}/saves)
 if(NOT EXISTS ${DESTINATION}/Engine.config)
   file(COPY ${SOURCE}/Engine.config DESTINATION ${DESTINATION})
 endif()

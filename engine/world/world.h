@@ -349,6 +349,7 @@ class World : public WorldServices
     void RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldEvent& mouse);
     void MessageAllInstances(uint32_t kind_index, int message);
     void CheckPrimaryCamera();
+    void ForgetCameraChain();
     void MeasureFrame();
     void DestroyTree();
     void RemoveGameResources();

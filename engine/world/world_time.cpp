@@ -78,6 +78,7 @@ void World::Stop(bool keep_shell)
     }
     RestoreInitialValues(root_.get());
     SendEntityEvent(root_.get(), ENTITY_EVENT_RESTORE_FLAGS);
+    ForgetCameraChain();
     if (!keep_shell)
     {
         Frame(true);
