@@ -143,7 +143,8 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
 {
     EngineProcess engine("pictures");
     setenv("VELMOTH_LOAD_SCREEN_SHOT", "LoadScreen.tga", 1);
-    StartOnDemo(engine);
+    // A scene without a camera and without a cursor: the demo's own would draw over the black frame.
+    StartOnDemo(engine, "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n");
     unsetenv("VELMOTH_LOAD_SCREEN_SHOT");
 
     // The loading picture is 4:3 like the window, so it fills it: a night sky with a bright moon in the upper
