@@ -65,6 +65,10 @@ void CtrlKey(const std::string& key)
     SleepMs(100);
 }
 
+// The core's own behaviour is seen on a scene of nothing but itself beside the demo's core packs: the demo's
+// game would draw its camera, cursor and scenes over the core's frames, and its intro film takes the keys.
+const char PLAIN_SCENE[] = "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n";
+
 class CoreRun : public ::testing::Test
 {
   protected:
@@ -118,7 +122,7 @@ class CoreRun : public ::testing::Test
 TEST_F(CoreRun, EngineLogBeginsWithTheBannerTheSystemReportAndTheWindowSize)
 {
     EngineProcess engine("log");
-    StartOnDemo(engine);
+    StartOnDemo(engine, PLAIN_SCENE);
     std::vector<std::string> lines = Lines(ReadFile(engine.Folder() + "/Engine.log"));
     ASSERT_GE(lines.size(), 15u);
     const std::string rule = "-----------------------------";
@@ -143,8 +147,7 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
 {
     EngineProcess engine("pictures");
     setenv("VELMOTH_LOAD_SCREEN_SHOT", "LoadScreen.tga", 1);
-    // A scene without a camera and without a cursor: the demo's own would draw over the black frame.
-    StartOnDemo(engine, "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n");
+    StartOnDemo(engine, PLAIN_SCENE);
     unsetenv("VELMOTH_LOAD_SCREEN_SHOT");
 
     // The loading picture is 4:3 like the window, so it fills it: a night sky with a bright moon in the upper
@@ -167,8 +170,7 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
 TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
 {
     EngineProcess engine("overlays");
-    // A scene without a camera: the demo's own camera would take the debug lines' place.
-    StartOnDemo(engine, "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n");
+    StartOnDemo(engine, PLAIN_SCENE);
     // Help: rows 2 to 15 at the left; frame rate: row 2 at the right.
     CtrlKey("F1");
     TgaPixels help = Screenshot(engine);
@@ -194,7 +196,7 @@ TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
 TEST_F(CoreRun, CoreLogIsWrittenOnceTheCoreLogLevelReachesZero)
 {
     EngineProcess engine("corelog");
-    StartOnDemo(engine);
+    StartOnDemo(engine, PLAIN_SCENE);
     const std::string core_log = engine.Folder() + "/CoreLog.html";
     SleepMs(300);
     EXPECT_FALSE(FileExists(core_log)) << "the start-up level -1 writes no core log";
