@@ -25,12 +25,15 @@ const CoreResourceName CORE_RESOURCE_NAMES[CORE_RESOURCE_COUNT] = {
     {RESOURCE_MATERIAL, "materials\\proxy.ema"},
     {RESOURCE_MATERIAL, "materials\\spot.ema"},
     {RESOURCE_MATERIAL, "materials\\proxyWithShadow.ema"},
+    {RESOURCE_EFO, "fonts\\Velmoth.efo"},
 };
 
 namespace
 {
 
 const int MATERIAL_PARAM_SHADER = 402;
+// The PackType of fonts, under which the label kinds look them up.
+const int CORE_FONT_PACK_TYPE = 17;
 
 // Older core packs lack these three; they are added so that the spot drawing always finds them.
 const CoreResource LATE_CORE_RESOURCES[] = {CORE_SPOT_MATERIAL, CORE_SPOT_SHADER, CORE_SPOT_BOX};
@@ -57,14 +60,18 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
                 addResourceRef(core_resources_[late]);
             }
         }
-        return;
     }
-    for (int i = 0; i < CORE_RESOURCE_COUNT; ++i)
+    else
     {
-        core_resources_[i] = addResource(CORE_RESOURCE_NAMES[i].type, CORE_RESOURCE_NAMES[i].name, 0);
-        addResourceRef(core_resources_[i]);
+        for (int i = 0; i < CORE_RESOURCE_COUNT; ++i)
+        {
+            core_resources_[i] = addResource(CORE_RESOURCE_NAMES[i].type, CORE_RESOURCE_NAMES[i].name, 0);
+            addResourceRef(core_resources_[i]);
+        }
+        loadResourcesFromDirectories(DataFolders().CStr());
     }
-    loadResourcesFromDirectories(DataFolders().CStr());
+    // Labels bind fonts through the lookup table, which otherwise holds only what a build lists.
+    lookup_.FileLasting(core_resources_[CORE_LABEL_FONT], CORE_FONT_PACK_TYPE);
 }
 
 void CoreRender::ShowProxyModels(bool visible)

@@ -1,5 +1,6 @@
 #include "engine/host/packs/resource_lookup.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -76,5 +77,29 @@ void ResourceLookup::ClearGameResources()
     for (std::vector<ResourceHandle>& bucket : buckets_)
     {
         bucket.clear();
+    }
+    for (ResourceHandle res : lasting_)
+    {
+        File(res);
+    }
+}
+
+void ResourceLookup::FileLasting(ResourceHandle res, int pack_type)
+{
+    if (res == 0 || pack_type == 0 || std::find(lasting_.begin(), lasting_.end(), res) != lasting_.end())
+    {
+        return;
+    }
+    setResourcePackType(res, static_cast<unsigned char>(pack_type));
+    lasting_.push_back(res);
+    File(res);
+}
+
+void ResourceLookup::File(ResourceHandle res)
+{
+    std::vector<ResourceHandle>& bucket = buckets_[getResourceNameHash(res) % BUCKET_COUNT];
+    if (std::find(bucket.begin(), bucket.end(), res) == bucket.end())
+    {
+        bucket.push_back(res);
     }
 }

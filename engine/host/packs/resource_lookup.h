@@ -21,11 +21,18 @@ class ResourceLookup
     // The first filed resource of that name id and PackType (0 matches any); 0 when none.
     ResourceHandle FindResourceById(uint32_t id, int pack_type) const;
     // Before a build is loaded: the game's resources (PackTypes 10 and 12 to 15) lose one user reference
-    // each, unused resources are released and the table is emptied. Fonts, tables and core resources stay.
+    // each, unused resources are released and the table is emptied. Fonts, tables and core resources stay;
+    // the lasting entries are filed again.
     void ClearGameResources();
+    // A resource the engine itself provides to every build (the core font): its PackType is set and it is
+    // filed now and again after each ClearGameResources, so that a build can name it without listing it.
+    void FileLasting(ResourceHandle res, int pack_type);
 
     const std::vector<ResourceHandle>& GetBucket(int index) const { return buckets_[index]; }
 
   private:
+    void File(ResourceHandle res);
+
     std::vector<ResourceHandle> buckets_[BUCKET_COUNT];
+    std::vector<ResourceHandle> lasting_;
 };
