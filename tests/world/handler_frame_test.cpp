@@ -9,11 +9,11 @@
 namespace
 {
 
-class CountingKind : public HandlerKind
+class CountingKind : public KindHandler
 {
   public:
     CountingKind(World& world, bool needs_node)
-        : HandlerKind(world, "Counting", 0x0124), needs_node_(needs_node)
+        : KindHandler(world, "Counting", 0x0124), needs_node_(needs_node)
     {
         const float level = 2.5f;
         AddVariable("level", VARIABLE_FLOAT, &level, false);

@@ -5,10 +5,10 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class EnvironmentKind : public HandlerKind
+class EnvironmentKind : public KindHandler
 {
   public:
-    EnvironmentKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code)
+    EnvironmentKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code)
     {
     }
 

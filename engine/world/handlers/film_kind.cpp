@@ -16,14 +16,14 @@ namespace
 const int PACK_TYPE_FILM = 17;
 } // namespace
 
-FilmKind::FilmKind(World& world, const char* name, uint32_t code) : HandlerKind(world, name, code) {}
+FilmKind::FilmKind(World& world, const char* name, uint32_t code) : KindHandler(world, name, code) {}
 
 void FilmKind::OnMessage(int message, ComponentHandle handle, WorldEvent* event)
 {
     const int kind = EventKindOf(event);
     if (kind != EVENT_NOTICE && kind != EVENT_PRESENT && kind != EVENT_UNPRESENT)
     {
-        HandlerKind::OnMessage(message, handle, event);
+        KindHandler::OnMessage(message, handle, event);
         return;
     }
     // A film waits for its status, not for a change: every notice looks at it, and the changed bit is

@@ -9,7 +9,7 @@
 
 class FilmClock;
 
-class FilmKind : public HandlerKind
+class FilmKind : public KindHandler
 {
   public:
     FilmKind(World& world, const char* name, uint32_t code);

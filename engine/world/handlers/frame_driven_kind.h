@@ -5,10 +5,10 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class FrameDrivenKind : public HandlerKind
+class FrameDrivenKind : public KindHandler
 {
   public:
-    FrameDrivenKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code)
+    FrameDrivenKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code)
     {
     }
 

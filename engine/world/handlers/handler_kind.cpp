@@ -15,12 +15,12 @@ namespace
 const uint16_t NO_FIELD = 0xFFFF;
 }
 
-HandlerKind::HandlerKind(World& world, const char* name, uint32_t kind_code)
+KindHandler::KindHandler(World& world, const char* name, uint32_t kind_code)
     : ComponentType(world, name, kind_code)
 {
 }
 
-void HandlerKind::OnMessage(int message, ComponentHandle handle, WorldEvent* event)
+void KindHandler::OnMessage(int message, ComponentHandle handle, WorldEvent* event)
 {
     const int kind = EventKindOf(event);
     Entity* owner = GetInstanceOwner(handle);
@@ -55,7 +55,7 @@ void HandlerKind::OnMessage(int message, ComponentHandle handle, WorldEvent* eve
     Apply(message, kind, handle, *owner, data);
 }
 
-uint16_t HandlerKind::FieldOffset(const char* name) const
+uint16_t KindHandler::FieldOffset(const char* name) const
 {
     const uint32_t index = FindVariable(name);
     const VariableDescriptor* variable = GetVariable(index);
@@ -80,7 +80,7 @@ uint8_t* FieldAt(uint8_t* data, uint16_t offset)
 }
 } // namespace
 
-int32_t HandlerKind::ReadInt(const uint8_t* data, const char* name) const
+int32_t KindHandler::ReadInt(const uint8_t* data, const char* name) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
     int32_t value = 0;
@@ -91,7 +91,7 @@ int32_t HandlerKind::ReadInt(const uint8_t* data, const char* name) const
     return value;
 }
 
-void HandlerKind::WriteInt(uint8_t* data, const char* name, int32_t value) const
+void KindHandler::WriteInt(uint8_t* data, const char* name, int32_t value) const
 {
     uint8_t* at = FieldAt(data, FieldOffset(name));
     if (at != nullptr)
@@ -100,13 +100,13 @@ void HandlerKind::WriteInt(uint8_t* data, const char* name, int32_t value) const
     }
 }
 
-bool HandlerKind::ReadBool(const uint8_t* data, const char* name) const
+bool KindHandler::ReadBool(const uint8_t* data, const char* name) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
     return at != nullptr && *at != 0;
 }
 
-void HandlerKind::WriteBool(uint8_t* data, const char* name, bool value) const
+void KindHandler::WriteBool(uint8_t* data, const char* name, bool value) const
 {
     uint8_t* at = FieldAt(data, FieldOffset(name));
     if (at != nullptr)
@@ -115,19 +115,19 @@ void HandlerKind::WriteBool(uint8_t* data, const char* name, bool value) const
     }
 }
 
-float HandlerKind::ReadFloat(const uint8_t* data, const char* name) const
+float KindHandler::ReadFloat(const uint8_t* data, const char* name) const
 {
     float value = 0.0f;
     ReadFloats(data, name, &value, 1);
     return value;
 }
 
-void HandlerKind::WriteFloat(uint8_t* data, const char* name, float value) const
+void KindHandler::WriteFloat(uint8_t* data, const char* name, float value) const
 {
     WriteFloats(data, name, &value, 1);
 }
 
-void HandlerKind::ReadFloats(const uint8_t* data, const char* name, float* out, int count) const
+void KindHandler::ReadFloats(const uint8_t* data, const char* name, float* out, int count) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
     if (at != nullptr)
@@ -140,7 +140,7 @@ void HandlerKind::ReadFloats(const uint8_t* data, const char* name, float* out, 
     }
 }
 
-void HandlerKind::WriteFloats(uint8_t* data, const char* name, const float* values, int count) const
+void KindHandler::WriteFloats(uint8_t* data, const char* name, const float* values, int count) const
 {
     uint8_t* at = FieldAt(data, FieldOffset(name));
     if (at != nullptr)
@@ -149,7 +149,7 @@ void HandlerKind::WriteFloats(uint8_t* data, const char* name, const float* valu
     }
 }
 
-EngineString HandlerKind::ReadText(const uint8_t* data, const char* name) const
+EngineString KindHandler::ReadText(const uint8_t* data, const char* name) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
     EngineString text;
@@ -160,13 +160,13 @@ EngineString HandlerKind::ReadText(const uint8_t* data, const char* name) const
     return text;
 }
 
-EntityHandle HandlerKind::ReadEntity(const uint8_t* data, const char* name) const
+EntityHandle KindHandler::ReadEntity(const uint8_t* data, const char* name) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
     return at != nullptr ? LoadU32(at) : 0;
 }
 
-void HandlerKind::WriteText(uint8_t* data, const char* name, const EngineString& text) const
+void KindHandler::WriteText(uint8_t* data, const char* name, const EngineString& text) const
 {
     uint8_t* at = FieldAt(data, FieldOffset(name));
     if (at != nullptr)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The frame every built-in handler shares. A kind with a handler derives from HandlerKind and gets, through
+// The frame every built-in handler shares. A kind with a handler derives from KindHandler and gets, through
 // OnMessage, only the calls it must act on: the frame event (kind 5) is turned into one notice per instance;
 // a notice applies an instance only when its changed bit or the force bit is set; present and unpresent
 // always apply. The changed bit is cleared before Apply runs, so a value set through the entity meanwhile
@@ -29,10 +29,10 @@ inline bool IsForcedMessage(int message)
     return (message & 1) != 0;
 }
 
-class HandlerKind : public ComponentType
+class KindHandler : public ComponentType
 {
   public:
-    HandlerKind(World& world, const char* name, uint32_t kind_code);
+    KindHandler(World& world, const char* name, uint32_t kind_code);
 
     void OnMessage(int message, ComponentHandle handle, WorldEvent* event) override;
 

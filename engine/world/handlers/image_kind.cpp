@@ -71,7 +71,7 @@ ResourceHandle ImageFrameTexture(World& world, const Entity& owner, ResourceHand
 }
 
 ImageKind::ImageKind(World& world, const char* name, uint32_t kind_code, bool is_3d)
-    : HandlerKind(world, name, kind_code), is_3d_(is_3d)
+    : KindHandler(world, name, kind_code), is_3d_(is_3d)
 {
 }
 

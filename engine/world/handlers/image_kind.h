@@ -8,7 +8,7 @@
 #include "engine/render/api/render_api.h"
 #include "engine/world/handlers/handler_kind.h"
 
-class ImageKind : public HandlerKind
+class ImageKind : public KindHandler
 {
   public:
     // is_3d: a Billboard3D, placed in the scene at 100 image pixels per world unit.

@@ -6,12 +6,12 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class InputScannerKind : public HandlerKind
+class InputScannerKind : public KindHandler
 {
   public:
     // event_kind: EVENT_KEY or EVENT_MOUSE, the one event this kind passes on.
     InputScannerKind(World& world, const char* name, uint32_t kind_code, int event_kind)
-        : HandlerKind(world, name, kind_code), event_kind_(event_kind)
+        : KindHandler(world, name, kind_code), event_kind_(event_kind)
     {
     }
 

@@ -19,7 +19,7 @@ const int CAPTION_COLUMN = 1;
 } // namespace
 
 LabelKind::LabelKind(World& world, const char* name, uint32_t kind_code, bool is_3d)
-    : HandlerKind(world, name, kind_code), is_3d_(is_3d)
+    : KindHandler(world, name, kind_code), is_3d_(is_3d)
 {
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class LabelKind : public HandlerKind
+class LabelKind : public KindHandler
 {
   public:
     // is_3d: a Label3D, placed in the scene at 100 label units per world unit.

@@ -5,10 +5,10 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class LightKind : public HandlerKind
+class LightKind : public KindHandler
 {
   public:
-    LightKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    LightKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;

@@ -9,11 +9,11 @@
 #include "engine/world/handlers/handler_kind.h"
 
 // A kind whose instances hold a scene ("@render_node") instantiated from a resource ("@render_resource").
-class SceneInstanceKind : public HandlerKind
+class SceneInstanceKind : public KindHandler
 {
   public:
     SceneInstanceKind(World& world, const char* name, uint32_t kind_code)
-        : HandlerKind(world, name, kind_code)
+        : KindHandler(world, name, kind_code)
     {
     }
 

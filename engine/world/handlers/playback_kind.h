@@ -19,10 +19,10 @@ struct PlaybackClock
 // One step of the status machine; step_ms is 0 when time does not advance.
 void StepPlaybackClock(PlaybackClock& clock, uint32_t step_ms);
 
-class PlaybackKind : public HandlerKind
+class PlaybackKind : public KindHandler
 {
   public:
-    PlaybackKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    PlaybackKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;

@@ -19,7 +19,7 @@ const float SHAPE_BOX_DROP = -0.5f;
 
 ProxyKind::ProxyKind(World& world, const char* name, uint32_t kind_code, CoreResource box,
                      const char* node_variable)
-    : HandlerKind(world, name, kind_code), box_(box), node_variable_(node_variable)
+    : KindHandler(world, name, kind_code), box_(box), node_variable_(node_variable)
 {
 }
 

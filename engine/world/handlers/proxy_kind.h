@@ -7,7 +7,7 @@
 #include "engine/host/core_render.h"
 #include "engine/world/handlers/handler_kind.h"
 
-class ProxyKind : public HandlerKind
+class ProxyKind : public KindHandler
 {
   public:
     // box: the core's box scene; node_variable: the hidden variable that keeps the group node.

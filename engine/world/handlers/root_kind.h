@@ -6,10 +6,10 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class RootKind : public HandlerKind
+class RootKind : public KindHandler
 {
   public:
-    RootKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    RootKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;

@@ -6,10 +6,10 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class SoundKind : public HandlerKind
+class SoundKind : public KindHandler
 {
   public:
-    SoundKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    SoundKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;

@@ -10,7 +10,7 @@
 #include "engine/world/overlay_item.h"
 #include "engine/world/world.h"
 
-SpotKind::SpotKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code)
+SpotKind::SpotKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code)
 {
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class SpotKind : public HandlerKind
+class SpotKind : public KindHandler
 {
   public:
     SpotKind(World& world, const char* name, uint32_t kind_code);

@@ -6,29 +6,29 @@
 
 #include "engine/world/handlers/handler_kind.h"
 
-class Node2DKind : public HandlerKind
+class Node2DKind : public KindHandler
 {
   public:
-    Node2DKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    Node2DKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
 };
 
-class Node3DKind : public HandlerKind
+class Node3DKind : public KindHandler
 {
   public:
-    Node3DKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    Node3DKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
 };
 
-class TrackToCameraKind : public HandlerKind
+class TrackToCameraKind : public KindHandler
 {
   public:
     TrackToCameraKind(World& world, const char* name, uint32_t kind_code)
-        : HandlerKind(world, name, kind_code)
+        : KindHandler(world, name, kind_code)
     {
     }
 

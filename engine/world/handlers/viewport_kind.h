@@ -9,10 +9,10 @@
 #include "engine/render/math/matrix4.h"
 #include "engine/world/handlers/handler_kind.h"
 
-class ViewportKind : public HandlerKind
+class ViewportKind : public KindHandler
 {
   public:
-    ViewportKind(World& world, const char* name, uint32_t kind_code) : HandlerKind(world, name, kind_code) {}
+    ViewportKind(World& world, const char* name, uint32_t kind_code) : KindHandler(world, name, kind_code) {}
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
