@@ -151,7 +151,12 @@ class ScriptMachine
                            uint16_t index_count, const uint16_t* indexes, bool silent);
     int ShellSetVariableOf(const char* entity_path, const char* name, const void* value, int32_t type,
                            uint16_t index_count, const uint16_t* indexes);
-    bool ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested);
+    // Copies the variable into out, which holds out_size bytes: INT and FLOAT 4 bytes, BOOLEAN 1, a STRING's
+    // text cut to fit with its terminator. False when the read fails or out cannot hold the value. By default
+    // out is as large as the shell's value buffer, which holds every text a read gives.
+    static constexpr size_t SHELL_VALUE_SIZE = 2048;
+    bool ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested,
+                           size_t out_size = SHELL_VALUE_SIZE);
     // 98: the VAR on top becomes the identifier text its variable holds.
     void StackToVarIdent();
 

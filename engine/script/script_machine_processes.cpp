@@ -625,7 +625,7 @@ bool ScriptMachine::IsInInputGroup(EntityHandle entity, const char* group)
         return true;
     const EngineString path = host_.EntityPath(entity);
     uint8_t value = 0;
-    if (!ShellReadVariable(path.CStr(), name, &value, VALUE_BOOLEAN))
+    if (!ShellReadVariable(path.CStr(), name, &value, VALUE_BOOLEAN, sizeof value))
         return false;
     return value != 0;
 }

@@ -3,9 +3,14 @@
 
 #include "engine/script/script_machine.h"
 
+#include "engine/script/game_shell.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+static_assert(ScriptMachine::SHELL_VALUE_SIZE == GameShell::VALUE_BUFFER_SIZE,
+              "a shell read fits the shell's value buffer");
 
 namespace
 {
@@ -49,7 +54,8 @@ int ScriptMachine::ShellSetVariableOf(const char* entity_path, const char* name,
     return ShellSetVariable(name, value, type, index_count, indexes, &entity, &code);
 }
 
-bool ScriptMachine::ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested)
+bool ScriptMachine::ShellReadVariable(const char* entity_path, const char* name, void* out, int32_t requested,
+                                      size_t out_size)
 {
     int32_t type = requested;
     void* value = nullptr;
@@ -59,14 +65,26 @@ bool ScriptMachine::ShellReadVariable(const char* entity_path, const char* name,
     {
     case VALUE_INT:
     case VALUE_FLOAT:
+        if (out_size < 4)
+            return false;
         std::memcpy(out, value, 4);
         return true;
     case VALUE_BOOLEAN:
+        if (out_size < 1)
+            return false;
         std::memcpy(out, value, 1);
         return true;
     case VALUE_STRING:
-        std::strcpy(static_cast<char*>(out), static_cast<const char*>(value));
+    {
+        if (out_size < 1)
+            return false;
+        // Cut to the caller's buffer; the read stops there too.
+        const char* text = static_cast<const char*>(value);
+        const size_t length = strnlen(text, out_size - 1);
+        std::memcpy(out, text, length);
+        static_cast<char*>(out)[length] = '\0';
         return true;
+    }
     default:
         return false;
     }
