@@ -130,6 +130,10 @@ class CoreRender : private SampleStopper
     float GetFieldOfView() const { return field_of_view_; }
     float GetNearPlane() const { return near_plane_; }
     float GetFarPlane() const { return far_plane_; }
+    // The frame camera's own "aspect", kept with the view settings; the projection itself takes the view's
+    // width over its height, so that a camera's aspect never stretches the picture.
+    void SetCameraAspect(float aspect) { camera_aspect_ = aspect; }
+    float GetCameraAspect() const { return camera_aspect_; }
     // The 2D layer's mapping of design pixels (y down) to the overlay space 0..1 (y up).
     void SetOverlayTransform(const Matrix4& transform) { overlay_transform_ = transform; }
     const Matrix4& GetOverlayTransform() const { return overlay_transform_; }
@@ -281,6 +285,7 @@ class CoreRender : private SampleStopper
     bool debug_lines_;
     bool debug_skeletons_;
     float field_of_view_, near_plane_, far_plane_;
+    float camera_aspect_ = 1.0f;
     Matrix4 overlay_transform_;
     Matrix4 view_projection_;
 };

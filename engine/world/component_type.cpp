@@ -275,6 +275,13 @@ void ComponentType::DestroyInstance(uint32_t index)
         return;
     }
     FreeInstanceValues(index);
+    if (world_.IsDestroyingTree())
+    {
+        // Left in place without an owner, so that no other handle moves while the tree goes.
+        StoreU32(InstanceAt(index), 0);
+        SetChanged(index, false);
+        return;
+    }
     for (uint32_t i = index; i + 1 < instance_count_; ++i)
     {
         SetChanged(i, IsChanged(i + 1));
@@ -659,6 +666,28 @@ void ComponentType::RestoreInitialValues()
                 continue;
             }
             CopyPackedValue(pool, area + PackedValueSize(type), area, type);
+        }
+    }
+}
+
+void ComponentType::DropDestroyedInstances()
+{
+    bool any_owned = false;
+    for (uint32_t i = 0; i < instance_count_ && !any_owned; ++i)
+    {
+        any_owned = LoadU32(InstanceAt(i)) != 0;
+    }
+    if (!any_owned)
+    {
+        ClearInstances();
+        return;
+    }
+    // An instance made while the tree went keeps its place among the others: the dropped ones go one by one.
+    for (uint32_t i = instance_count_; i > 0; --i)
+    {
+        if (LoadU32(InstanceAt(i - 1)) == 0)
+        {
+            DestroyInstance(i - 1);
         }
     }
 }

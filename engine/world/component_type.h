@@ -132,6 +132,9 @@ class ComponentType
 
     // Frees every instance's owned values and empties the kind (no owner is told): a new build.
     void ClearInstances();
+    // After the entity tree was destroyed: drops the instances DestroyInstance left in place, at once when
+    // no instance outlived the tree.
+    void DropDestroyedInstances();
 
   private:
     friend class World;

@@ -80,7 +80,15 @@ World::~World()
 
 void World::DestroyTree()
 {
+    // Removing instances one by one would move every later instance down and renumber its owner each time:
+    // quadratic in a big build. The handlers still hear of each removal in tree order.
+    destroying_tree_ = true;
     root_.reset();
+    destroying_tree_ = false;
+    for (const std::unique_ptr<ComponentType>& kind : kinds_)
+    {
+        kind->DropDestroyedInstances();
+    }
 }
 
 void World::ReplaceRoot()

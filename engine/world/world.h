@@ -278,6 +278,9 @@ class World : public WorldServices
     void SetLoading(bool loading) { loading_ = loading; }
     bool IsBuildReading() const { return build_reading_; }
     void SetBuildReading(bool reading) { build_reading_ = reading; }
+    // While the whole entity tree is destroyed, its instances are freed where they stand and dropped together
+    // once the tree is gone (ComponentType::DestroyInstance).
+    bool IsDestroyingTree() const { return destroying_tree_; }
 
     // --- Owned values and host state ---
     ValuePool& GetValuePool() { return pool_; }
@@ -361,6 +364,7 @@ class World : public WorldServices
     bool paused_ = false;
     bool loading_ = false;
     bool build_reading_ = false;
+    bool destroying_tree_ = false;
     bool kinds_unsorted_ = false;
 
     EntityHandle viewport_cameras_[VIEWPORT_COUNT];

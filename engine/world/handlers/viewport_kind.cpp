@@ -17,6 +17,7 @@ struct CameraView
 {
     NodeHandle node = 0;
     float angle = 0.0f;
+    float aspect = 0.0f;
     float near_plane = 0.0f;
     float far_plane = 0.0f;
 };
@@ -34,6 +35,7 @@ bool ReadCameraView(World& world, EntityHandle camera, CameraView* view)
     int32_t node = 0;
     kind->GetInstanceValue(instance, kind->FindVariable("@render_node"), &node, 0);
     kind->GetInstanceValue(instance, kind->FindVariable("angle"), &view->angle, 0);
+    kind->GetInstanceValue(instance, kind->FindVariable("aspect"), &view->aspect, 0);
     kind->GetInstanceValue(instance, kind->FindVariable("near"), &view->near_plane, 0);
     kind->GetInstanceValue(instance, kind->FindVariable("far"), &view->far_plane, 0);
     view->node = node;
@@ -81,6 +83,7 @@ void ViewportKind::Apply(int message, int event_kind, ComponentHandle handle, En
     {
         core->SetActiveCamera(view.node);
         core->SetCameraPlanes(view.angle, view.near_plane, view.far_plane);
+        core->SetCameraAspect(view.aspect);
         float target[2] = {};
         ReadFloats(data, "target_resolution", target, 2);
         const bool fit_vertically = ReadBool(data, "fit_vertically");
