@@ -149,7 +149,7 @@ int main()
     std::printf("  pugixml load_buffer (parse only)     %8.2f ms\n", peer * 1e3);
     std::printf("  velmoth XML build load               %8.2f ms\n", ours_xml * 1e3);
     std::printf("  velmoth binary build load            %8.2f ms\n", ours_binary * 1e3);
-    std::printf("  ratio XML load / pugixml parse       %8.2f\n", ours_xml / peer);
-    std::printf("  ratio binary load / XML load         %8.2f\n", ours_binary / ours_xml);
+    std::printf("  ratio XML build load / pugixml parse = %.2f\n", ours_xml / peer);
+    std::printf("  ratio binary build load / XML build load = %.2f\n", ours_binary / ours_xml);
     return 0;
 }

@@ -136,7 +136,7 @@ void Compare(const std::string& folder, const PackCase& c)
     std::printf("bench_pack_reader %-26s %8.1f MB, %6d entries\n", c.label, megabytes, c.entries);
     std::printf("  plain read (128 KB pieces)     %8.1f MB/s\n", megabytes / plain);
     std::printf("  PackManager::ReadPackFile      %8.1f MB/s\n", megabytes / pack);
-    std::printf("  ratio pack reader / plain read %8.2f\n", plain / pack);
+    std::printf("  ratio PackManager::ReadPackFile / plain read = %.2f\n", pack / plain);
     std::filesystem::remove(path);
 }
 

@@ -289,7 +289,7 @@ int main()
     std::printf("FindPath:                  %9.1f us per query (%d routes)\n", ourUs, ours);
     std::printf("visibility-graph Dijkstra: %9.1f us per query (graph of %zu links built once in %.1f ms)\n",
                 peerUs, graph.LinkCount(), graphMs);
-    std::printf("ratio FindPath / peer:     %9.2f\n", ourUs / peerUs);
+    std::printf("ratio FindPath / visibility-graph Dijkstra = %.2f\n", ourUs / peerUs);
     std::printf("route length / shortest:   %9.3f (mean over %d queries)\n", both ? lengthRatio / both : 0.0,
                 both);
     return 0;

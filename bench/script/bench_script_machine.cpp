@@ -1,7 +1,7 @@
 // One loop, two machines, one run: 100,000 iterations of integer arithmetic, a call of a two-argument
 // function and a read of an entity variable, in the script machine and in Lua 5.4. Both read the entity
 // variable through the same host (the tests' small world), so the figure compares the machines, not the
-// look-ups. Prints each time and the ratio Lua time / script time (above 1: the script machine is faster).
+// look-ups. Prints each time and the ratio script time / Lua time (below 1: the script machine is faster).
 
 #include "engine/host/base/engine_log.h"
 #include "engine/script/script_machine.h"
@@ -198,6 +198,6 @@ int main()
     std::printf("loop of %d iterations (arithmetic, a function call, an entity-variable read)\n", ITERATIONS);
     std::printf("script machine: %.3f ms (sum %lld)\n", script * 1000.0, script_sum);
     std::printf("Lua 5.4:        %.3f ms (sum %lld)\n", lua_time * 1000.0, lua_sum);
-    std::printf("ratio Lua / script machine: %.2f\n", lua_time / script);
+    std::printf("ratio script machine / Lua 5.4 = %.2f\n", script / lua_time);
     return 0;
 }

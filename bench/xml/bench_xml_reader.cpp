@@ -143,7 +143,7 @@ void Compare(const char* label, const std::string& text, int repeats)
                 ours, peer, results.error);
     std::printf("  velmoth XmlNode::ParseString   %8.1f MB/s\n", oursRate);
     std::printf("  pugixml load_buffer            %8.1f MB/s\n", peerRate);
-    std::printf("  ratio velmoth / pugixml        %8.2f\n", oursRate / peerRate);
+    std::printf("  ratio XmlNode::ParseString / pugixml load_buffer = %.2f\n", oursSeconds / peerSeconds);
     std::printf("  (pugixml in place, with copy   %8.1f MB/s)\n", megabytes / inPlaceSeconds);
 }
 
