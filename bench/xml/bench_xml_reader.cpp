@@ -96,14 +96,19 @@ void Compare(const char* label, const std::string& text, int repeats)
 {
     const double megabytes = static_cast<double>(text.size()) / (1024.0 * 1024.0);
 
+    // Both trees are counted and let go before the timed rounds: a tree kept alive meanwhile would change
+    // where the C library finds memory for the rounds, for one reader more than for the other.
     XmlResults results{};
-    XmlNode check = XmlNode::ParseString(text.c_str(), "", &results);
-    pugi::xml_document peerCheck;
-    peerCheck.load_buffer(text.data(), text.size());
-    // Ours returns the declaration holding the root; the peer's document node holds both.
-    const int ours = CountOurs(check);
-    const int peer = CountPeer(peerCheck.first_child()) + CountPeer(peerCheck.first_child().next_sibling());
-    check = XmlNode();
+    int ours = 0;
+    int peer = 0;
+    {
+        XmlNode check = XmlNode::ParseString(text.c_str(), "", &results);
+        pugi::xml_document peerCheck;
+        peerCheck.load_buffer(text.data(), text.size());
+        // Ours returns the declaration holding the root; the peer's document node holds both.
+        ours = CountOurs(check);
+        peer = CountPeer(peerCheck.first_child()) + CountPeer(peerCheck.first_child().next_sibling());
+    }
 
     volatile int sink = 0;
     auto parseOurs = [&]

@@ -104,26 +104,26 @@ XmlNode XmlNode::GetChildNode(const char* name, int* index) const
 
 int XmlNode::GetTextCount() const
 {
-    return data_ != nullptr ? data_->textCount : 0;
+    return data_ != nullptr ? XmlTextCount(data_) : 0;
 }
 
 const char* XmlNode::GetText(int i) const
 {
-    if (data_ == nullptr || i < 0 || i >= data_->textCount)
+    if (data_ == nullptr || i < 0 || i >= XmlTextCount(data_))
         return nullptr;
-    return data_->texts[i];
+    return data_->content->texts[i];
 }
 
 int XmlNode::GetClearCount() const
 {
-    return data_ != nullptr ? data_->clearCount : 0;
+    return data_ != nullptr ? XmlClearCount(data_) : 0;
 }
 
 XmlClear XmlNode::GetClear(int i) const
 {
-    if (data_ == nullptr || i < 0 || i >= data_->clearCount)
+    if (data_ == nullptr || i < 0 || i >= XmlClearCount(data_))
         return XmlClear{nullptr, nullptr, nullptr};
-    return data_->clears[i];
+    return data_->content->clears[i];
 }
 
 int XmlNode::GetAttributeCount() const
@@ -135,7 +135,7 @@ XmlAttribute XmlNode::GetAttributeAt(int i) const
 {
     if (data_ == nullptr || i < 0 || i >= data_->attributeCount)
         return XmlAttribute{nullptr, nullptr};
-    return data_->attributes[i];
+    return XmlAttributeOf(data_->attributes[i]);
 }
 
 const char* XmlNode::GetAttribute(const char* name, int* index) const
@@ -145,11 +145,12 @@ const char* XmlNode::GetAttribute(const char* name, int* index) const
     int32_t start = index != nullptr && *index > 0 ? *index : 0;
     for (int32_t a = start; a < data_->attributeCount; ++a)
     {
-        if (NamesEqual(data_->attributes[a].name, name))
+        const char* value = nullptr;
+        if (XmlAttributeNamed(data_->attributes[a], name, &value))
         {
             if (index != nullptr)
                 *index = a + 1;
-            return data_->attributes[a].value;
+            return value;
         }
     }
     return nullptr;
@@ -161,51 +162,82 @@ const char* XmlNode::GetAttributeOr(const char* name, const char* fallback) cons
         return fallback;
     for (int32_t a = 0; a < data_->attributeCount; ++a)
     {
-        if (NamesEqual(data_->attributes[a].name, name))
-            return data_->attributes[a].value != nullptr ? data_->attributes[a].value : fallback;
+        const char* value = nullptr;
+        if (XmlAttributeNamed(data_->attributes[a], name, &value))
+            return value != nullptr ? value : fallback;
     }
     return fallback;
 }
 
 // --- building ---
 
-// Makes room for one more entry. Built arrays double (parsed ones start exact), so n additions cost O(n)
-// bytes of the arena even though the old array stays behind in it.
-template <typename T> static void Reserve(XmlArena* arena, T*& array, int32_t count, int32_t& capacity)
+// Makes room for one more entry in a growable array of count entries (XmlGrowableRoom), so n additions cost
+// O(n) bytes of the arena even though each old array stays behind in it.
+template <typename T> static void Reserve(XmlArena* arena, T*& array, int32_t count)
 {
-    if (count < capacity)
+    if (count < XmlGrowableRoom(count))
         return;
-    // Parsed records leave capacity at 0 with their arrays exactly full.
-    int32_t grown = count < 4 ? 4 : count * 2;
+    const int32_t grown = XmlGrowableRoom(count + 1);
     T* bigger = static_cast<T*>(XmlArenaAllocate(arena, sizeof(T) * static_cast<size_t>(grown)));
-    if (count != 0)
-        std::memcpy(static_cast<void*>(bigger), array, sizeof(T) * static_cast<size_t>(count));
+    const size_t bytes = sizeof(T) * static_cast<size_t>(count);
+    XmlCopyBytes(reinterpret_cast<char*>(bigger), sizeof(T) * static_cast<size_t>(grown),
+                 reinterpret_cast<const char*>(array), bytes, bytes);
     array = bigger;
-    capacity = grown;
 }
 
-static char* CopyOrNull(XmlArena* arena, const char* text)
+// A parsed record's arrays are exact: before the first addition they move into growable room.
+template <typename T> static void MakeGrowable(XmlArena* arena, T*& array, int32_t count)
 {
-    return text != nullptr ? XmlArenaCopy(arena, text, std::strlen(text)) : nullptr;
+    if (count == 0)
+        return;
+    const size_t room = sizeof(T) * static_cast<size_t>(XmlGrowableRoom(count));
+    const size_t bytes = sizeof(T) * static_cast<size_t>(count);
+    T* roomy = static_cast<T*>(XmlArenaAllocate(arena, room));
+    XmlCopyBytes(reinterpret_cast<char*>(roomy), room, reinterpret_cast<const char*>(array), bytes, bytes);
+    array = roomy;
+}
+
+static void EnsureGrowable(XmlNodeData* data)
+{
+    if (data->growable)
+        return;
+    XmlArena* arena = data->arena;
+    MakeGrowable(arena, data->children, data->childCount);
+    MakeGrowable(arena, data->attributes, data->attributeCount);
+    if (data->content != nullptr)
+        MakeGrowable(arena, data->content->order,
+                     data->childCount + data->content->textCount + data->content->clearCount);
+    data->growable = 1;
+}
+
+static XmlNodeData* CreateBuilt(XmlArena* arena, const char* name, bool declaration)
+{
+    XmlNodeData* data = XmlNodeCreate(arena, name, name != nullptr ? std::strlen(name) : 0, declaration);
+    data->growable = 1;
+    return data;
 }
 
 XmlNode XmlNode::CreateTopNode(const char* name, bool declaration)
 {
-    XmlArena* arena = XmlArenaCreate(0);
-    return Share(XmlNodeCreate(arena, name, name != nullptr ? std::strlen(name) : 0, declaration));
+    return Share(CreateBuilt(XmlArenaCreate(0), name, declaration));
 }
 
 XmlNode XmlNode::AddChild(const char* name, bool declaration)
 {
     if (data_ == nullptr || name == nullptr)
         return XmlNode();
+    EnsureGrowable(data_);
     XmlArena* arena = data_->arena;
-    XmlNodeData* child = XmlNodeCreate(arena, name, std::strlen(name), declaration);
+    XmlNodeData* child = CreateBuilt(arena, name, declaration);
     child->parent = data_;
-    Reserve(arena, data_->children, data_->childCount, data_->childCapacity);
-    int32_t orderCount = data_->childCount + data_->textCount + data_->clearCount;
-    Reserve(arena, data_->order, orderCount, data_->orderCapacity);
-    data_->order[orderCount] = data_->childCount * 4 + XML_ORDER_CHILD;
+    if (XmlContent* content = data_->content)
+    {
+        // Only an element with texts or clears keeps its order apart from its children.
+        const int32_t orderCount = data_->childCount + content->textCount + content->clearCount;
+        Reserve(arena, content->order, orderCount);
+        content->order[orderCount] = data_->childCount * 4 + XML_ORDER_CHILD;
+    }
+    Reserve(arena, data_->children, data_->childCount);
     data_->children[data_->childCount++] = child;
     return Share(child);
 }
@@ -214,10 +246,24 @@ XmlAttribute XmlNode::AddAttribute(const char* name, const char* value)
 {
     if (data_ == nullptr || name == nullptr)
         return XmlAttribute{nullptr, nullptr};
+    EnsureGrowable(data_);
     XmlArena* arena = data_->arena;
-    Reserve(arena, data_->attributes, data_->attributeCount, data_->attributeCapacity);
-    XmlAttribute& added = data_->attributes[data_->attributeCount++];
-    added.name = CopyOrNull(arena, name);
-    added.value = CopyOrNull(arena, value);
-    return added;
+    Reserve(arena, data_->attributes, data_->attributeCount);
+    const size_t nameLength = std::strlen(name);
+    const size_t valueLength = value != nullptr ? std::strlen(value) : 0;
+    // name, NUL, mark, then the value and its NUL (XmlAttributeOf).
+    char* stored = XmlArenaReserveString(arena, nameLength + valueLength + 3);
+    const size_t room = nameLength + valueLength + 3;
+    XmlCopyBytes(stored, room, name, nameLength + 1, nameLength + 1);
+    size_t used = nameLength + 2;
+    stored[nameLength + 1] = '\0';
+    if (value != nullptr)
+    {
+        stored[nameLength + 1] = XML_VALUE_MARK;
+        XmlCopyBytes(stored + used, room - used, value, valueLength + 1, valueLength + 1);
+        used += valueLength + 1;
+    }
+    XmlArenaSettle(arena, stored, used);
+    data_->attributes[data_->attributeCount++] = stored;
+    return XmlAttributeOf(stored);
 }

@@ -12,6 +12,7 @@
 // when it is asked for (GetParent), so releasing a document costs one decrement instead of a walk over it. A
 // dead record cannot come back: new handles only come from alive records and their children.
 
+#include "common/xml/xml_chars.h"
 #include "common/xml/xml_node.h"
 
 #include <cstddef>
@@ -38,29 +39,92 @@ enum XmlOrderKind : int32_t
     XML_ORDER_CLEAR = 3,
 };
 
-struct XmlNodeData
+// The texts, clears and document order of an element that has a text or a clear. Most elements of a build or
+// a resource file have neither: they go without, and their order is that of their children.
+struct XmlContent
 {
-    char* name; // null for the unnamed document node
-    int32_t childCount;
-    int32_t textCount;
-    int32_t clearCount;
-    int32_t attributeCount;
-    uint8_t declaration;
-    XmlNodeData* parent; // not a counted reference
-    XmlNodeData** children;
     char** texts;
     XmlClear* clears;
-    XmlAttribute* attributes;
-    int32_t* order;      // childCount + textCount + clearCount entries
-    int32_t handleCount; // outside handles to this record
-    // Room in the arrays for building; parsed arrays are exact (capacity equals count).
-    int32_t childCapacity;
-    int32_t textCapacity;
-    int32_t clearCapacity;
-    int32_t attributeCapacity;
-    int32_t orderCapacity;
-    XmlArena* arena;
+    int32_t* order; // childCount + textCount + clearCount entries
+    int32_t textCount;
+    int32_t clearCount;
 };
+
+// One element in 64 bytes: a parsed document holds about as many records as it holds tags, and writing them
+// is most of what reading a document costs.
+struct XmlNodeData
+{
+    char* name;          // null for the unnamed document node
+    XmlNodeData* parent; // not a counted reference
+    XmlNodeData** children;
+    // One pointer per attribute, at its name; see XmlAttributeOf for what follows the name.
+    char** attributes;
+    XmlContent* content; // null: no texts and no clears
+    XmlArena* arena;
+    int32_t childCount;
+    int32_t attributeCount;
+    int32_t handleCount; // outside handles to this record
+    uint8_t declaration;
+    // The arrays have room for growing (XmlGrowableRoom); parsed arrays are exact until something is added.
+    uint8_t growable;
+};
+static_assert(sizeof(XmlNodeData) <= 64, "an element record stays within one cache line");
+
+inline int32_t XmlTextCount(const XmlNodeData* data)
+{
+    return data->content != nullptr ? data->content->textCount : 0;
+}
+inline int32_t XmlClearCount(const XmlNodeData* data)
+{
+    return data->content != nullptr ? data->content->clearCount : 0;
+}
+// Entry i of the document order.
+inline int32_t XmlOrderAt(const XmlNodeData* data, int32_t i)
+{
+    return data->content != nullptr ? data->content->order[i] : i * 4 + XML_ORDER_CHILD;
+}
+
+// An attribute is stored as its name, a NUL, one mark byte and, when the mark is not 0, its value with a NUL:
+// "name\0\"value\0" (the reader keeps the opening quote as the mark) or "bare\0\0". The pair is thus one
+// copy and one pointer.
+inline XmlAttribute XmlAttributeOf(const char* stored)
+{
+    const size_t n = std::strlen(stored);
+    return XmlAttribute{stored, stored[n + 1] != '\0' ? stored + n + 2 : nullptr};
+}
+// The mark of an attribute that has a value, where the text gives none (built attributes).
+const char XML_VALUE_MARK = '=';
+
+// Whether the stored attribute's name equals name without regard to ASCII case; *value then gets its value
+// (null for a bare name).
+inline bool XmlAttributeNamed(const char* stored, const char* name, const char** value)
+{
+    const uint8_t* fold = xml_chars::kFold.data();
+    const char* s = stored;
+    while (fold[static_cast<uint8_t>(*s)] == fold[static_cast<uint8_t>(*name)])
+    {
+        if (*s == '\0')
+        {
+            *value = s[1] != '\0' ? s + 2 : nullptr;
+            return true;
+        }
+        ++s;
+        ++name;
+    }
+    return false;
+}
+
+// Room of a growable array that holds count entries: powers of two from 4 on, so that the next addition
+// knows, from the count alone, whether the array is full.
+inline int32_t XmlGrowableRoom(int32_t count)
+{
+    if (count == 0)
+        return 0;
+    int32_t room = 4;
+    while (room < count)
+        room *= 2;
+    return room;
+}
 
 // --- arena ---
 // A new arena whose first block holds at least firstBlock bytes; its live-record count starts at 0.
@@ -141,24 +205,16 @@ void XmlArenaSettle(XmlArena* arena, char* string, size_t used);
 inline void XmlNodeInit(XmlNodeData* data, char* name, bool declaration, XmlNodeData* parent, XmlArena* arena)
 {
     data->name = name;
-    data->childCount = 0;
-    data->textCount = 0;
-    data->clearCount = 0;
-    data->attributeCount = 0;
-    data->declaration = declaration ? 1 : 0;
     data->parent = parent;
     data->children = nullptr;
-    data->texts = nullptr;
-    data->clears = nullptr;
     data->attributes = nullptr;
-    data->order = nullptr;
-    data->handleCount = 0;
-    data->childCapacity = 0;
-    data->textCapacity = 0;
-    data->clearCapacity = 0;
-    data->attributeCapacity = 0;
-    data->orderCapacity = 0;
+    data->content = nullptr;
     data->arena = arena;
+    data->childCount = 0;
+    data->attributeCount = 0;
+    data->handleCount = 0;
+    data->declaration = declaration ? 1 : 0;
+    data->growable = 0;
 }
 
 // A record without content or handles in arena, with name copied (null stays null).

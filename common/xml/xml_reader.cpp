@@ -214,6 +214,39 @@ inline const char* SkipPlainBlocks(const char* p, const char* end, char extra = 
     return p;
 }
 
+// The first byte at or after p that ends a plain text token or starts a multi-byte character
+// (CLASS_TEXT_STOP, CLASS_LEAD); end is the text's NUL. Names are a few bytes long and most end at "=" or
+// white space: sixteen bytes are looked at in one go for the bytes below "!" (white space, NUL, other control
+// bytes), those with the top bit set, "<", ">", "=" and "/", and the byte found is then judged exactly.
+inline const char* SkipNameBytes(const char* p, const char* end)
+{
+    for (;;)
+    {
+#if defined(__SSE2__)
+        while (end - p >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // Signed: bytes from 0x80 up compare below "!" as well.
+            const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8('!'));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))),
+                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+            const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
+            if (found != 0)
+            {
+                p += __builtin_ctz(found);
+                break;
+            }
+            p += 16;
+        }
+#endif
+        if (ClassOf(*p) & (CLASS_TEXT_STOP | CLASS_LEAD))
+            return p;
+        ++p;
+    }
+}
+
 // The next "<" or NUL at a character start; end is the text's NUL. Sets *ampersand when an "&" was passed.
 const char* ScanToTag(const char* p, const char* end, bool* ampersand)
 {
@@ -425,7 +458,7 @@ class Parser
         : cur_(text), end_(end), pendingHasAmpersand_(false), pendingBlank_(false), predecoded_(nullptr),
           predecodedLength_(0), pendingStart_(text), missingEndAt_(text), pendingName_(nullptr),
           error_(XML_NO_ERROR), arena_(arena), inside_(false), attributeState_(EXPECT_NAME), token_{},
-          attributeName_(nullptr), attributeNameLength_(0)
+          attributeName_(nullptr), attributeNameLength_(0), names_{}
     {
     }
 
@@ -469,6 +502,8 @@ class Parser
     TagEnd ReadPlainAttributes();
     // A record for a new child of parent, its name copied beside it.
     XmlNodeData* NewRecord(const char* name, size_t nameLength, bool declaration, XmlNodeData* parent);
+    // The arena copy of an element name: an earlier copy of the same bytes when one is remembered.
+    char* ElementName(const char* name, size_t nameLength);
     // Adds the attribute written [name, name + nameLength)="[value, close)" with one copy of both.
     bool AddPlainAttribute(const char* name, size_t nameLength, const char* value, const char* close,
                            bool ampersand);
@@ -486,11 +521,9 @@ class Parser
     void Finish(const Frame& frame);
     // A NUL-terminated arena copy of n bytes of the text. Most names and values are short: those move as one
     // 16-byte block when the text and the arena have that much room, without a call.
-    char* CopyOfText(const char* bytes, size_t n)
-    {
-        // The text may be read up to its NUL.
-        return XmlArenaCopy(arena_, bytes, n, static_cast<size_t>(end_ - bytes) + 1);
-    }
+    char* CopyOfText(const char* bytes, size_t n) { return XmlArenaCopy(arena_, bytes, n, TextRoom(bytes)); }
+    // The bytes that may be read at p: the text up to its NUL.
+    size_t TextRoom(const char* p) const { return static_cast<size_t>(end_ - p) + 1; }
 
     // A copy of [begin, end) with its entities decoded; null (error 12) for an unknown one.
     char* Decode(const char* begin, const char* end, bool mayHoldEntities);
@@ -521,7 +554,16 @@ class Parser
     Scratch<char*> texts_;
     Scratch<XmlClear> clears_;
     Scratch<int32_t> order_;
-    Scratch<XmlAttribute> attributes_;
+    // A document has many elements and few element names: the last copy of each name of up to 15 bytes is
+    // remembered in a slot chosen by its length and first byte, and the elements of that name share it.
+    struct RememberedName
+    {
+        char* copy;   // null for a free slot
+        char key[16]; // the name's bytes, then zeros
+    };
+    static const size_t kNameSlots = 64;
+    RememberedName names_[kNameSlots];
+    Scratch<char*> attributes_; // stored attributes (XmlAttributeOf)
 };
 
 void Parser::Run(XmlNodeData* document)
@@ -613,8 +655,7 @@ XmlTokenKind Parser::ReadTextToken(const char* start)
     const char* q = NextChar(start);
     for (;;)
     {
-        while (!(ClassOf(*q) & (CLASS_TEXT_STOP | CLASS_LEAD)))
-            ++q;
+        q = SkipNameBytes(q, end_);
         const char b = *q;
         if (ClassOf(b) & CLASS_LEAD)
             q = NextChar(q);
@@ -769,8 +810,33 @@ bool Parser::OpenNamedElement(bool declaration)
 XmlNodeData* Parser::NewRecord(const char* name, size_t nameLength, bool declaration, XmlNodeData* parent)
 {
     XmlNodeData* data = static_cast<XmlNodeData*>(XmlArenaAllocate(arena_, sizeof(XmlNodeData)));
-    XmlNodeInit(data, CopyOfText(name, nameLength), declaration, parent, arena_);
+    XmlNodeInit(data, ElementName(name, nameLength), declaration, parent, arena_);
     return data;
+}
+
+char* Parser::ElementName(const char* name, size_t nameLength)
+{
+#if defined(__SSE2__)
+    // The name's bytes, and zeros after them, are the key: one compare of sixteen bytes finds it.
+    if (nameLength < 16 && end_ - name >= 16)
+    {
+        const __m128i keep =
+            _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(nameLength)),
+                           _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        const __m128i key = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(name)), keep);
+        const size_t slot = (static_cast<uint8_t>(name[0]) + nameLength * 7) % kNameSlots;
+        RememberedName& remembered = names_[slot];
+        if (remembered.copy != nullptr &&
+            _mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(remembered.key)), key)) == 0xFFFF)
+            return remembered.copy;
+        char* copy = CopyOfText(name, nameLength);
+        remembered.copy = copy;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(remembered.key), key);
+        return copy;
+    }
+#endif
+    return CopyOfText(name, nameLength);
 }
 
 Parser::TagEnd Parser::ReadPlainAttributes()
@@ -797,9 +863,7 @@ Parser::TagEnd Parser::ReadPlainAttributes()
             break; // not the start of a plain name
         }
         // A name of plain bytes ended by "=" and directly followed by a quoted value.
-        const char* q = p + 1;
-        while (!(ClassOf(*q) & (CLASS_TEXT_STOP | CLASS_LEAD)))
-            ++q;
+        const char* q = SkipNameBytes(p + 1, end_);
         if (*q != '=' || (q[1] != '"' && q[1] != '\''))
             break;
         bool ampersand = false;
@@ -839,8 +903,10 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
         XmlCopyBytes(copy, copyRoom, name, textRoom, span);
     else
     {
-        // Decoding never lengthens the value, so the span's room holds it.
+        // Decoding never lengthens the value, so the span's room holds it. The opening quote stays the
+        // mark that a value follows.
         XmlCopyBytes(copy, copyRoom, name, textRoom, nameLength);
+        copy[nameLength + 1] = value[-1];
         const size_t count = DecodeRange(value, close, end_, copy + nameLength + 2);
         if (count == SIZE_MAX)
         {
@@ -852,10 +918,7 @@ bool Parser::AddPlainAttribute(const char* name, size_t nameLength, const char* 
     copy[nameLength] = '\0';
     copy[used - 1] = '\0';
     arena->cursor = copy + used;
-    attributes_.emplace_back();
-    XmlAttribute& added = attributes_.back();
-    added.name = copy;
-    added.value = copy + nameLength + 2;
+    attributes_.push_back(copy);
     return true;
 }
 
@@ -1105,20 +1168,35 @@ void Parser::AppendText(char* text)
 
 bool Parser::AddAttribute(const char* value, size_t valueLength, bool mayHoldEntities)
 {
-    const char* name = CopyOfText(attributeName_, attributeNameLength_);
-    const char* decoded = nullptr;
+    // Stored as XmlAttributeOf reads it: the name, a NUL, the mark and the decoded value, in one piece.
+    const size_t n = attributeNameLength_;
+    const size_t need = n + 2 + (value != nullptr ? valueLength + 1 + kDecodeSlack : 0);
+    char* stored = XmlArenaReserveString(arena_, need);
+    const size_t room = static_cast<size_t>(arena_->limit - stored);
+    XmlCopyBytes(stored, room, attributeName_, TextRoom(attributeName_), n);
+    stored[n] = '\0';
+    stored[n + 1] = '\0';
+    size_t used = n + 2;
     if (value != nullptr)
     {
-        decoded = Decode(value, value + valueLength, mayHoldEntities);
-        if (decoded == nullptr)
+        stored[n + 1] = XML_VALUE_MARK;
+        char* out = stored + used;
+        size_t count = valueLength;
+        if (!mayHoldEntities)
+            XmlCopyBytes(out, room - used, value, TextRoom(value), valueLength);
+        else
+            count = DecodeRange(value, value + valueLength, end_, out);
+        if (count == SIZE_MAX)
+        {
+            XmlArenaSettle(arena_, stored, 0);
+            error_ = XML_ERROR_UNKNOWN_CHARACTER_ENTITY;
             return false;
+        }
+        out[count] = '\0';
+        used += count + 1;
     }
-    // Field by field into the vector's own slot: a pair assembled on the stack and copied in one 16-byte move
-    // would wait on its two fresh 8-byte stores.
-    attributes_.emplace_back();
-    XmlAttribute& added = attributes_.back();
-    added.name = name;
-    added.value = decoded;
+    XmlArenaSettle(arena_, stored, used);
+    attributes_.push_back(stored);
     return true;
 }
 
@@ -1147,10 +1225,18 @@ void Parser::Finish(const Frame& frame)
 {
     XmlNodeData* node = frame.node;
     node->children = MoveToArena(children_, frame.childMark, &node->childCount);
-    node->texts = MoveToArena(texts_, frame.textMark, &node->textCount);
-    node->clears = MoveToArena(clears_, frame.clearMark, &node->clearCount);
+    if (texts_.size() == frame.textMark && clears_.size() == frame.clearMark)
+    {
+        // Children only: their order is the document order.
+        order_.resize(frame.orderMark);
+        return;
+    }
+    XmlContent* content = static_cast<XmlContent*>(XmlArenaAllocate(arena_, sizeof(XmlContent)));
+    content->texts = MoveToArena(texts_, frame.textMark, &content->textCount);
+    content->clears = MoveToArena(clears_, frame.clearMark, &content->clearCount);
     int32_t orderCount = 0;
-    node->order = MoveToArena(order_, frame.orderMark, &orderCount);
+    content->order = MoveToArena(order_, frame.orderMark, &orderCount);
+    node->content = content;
 }
 
 // Line and column of place, counted by characters from the start: each LF starts a new line at column 1.
@@ -1196,8 +1282,8 @@ XmlNode XmlNode::ParseString(const char* text, const char* tag, XmlResults* resu
         error = XML_WARNING_NO_XML_TAG;
 
     XmlNode result = document;
-    if (documentData->childCount == 1 && documentData->textCount == 0 && documentData->clearCount == 0 &&
-        documentData->attributeCount == 0)
+    if (documentData->childCount == 1 && XmlTextCount(documentData) == 0 &&
+        XmlClearCount(documentData) == 0 && documentData->attributeCount == 0)
         result = document.GetChildNode(0);
     if (error != XML_NO_ERROR && error != XML_WARNING_UNMATCHED_END_TAG && error != XML_WARNING_NO_XML_TAG)
         result = XmlNode();

@@ -23,7 +23,7 @@ bool HasName(const XmlNodeData* node)
 
 bool HasContent(const XmlNodeData* node)
 {
-    return node->childCount + node->textCount + node->clearCount > 0;
+    return node->childCount + XmlTextCount(node) + XmlClearCount(node) > 0;
 }
 
 class Writer
@@ -99,7 +99,7 @@ void Writer::Opening(const XmlNodeData* node, int level)
     Put(node->name);
     for (int32_t i = 0; i < node->attributeCount; ++i)
     {
-        const XmlAttribute& attribute = node->attributes[i];
+        const XmlAttribute attribute = XmlAttributeOf(node->attributes[i]);
         if (attribute.name == nullptr || attribute.name[0] == '\0')
             continue;
         Put(" ", 1);
@@ -148,14 +148,14 @@ void Writer::Write(const XmlNodeData* root)
     {
         Open& top = stack.back();
         const XmlNodeData* node = top.node;
-        const int32_t entries = node->childCount + node->textCount + node->clearCount;
+        const int32_t entries = node->childCount + XmlTextCount(node) + XmlClearCount(node);
         if (top.next >= entries)
         {
             Closing(node, top.level);
             stack.pop_back();
             continue;
         }
-        const int32_t entry = node->order[top.next++];
+        const int32_t entry = XmlOrderAt(node, top.next++);
         const int32_t index = entry >> 2;
         const int level = top.level;
         switch (entry & 3)
@@ -170,7 +170,7 @@ void Writer::Write(const XmlNodeData* root)
         }
         case XML_ORDER_TEXT:
         {
-            const char* text = node->texts[index];
+            const char* text = node->content->texts[index];
             if (text[0] == '\0')
                 break;
             Tabs(level + 1);
@@ -180,7 +180,7 @@ void Writer::Write(const XmlNodeData* root)
         }
         case XML_ORDER_CLEAR:
         {
-            const XmlClear& clear = node->clears[index];
+            const XmlClear& clear = node->content->clears[index];
             if (clear.openTag != nullptr && clear.openTag[0] != '\0')
             {
                 Tabs(level + 1);

@@ -1,5 +1,6 @@
 #include "common/xml/xml_node.h"
 #include "common/xml/xml_writer.h"
+#include "xml/xml_unformatted_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +8,6 @@
 
 namespace
 {
-
-std::string Text(const XmlNode& node)
-{
-    char* text = node.CreateXmlString(false);
-    std::string copy = text != nullptr ? text : "";
-    XmlFree(text);
-    return copy;
-}
 
 TEST(XmlTree, ChildOutlivesReleasedDocument)
 {
