@@ -5,12 +5,10 @@
 
 #include <AL/alext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace
 {
@@ -20,21 +18,6 @@ SoundShape Ambient()
     SoundShape shape;
     shape.type = SOUND_AMBIENT;
     return shape;
-}
-
-// Waits (up to a generous deadline) until the source has played past its start.
-bool WaitForOffset(ALuint source)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        ALint offset = 0;
-        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-        if (offset > 0)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
 }
 
 } // namespace
@@ -286,10 +269,13 @@ TEST_F(SoundTest, StopSampleReleasesEveryChannelOfThatPcm)
 
 TEST_F(SoundTest, PauseAndResumeKeepThePositionAndEndedSoundsStayEnded)
 {
+    // Started one second in, so that it stands past its start without waiting for the mixer to get there.
     const ResourceHandle sample = AddWaveSample("three seconds", Constant(3 * 22050, 1000));
-    const EntityHandle music = AddSoundEntity("Music", sample);
+    PlaybackState from_one_second = LoopingPlayback();
+    from_one_second.time = 1000;
+    from_one_second.duration = 3000;
+    const EntityHandle music = AddSoundEntity("Music", sample, SoundShape(), from_one_second);
     ASSERT_TRUE(sound_->PlaySound(music));
-    ASSERT_TRUE(WaitForOffset(sound_->GetSource(0)));
     const ResourceHandle blip = AddWaveSample("blip", Constant(64, 1000));
     const EntityHandle ended = AddSoundEntity("Ended", blip, SoundShape(), PlaybackState());
     ASSERT_TRUE(sound_->PlaySound(ended));
@@ -298,7 +284,7 @@ TEST_F(SoundTest, PauseAndResumeKeepThePositionAndEndedSoundsStayEnded)
     sound_->PauseSources();
     EXPECT_EQ(SourceInt(0, AL_SOURCE_STATE), AL_PAUSED);
     const ALint paused_at = SourceInt(0, AL_SAMPLE_OFFSET);
-    EXPECT_GT(paused_at, 0);
+    EXPECT_GE(paused_at, 22050);
     EXPECT_EQ(SourceInt(0, AL_SAMPLE_OFFSET), paused_at);
     sound_->UnpauseSources();
     EXPECT_EQ(SourceInt(0, AL_SOURCE_STATE), AL_PLAYING);

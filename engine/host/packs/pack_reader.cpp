@@ -4,6 +4,7 @@
 
 #include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_log.h"
+#include "engine/host/packs/memory_poisoning.h"
 #include "engine/host/packs/pack_file_entry.h"
 #include "engine/host/packs/pack_manager.h"
 #include "platform/path.h"
@@ -11,18 +12,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMOTH_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VELMOTH_ASAN)
-#include <sanitizer/asan_interface.h>
-#else
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace
 {
@@ -156,19 +145,27 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         }
         else
         {
-            // One NUL after the data, counted in the size the render core gets.
+            // One NUL after the data, counted in the size the render core gets. A small entry is read where
+            // the source holds it, the byte after it standing in for the NUL meanwhile; a large one (or one
+            // of a source that lends nothing) is read into the pack's block.
             const size_t size = static_cast<size_t>(entry.size);
-            char* data = block.Room(size + 1);
-            if (data == nullptr)
+            char* data = source.LendAt(entry.offset, size);
+            const bool lent = data != nullptr;
+            if (!lent)
             {
-                EngineLog(0, "PackResources: entry '%s' skipped: out of memory", entry.name);
-                return false;
+                data = block.Room(size + 1);
+                if (data == nullptr)
+                {
+                    EngineLog(0, "PackResources: entry '%s' skipped: out of memory", entry.name);
+                    return false;
+                }
+                if (!source.ReadAt(entry.offset, data, size))
+                {
+                    EngineLog(0, "PackResources: entry '%s' skipped: short read", entry.name);
+                    return false;
+                }
             }
-            if (!source.ReadAt(entry.offset, data, size))
-            {
-                EngineLog(0, "PackResources: entry '%s' skipped: short read", entry.name);
-                return false;
-            }
+            const char after = data[size];
             data[size] = '\0';
             if (entry.type == RESOURCE_ETE)
             {
@@ -179,6 +176,7 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
             {
                 loadResource(res, data, static_cast<int>(size + 1));
             }
+            data[size] = after;
         }
     }
     addResourcePack(res, pack_id);

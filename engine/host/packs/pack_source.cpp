@@ -1,5 +1,7 @@
 #include "engine/host/packs/pack_source.h"
 
+#include "engine/host/packs/memory_poisoning.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +33,10 @@ FilePackSource::FilePackSource(FILE* file)
 
 FilePackSource::~FilePackSource()
 {
+    if (window_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(window_.get(), kWindowBytes + 1);
+    }
     if (file_ != nullptr)
     {
         std::fclose(file_);
@@ -63,26 +69,53 @@ bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
     {
         return ReadFromFile(offset, dest, count);
     }
-    if (window_ == nullptr || offset < window_start_ || offset - window_start_ + count > window_fill_)
+    if (!Cover(offset, count))
     {
-        if (window_ == nullptr)
-        {
-            window_.reset(new uint8_t[kWindowBytes]);
-        }
-        const uint64_t left = size_ - offset;
-        const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
-        window_fill_ = 0;
-        if (!ReadFromFile(offset, window_.get(), fill))
-        {
-            return false;
-        }
-        window_start_ = offset;
-        window_fill_ = fill;
+        return false;
     }
     if (count != 0)
     {
         std::memcpy(dest, window_.get() + (offset - window_start_), count);
     }
+    return true;
+}
+
+char* FilePackSource::LendAt(uint64_t offset, size_t count)
+{
+    if (offset > size_ || count > size_ - offset || count > kLargestWindowRead || !Cover(offset, count))
+    {
+        return nullptr;
+    }
+    // The rest of the window is not the entry's: marked unreadable until the next call.
+    uint8_t* lent = window_.get() + (offset - window_start_);
+    ASAN_POISON_MEMORY_REGION(window_.get(), static_cast<size_t>(lent - window_.get()));
+    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - (offset - window_start_) - count);
+    return reinterpret_cast<char*>(lent);
+}
+
+bool FilePackSource::Cover(uint64_t offset, size_t count)
+{
+    if (window_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(window_.get(), kWindowBytes + 1);
+    }
+    if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
+    {
+        return true;
+    }
+    if (window_ == nullptr)
+    {
+        window_.reset(new uint8_t[kWindowBytes + 1]);
+    }
+    const uint64_t left = size_ - offset;
+    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+    window_fill_ = 0;
+    if (!ReadFromFile(offset, window_.get(), fill))
+    {
+        return false;
+    }
+    window_start_ = offset;
+    window_fill_ = fill;
     return true;
 }
 

@@ -14,6 +14,15 @@ class PackSource
     virtual ~PackSource() {}
     virtual uint64_t Size() const = 0;
     virtual bool ReadAt(uint64_t offset, void* dest, size_t count) = 0;
+    // The count bytes at offset where the source already holds them, with one more byte after them that the
+    // caller may overwrite for a terminator as long as it puts the byte back; valid until the next call.
+    // Null when the source cannot lend them (the caller then reads them into a block of its own).
+    virtual char* LendAt(uint64_t offset, size_t count)
+    {
+        (void)offset;
+        (void)count;
+        return nullptr;
+    }
 };
 
 // Packs hold thousands of small entries one after the other: small reads are served from a window of the
@@ -31,15 +40,19 @@ class FilePackSource : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
+    // Small entries are lent from the window, so that their bytes are not copied once more.
+    char* LendAt(uint64_t offset, size_t count) override;
 
   private:
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
+    // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
+    bool Cover(uint64_t offset, size_t count);
 
     FILE* file_;
     uint64_t size_;
-    uint64_t position_; // where the file stands, to leave out seeks to it
-    std::unique_ptr<uint8_t[]> window_;
+    uint64_t position_;                 // where the file stands, to leave out seeks to it
+    std::unique_ptr<uint8_t[]> window_; // one byte more than it is filled with, for a lent terminator
     uint64_t window_start_;
     size_t window_fill_;
 };

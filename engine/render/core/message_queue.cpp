@@ -21,14 +21,14 @@ void MessageQueue::addV(int level, const char* format, va_list args)
 {
     if (format == nullptr)
         return;
-    // Unsigned difference: the tick count wraps after 49 days.
-    const uint32_t sinceCreation = clockMs_() - creationTime_;
-    const float time = static_cast<float>(sinceCreation) * 0.001f;
-
+    // A full queue takes nothing more: it is asked before the clock, which costs a call into the system.
     const long long count = static_cast<long long>(messages_.size());
     const long long lastFree = static_cast<long long>(capacity_) - 1;
     if (count > lastFree)
         return;
+    // Unsigned difference: the tick count wraps after 49 days.
+    const uint32_t sinceCreation = clockMs_() - creationTime_;
+    const float time = static_cast<float>(sinceCreation) * 0.001f;
 
     CoreMessage message;
     message.time = time;

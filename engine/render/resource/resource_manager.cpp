@@ -3,6 +3,7 @@
 #include "engine/render/core/core_modules.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace
@@ -77,32 +78,24 @@ int ResourceManager::insert(Resource* resource)
 
 void ResourceManager::index(Resource* resource)
 {
-    slotsByHash_.emplace(resource->nameHash, resource->handle - 1);
+    slotsByHash_.add(resource->nameHash, resource->handle - 1);
 }
 
 void ResourceManager::unindex(Resource* resource, uint32_t nameHash)
 {
-    const auto range = slotsByHash_.equal_range(nameHash);
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        if (it->second == resource->handle - 1)
-        {
-            slotsByHash_.erase(it);
-            return;
-        }
-    }
+    slotsByHash_.remove(nameHash, resource->handle - 1);
 }
 
 template <typename Match> Resource* ResourceManager::firstOfHash(uint32_t nameHash, Match matches) const
 {
     Resource* first = nullptr;
-    const auto range = slotsByHash_.equal_range(nameHash);
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        Resource* res = resources_[static_cast<size_t>(it->second)].get();
-        if (matches(res) && (first == nullptr || res->handle < first->handle))
-            first = res;
-    }
+    slotsByHash_.forEach(nameHash,
+                         [&](int slot)
+                         {
+                             Resource* res = resources_[static_cast<size_t>(slot)].get();
+                             if (matches(res) && (first == nullptr || res->handle < first->handle))
+                                 first = res;
+                         });
     return first;
 }
 
@@ -114,13 +107,13 @@ bool ResourceManager::nameInUse(const std::string& name) const
 
 int ResourceManager::addResource(int type, const char* name, int flags, bool userCall)
 {
-    const std::string text = name != nullptr ? name : "";
-    if (text.empty() || (userCall && text.find(':') != std::string::npos))
+    const char* text = name != nullptr ? name : "";
+    if (text[0] == '\0' || (userCall && std::strchr(text, ':') != nullptr))
     {
         queueDebug("Invalid name for added resource of type %i", type);
         return 0;
     }
-    if (Resource* res = findByName(type, text.c_str()))
+    if (Resource* res = findByName(type, text, Resource::computeNameHash(text)))
     {
         if (userCall)
             ++res->userRefs;
@@ -129,10 +122,10 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr || entry->factory == nullptr)
         return 0;
-    Resource* res = entry->factory(text.c_str(), flags);
+    Resource* res = entry->factory(text, flags);
     if (res == nullptr)
         return 0;
-    queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text.c_str());
+    queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text);
     if (userCall)
         res->userRefs = 1;
     return insert(res);
@@ -239,8 +232,12 @@ int ResourceManager::queryUnloaded(int index) const
 Resource* ResourceManager::findByName(int type, const char* name) const
 {
     const char* text = name != nullptr ? name : "";
-    return firstOfHash(Resource::computeNameHash(text),
-                       [&](const Resource* res) { return res->type == type && res->name == text; });
+    return findByName(type, text, Resource::computeNameHash(text));
+}
+
+Resource* ResourceManager::findByName(int type, const char* name, uint32_t nameHash) const
+{
+    return firstOfHash(nameHash, [&](const Resource* res) { return res->type == type && res->name == name; });
 }
 
 Resource* ResourceManager::findByHash(int type, uint32_t nameHash) const

@@ -7,13 +7,13 @@
 // walk the whole list several times for each entry. Both give what a walk over the list in order gives.
 
 #include "engine/render/resource/resource.h"
+#include "engine/render/resource/resource_hash_index.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <queue>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 typedef Resource* (*ResourceFactory)(const char* name, int flags);
@@ -68,13 +68,14 @@ class ResourceManager
     int insert(Resource* resource);
     // The resource of the lowest slot among those of nameHash that match.
     template <typename Match> Resource* firstOfHash(uint32_t nameHash, Match matches) const;
+    Resource* findByName(int type, const char* name, uint32_t nameHash) const;
     void index(Resource* resource);
     void unindex(Resource* resource, uint32_t nameHash);
 
     std::vector<ResourceTypeEntry> types_;             // ascending id
     std::vector<std::unique_ptr<Resource>> resources_; // null for an empty slot
     // Slot indices by the name hash the resource had when it was indexed (a few per hash at most).
-    std::unordered_multimap<uint32_t, int> slotsByHash_;
+    ResourceHashIndex slotsByHash_;
     // The empty slots, smallest first.
     std::priority_queue<int, std::vector<int>, std::greater<int>> emptySlots_;
 };

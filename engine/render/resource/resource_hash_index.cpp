@@ -1,0 +1,60 @@
+#include "engine/render/resource/resource_hash_index.h"
+
+namespace
+{
+const size_t kFirstRoom = 256;
+}
+
+void ResourceHashIndex::grow()
+{
+    std::vector<Pair> old;
+    old.swap(pairs_);
+    const size_t room = old.empty() ? kFirstRoom : old.size() * 2;
+    pairs_.assign(room, Pair{0, -1});
+    mask_ = room - 1;
+    shift_ = 32;
+    for (size_t r = room; r > 1; r >>= 1)
+        --shift_;
+    count_ = 0;
+    for (const Pair& pair : old)
+        if (pair.slot >= 0)
+            add(pair.hash, pair.slot);
+}
+
+void ResourceHashIndex::add(uint32_t hash, int slot)
+{
+    if ((count_ + 1) * 2 > pairs_.size())
+        grow();
+    size_t i = home(hash);
+    while (pairs_[i].slot >= 0)
+        i = (i + 1) & mask_;
+    pairs_[i] = Pair{hash, slot};
+    ++count_;
+}
+
+void ResourceHashIndex::remove(uint32_t hash, int slot)
+{
+    if (count_ == 0)
+        return;
+    size_t i = home(hash);
+    while (pairs_[i].slot >= 0 && !(pairs_[i].hash == hash && pairs_[i].slot == slot))
+        i = (i + 1) & mask_;
+    if (pairs_[i].slot < 0)
+        return;
+    // Pairs after the hole that would no longer be reached from their home move back into it, so that no
+    // marker of removed pairs is needed and look-ups stop at the first free pair.
+    size_t hole = i;
+    for (size_t j = (hole + 1) & mask_; pairs_[j].slot >= 0; j = (j + 1) & mask_)
+    {
+        const size_t want = home(pairs_[j].hash);
+        // Whether want lies cyclically in (hole, j]: then the pair is still reached and stays.
+        const bool reached = hole <= j ? (hole < want && want <= j) : (hole < want || want <= j);
+        if (!reached)
+        {
+            pairs_[hole] = pairs_[j];
+            hole = j;
+        }
+    }
+    pairs_[hole] = Pair{0, -1};
+    --count_;
+}

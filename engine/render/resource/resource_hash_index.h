@@ -1,0 +1,49 @@
+#pragma once
+
+// The resource list's slots by name hash: one flat table of (hash, slot) pairs with linear probing, kept at
+// most half full, so that a look-up reads one or two neighbouring pairs instead of following a node of its
+// own per resource. A hash may file several slots (equal names of other types, or names that collide); the
+// table gives them all and the caller picks.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class ResourceHashIndex
+{
+  public:
+    void add(uint32_t hash, int slot);
+    // Removes the pair if it is filed; nothing otherwise.
+    void remove(uint32_t hash, int slot);
+
+    // Calls visit(slot) for every slot filed under hash, in no particular order.
+    template <typename Visit> void forEach(uint32_t hash, Visit visit) const
+    {
+        if (count_ == 0)
+            return;
+        for (size_t i = home(hash);; i = (i + 1) & mask_)
+        {
+            const Pair& pair = pairs_[i];
+            if (pair.slot < 0)
+                return;
+            if (pair.hash == hash)
+                visit(pair.slot);
+        }
+    }
+
+  private:
+    struct Pair
+    {
+        uint32_t hash;
+        int32_t slot; // -1: free
+    };
+
+    // Fibonacci hashing spreads names whose hashes share their low bits.
+    size_t home(uint32_t hash) const { return static_cast<size_t>((hash * 2654435769u) >> shift_) & mask_; }
+    void grow();
+
+    std::vector<Pair> pairs_;
+    size_t count_ = 0;
+    size_t mask_ = 0;
+    unsigned shift_ = 32;
+};
