@@ -120,7 +120,7 @@ class Walk:
         # The key: the hero picks it up and it follows the cursor.
         game.begin_step()
         self.click_for_tell("hall.key", "Demo: picked up key", "hall.key", "en", pitch=False)
-        carried = self.follows_cursor()
+        carried, with_key = self.follows_cursor()
         check(carried > CHANGED, "the carried key's icon follows the cursor (change %.1f)" % carried)
 
         # Used on the door: the door swings open over a second.
@@ -131,9 +131,10 @@ class Walk:
         opened = self.shot(rest)
         door = opened.around(self.spot["hall.door"], 40)
         check(opened.difference(closed, door) > CHANGED, "the door shows open")
-        empty = self.follows_cursor()
-        check(empty < carried / 2, "nothing is carried after the key was used (change %.1f, carried %.1f)" %
-              (empty, carried))
+        _, without_key = self.follows_cursor()
+        cursor = with_key.around(self.spot["hall.floor_near"], 32)
+        check(with_key.difference(without_key, cursor) > CHANGED,
+              "the key's icon leaves the cursor once used (change %.1f)" % with_key.difference(without_key, cursor))
 
         # Deutsch from the menu: the next tell has another label and the higher voice.
         game.begin_step()
@@ -196,12 +197,12 @@ class Walk:
         game.wait_log("Demo: menu closed")
 
     def follows_cursor(self):
-        """How much a region changes when the cursor leaves it for another and comes back: the carried object
-        moves with the cursor, the room does not."""
+        """How much the regions round two points change when the cursor moves from one to the other (what is
+        on the mouse moves with it, the room does not), and the shot with the cursor at the first."""
         one, two = self.spot["hall.floor_near"], self.spot["hall.floor_far"]
         here = self.shot(one)
         there = self.shot(two)
-        return min(here.difference(there, here.around(one, 32)), here.difference(there, here.around(two, 32)))
+        return min(here.difference(there, here.around(one, 32)), here.difference(there, here.around(two, 32))), here
 
     def check_save(self):
         path = os.path.join(self.game.run, "saves", "Save0000.egs")
