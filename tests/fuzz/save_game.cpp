@@ -16,26 +16,20 @@
 namespace
 {
 
-// The game's folder in engine form ("\" separators), once the game is loaded and running.
+// The game's folder in engine form, once the game is loaded and running.
 const std::string& GameFolder(World* world)
 {
-    static std::string folder;
-    if (folder.empty())
-    {
-        folder = std::filesystem::current_path().string();
+    static const std::string& folder = [world]() -> const std::string& {
         std::filesystem::create_directory("saves");
         if (std::FILE* file = std::fopen("Game.eb5", "wb"))
         {
             std::fputs(SAVE_TEST_BUILD, file);
             std::fclose(file);
         }
-        for (char& c : folder)
-        {
-            c = c == '/' ? '\\' : c;
-        }
-        world->LoadBuild((folder + "\\Game.eb5").c_str());
+        world->LoadBuild((FuzzWorld::Get().folder() + "\\Game.eb5").c_str());
         world->Play(false);
-    }
+        return FuzzWorld::Get().folder();
+    }();
     return folder;
 }
 

@@ -22,6 +22,8 @@ class FuzzWorld
     }
 
     World* world() const { return world_; }
+    // The scratch folder in engine form ("\\" separators), where a target writes the files it reads back.
+    const std::string& folder() const { return folder_; }
 
     void Reset()
     {
@@ -45,11 +47,12 @@ class FuzzWorld
             std::fputs("<Root/>", file);
             std::fclose(file);
         }
-        empty_build_ = std::string(folder) + "/Empty.eb5";
-        for (char& c : empty_build_)
+        folder_ = folder;
+        for (char& c : folder_)
         {
             c = c == '/' ? '\\' : c;
         }
+        empty_build_ = folder_ + "\\Empty.eb5";
         if (window_.ok())
         {
             world_ = new World(nullptr, 64, 64, 2, "", "DataPC", 1, "packs/Loading.eim");
@@ -58,5 +61,6 @@ class FuzzWorld
 
     GlTestWindow window_;
     World* world_ = nullptr; // lives for the process: its end is the fuzzer's exit
+    std::string folder_;
     std::string empty_build_;
 };
