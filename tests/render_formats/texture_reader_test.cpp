@@ -425,3 +425,44 @@ TEST(TextureFile, APngChunkClaimingMoreThanTheDataIsRefusedUndecoded)
     EXPECT_FALSE(readFile(png, file, error));
     EXPECT_EQ("Invalid image format (PNG chunk beyond the data)", error.message);
 }
+
+TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
+{
+    // The decoder misreads PNM samples of 16 bits (a maximum value above 255) and reads past its buffer when
+    // it widens them to RGBA; with 8-bit samples, grey repeats into red, green and blue, and texels are opaque.
+    auto pnm = [](const char* header, const Bytes& samples)
+    {
+        Bytes bytes(header, header + std::strlen(header));
+        bytes.insert(bytes.end(), samples.begin(), samples.end());
+        return bytes;
+    };
+    for (const Bytes& file16 : {pnm("P5\n2 1\n65535\n", {0x12, 0x34, 0xFF, 0x00}),
+                                pnm("P6\n1 1\n256\n", {0xAB, 0x00, 0x01, 0x00, 0x00, 0xFF})})
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(file16, file, error));
+        EXPECT_EQ("Invalid image format (16-bit PNM)", error.message);
+        EXPECT_TRUE(file.levels.empty());
+    }
+    const struct
+    {
+        Bytes file;
+        uint32_t width;
+        Bytes rgba;
+    } decoded[] = {
+        {pnm("P5\n2 1\n255\n", {0x12, 0xFF}), 2, {0x12, 0x12, 0x12, 255, 0xFF, 0xFF, 0xFF, 255}},
+        {pnm("P6\n1 1\n255\n", {0xAB, 0x01, 0x7F}), 1, {0xAB, 0x01, 0x7F, 255}},
+    };
+    for (const auto& c : decoded)
+    {
+        TextureFile file;
+        FormatError error;
+        ASSERT_TRUE(readFile(c.file, file, error)) << error.message;
+        EXPECT_EQ(TEXTURE_FORMAT_RGBA8, file.format);
+        EXPECT_EQ(c.width, file.width);
+        ASSERT_EQ(1u, file.levels.size());
+        ASSERT_EQ(c.rgba.size(), file.levels[0].size);
+        EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), c.rgba.data(), c.rgba.size()));
+    }
+}

@@ -64,6 +64,15 @@ bool tooLarge(const uint8_t* data, int length)
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
 }
 
+// A PNM image with 16-bit samples (a maximum value above 255). The decoder reads their bytes in the wrong
+// order, and asked for four channels it widens them as if they were 8-bit samples and then narrows the
+// result, reading past its buffer. Such images are refused; 8-bit PNM images decode soundly.
+bool isSixteenBitPnm(const uint8_t* data, int length)
+{
+    return length >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6') &&
+           stbi_is_16_bit_from_memory(data, length);
+}
+
 } // namespace
 
 bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, FormatError& error)
@@ -77,6 +86,8 @@ bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, Format
         return decodeFailed("image too large", error);
     if (pngChunkBeyondData(data, size))
         return decodeFailed("PNG chunk beyond the data", error);
+    if (isSixteenBitPnm(data, length))
+        return decodeFailed("16-bit PNM", error);
     int width = 0;
     int height = 0;
     int channels = 0;
