@@ -53,7 +53,7 @@ bool ReadTgaSize(const std::string& path, int* width, int* height)
     {
         return false;
     }
-    unsigned char header[18];
+    unsigned char header[18] = {};
     const bool read = std::fread(header, 1, sizeof(header), file) == sizeof(header);
     std::fclose(file);
     *width = header[12] | (header[13] << 8);
@@ -61,21 +61,36 @@ bool ReadTgaSize(const std::string& path, int* width, int* height)
     return read;
 }
 
-bool NamesHugeSize(const std::string& path)
+// Whether the file must not reach the toolkit: its header names a size beyond artwork's, or it is a TGA file
+// cut inside its 18-byte header, from which the toolkit would still take a size (17 bytes named 65288 x 8225
+// texels, and allocating them took a minute).
+bool RefusedBeforeDecoding(const std::string& path)
 {
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels) &&
-        !(ToolkitReadsAsTga(path) && ReadTgaSize(path, &width, &height)))
+    if (!stbi_info(path.c_str(), &width, &height, &channels))
     {
-        return false; // a format the decoder does not know: the toolkit's handlers decide
+        if (!ToolkitReadsAsTga(path))
+        {
+            return false; // a format the decoder does not know: the toolkit's handlers decide
+        }
+        if (!ReadTgaSize(path, &width, &height))
+        {
+            return true;
+        }
     }
     return width > kLargestSide || height > kLargestSide ||
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
 }
 
 } // namespace
+
+void RegisterArtworkHandlers()
+{
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxTGAHandler);
+}
 
 wxBitmap LoadArtwork(const wxString& file)
 {
@@ -85,7 +100,7 @@ wxBitmap LoadArtwork(const wxString& file)
         return wxBitmap();
     }
     const std::string path = platform::ResolvePath(name.data());
-    if (NamesHugeSize(path))
+    if (RefusedBeforeDecoding(path))
     {
         return wxBitmap();
     }

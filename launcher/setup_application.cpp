@@ -1,11 +1,11 @@
 #include "launcher/setup_application.h"
 
+#include "launcher/image_file.h"
 #include "launcher/launcher_mode.h"
 #include "launcher/setup_config.h"
 #include "launcher/setup_startup.h"
 
 #include <clocale>
-#include <wx/image.h>
 
 namespace Setup
 {
@@ -22,8 +22,7 @@ bool SetupApplication::OnInit()
 {
     // The settings files write numbers with a dot whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
-    wxImage::AddHandler(new wxPNGHandler);
-    wxImage::AddHandler(new wxTGAHandler);
+    RegisterArtworkHandlers();
     SetAppName("TORV5 Setup");
     SetVendorName("Orrelby");
     LoadTexts();

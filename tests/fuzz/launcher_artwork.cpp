@@ -1,5 +1,6 @@
 // The launcher's artwork loading: the bytes are written to an image file, which LoadArtwork finds by a name
-// written with "\" and another letter case and reads with every image handler the launcher registers. A
+// written with "\" and another letter case and reads with the image handlers the launcher registers (the
+// toolkit's others, which the launcher never uses, stay out: its PCX handler crashes on a cut header). A
 // bitmap it hands back must have a size.
 
 #include "launcher/image_file.h"
@@ -14,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static wxInitializer toolkit;
-    static const bool handlers = (wxInitAllImageHandlers(), true);
+    static const bool handlers = (Setup::RegisterArtworkHandlers(), true);
     static TempFolder folder;
     (void)handlers;
     if (!toolkit.IsOk())
