@@ -466,3 +466,44 @@ TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
         EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), c.rgba.data(), c.rgba.size()));
     }
 }
+
+TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)
+{
+    // 24-bit TGA headers: uncompressed (type 2) and run-length (type 10), width and height at bytes 12 to 15.
+    auto tga = [](uint8_t type, uint16_t width, uint16_t height, const Bytes& data)
+    {
+        Bytes bytes = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
+                       uint8_t(height), uint8_t(height >> 8), 24, 0};
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        return bytes;
+    };
+    // 4098 x 8192 texels from three run-length packets, and 2 x 2 texels with 11 of their 12 bytes.
+    const Bytes cut[] = {tga(10, 4098, 8192, {0x81, 2, 0x30, 1, 1, 2, 3, 4, 5, 6, 0}),
+                         tga(2, 2, 2, Bytes(11, 7))};
+    for (const Bytes& bytes : cut)
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_FALSE(readFile(bytes, file, error));
+        EXPECT_EQ("Invalid image format (TGA data shorter than its texels)", error.message);
+        EXPECT_TRUE(file.levels.empty());
+    }
+    // Whole images decode: blue, green, red in the file; one run of two texels.
+    const struct
+    {
+        Bytes file;
+        Bytes rgba;
+    } whole[] = {
+        {tga(2, 2, 1, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}), {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255}},
+        {tga(10, 2, 1, {0x81, 0x30, 0x20, 0x10}), {0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30, 255}},
+    };
+    for (const auto& c : whole)
+    {
+        TextureFile file;
+        FormatError error;
+        ASSERT_TRUE(readFile(c.file, file, error)) << error.message;
+        ASSERT_EQ(1u, file.levels.size());
+        ASSERT_EQ(c.rgba.size(), file.levels[0].size);
+        EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), c.rgba.data(), c.rgba.size()));
+    }
+}

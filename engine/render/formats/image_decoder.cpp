@@ -73,6 +73,31 @@ bool isSixteenBitPnm(const uint8_t* data, int length)
            stbi_is_16_bit_from_memory(data, length);
 }
 
+// Whether a TGA image's data cannot hold its texels. The decoder fills on past the end of the data, so a
+// header of a few bytes within the size limits still names millions of texels for it to make: 29 bytes of
+// run-length TGA named 4098 x 8192. A run-length packet (a count byte and one pixel) gives at most 128
+// texels; uncompressed texels take their pixel bytes each. Files with another format's signature never
+// have a second byte of 0 or 1, so they are never taken for TGA here.
+bool tgaCutShort(const uint8_t* data, uint64_t size)
+{
+    const int kHeaderSize = 18;
+    if (size < kHeaderSize || data[1] > 1)
+        return false;
+    const uint8_t type = data[2];
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
+        return false;
+    const uint64_t paletteBytes = data[1] == 1 ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7u) / 8u) : 0;
+    const uint64_t start = kHeaderSize + uint64_t(data[0]) + paletteBytes;
+    const uint64_t available = size > start ? size - start : 0;
+    const uint64_t texels = uint64_t(data[12] | (data[13] << 8)) * uint64_t(data[14] | (data[15] << 8));
+    const uint64_t pixelBytes = (data[16] + 7u) / 8u;
+    if (pixelBytes == 0)
+        return false; // the decoder refuses such a depth itself
+    if (type >= 9)
+        return texels > (available + pixelBytes) / (1 + pixelBytes) * 128;
+    return texels * pixelBytes > available;
+}
+
 } // namespace
 
 bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, FormatError& error)
@@ -86,6 +111,8 @@ bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, Format
         return decodeFailed("image too large", error);
     if (pngChunkBeyondData(data, size))
         return decodeFailed("PNG chunk beyond the data", error);
+    if (tgaCutShort(data, size))
+        return decodeFailed("TGA data shorter than its texels", error);
     if (isSixteenBitPnm(data, length))
         return decodeFailed("16-bit PNM", error);
     int width = 0;
