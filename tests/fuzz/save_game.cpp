@@ -19,7 +19,8 @@ namespace
 // The game's folder in engine form, once the game is loaded and running.
 const std::string& GameFolder(World* world)
 {
-    static const std::string& folder = [world]() -> const std::string& {
+    static const std::string& folder = [world]() -> const std::string&
+    {
         std::filesystem::create_directory("saves");
         if (std::FILE* file = std::fopen("Game.eb5", "wb"))
         {

@@ -26,6 +26,28 @@ Bytes withTail(Bytes bytes, size_t count)
     return bytes;
 }
 
+// An image refused before decoding with the message, or decoded to one level of exactly these RGBA texels.
+void expectRefused(const Bytes& bytes, const std::string& message)
+{
+    TextureFile file;
+    FormatError error;
+    EXPECT_FALSE(readFile(bytes, file, error));
+    EXPECT_EQ(message, error.message);
+    EXPECT_TRUE(file.levels.empty());
+}
+
+void expectDecoded(const Bytes& bytes, uint32_t width, const Bytes& rgba)
+{
+    TextureFile file;
+    FormatError error;
+    ASSERT_TRUE(readFile(bytes, file, error)) << error.message;
+    EXPECT_EQ(TEXTURE_FORMAT_RGBA8, file.format);
+    EXPECT_EQ(width, file.width);
+    ASSERT_EQ(1u, file.levels.size());
+    ASSERT_EQ(rgba.size(), file.levels[0].size);
+    EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), rgba.data(), rgba.size()));
+}
+
 } // namespace
 
 TEST(EimHeader, VersionsAndLengths)
@@ -429,42 +451,19 @@ TEST(TextureFile, APngChunkClaimingMoreThanTheDataIsRefusedUndecoded)
 TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
 {
     // The decoder misreads PNM samples of 16 bits (a maximum value above 255) and reads past its buffer when
-    // it widens them to RGBA; with 8-bit samples, grey repeats into red, green and blue, and texels are opaque.
+    // it widens them to RGBA; with 8-bit samples, grey repeats into red, green and blue, and texels are
+    // opaque.
     auto pnm = [](const char* header, const Bytes& samples)
     {
         Bytes bytes(header, header + std::strlen(header));
         bytes.insert(bytes.end(), samples.begin(), samples.end());
         return bytes;
     };
-    for (const Bytes& file16 : {pnm("P5\n2 1\n65535\n", {0x12, 0x34, 0xFF, 0x00}),
-                                pnm("P6\n1 1\n256\n", {0xAB, 0x00, 0x01, 0x00, 0x00, 0xFF})})
-    {
-        TextureFile file;
-        FormatError error;
-        EXPECT_FALSE(readFile(file16, file, error));
-        EXPECT_EQ("Invalid image format (16-bit PNM)", error.message);
-        EXPECT_TRUE(file.levels.empty());
-    }
-    const struct
-    {
-        Bytes file;
-        uint32_t width;
-        Bytes rgba;
-    } decoded[] = {
-        {pnm("P5\n2 1\n255\n", {0x12, 0xFF}), 2, {0x12, 0x12, 0x12, 255, 0xFF, 0xFF, 0xFF, 255}},
-        {pnm("P6\n1 1\n255\n", {0xAB, 0x01, 0x7F}), 1, {0xAB, 0x01, 0x7F, 255}},
-    };
-    for (const auto& c : decoded)
-    {
-        TextureFile file;
-        FormatError error;
-        ASSERT_TRUE(readFile(c.file, file, error)) << error.message;
-        EXPECT_EQ(TEXTURE_FORMAT_RGBA8, file.format);
-        EXPECT_EQ(c.width, file.width);
-        ASSERT_EQ(1u, file.levels.size());
-        ASSERT_EQ(c.rgba.size(), file.levels[0].size);
-        EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), c.rgba.data(), c.rgba.size()));
-    }
+    expectRefused(pnm("P5\n2 1\n65535\n", {0x12, 0x34, 0xFF, 0x00}), "Invalid image format (16-bit PNM)");
+    expectRefused(pnm("P6\n1 1\n256\n", {0xAB, 0x00, 0x01, 0x00, 0x00, 0xFF}),
+                  "Invalid image format (16-bit PNM)");
+    expectDecoded(pnm("P5\n2 1\n255\n", {0x12, 0xFF}), 2, {0x12, 0x12, 0x12, 255, 0xFF, 0xFF, 0xFF, 255});
+    expectDecoded(pnm("P6\n1 1\n255\n", {0xAB, 0x01, 0x7F}), 1, {0xAB, 0x01, 0x7F, 255});
 }
 
 TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)
@@ -472,38 +471,33 @@ TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)
     // 24-bit TGA headers: uncompressed (type 2) and run-length (type 10), width and height at bytes 12 to 15.
     auto tga = [](uint8_t type, uint16_t width, uint16_t height, const Bytes& data)
     {
-        Bytes bytes = {0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(width), uint8_t(width >> 8),
-                       uint8_t(height), uint8_t(height >> 8), 24, 0};
+        Bytes bytes = {0,
+                       0,
+                       type,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       0,
+                       uint8_t(width),
+                       uint8_t(width >> 8),
+                       uint8_t(height),
+                       uint8_t(height >> 8),
+                       24,
+                       0};
         bytes.insert(bytes.end(), data.begin(), data.end());
         return bytes;
     };
     // 4098 x 8192 texels from three run-length packets, and 2 x 2 texels with 11 of their 12 bytes.
-    const Bytes cut[] = {tga(10, 4098, 8192, {0x81, 2, 0x30, 1, 1, 2, 3, 4, 5, 6, 0}),
-                         tga(2, 2, 2, Bytes(11, 7))};
-    for (const Bytes& bytes : cut)
-    {
-        TextureFile file;
-        FormatError error;
-        EXPECT_FALSE(readFile(bytes, file, error));
-        EXPECT_EQ("Invalid image format (TGA data shorter than its texels)", error.message);
-        EXPECT_TRUE(file.levels.empty());
-    }
+    const std::string cut = "Invalid image format (TGA data shorter than its texels)";
+    expectRefused(tga(10, 4098, 8192, {0x81, 2, 0x30, 1, 1, 2, 3, 4, 5, 6, 0}), cut);
+    expectRefused(tga(2, 2, 2, Bytes(11, 7)), cut);
     // Whole images decode: blue, green, red in the file; one run of two texels.
-    const struct
-    {
-        Bytes file;
-        Bytes rgba;
-    } whole[] = {
-        {tga(2, 2, 1, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}), {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255}},
-        {tga(10, 2, 1, {0x81, 0x30, 0x20, 0x10}), {0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30, 255}},
-    };
-    for (const auto& c : whole)
-    {
-        TextureFile file;
-        FormatError error;
-        ASSERT_TRUE(readFile(c.file, file, error)) << error.message;
-        ASSERT_EQ(1u, file.levels.size());
-        ASSERT_EQ(c.rgba.size(), file.levels[0].size);
-        EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), c.rgba.data(), c.rgba.size()));
-    }
+    expectDecoded(tga(2, 2, 1, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}), 2,
+                  {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255});
+    expectDecoded(tga(10, 2, 1, {0x81, 0x30, 0x20, 0x10}), 2, {0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30, 255});
 }

@@ -86,7 +86,8 @@ bool tgaCutShort(const uint8_t* data, uint64_t size)
     const uint8_t type = data[2];
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
         return false;
-    const uint64_t paletteBytes = data[1] == 1 ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7u) / 8u) : 0;
+    const uint64_t paletteBytes =
+        data[1] == 1 ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7u) / 8u) : 0;
     const uint64_t start = kHeaderSize + uint64_t(data[0]) + paletteBytes;
     const uint64_t available = size > start ? size - start : 0;
     const uint64_t texels = uint64_t(data[12] | (data[13] << 8)) * uint64_t(data[14] | (data[15] << 8));
