@@ -5,6 +5,8 @@ The layers, from the bottom up (each folder one library; the longest matching fo
   platform < common/xml < engine/host/base < engine/render < engine/host < engine/world < engine/script
   < engine/host/main
 The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
+OpenGL belongs to the render core: no file of engine/ outside engine/render includes a GL header or calls GL
+(the window library's own calls, glfw..., are the host's window code and stay allowed).
 """
 
 import os
@@ -27,6 +29,15 @@ LAUNCHER_USES = {"platform", "common/xml"}
 
 SOURCE_EXTENSIONS = (".cpp", ".c", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
+# The GL headers: the system's own and the render core's loader and entry points.
+GL_HEADERS = ("GL/", "engine/render/gl/")
+# A GL function called, a GL constant or the entry-point namespace; the window library's names (glfw...,
+# GLFW_...) do not match.
+GL_USE = re.compile(r"\b(?:gl(?!fw)[A-Z][A-Za-z0-9]*\s*\(|GL_[A-Z0-9_]+|gl::)")
+# Comments, string and character literals, so that an extension's name in a text or a word in a comment is not
+# taken for a call.
+NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
 LINK = re.compile(r"target_link_libraries\s*\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.S)
 TARGET = re.compile(r"\b(?:velmoth_add_library|add_library|add_executable)\s*\(\s*([A-Za-z0-9_]+)")
 
@@ -84,6 +95,35 @@ def include_faults(root):
                 if used is not None and not allowed(user, used):
                     faults.append("%s:%d: includes %s (%s may not use %s)" % (path, number, match.group(1), user,
                                                                              used))
+    return faults
+
+
+def issues_gl(path):
+    """Whether the file is of engine/ but outside the render core, where no GL may be issued."""
+    return path.startswith("engine/") and layer_of(path) != "engine/render"
+
+
+def gl_faults(root):
+    faults = []
+    for path in sorted(set(source_files(root))):
+        if not issues_gl(path):
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            text = source.read()
+        for number, line in enumerate(text.split("\n"), 1):
+            header = INCLUDE.match(line) or SYSTEM_INCLUDE.match(line)
+            if header and header.group(1).startswith(GL_HEADERS):
+                faults.append("%s:%d: includes %s (OpenGL belongs to the render core)" % (path, number,
+                                                                                        header.group(1)))
+        # Blanked rather than removed, so that the line numbers stay.
+        code = NOT_CODE.sub(lambda match: re.sub(r"[^\n]", " ", match.group(0)), text)
+        for number, line in enumerate(code.split("\n"), 1):
+            if line.lstrip().startswith("#"):
+                continue
+            use = GL_USE.search(line)
+            if use:
+                faults.append("%s:%d: uses %s (OpenGL is issued only by the render core)" % (path, number,
+                                                                                           use.group(0).strip()))
     return faults
 
 
@@ -158,13 +198,14 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = target_layers(root)
     edges = link_edges(root, layers)
-    faults = include_faults(root) + link_faults(edges, layers) + cycle_faults(edges)
+    faults = include_faults(root) + gl_faults(root) + link_faults(edges, layers) + cycle_faults(edges)
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         print("check-layers: %d fault(s)" % len(faults), file=sys.stderr)
         return 1
-    print("check-layers: %d links between the project's libraries, none upward, no cycle" % len(edges))
+    print("check-layers: %d links between the project's libraries, none upward, no cycle, no GL outside the render"
+          " core" % len(edges))
     return 0
 
 

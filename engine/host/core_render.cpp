@@ -6,7 +6,6 @@
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
 #include "engine/host/packs/pack_paths.h"
-#include "engine/host/render_calls.h"
 #include "engine/host/system_report/system_report.h"
 #include "engine/render/core/engine_config.h"
 
@@ -14,8 +13,6 @@ namespace
 {
 
 const char* const ENGINE_VERSION = "1.9.4.9";
-
-const int CAMERA_PARAM_NO_ENVIRONMENT = 611;
 
 // The render core's own lines for the engine log (folder traffic).
 void WriteRenderCoreLine(int level, const char* text)
@@ -29,8 +26,8 @@ void PassCoreLogLevel()
 {
     const int level = GetLogLevel(LOG_CHANNEL_CORE);
     setRenderCoreLogLevel(level);
-    render_calls::SetOption(OptLogLevelLimit, static_cast<float>(level));
-    render_calls::SetOption(OptShaderDumpOnError, static_cast<float>(level));
+    setOption(OptLogLevelLimit, static_cast<float>(level));
+    setOption(OptShaderDumpOnError, static_cast<float>(level));
 }
 
 CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_level, bool use_pack_files,
@@ -43,10 +40,10 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
       design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0), debug_lines_(false),
       debug_skeletons_(false), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
 {
-    render_calls::StartRenderCore(shader_level_);
+    initRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
     setRenderCoreShadowLevel(GetShadowLevel());
-    if (render_calls::FeatureLevel() < render_calls::SHADER_PATH_LEVEL && shader_level_ >= 2)
+    if (getFeatureLevel() < SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
         shader_level_ = 0;
     }
@@ -57,12 +54,12 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
     EngineLog(-1, "CoreRender: Initilaized %d x %d", width, height);
 
     PassCoreLogLevel();
-    render_calls::SetOption(OptMessageQueueSize, 4096.0f);
-    render_calls::SetOption(OptTextureLoading, 1.0f);
-    render_calls::SetOption(OptReserved5, 0.0f);
-    render_calls::SetOption(OptNoFrameInterpolation, 0.0f);
-    render_calls::SetOption(OptAnisotropyLimit, 1.0f);
-    render_calls::SetOption(OptShadowMapSize, 1024.0f);
+    setOption(OptMessageQueueSize, 4096.0f);
+    setOption(OptTextureLoading, 1.0f);
+    setOption(OptReserved5, 0.0f);
+    setOption(OptNoFrameInterpolation, 0.0f);
+    setOption(OptAnisotropyLimit, 1.0f);
+    setOption(OptShadowMapSize, 1024.0f);
 
     if (use_pack_files_)
     {
@@ -102,7 +99,7 @@ CoreRender::~CoreRender()
     // After the packs: unloading their samples stops the channels that play them.
     sound_.reset();
     setRenderCoreEngineLog(nullptr);
-    render_calls::StopRenderCore();
+    releaseRenderCore();
 }
 
 EngineString CoreRender::DataFolders() const
@@ -126,7 +123,7 @@ void CoreRender::CreateDefaultCamera()
 
 void CoreRender::ShowLoadScreen(ResourceHandle load_screen)
 {
-    render_calls::ClearFrame();
+    clearWindow(0.0f, 0.0f, 0.0f, 1.0f);
     ShowImageFitted(load_screen, 0.0f);
     render(default_camera_);
     endFrame();
@@ -143,7 +140,7 @@ void CoreRender::Resize(int width, int height)
     }
     view_width_ = static_cast<float>(static_cast<unsigned>(width));
     view_height_ = static_cast<float>(static_cast<unsigned>(height));
-    render_calls::ResizeView(width, height);
+    resize(0, 0, width, height, true);
     ClipMouseDevice();
 }
 
@@ -173,7 +170,6 @@ InputGeometry CoreRender::GetInputGeometry() const
 
 void CoreRender::StopSample(ResourceHandle sample)
 {
-    const int SAMPLE_PCM_PARAM = 1105;
     if (sound_ != nullptr)
-        sound_->StopSample(getResourceData(sample, SAMPLE_PCM_PARAM));
+        sound_->StopSample(getResourceData(sample, ESA_PARAM_PCM));
 }

@@ -3,17 +3,11 @@
 
 #include "engine/host/core_render.h"
 
-#include "engine/host/render_calls.h"
-
 #include <cmath>
 
 namespace
 {
 
-const int TEXTURE_PARAM_WIDTH = 703;
-const int TEXTURE_PARAM_HEIGHT = 704;
-const int TEXTURE_PARAM_IMAGE_WIDTH = 705;
-const int TEXTURE_PARAM_IMAGE_HEIGHT = 706;
 const float DEFAULT_IMAGE_SIZE = 128.0f;
 const float PI = 3.14159265358979f;
 
@@ -105,7 +99,7 @@ bool CoreRender::SetShadowLevel(int level)
         // Negative levels are stored as they come, as 0 and 1 are.
         g_shadow_level = level;
     }
-    else if (render_calls::SupportedLevel() >= render_calls::SHADER_PATH_LEVEL && shader_level_ >= 2)
+    else if (getSupportedLevel() >= SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
         g_shadow_level = 2;
     }
@@ -149,11 +143,10 @@ void CoreRender::Render()
 {
     // Every frame, so that Ctrl+1 and Ctrl+2 take effect at once.
     PassCoreLogLevel();
-    const int own_pipeline = getNodeParami(default_camera_, render_calls::CAMERA_PARAM_PIPELINE);
+    const int own_pipeline = getNodeParami(default_camera_, CAMERA_PARAM_PIPELINE);
     if (active_camera_ == default_camera_)
     {
-        setNodeParami(default_camera_, render_calls::CAMERA_PARAM_PIPELINE,
-                      core_resources_[CORE_NOCAMERA_PIPELINE]);
+        setNodeParami(default_camera_, CAMERA_PARAM_PIPELINE, core_resources_[CORE_NOCAMERA_PIPELINE]);
         if (debug_lines_)
         {
             drawOverlayText("No Camera", 0.01f, 0.5f, 0.18f, 1.0f, 1.0f, 1.0f, core_resources_[CORE_FONT], 0);
@@ -163,13 +156,14 @@ void CoreRender::Render()
     setupCameraView(active_camera_, FrameFieldOfView(), view_width_ / view_height_, near_plane_, far_plane_);
     updateSceneGraph();
     setOverlayTransform(overlay_transform_.m);
-    render_calls::ClearFrame();
+    clearWindow(0.0f, 0.0f, 0.0f, 1.0f);
     last_rendered_camera_ = active_camera_;
     render(active_camera_);
     endFrame();
-    if (getNodeParami(default_camera_, render_calls::CAMERA_PARAM_PIPELINE) != own_pipeline)
+    if (getNodeParami(default_camera_, CAMERA_PARAM_PIPELINE) != own_pipeline)
     {
-        setNodeParami(default_camera_, render_calls::CAMERA_PARAM_PIPELINE, own_pipeline);
+        setNodeParami(default_camera_, CAMERA_PARAM_PIPELINE, own_pipeline);
     }
-    render_calls::FinishFrame();
+    clearOverlays();
+    writeCoreLog();
 }

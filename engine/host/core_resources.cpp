@@ -31,7 +31,6 @@ const CoreResourceName CORE_RESOURCE_NAMES[CORE_RESOURCE_COUNT] = {
 namespace
 {
 
-const int MATERIAL_PARAM_SHADER = 402;
 // The PackType of fonts, under which the label kinds look them up.
 const int CORE_FONT_PACK_TYPE = 17;
 

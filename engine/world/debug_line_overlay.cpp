@@ -6,7 +6,6 @@
 #include "engine/host/core_render.h"
 #include "engine/render/math/matrix4.h"
 
-#include <GL/gl.h>
 #include <vector>
 
 namespace
@@ -100,12 +99,6 @@ bool AbsoluteScale(NodeHandle node, Vec3* scale)
     return true;
 }
 
-void Line(float x0, float y0, float x1, float y1)
-{
-    glVertex3f(x0, y0, 0.0f);
-    glVertex3f(x1, y1, 0.0f);
-}
-
 } // namespace
 
 bool World::IsDrawnByDebugLines(Entity* entity) const
@@ -125,27 +118,26 @@ void World::DrawDebugEntity3D(Entity* entity)
     if (region.kind != nullptr)
     {
         const std::vector<float> points = PointsOf(region, 3);
-        glPushMatrix();
-        multNodeTransform(node);
-        drawRegionOutline3D(scale.x, scale.y, scale.z, points.data(), static_cast<int>(points.size() / 3), false);
-        glPopMatrix();
+        pushNodeTransform(node);
+        drawRegionOutline3D(scale.x, scale.y, scale.z, points.data(), static_cast<int>(points.size() / 3),
+                            false);
+        popNodeTransform();
     }
     const FoundComponent grid = FindByKind(*this, entity, "GeometryGrid");
     if (grid.kind != nullptr)
     {
-        glPushMatrix();
-        multNodeTransform(node);
-        drawDebugGrid(FloatOf(grid, "unit"), static_cast<unsigned>(static_cast<int>(FloatOf(grid, "units_x"))),
+        pushNodeTransform(node);
+        drawDebugGrid(FloatOf(grid, "unit"),
+                      static_cast<unsigned>(static_cast<int>(FloatOf(grid, "units_x"))),
                       static_cast<unsigned>(static_cast<int>(FloatOf(grid, "units_z"))), false);
-        glPopMatrix();
+        popNodeTransform();
     }
     const FoundComponent camera = FindByKind(*this, entity, "Camera");
     if (camera.kind != nullptr)
     {
-        glPushMatrix();
-        multNodeTransform(node);
+        pushNodeTransform(node);
         drawCameraGizmo(FloatOf(camera, "near"), FloatOf(camera, "far"), FloatOf(camera, "angle"), false);
-        glPopMatrix();
+        popNodeTransform();
     }
     const FoundComponent model = FindByKind(*this, entity, "Model");
     if (model.kind != nullptr && core_->GetDebugSkeletons())
@@ -157,16 +149,14 @@ void World::DrawDebugEntity3D(Entity* entity)
     const FoundComponent shape = FindByKind(*this, entity, "GeometryShape");
     if (shape.kind != nullptr)
     {
-        glPushMatrix();
-        multNodeTransform(node);
+        pushNodeTransform(node);
         drawShapeGizmo(IntOf(shape, "shape"), false);
-        glPopMatrix();
+        popNodeTransform();
     }
-    glPushMatrix();
-    multNodeTransform(node);
+    pushNodeTransform(node);
     debugScale(1.0f / scale.x, 1.0f / scale.y, 1.0f / scale.z);
     drawPointMarker3D(false);
-    glPopMatrix();
+    popNodeTransform();
 }
 
 void World::DrawDebugEntity2D(Entity* entity)
@@ -182,17 +172,15 @@ void World::DrawDebugEntity2D(Entity* entity)
     if (region.kind != nullptr)
     {
         const std::vector<float> points = PointsOf(region, 2);
-        glPushMatrix();
-        multNodeTransform(node);
+        pushNodeTransform(node);
         drawRegionOutline2D(scale.x, scale.y, points.data(), static_cast<int>(points.size() / 2), false);
-        glPopMatrix();
+        popNodeTransform();
     }
     setBillboardFlag(node, 0);
-    glPushMatrix();
-    multNodeTransform(node);
+    pushNodeTransform(node);
     debugScale(1.0f / scale.x, 1.0f / scale.y, 1.0f);
     drawPointMarker2D(false);
-    glPopMatrix();
+    popNodeTransform();
 }
 
 void World::DrawDebugViewEdges()
@@ -203,22 +191,18 @@ void World::DrawDebugViewEdges()
     const float ratio = core_height != 0.0f ? core_->GetDesignWidth() / core_height : 1.0f;
     const float bx = (window_width - ratio * window_height) / 2.0f;
     const float by = ratio != 0.0f ? (window_height - window_width / ratio) / 2.0f : 0.0f;
-    glBegin(GL_LINES);
-    glColor3f(0.0f, 0.0f, 0.9f);
+    const float right = window_width;
+    const float top = window_height;
     if (core_->GetAspectMode() == 1)
     {
-        Line(0.0f, -by, 0.0f, window_height + by);
-        Line(window_width, -by, window_width, window_height + by);
+        const float sides[] = {0.0f, -by, 0.0f, top + by, right, -by, right, top + by};
+        drawDebugLines(sides, 2, 0.0f, 0.0f, 0.9f);
+        return;
     }
-    else
-    {
-        Line(-bx, 0.0f, window_width + bx, 0.0f);
-        Line(-bx, window_height, window_width + bx, window_height);
-        glColor3f(0.0f, 0.5f, 0.5f);
-        Line(SAFE_EDGE, 0.0f, SAFE_EDGE, window_height);
-        Line(window_width - SAFE_EDGE, 0.0f, window_width - SAFE_EDGE, window_height);
-    }
-    glEnd();
+    const float edges[] = {-bx, 0.0f, right + bx, 0.0f, -bx, top, right + bx, top};
+    drawDebugLines(edges, 2, 0.0f, 0.0f, 0.9f);
+    const float safe[] = {SAFE_EDGE, 0.0f, SAFE_EDGE, top, right - SAFE_EDGE, 0.0f, right - SAFE_EDGE, top};
+    drawDebugLines(safe, 2, 0.0f, 0.5f, 0.5f);
 }
 
 void World::DrawDebugOverlay()
@@ -240,7 +224,7 @@ void World::DrawDebugOverlay()
                 DrawDebugEntity3D(entity);
             }
         }
-        glPopAttrib();
+        endDebugDraw();
     }
     if (!beginDebugDraw2D(core_->GetOverlayTransform().m))
     {
@@ -255,5 +239,5 @@ void World::DrawDebugOverlay()
             DrawDebugEntity2D(entity);
         }
     }
-    glPopAttrib();
+    endDebugDraw();
 }

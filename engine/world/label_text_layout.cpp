@@ -18,7 +18,6 @@ const uint16_t NO_BREAK_SPACE = 0xA0;
 const float MEASURE_LINE_WIDTH = 99999.0f;
 const float SCALE_3D = 0.01f;
 const float VERTICAL_ADVANCE = 0.7f;
-const int FONT_PARAM_HEIGHT = 1300;
 
 // A no-break space breaks lines like a space.
 uint16_t CharAt(const uint16_t* text, size_t i)
@@ -170,7 +169,7 @@ void LayoutLabelText(float* out_size, Billboard* item, EngineString text, const 
 
     const float space_advance = 1.5f * FontGlyph(font, 'a').advance * size;
     const float line_step = 2.0f * size;
-    const int margin_divisor = getResourceParami(font, FONT_PARAM_HEIGHT);
+    const int margin_divisor = getResourceParami(font, EFO_PARAM_HEIGHT);
     const float margin =
         margin_divisor > 0 ? size / static_cast<float>(margin_divisor) : static_cast<float>(margin_divisor);
     const float scale = is_3d ? SCALE_3D : 1.0f;

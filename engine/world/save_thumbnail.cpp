@@ -4,7 +4,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
-#include "engine/host/render_calls.h"
+#include "engine/host/frame_capture.h"
 #include "engine/world/save_header.h"
 
 #include <algorithm>
@@ -84,9 +84,8 @@ void World::StoreGameSaveScreen(int width, int height)
     int frame_height = 0;
     std::vector<uint8_t> frame;
     // Without a picture the last thumbnail stays: a save must never carry a half-made one.
-    if (!render_calls::ReadFramePixels(core_->GetActiveCamera(), static_cast<int>(core_->GetViewWidth()),
-                                       static_cast<int>(core_->GetViewHeight()), &frame_width, &frame_height,
-                                       &frame) ||
+    if (!ReadFramePixels(core_->GetActiveCamera(), static_cast<int>(core_->GetViewWidth()),
+                         static_cast<int>(core_->GetViewHeight()), &frame_width, &frame_height, &frame) ||
         frame_width <= 0 || frame_height <= 0 ||
         frame.size() < static_cast<size_t>(frame_width) * static_cast<size_t>(frame_height) * 4)
     {

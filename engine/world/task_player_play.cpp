@@ -103,17 +103,17 @@ int32_t PlayLengthOf(const World& world, EntityHandle target, const EngineString
     if (Has(*entity, KIND_INDEX_BILLBOARD_2D) || Has(*entity, KIND_INDEX_BILLBOARD_3D))
     {
         pack_type = 10;
-        parameter = 1200;
+        parameter = EIA_PARAM_LENGTH;
     }
     else if (Has(*entity, KIND_INDEX_SOUND) || Has(*entity, KIND_INDEX_SOUND_EMITTER))
     {
         pack_type = 14;
-        parameter = 1100;
+        parameter = ESA_PARAM_LENGTH;
     }
     else if (Has(*entity, KIND_INDEX_SKELETON_ANIMATION))
     {
         pack_type = 13;
-        parameter = 302;
+        parameter = ANIMATION_PARAM_LENGTH_MS;
     }
     else
     {

@@ -27,7 +27,8 @@ bool World::IsDescendantOf(EntityHandle a, EntityHandle b) const
         return false;
     }
     uint32_t steps = 0;
-    for (const Entity* entity = GetEntity(a); entity != nullptr && steps <= 0xFFFF; entity = entity->GetParent())
+    for (const Entity* entity = GetEntity(a); entity != nullptr && steps <= 0xFFFF;
+         entity = entity->GetParent())
     {
         if (entity == ancestor)
         {
@@ -303,13 +304,13 @@ ResourceKindRow ResourceKind(int kind)
     {
     case 1:
     case 2:
-        return {10, 1200};
+        return {10, EIA_PARAM_LENGTH};
     case 3:
         return {12, 0};
     case 4:
-        return {13, 302};
+        return {13, ANIMATION_PARAM_LENGTH_MS};
     case 5:
-        return {14, 1100};
+        return {14, ESA_PARAM_LENGTH};
     case 6:
     case 9:
         return {15, 0};
@@ -349,8 +350,9 @@ int World::GetResourceLength(int kind, uint32_t id) const
     return resource != 0 ? getResourceParami(resource, row.length_parameter) : 0;
 }
 
-bool World::GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a, float* translation_a,
-                                      float* rotation_a, int time_b, float* translation_b, float* rotation_b) const
+bool World::GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a,
+                                      float* translation_a, float* rotation_a, int time_b,
+                                      float* translation_b, float* rotation_b) const
 {
     if (bone == nullptr || bone[0] == '\0' || !core_)
     {

@@ -3,7 +3,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/core_render.h"
-#include "engine/host/render_calls.h"
+#include "engine/host/frame_capture.h"
 #include "platform/path.h"
 
 #include <cstdio>
@@ -19,8 +19,8 @@ void World::SaveScreenshot(EngineString name)
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    if (!render_calls::ReadFramePixels(core_->GetActiveCamera(), static_cast<int>(core_->GetViewWidth()),
-                                       static_cast<int>(core_->GetViewHeight()), &width, &height, &pixels))
+    if (!ReadFramePixels(core_->GetActiveCamera(), static_cast<int>(core_->GetViewWidth()),
+                         static_cast<int>(core_->GetViewHeight()), &width, &height, &pixels))
     {
         return;
     }
@@ -34,7 +34,7 @@ void World::SaveScreenshot(EngineString name)
         colour[i * 3 + 2] = pixels[i * 4 + 0];
     }
     std::vector<uint8_t> file_bytes;
-    if (!render_calls::EncodeTga(colour.data(), width, height, 24, &file_bytes))
+    if (!EncodeTga(colour.data(), width, height, 24, &file_bytes))
     {
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/film/film_component.h"
-#include "engine/host/render_calls.h"
+#include "engine/host/frame_capture.h"
 #include "engine/host/system_keys.h"
 #include "engine/world/entity.h"
 #include "support/engine_log_lines.h"
@@ -146,7 +146,7 @@ bool FilmFixture::FramePixel(int x, int y, uint8_t* rgb)
     int width = 0;
     int height = 0;
     std::vector<uint8_t> pixels;
-    if (!render_calls::ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height, &pixels) ||
+    if (!ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height, &pixels) ||
         x >= width || y >= height)
     {
         return false;

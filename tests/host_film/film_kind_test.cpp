@@ -2,7 +2,6 @@
 // pipeline and ends as STATUS_FINISHED with the camera's pipeline back; anything else leaves the status.
 
 #include "engine/host/film/film_component.h"
-#include "engine/host/render_calls.h"
 #include "engine/host/sound/sound_instances.h"
 #include "engine/world/handlers/film_kind.h"
 #include "host_film/film_fixture.h"
@@ -63,9 +62,9 @@ TEST_F(FilmKindTest, APlayingStatusPlaysTheFilmOnTheNoCameraPipelineAndFinishes)
     ASSERT_NE(Core().RegisterResource("intro.ogv", RESOURCE_EFI, 17, true), 0);
     const EntityHandle entity = AddFilmEntity("intro.ogv");
     const NodeHandle camera = Core().GetActiveCamera();
-    const int pipeline = getNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE);
+    const int pipeline = getNodeParami(camera, CAMERA_PARAM_PIPELINE);
     int during = 0;
-    film_clock_.At(100, [&] { during = getNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE); });
+    film_clock_.At(100, [&] { during = getNodeParami(camera, CAMERA_PARAM_PIPELINE); });
     world_->Play(false);
     int32_t play = STATUS_PLAY_LOOP;
     world_->SetVariable(entity, "status", &play);
@@ -75,7 +74,7 @@ TEST_F(FilmKindTest, APlayingStatusPlaysTheFilmOnTheNoCameraPipelineAndFinishes)
     EXPECT_TRUE(Logged("Film: intro.ogv Started (128x128-25.1fps)"));
     EXPECT_GE(FinishedLength(), 0.4);
     EXPECT_EQ(during, Core().GetCoreResource(CORE_NOCAMERA_PIPELINE));
-    EXPECT_EQ(getNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE), pipeline);
+    EXPECT_EQ(getNodeParami(camera, CAMERA_PARAM_PIPELINE), pipeline);
     // Finished stays: the next frame plays nothing.
     world_->Frame(false);
     EXPECT_EQ(Status(entity), STATUS_FINISHED);

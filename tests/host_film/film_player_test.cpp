@@ -4,7 +4,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/host/film/film_component.h"
-#include "engine/host/render_calls.h"
+#include "engine/host/frame_capture.h"
 #include "engine/host/sound/core_sound.h"
 #include "host_film/film_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
@@ -203,8 +203,7 @@ TEST_F(FilmPlayerTest, ASubtitleIsDrawnInWhiteAtTheBottomOfTheFilm)
                        int width = 0;
                        int height = 0;
                        std::vector<uint8_t> pixels;
-                       if (!render_calls::ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height,
-                                                          &pixels) ||
+                       if (!ReadFramePixels(Core().GetActiveCamera(), 320, 240, &width, &height, &pixels) ||
                            width != 320 || height != 240)
                        {
                            return;

@@ -10,7 +10,6 @@
 #include "engine/host/film/film_subtitles.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
-#include "engine/host/render_calls.h"
 #include "engine/host/sound/sound_instances.h"
 #include "engine/render/renderer/billboard.h"
 
@@ -21,10 +20,6 @@ namespace
 
 const int PACK_TYPE_FILM = 17;
 const int PACK_TYPE_SAMPLE = 14;
-const int PACKED_FILM_OFFSET = 1400; // data resource: the film's offset in its pack file
-const int PACKED_FILM_FILE = 1401;   // data resource: the pack file's path
-const int TEXTURE_IMAGE_HEIGHT = 706;
-const int FONT_MATERIAL = 1302;
 const int TEXTURE_FORMAT_LUMINANCE8 = 1900;
 const int TEXTURE_FORMAT_BGRA8 = 1906;
 
@@ -78,10 +73,10 @@ bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityH
     const ResourceHandle packed =
         film != nullptr ? findResourceByPackType(PACK_TYPE_FILM, HashName(FilmText(film, film_layout::FILM)))
                         : 0;
-    const char* pack_file = packed != 0 ? getResourceParamstr(packed, PACKED_FILM_FILE) : "";
+    const char* pack_file = packed != 0 ? getResourceParamstr(packed, DATA_PARAM_TEXT) : "";
     // A film resource that no pack brought (no pack file named) is a loose film: it plays from the path.
     const bool opened = pack_file[0] != '\0'
-                            ? source.Open(pack_file, getResourceParami(packed, PACKED_FILM_OFFSET))
+                            ? source.Open(pack_file, getResourceParami(packed, DATA_PARAM_VALUE))
                             : source.Open(path.CStr(), 0);
     if (!opened)
     {
@@ -163,7 +158,7 @@ void FilmPlayer::ShowFrame(FilmStream& stream, Run& run)
     }
     const int width = run.width;
     const int height = run.height;
-    if (render_calls::SupportedLevel() >= render_calls::SHADER_PATH_LEVEL)
+    if (getSupportedLevel() >= SHADER_PATH_LEVEL)
     {
         CopyFilmPlanes(picture, width, height, run.buffer.data());
         updateTextureData(run.texture, run.buffer.data(), width * height * 2);
@@ -198,7 +193,7 @@ bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Ru
     EngineLog(0, "Film: %s Started (%dx%d-%d.%dfps)", run.file_name.CStr(), static_cast<int>(info.width),
               static_cast<int>(info.height), static_cast<int>(info.fps_numerator),
               static_cast<int>(info.fps_denominator));
-    if (render_calls::SupportedLevel() >= render_calls::SHADER_PATH_LEVEL)
+    if (getSupportedLevel() >= SHADER_PATH_LEVEL)
     {
         run.texture = createTexture(TEXTURE_NAME, width, height * 2, TEXTURE_FORMAT_LUMINANCE8);
     }
@@ -210,7 +205,7 @@ bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Ru
     {
         return false;
     }
-    setResourceParami(run.texture, TEXTURE_IMAGE_HEIGHT, height);
+    setResourceParami(run.texture, TEXTURE_PARAM_IMAGE_HEIGHT, height);
     run.width = width;
     run.height = height;
     run.buffer.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -259,7 +254,7 @@ void FilmPlayer::DrawSubtitle(const Run& run, double clock)
     const ResourceHandle font = ReadInstanceField<int32_t>(film, film_layout::RENDER_RESOURCE);
     const float size = ReadInstanceField<float>(film, film_layout::FONT_SIZE);
     Billboard block;
-    block.material = getResourceParami(font, FONT_MATERIAL);
+    block.material = getResourceParami(font, EFO_PARAM_MATERIAL);
     block.node = world->GetEntityNode(run.entity);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     world->LayoutText(block, line, white, size, 1.0f, core_->GetDesignWidth() - 50.0f, ORIGIN_BOTTOM_CENTER,

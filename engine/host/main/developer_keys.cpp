@@ -5,7 +5,6 @@
 #include "engine/host/core_render.h"
 #include "engine/host/key_state.h"
 #include "engine/host/main/start_settings.h"
-#include "engine/host/render_calls.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/world/world.h"
 
@@ -116,7 +115,7 @@ bool HandleDeveloperKeys(World& world, DeveloperToggles& toggles, const EngineSt
     if (Released(world, KEY_F4))
     {
         toggles.wireframe = !toggles.wireframe;
-        render_calls::SetOption(OptDebugView, toggles.wireframe ? 1.0f : 0.0f);
+        setOption(OptDebugView, toggles.wireframe ? 1.0f : 0.0f);
     }
     if (Released(world, KEY_F5))
     {
@@ -193,12 +192,12 @@ const char* const HELP_LINES[] = {
 
 void DrawRing(LogChannel channel, const char* title, int first_row, int font)
 {
-    render_calls::DrawOverlayText(title, 0.01f, first_row * ROW, TEXT_SIZE, font);
+    drawOverlayText(title, 0.01f, first_row * ROW, TEXT_SIZE, 1.0f, 1.0f, 1.0f, font, 0);
     const LogRing& ring = GetLogRing(channel);
     for (int i = 0; i < LOG_RING_LINES; ++i)
     {
         const char* line = ring.lines[(ring.write_pos + i) % LOG_RING_LINES];
-        render_calls::DrawOverlayText(line, 0.01f, (first_row + 1 + i) * ROW, TEXT_SIZE, font);
+        drawOverlayText(line, 0.01f, (first_row + 1 + i) * ROW, TEXT_SIZE, 1.0f, 1.0f, 1.0f, font, 0);
     }
 }
 
@@ -212,14 +211,14 @@ void QueueDeveloperOverlays(const World& world, const DeveloperToggles& toggles)
         int row = 2;
         for (const char* line : HELP_LINES)
         {
-            render_calls::DrawOverlayText(line, 0.01f, row * ROW, TEXT_SIZE, font);
+            drawOverlayText(line, 0.01f, row * ROW, TEXT_SIZE, 1.0f, 1.0f, 1.0f, font, 0);
             ++row;
         }
     }
     if (toggles.frame_rate)
     {
         EngineString text = EngineString::Format("%.1f FPS", world.GetAverageRate());
-        render_calls::DrawOverlayText(text.CStr(), 0.89f, 2 * ROW, TEXT_SIZE, font);
+        drawOverlayText(text.CStr(), 0.89f, 2 * ROW, TEXT_SIZE, 1.0f, 1.0f, 1.0f, font, 0);
     }
     if (toggles.logs)
     {

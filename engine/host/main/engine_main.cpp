@@ -9,7 +9,6 @@
 #include "engine/host/main/start_settings.h"
 #include "engine/host/main/window_icon.h"
 #include "engine/host/main/window_size_limit.h"
-#include "engine/host/render_calls.h"
 #include "engine/script/game_shell.h"
 #include "engine/world/world.h"
 #include "platform/clock.h"
@@ -194,7 +193,7 @@ void RunFrames(GLFWwindow* window, World& world, int antialiasing_level, const E
         }
         if (antialiasing_level > 0)
         {
-            render_calls::EnableMultisample();
+            enableMultisample();
         }
         world.Frame(false);
         if (!world.IsRunning() && !world.IsPaused())

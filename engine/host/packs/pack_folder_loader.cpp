@@ -14,7 +14,6 @@ namespace
 {
 
 // A sample's decoded PCM data; present only while the sample can be playing.
-const int ESA_PARAM_PCM = 1105;
 
 } // namespace
 

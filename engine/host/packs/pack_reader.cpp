@@ -17,8 +17,6 @@ namespace
 {
 
 // Parameters of streamed (Efi) entries: where the data starts and which file holds it.
-const int EFI_PARAM_OFFSET = 1400;
-const int EFI_PARAM_FILE = 1401;
 
 } // namespace
 
@@ -139,8 +137,8 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         if (entry.type == RESOURCE_EFI)
         {
             // Streamed: the film player reads the data from the pack file itself.
-            setResourceParami(res, EFI_PARAM_OFFSET, static_cast<int>(entry.offset));
-            setResourceParamstr(res, EFI_PARAM_FILE, path);
+            setResourceParami(res, DATA_PARAM_VALUE, static_cast<int>(entry.offset));
+            setResourceParamstr(res, DATA_PARAM_TEXT, path);
             loadResource(res, nullptr, 0);
         }
         else

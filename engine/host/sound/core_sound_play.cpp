@@ -11,11 +11,6 @@ namespace
 
 using namespace sound_layout;
 
-const int kEsaPcm = 1105;
-const int kEsaPcmSize = 1101;
-const int kEsaSampleRate = 1102;
-const int kEsaChannels = 1103;
-const int kEsaBits = 1104;
 const int kSamplesPackType = 14;
 
 const float kMaxDistance = 3400.0f;
@@ -120,11 +115,11 @@ bool CoreSound::LoadChannelSample(int channel, ResourceHandle sample, const void
     if (target.locked_sample != 0)
         unlockResource(target.locked_sample);
     target.locked_sample = sample;
-    const ALenum format =
-        sampleFormat(getResourceParami(sample, kEsaBits), getResourceParami(sample, kEsaChannels));
+    const ALenum format = sampleFormat(getResourceParami(sample, ESA_PARAM_BITS),
+                                       getResourceParami(sample, ESA_PARAM_CHANNELS));
     ClearError();
-    alBufferData(buffers_[channel], format, pcm, getResourceParami(sample, kEsaPcmSize),
-                 getResourceParami(sample, kEsaSampleRate));
+    alBufferData(buffers_[channel], format, pcm, getResourceParami(sample, ESA_PARAM_PCM_SIZE),
+                 getResourceParami(sample, ESA_PARAM_SAMPLE_RATE));
     if (!Call(data_label))
         return false;
     alSourcei(sources_[channel], AL_BUFFER, static_cast<ALint>(buffers_[channel]));
@@ -220,7 +215,7 @@ bool CoreSound::PlaySound(EntityHandle entity)
         return false;
     // Locked before anything else, so that stopping the Sound's previous play cannot free the PCM.
     lockResource(sample);
-    const void* pcm = getResourceData(sample, kEsaPcm);
+    const void* pcm = getResourceData(sample, ESA_PARAM_PCM);
     if (pcm == nullptr)
         return Unlock(sample);
 
@@ -353,7 +348,7 @@ bool CoreSound::PlayEmitterSound(EntityHandle entity, uint32_t sample_id, float 
         return false;
     }
     lockResource(sample);
-    const void* pcm = getResourceData(sample, kEsaPcm);
+    const void* pcm = getResourceData(sample, ESA_PARAM_PCM);
     if (pcm == nullptr)
         return Unlock(sample);
     const int channel = ChooseChannel("PlaySound::AL_SOURCE_STATE: ", 0);
@@ -387,7 +382,7 @@ uint32_t CoreSound::PlaySoundP(ResourceHandle sample, float gain)
     if (!Ready() || sample == 0 || !isResourceLoaded(sample))
         return NO_CHANNEL;
     lockResource(sample);
-    const void* pcm = getResourceData(sample, kEsaPcm);
+    const void* pcm = getResourceData(sample, ESA_PARAM_PCM);
     if (pcm == nullptr)
     {
         Unlock(sample);

@@ -1,27 +1,14 @@
-// The driver's own words for the report. The one place outside the render core's device that asks OpenGL
-// anything: three strings, read once at start-up.
+// The driver's own words for the report, read once at start-up through the render core.
 
 #include "engine/host/system_report/system_report.h"
-#include "engine/render/gl/gl_extensions.h"
-#include "engine/render/gl/gl_headers.h"
-
-namespace
-{
-
-const char* DriverText(GLenum name)
-{
-    const GLubyte* text = glGetString(name);
-    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
-}
-
-} // namespace
+#include "engine/render/api/render_api.h"
 
 GraphicsFacts ReadGraphicsFacts()
 {
     GraphicsFacts facts;
-    facts.vendor = DriverText(GL_VENDOR);
-    facts.renderer = DriverText(GL_RENDERER);
-    facts.version = DriverText(GL_VERSION);
-    facts.has_extension = hasGlExtension;
+    facts.vendor = getDriverString(DRIVER_VENDOR);
+    facts.renderer = getDriverString(DRIVER_RENDERER);
+    facts.version = getDriverString(DRIVER_VERSION);
+    facts.has_extension = hasDriverExtension;
     return facts;
 }

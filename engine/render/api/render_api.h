@@ -5,6 +5,8 @@
 // the function when it is bad, and returns a neutral value. This is the only render-core header the engine
 // host includes.
 
+#include "engine/render/api/render_params.h"
+
 #include <cstdint>
 
 struct Matrix4;
@@ -41,13 +43,6 @@ enum NodeType
     NODE_LIGHT = 5,
     NODE_CAMERA = 6,
     NODE_EMITTER = 7,
-};
-
-// Node parameters every node answers.
-enum NodeParamBase
-{
-    NODE_PARAM_NAME = 1,
-    NODE_PARAM_ATTACHMENT = 2,
 };
 
 const int NODE_PARAM_NONE = static_cast<int>(0x80000000u); // getNodeParami of a bad handle or unknown id
@@ -195,13 +190,20 @@ void removeSpot(NodeHandle node);
 // block stays the caller's.
 void drawTextBlock(float x, float y, Billboard* block);
 
-// Debug lines over the finished frame (immediate mode, in the current modelview frame: the caller pushes the
-// matrix, multiplies it by the owning node's transform with multNodeTransform, draws and pops).
-// The set-up pushes the attribute state exactly when it returns true; the caller then ends the drawing with
-// glPopAttrib. 3D draws with the renderer's current camera (false without one); 2D draws in the unit square,
+// Debug lines over the finished frame (immediate mode, in the current modelview frame: the caller brackets
+// what belongs to one node with pushNodeTransform and popNodeTransform).
+// The set-up saves the GL state exactly when it returns true; the caller then ends the drawing with
+// endDebugDraw. 3D draws with the renderer's current camera (false without one); 2D draws in the unit square,
 // y up, under the matrix (identity for null), which also becomes the overlay transform.
 bool beginDebugDraw3D();
 bool beginDebugDraw2D(const float* m);
+void endDebugDraw();
+// Saves the current matrix and multiplies it by the node's world transform (a bad handle multiplies nothing);
+// popNodeTransform gives the saved matrix back.
+void pushNodeTransform(NodeHandle node);
+void popNodeTransform();
+// lineCount lines from (x0, y0) to (x1, y1), four floats per line, in the plane z = 0, in one colour.
+void drawDebugLines(const float* endpoints, int lineCount, float r, float g, float b);
 void setDebugDepthState(bool depthWrite, bool depthTest);
 void debugScale(float x, float y, float z);
 // The XZ-plane grid of cells of the spacing, cellsX and cellsZ to each side of the axes.
@@ -223,6 +225,30 @@ void drawHalfCircle(float radius, int segments, bool upper);
 void drawCameraGizmo(float nearPlane, float farPlane, float fovDegrees, bool selected);
 // The unit volume of a shape component (SHAPE_BOX 310 to SHAPE_CONE 315).
 void drawShapeGizmo(int shapeType, bool selected);
+
+// The window and the driver, for the engine host, which issues no OpenGL of its own.
+// The OpenGL feature level and the level the driver offered before it was lowered for a shader level below 2;
+// from SHADER_PATH_LEVEL on the shader path runs.
+const int SHADER_PATH_LEVEL = 20;
+int getFeatureLevel();
+int getSupportedLevel();
+// Clear colour (r, g, b, a); the colour and depth buffers of the window are cleared.
+void clearWindow(float r, float g, float b, float a);
+// Multisampled drawing for the frames to come (the antialiasing setting).
+void enableMultisample();
+// width x height pixels of 4 bytes (R, G, B, A) of the window's back buffer, rows from the bottom, into
+// pixels of bufferSize bytes. False when they do not fit or the driver reports an error.
+bool readWindowPixels(int width, int height, void* pixels, int bufferSize);
+enum DriverString
+{
+    DRIVER_VENDOR = 0,
+    DRIVER_RENDERER = 1,
+    DRIVER_VERSION = 2,
+};
+// The driver's own texts; "" without a context or for another number.
+const char* getDriverString(int which);
+// Whether the driver's extension list names the extension.
+bool hasDriverExtension(const char* name);
 
 // Overlay text and screenshots.
 void drawOverlayText(const char* text, float x, float y, float size, float r, float g, float b,

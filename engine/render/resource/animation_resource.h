@@ -5,6 +5,7 @@
 // load, so that playing a whole frame is a matrix copy. Model stages hold the resource by internal reference
 // and its entities by pointer; the pointers stay valid until the resource is released.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/formats/animation_file.h"
 #include "engine/render/resource/resource.h"
 
@@ -14,14 +15,6 @@
 // The entities as the animation file reader gives them.
 using AnimationFrame = formats::AnimationFrame;
 using AnimationEntity = formats::AnimationEntity;
-
-// Resource parameters of animations.
-enum AnimationParam
-{
-    ANIMATION_PARAM_FRAME_COUNT = 300,
-    ANIMATION_PARAM_FRAMES_PER_SECOND = 301, // getParamf
-    ANIMATION_PARAM_LENGTH_MS = 302,
-};
 
 class AnimationResource : public Resource
 {

@@ -4,18 +4,12 @@
 // makes the Texture "[T]%s" and the overlay Material "[M]%s" that text is drawn with. Both are held with a
 // user reference until the font is released.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/formats/efo_file.h"
 #include "engine/render/resource/resource.h"
 
 #include <cstdint>
 #include <vector>
-
-enum EfoParam
-{
-    EFO_PARAM_HEIGHT = 1300,
-    EFO_PARAM_TEXTURE = 1301,
-    EFO_PARAM_MATERIAL = 1302,
-};
 
 class EfoResource : public Resource
 {

@@ -3,17 +3,11 @@
 // An animated image ("EIA " file): one Texture resource "[%d]%s" per frame, each held with a user reference
 // until the animation is released.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <cstdint>
 #include <vector>
-
-enum EiaParam
-{
-    EIA_PARAM_LENGTH = 1200, // frames x 1000 / fps, in ms
-    EIA_PARAM_FRAME_COUNT = 1201,
-    EIA_PARAM_FPS = 1202,
-};
 
 class EiaResource : public Resource
 {

@@ -3,20 +3,11 @@
 // A sound sample: a WAVE file's PCM, kept from load to release, or an Ogg Vorbis stream, kept compressed and
 // decoded to 16-bit PCM while the sound service holds the sample locked.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <cstdint>
 #include <vector>
-
-enum EsaParam
-{
-    ESA_PARAM_LENGTH = 1100, // ms
-    ESA_PARAM_PCM_SIZE = 1101,
-    ESA_PARAM_SAMPLE_RATE = 1102,
-    ESA_PARAM_CHANNELS = 1103,
-    ESA_PARAM_BITS = 1104,
-    ESA_PARAM_PCM = 1105, // getData: null while an Ogg sample is not decoded
-};
 
 class EsaResource : public Resource
 {

@@ -6,6 +6,7 @@
 // geometry without vertices or without indices draws from the type's shared empty buffers, which no Geometry
 // deletes.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/resource/resource.h"
@@ -19,15 +20,6 @@ using GeometryVertexData = formats::GeometryVertexData;
 using StaticVertex = formats::StaticVertex;
 using MorphTarget = formats::MorphTarget;
 using MorphDiff = formats::MorphDiff;
-
-// Resource parameters of geometry.
-enum GeometryParam
-{
-    GEOMETRY_PARAM_VERTEX_COUNT = 200,
-    GEOMETRY_PARAM_INDEX_COUNT = 201,
-    GEOMETRY_PARAM_POSITIONS = 202, // getData: vertex count x three floats
-    GEOMETRY_PARAM_INDICES = 203,   // getData: the 32-bit index list, null when empty
-};
 
 class GeometryResource : public Resource
 {

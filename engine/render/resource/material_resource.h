@@ -5,6 +5,7 @@
 // pick what they draw. Loaded from material files (".ema"); the resources a file names are only added here,
 // the resource loaders load them later.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/formats/uniform_desc.h"
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_ref.h"
@@ -27,9 +28,9 @@ class MaterialResource : public Resource
 {
   public:
     static constexpr int TYPE = 4;
-    static constexpr int PARAM_CLASS = 400;
-    static constexpr int PARAM_LINK = 401;
-    static constexpr int PARAM_SHADER = 402;
+    static constexpr int PARAM_CLASS = MATERIAL_PARAM_CLASS;
+    static constexpr int PARAM_LINK = MATERIAL_PARAM_LINK;
+    static constexpr int PARAM_SHADER = MATERIAL_PARAM_SHADER;
 
     MaterialResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~MaterialResource() override { release(); }

@@ -3,6 +3,7 @@
 // A particle effect read from XML: a life range and seven channels over life, each read and written through
 // the float parameters 900 to 922. Emitters take their configuration from their own attributes, not from it.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <string>
@@ -13,14 +14,6 @@ struct ParticleChannel
     float startMin = 0.0f;
     float startMax = 0.0f;
     float endRate = 0.0f;
-};
-
-enum ParticleEffectParam
-{
-    PARTICLE_EFFECT_LIFE_MIN = 900,
-    PARTICLE_EFFECT_LIFE_MAX = 901,
-    PARTICLE_EFFECT_FIRST_CHANNEL = 902, // three ids per channel: startMin, startMax, endRate
-    PARTICLE_EFFECT_LAST_PARAM = 922,
 };
 
 class ParticleEffectResource : public Resource

@@ -4,6 +4,7 @@
 // a DDS file or an image that stb_image decodes) or made empty with a size and a format. Until it loads, and
 // after a failed load, it shows the type's default cube texture, which no Texture ever deletes.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/formats/texture_format.h"
 #include "engine/render/resource/resource.h"
 
@@ -11,20 +12,6 @@
 #include <string>
 
 struct RenderSurface;
-
-// Resource parameters of textures.
-enum TextureParam
-{
-    TEXTURE_PARAM_PIXELS = 700, // updateData: the top level's pixels
-    TEXTURE_PARAM_KIND = 701,
-    TEXTURE_PARAM_FORMAT = 702,
-    TEXTURE_PARAM_WIDTH = 703,
-    TEXTURE_PARAM_HEIGHT = 704,
-    TEXTURE_PARAM_IMAGE_WIDTH = 705, // settable; reads the width while 0
-    TEXTURE_PARAM_IMAGE_HEIGHT = 706,
-    TEXTURE_PARAM_SECOND_WIDTH = 707, // reads the width while 0
-    TEXTURE_PARAM_SECOND_HEIGHT = 708,
-};
 
 class TextureResource : public Resource
 {

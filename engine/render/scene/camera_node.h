@@ -4,6 +4,7 @@
 // texture and buffer index, and an optional occlusion set. Each update derives its view and projection
 // matrices and its frustum.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
@@ -32,23 +33,6 @@ struct CameraNodeTemplate : SceneNodeTemplate
     bool orthographic = false;
     bool occlusionCulling = false;
     bool noEnvironment = false;
-};
-
-// Node parameters of the Camera.
-enum CameraNodeParam
-{
-    CAMERA_PARAM_PIPELINE = 600,
-    CAMERA_PARAM_OUTPUT_TEXTURE = 601,
-    CAMERA_PARAM_OUTPUT_BUFFER_INDEX = 602,
-    CAMERA_PARAM_LEFT_PLANE = 603,
-    CAMERA_PARAM_RIGHT_PLANE = 604,
-    CAMERA_PARAM_BOTTOM_PLANE = 605,
-    CAMERA_PARAM_TOP_PLANE = 606,
-    CAMERA_PARAM_NEAR_PLANE = 607,
-    CAMERA_PARAM_FAR_PLANE = 608,
-    CAMERA_PARAM_ORTHOGRAPHIC = 609,
-    CAMERA_PARAM_OCCLUSION_CULLING = 610,
-    CAMERA_PARAM_NO_ENVIRONMENT = 611,
 };
 
 class CameraNode : public SceneNode

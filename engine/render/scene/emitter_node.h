@@ -6,6 +6,7 @@
 // to the node and runs in the node's update, in steps of at most 0.033 s and at most 2 s per update; the
 // drawing reads the arrays it leaves (renderer_particles.cpp).
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/math/vec4.h"
 #include "engine/render/resource/particle_effect_resource.h"
@@ -17,20 +18,6 @@
 
 class Frustum;
 class MaterialResource;
-
-// Node parameters of emitters.
-enum EmitterParam
-{
-    EMITTER_PARAM_MATERIAL = 700,
-    EMITTER_PARAM_MAX_COUNT = 702,
-    EMITTER_PARAM_RESPAWN_COUNT = 703,
-    EMITTER_PARAM_DELAY = 704,
-    EMITTER_PARAM_EMISSION_RATE = 705,
-    EMITTER_PARAM_SPREAD_ANGLE = 706,
-    EMITTER_PARAM_FORCE_X = 707,
-    EMITTER_PARAM_FORCE_Y = 708,
-    EMITTER_PARAM_FORCE_Z = 709,
-};
 
 // What a particle is born with and how it changes over its life.
 struct EmitterParticleConfig

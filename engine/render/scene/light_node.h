@@ -4,6 +4,7 @@
 // update derives its view matrix, position, direction and the frustum of the volume it lights; the light
 // loops read these and keep one occlusion query per occlusion set here.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
@@ -31,22 +32,6 @@ struct LightNodeTemplate : SceneNodeTemplate
     float shadowSplitLambda = 0.5f;
     float shadowMapBias = 0.005f;
     float shadowPower = 0.6f;
-};
-
-// Node parameters of the Light.
-enum LightNodeParam
-{
-    LIGHT_PARAM_MATERIAL = 500,
-    LIGHT_PARAM_RADIUS = 501,
-    LIGHT_PARAM_FOV = 502,
-    LIGHT_PARAM_COL_R = 503,
-    LIGHT_PARAM_COL_G = 504,
-    LIGHT_PARAM_COL_B = 505,
-    LIGHT_PARAM_SHADOW_MAP_COUNT = 506,
-    LIGHT_PARAM_SHADOW_SPLIT_LAMBDA = 507,
-    LIGHT_PARAM_SHADOW_MAP_BIAS = 508,
-    LIGHT_PARAM_SHADOW_POWER = 509,
-    LIGHT_PARAM_INTENSITY = 510,
 };
 
 // A rectangle of the output in fractions of its size, origin at the lower left.

@@ -5,6 +5,7 @@
 // through its Model. A batch or vertex range outside the geometry gives the zero box, no hits, and is skipped
 // when drawn.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/math/bounding_box.h"
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/model_part_node.h"
@@ -13,17 +14,6 @@
 #include <cstdint>
 
 class GeometryResource;
-
-// Node parameters of meshes.
-enum MeshParam
-{
-    MESH_PARAM_MATERIAL = 300,
-    MESH_PARAM_BATCH_START = 301,
-    MESH_PARAM_BATCH_COUNT = 302,
-    MESH_PARAM_VERTEX_RANGE_START = 303,
-    MESH_PARAM_VERTEX_RANGE_END = 304,
-    MESH_PARAM_LOD_LEVEL = 305,
-};
 
 struct MeshNodeTemplate : SceneNodeTemplate
 {

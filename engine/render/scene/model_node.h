@@ -7,6 +7,7 @@
 // A Model draws a private copy of its geometry (and keeps the given one as its base) while the geometry has
 // morph targets or software skinning is on; skinning always reads the base and writes the copy.
 
+#include "engine/render/api/render_params.h"
 #include "engine/render/math/vec4.h"
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/scene_node.h"
@@ -22,15 +23,6 @@ namespace formats
 {
 struct AnimationEntity;
 }
-
-// Node parameters of models.
-enum ModelParam
-{
-    MODEL_PARAM_GEOMETRY = 200,
-    MODEL_PARAM_SOFTWARE_SKINNING = 201,
-    MODEL_PARAM_LOD_DISTANCE_1 = 202, // floats, to 205
-    MODEL_PARAM_LOD_DISTANCE_4 = 205,
-};
 
 const float kNoLodDistance = 3.4028235e38f;
 

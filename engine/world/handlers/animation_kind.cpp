@@ -12,8 +12,6 @@
 
 namespace
 {
-const int ANIMATION_FRAME_COUNT = 300;
-const int ANIMATION_LENGTH_MS = 302;
 
 // A missing and an empty start node are the same.
 bool SameStartNode(const char* a, const char* b)
@@ -51,8 +49,8 @@ void AnimationKind::Apply(int message, int event_kind, ComponentHandle handle, E
     }
     const OtherComponent playback(owner, KIND_INDEX_PLAYBACK);
     if (playback.Exists())
-        playback.Set<int32_t>("duration", getResourceParami(animation, ANIMATION_LENGTH_MS));
-    const int frames = getResourceParami(animation, ANIMATION_FRAME_COUNT);
+        playback.Set<int32_t>("duration", getResourceParami(animation, ANIMATION_PARAM_LENGTH_MS));
+    const int frames = getResourceParami(animation, ANIMATION_PARAM_FRAME_COUNT);
     float frame = ReadFloat(data, "frame");
     if (static_cast<float>(frames) <= frame)
         frame = static_cast<float>(frames - 1);

@@ -4,7 +4,6 @@
 #include "engine/host/base/path_helpers.h"
 #include "engine/host/core_render.h"
 #include "engine/host/film/film_player.h"
-#include "engine/host/render_calls.h"
 #include "engine/host/sound/sound_instances.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/resource_binding.h"
@@ -62,15 +61,15 @@ void FilmKind::Apply(int message, int event_kind, ComponentHandle handle, Entity
     player.SetCore(core);
     player.SetClock(film_clock_);
     const NodeHandle camera = core->GetActiveCamera();
-    const int saved = getNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE);
-    setNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE, core->GetCoreResource(CORE_NOCAMERA_PIPELINE));
+    const int saved = getNodeParami(camera, CAMERA_PARAM_PIPELINE);
+    setNodeParami(camera, CAMERA_PARAM_PIPELINE, core->GetCoreResource(CORE_NOCAMERA_PIPELINE));
     const ResourceHandle material = createOverlayMaterial("_TORV_Movie_", "core\\NoResource.dds", true);
     const EngineString path = EngineString::Format("%s\\%s\\films\\%s", world.GetBaseFolder().CStr(),
                                                    world.GetDataFolder().CStr(), film_name);
     player.Play(path, material, owner.GetHandle());
     world.UpdateGameTime();
     world.UpdateGameTime();
-    setNodeParami(camera, render_calls::CAMERA_PARAM_PIPELINE, saved);
+    setNodeParami(camera, CAMERA_PARAM_PIPELINE, saved);
     // The instance may have moved while the film played.
     if (uint8_t* after = GetInstanceData(handle))
     {

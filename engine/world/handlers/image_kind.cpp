@@ -15,12 +15,6 @@
 namespace
 {
 
-const int TEXTURE_PARAM_WIDTH = 703;
-const int TEXTURE_PARAM_HEIGHT = 704;
-const int TEXTURE_PARAM_IMAGE_WIDTH = 705;
-const int TEXTURE_PARAM_IMAGE_HEIGHT = 706;
-const int EIA_PARAM_LENGTH = 1200;
-const int EIA_PARAM_FRAME_COUNT = 1201;
 const float DEFAULT_TEXTURE_SIZE = 256.0f;
 const float PIXELS_PER_WORLD_UNIT = 100.0f;
 

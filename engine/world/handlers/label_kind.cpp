@@ -13,7 +13,6 @@
 namespace
 {
 
-const int FONT_PARAM_MATERIAL = 1302;
 const int CAPTION_COLUMN = 1;
 
 } // namespace
@@ -81,7 +80,7 @@ void LabelKind::Show(Entity& owner, uint8_t* data)
     }
     float colour[4] = {0, 0, 0, alpha};
     ReadFloats(data, "color", colour, 3);
-    const ResourceHandle material = getResourceParami(font, FONT_PARAM_MATERIAL);
+    const ResourceHandle material = getResourceParami(font, EFO_PARAM_MATERIAL);
     std::unique_ptr<Billboard> item =
         is_3d_ ? MakeOverlayItem(node, material, layer, colour[0], colour[1], colour[2], alpha,
                                  ReadInt(data, "blend"), false, false, true, ReadBool(data, "ignore_depth"),

@@ -8,19 +8,6 @@
 namespace
 {
 
-enum LightParam
-{
-    LIGHT_RADIUS = 501,
-    LIGHT_FIELD_OF_VIEW = 502,
-    LIGHT_RED = 503,
-    LIGHT_GREEN = 504,
-    LIGHT_BLUE = 505,
-    LIGHT_SHADOW_MAP_COUNT = 506,
-    LIGHT_SHADOW_MAP_BIAS = 508,
-    LIGHT_SHADOW_DARKNESS = 509,
-    LIGHT_INTENSITY = 510,
-};
-
 const int SHADOW_LEVEL_SHADOW_MAPS = 2;
 
 } // namespace
@@ -50,16 +37,16 @@ void LightKind::Apply(int message, int event_kind, ComponentHandle handle, Entit
     }
     float color[3] = {};
     ReadFloats(data, "color", color, 3);
-    setNodeParamf(light, LIGHT_RADIUS, ReadFloat(data, "radius"));
-    setNodeParamf(light, LIGHT_FIELD_OF_VIEW, ReadFloat(data, "angle"));
-    setNodeParamf(light, LIGHT_RED, color[0]);
-    setNodeParamf(light, LIGHT_GREEN, color[1]);
-    setNodeParamf(light, LIGHT_BLUE, color[2]);
-    setNodeParamf(light, LIGHT_INTENSITY, ReadFloat(data, "power"));
-    setNodeParamf(light, LIGHT_SHADOW_MAP_BIAS, ReadFloat(data, "shadow_bias"));
+    setNodeParamf(light, LIGHT_PARAM_RADIUS, ReadFloat(data, "radius"));
+    setNodeParamf(light, LIGHT_PARAM_FOV, ReadFloat(data, "angle"));
+    setNodeParamf(light, LIGHT_PARAM_COL_R, color[0]);
+    setNodeParamf(light, LIGHT_PARAM_COL_G, color[1]);
+    setNodeParamf(light, LIGHT_PARAM_COL_B, color[2]);
+    setNodeParamf(light, LIGHT_PARAM_INTENSITY, ReadFloat(data, "power"));
+    setNodeParamf(light, LIGHT_PARAM_SHADOW_MAP_BIAS, ReadFloat(data, "shadow_bias"));
     // Full shadow power leaves 0.14 of the light in the shadow.
-    setNodeParamf(light, LIGHT_SHADOW_DARKNESS, 1.0f - ReadFloat(data, "shadow_power") * 0.86f);
+    setNodeParamf(light, LIGHT_PARAM_SHADOW_POWER, 1.0f - ReadFloat(data, "shadow_power") * 0.86f);
     const bool shadows =
         ReadBool(data, "cast_shadows") && CoreRender::GetShadowLevel() >= SHADOW_LEVEL_SHADOW_MAPS;
-    setNodeParami(light, LIGHT_SHADOW_MAP_COUNT, shadows ? 1 : 0);
+    setNodeParami(light, LIGHT_PARAM_SHADOW_MAP_COUNT, shadows ? 1 : 0);
 }

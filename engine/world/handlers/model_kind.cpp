@@ -10,7 +10,6 @@
 
 namespace
 {
-const int MODEL_SOFTWARE_SKINNING = 201;
 }
 
 ResourceHandle BindSceneResource(const CoreRender& core, const EngineString& name, ResourceHandle bound,
@@ -71,7 +70,7 @@ void ModelKind::Apply(int message, int event_kind, ComponentHandle handle, Entit
         const NodeHandle node = addNodes(owner.GetNode(), ReadInt(data, "@render_resource"));
         WriteInt(data, "@render_node", node);
         if (node != 0)
-            setNodeParami(node, MODEL_SOFTWARE_SKINNING, 1);
+            setNodeParami(node, MODEL_PARAM_SOFTWARE_SKINNING, 1);
     }
     if (replaced)
         world.SendEntityEvent(&owner, ENTITY_EVENT_PRESENT_ANIMATED);

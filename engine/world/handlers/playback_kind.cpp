@@ -22,8 +22,6 @@ bool AdvancesTime(int message)
 
 const int RESOURCE_TYPE_ANIMATED_IMAGE = 11;
 const int RESOURCE_TYPE_SAMPLE = 14;
-const int ANIMATION_FRAME_COUNT = 300;
-const int IMAGE_FRAME_COUNT = 1201;
 
 const float MIN_SOUND_SPEED = 0.5f;
 const float MAX_SOUND_SPEED = 2.0f;
@@ -127,14 +125,14 @@ void PlaybackKind::MoveFrames(Entity& owner, const PlaybackClock& clock)
         if (kind_index == KIND_INDEX_SKELETON_ANIMATION)
         {
             const ResourceHandle animation = component.Get<int32_t>("@render_resource");
-            frames = animation != 0 ? getResourceParami(animation, ANIMATION_FRAME_COUNT) : 0;
+            frames = animation != 0 ? getResourceParami(animation, ANIMATION_PARAM_FRAME_COUNT) : 0;
         }
         else
         {
             const ResourceHandle image = component.Get<int32_t>("@render_resource2");
             if (image == 0 || getResourceType(image) != RESOURCE_TYPE_ANIMATED_IMAGE)
                 continue;
-            frames = getResourceParami(image, IMAGE_FRAME_COUNT);
+            frames = getResourceParami(image, EIA_PARAM_FRAME_COUNT);
         }
         const float last = frames > 0 ? static_cast<float>(frames - 1) : 0.0f;
         const float frame = clock.duration > 0 && last > 0

@@ -11,7 +11,6 @@
 
 namespace
 {
-const int SAMPLE_LENGTH_MS = 1100;
 }
 
 void SoundKind::Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data)
@@ -48,7 +47,7 @@ void SoundKind::Apply(int message, int event_kind, ComponentHandle handle, Entit
     }
     const OtherComponent playback(owner, KIND_INDEX_PLAYBACK);
     if (playback.Exists())
-        playback.Set<int32_t>("duration", sample != 0 ? getResourceParami(sample, SAMPLE_LENGTH_MS) : 0);
+        playback.Set<int32_t>("duration", sample != 0 ? getResourceParami(sample, ESA_PARAM_LENGTH) : 0);
     if (ReadBool(data, "@is_playing"))
         sound->SetSourceVolume(entity);
 }

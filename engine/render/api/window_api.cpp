@@ -1,0 +1,41 @@
+// The window and the driver as the engine host asks for them.
+
+#include "engine/render/api/render_api.h"
+#include "engine/render/device/window_output.h"
+#include "engine/render/gl/gl_extensions.h"
+
+int getFeatureLevel()
+{
+    return glFeatureLevel;
+}
+
+int getSupportedLevel()
+{
+    return glSupportedLevel;
+}
+
+void clearWindow(float r, float g, float b, float a)
+{
+    window_output::clearColorAndDepth(r, g, b, a);
+}
+
+void enableMultisample()
+{
+    window_output::enableMultisample();
+}
+
+bool readWindowPixels(int width, int height, void* pixels, int bufferSize)
+{
+    return bufferSize > 0 &&
+           window_output::readBackBuffer(width, height, pixels, static_cast<size_t>(bufferSize));
+}
+
+const char* getDriverString(int which)
+{
+    return window_output::driverString(which);
+}
+
+bool hasDriverExtension(const char* name)
+{
+    return hasGlExtension(name);
+}
