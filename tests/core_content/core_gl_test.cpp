@@ -12,6 +12,7 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "support/gl_test_window.h"
+#include "support/render_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -52,18 +53,7 @@ class CoreGlTest : public ::testing::Test
     }
 
     // Takes the queued messages, keeping the errors.
-    void Drain()
-    {
-        for (;;)
-        {
-            int level = 0;
-            const char* text = popMessage(&level, nullptr);
-            if (text == nullptr || text[0] == '\0')
-                return;
-            if (level == 1)
-                errors_ += std::string(text) + "\n";
-        }
-    }
+    void Drain() { TakeRenderErrors(errors_); }
 
     bool ReadPack(const char* pack) { return packs_.ReadPackFile(CorePackPath(pack).c_str(), CORE_PACK_ID); }
 

@@ -24,6 +24,7 @@
 #include "engine/render/scene/scene_manager.h"
 #include "engine/world/xml_build_values.h"
 #include "support/gl_test_window.h"
+#include "support/render_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -79,18 +80,7 @@ class DemoContentGl : public ::testing::Test
         releaseRenderCore();
     }
 
-    void Drain()
-    {
-        for (;;)
-        {
-            int level = 0;
-            const char* text = popMessage(&level, nullptr);
-            if (text == nullptr || text[0] == '\0')
-                return;
-            if (level == 1)
-                errors_ += std::string(text) + "\n";
-        }
-    }
+    void Drain() { TakeRenderErrors(errors_); }
 
     static ResourceHandle Find(int type, const char* name)
     {
