@@ -4,6 +4,7 @@
 
 #include "engine/host/base/engine_trace.h"
 #include "engine/host/core_render.h"
+#include "engine/host/key_state.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
 #include "engine/render/api/render_api.h"
@@ -55,8 +56,10 @@ void World::TakeFrameInput()
     key_input_ = !input_text_.key_text.IsEmpty() || !input_text_.button_text.IsEmpty();
     if (key_input_ || input_text_.mouse_text != previous_mouse_text)
     {
-        TraceLine("input keys='%s' buttons='%s' mouse='%s'", input_text_.key_text.CStr(),
-                  input_text_.button_text.CStr(), input_text_.mouse_text.CStr());
+        // The process clock lets a driving test space its presses by the engine's own time (two releases
+        // closer than the double-click time are one double click), without a clock of its own.
+        TraceLine("input keys='%s' buttons='%s' mouse='%s' ms=%d", input_text_.key_text.CStr(),
+                  input_text_.button_text.CStr(), input_text_.mouse_text.CStr(), ProcessClockMs());
     }
 }
 

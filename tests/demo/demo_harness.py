@@ -5,7 +5,7 @@ mix that OpenAL's wave backend writes.
 
 Every wait is for an event: a file in the run folder grows or appears (inotify), or the engine's trace shows
 the input it took. A wait that sees nothing before its deadline fails the test; nothing sleeps for a fixed time
-or tries again, with one exception that the game's input rules force (see Game.release_gap).
+or tries again. Time between presses is the engine's own: its input trace carries its process clock.
 """
 
 import ctypes
@@ -24,9 +24,9 @@ DESIGN_HEIGHT = 768
 # The engine turns one pixel of pointer motion into 0.75 window pixels at the system's default speed, times the
 # game's own mouse speed: the first guess of the cursor's steering, which then measures it.
 CURSOR_GAIN = 0.75
-# Two releases of one button or key closer than this are a double click, which the game's scripts do not take
-# as a click: presses are spaced at least this far apart.
-DOUBLE_CLICK_SECONDS = 0.65
+# Two releases of one button or key closer than this (the engine's clock) are a double click, which the game's
+# scripts do not take as a click: a press is held until this long after the last release.
+DOUBLE_CLICK_MS = 600
 # Generous: the sanitizers make the engine slow, and CI has two cores for everything.
 START_SECONDS = 90
 STEP_SECONDS = 45
@@ -340,7 +340,7 @@ echo $? > "$VELMOTH_E2E_RUN/engine.status.part"
 mv "$VELMOTH_E2E_RUN/engine.status.part" "$VELMOTH_E2E_RUN/engine.status"
 """
 
-INPUT_TRACE = re.compile(r"^trace: input keys='(.*)' buttons='(.*)' mouse='(.*)'$")
+INPUT_TRACE = re.compile(r"^trace: input keys='(.*)' buttons='(.*)' mouse='(.*)' ms=(-?\d+)$")
 MOUSE_TEXT = re.compile(r"MOUSEX_(-?\d+) MOUSEDX_-?\d+ MOUSEY_(-?\d+) ")
 
 
@@ -356,7 +356,9 @@ class Game:
         self.engine_pid = None
         self.window = None
         self.cursor = None
-        self.last_release = {}
+        self.last_release = {}  # the engine's clock at the frame that saw each button's or key's last release
+        self.engine_ms = None  # the engine's clock at the last input trace line read
+        self.world_paused = False
         shutil.rmtree(self.run, ignore_errors=True)
         os.makedirs(self.run)
         for entry in os.listdir(self.played):
@@ -486,35 +488,53 @@ class Game:
 
     def wait_trace(self, accept, seconds, what):
         """Waits for an input trace line that accept takes ((keys, buttons, mouse) -> bool); the cursor's last
-        design position follows every line read on the way."""
-        def seen():
-            self.trace_pending.extend(self.trace.new_lines())
-            while self.trace_pending:
-                line = self.trace_pending.pop(0)
-                match = INPUT_TRACE.match(line)
-                if not match:
-                    continue
-                keys, buttons, mouse = match.groups()
-                position = MOUSE_TEXT.search(mouse)
-                if position:
-                    self.cursor = (int(position.group(1)), int(position.group(2)))
-                if accept(keys, buttons, mouse):
-                    return True
-            return False
-        self.notify.until(seen, seconds, what)
+        design position, the engine's clock and whether its world runs follow every line read on the way."""
+        self.notify.until(lambda: self.read_trace(accept), seconds, what)
+
+    def read_trace(self, accept):
+        """Reads the trace lines written so far up to the first input line that accept takes; True if one did."""
+        self.trace_pending.extend(self.trace.new_lines())
+        while self.trace_pending:
+            line = self.trace_pending.pop(0)
+            if line in ("trace: world paused", "trace: world running"):
+                self.world_paused = line.endswith("paused")
+            match = INPUT_TRACE.match(line)
+            if not match:
+                continue
+            keys, buttons, mouse, clock = match.groups()
+            self.engine_ms = int(clock)
+            position = MOUSE_TEXT.search(mouse)
+            if position:
+                self.cursor = (int(position.group(1)), int(position.group(2)))
+            if accept(keys, buttons, mouse):
+                return True
+        return False
 
     # --- input -----------------------------------------------------------------------------------------------
 
     def focus(self):
-        """Gives the engine's window the focus and waits until its frames take the pointer's motion."""
-        xdotool("windowfocus", "--sync", self.window)
+        """Makes the engine's window take the keyboard and the pointer before the first input is sent. Input sent
+        before the engine's devices listen to the window is lost: its first input frame (always traced, its
+        mouse text being new) shows that they do. The pointer is put inside the window, which then gets the
+        focus; a world that paused for a window without the focus has resumed once a frame runs after that."""
+        self.wait_trace(lambda keys, buttons, mouse: True, START_SECONDS, "the engine's first input frame")
         self.window_size = window_geometry(self.window)[2:]
         scale = min(self.window_size[0] / DESIGN_WIDTH, self.window_size[1] / DESIGN_HEIGHT)
         self.gain = [CURSOR_GAIN / scale, CURSOR_GAIN / scale]  # design units per pointer pixel, first guess
-        self.trace.new_lines()
-        self.trace_pending = []
-        xdotool("mousemove_relative", "--", 4, 4)
-        self.wait_trace(lambda keys, buttons, mouse: True, START_SECONDS, "the engine to take input")
+        xdotool("mousemove", "--window", self.window, "--sync", self.window_size[0] // 2, self.window_size[1] // 2)
+        xdotool("windowfocus", "--sync", self.window)
+        self.wait_trace(lambda keys, buttons, mouse: not self.world_paused, START_SECONDS,
+                        "the world to run with the window focused")
+
+    def frames_drawn(self):
+        """Returns once the frames that began before the call have been drawn and shown: two small pointer
+        motions there and back, each seen by a frame of its own; the frame that takes the second begins after
+        the one that took the first, and every frame before it, was swapped to the window."""
+        for step in (-6, 6):
+            self.read_trace(lambda keys, buttons, mouse: False)
+            xdotool("mousemove_relative", "--", step, 0)
+            self.wait_trace(lambda keys, buttons, mouse: "MOUSEDX_0 " not in mouse, STEP_SECONDS,
+                            "a frame to take a small motion")
 
     def move_cursor(self, design_x, design_y):
         """Steers the engine's cursor (moved by relative pointer motion) onto a design point, one bounded step
@@ -546,23 +566,26 @@ class Game:
                     self.gain[axis] = moved / steps[axis]
         raise Failure("the cursor did not reach %d %d (at %s)" % (design_x, design_y, self.cursor))
 
-    def release_gap(self, what):
-        """Keeps the double-click time between two releases of one button or key, so that each is a click."""
+    def hold_past_double_click(self, what, down_word, text):
+        """Waits, with the button or key held down, for a frame whose engine time is past the double-click time
+        since its last release, so that the release to come is a click of its own. A held button or key is in
+        every frame's input trace, so frames keep coming while it waits."""
         last = self.last_release.get(what)
-        if last is not None:
-            left = DOUBLE_CLICK_SECONDS - (time.monotonic() - last)
-            if left > 0:
-                time.sleep(left)
+        field = 1 if what.startswith("MOUSE") else 0
+        self.wait_trace(lambda *texts: down_word in texts[field] and (
+                            last is None or self.engine_ms > last + DOUBLE_CLICK_MS),
+                        STEP_SECONDS, text)
+
+    def release(self, what, up_word, text):
+        field = 1 if what.startswith("MOUSE") else 0
+        self.wait_trace(lambda *texts: up_word in texts[field], STEP_SECONDS, text)
+        self.last_release[what] = self.engine_ms
 
     def click(self):
-        self.release_gap("left")
         xdotool("mousedown", 1)
-        self.wait_trace(lambda keys, buttons, mouse: "MOUSELEFT_DOWN" in buttons, STEP_SECONDS,
-                        "the left button to go down")
+        self.hold_past_double_click("MOUSELEFT", "MOUSELEFT_DOWN", "the left button to go down")
         xdotool("mouseup", 1)
-        self.wait_trace(lambda keys, buttons, mouse: "MOUSELEFT_UP" in buttons, STEP_SECONDS,
-                        "the left button to come up")
-        self.last_release["left"] = time.monotonic()
+        self.release("MOUSELEFT", "MOUSELEFT_UP", "the left button to come up")
 
     def click_at(self, target):
         check(target in self.hotspots, "no click target '%s' in the hotspots file" % target)
@@ -571,21 +594,16 @@ class Game:
 
     def press(self, key, word, held=()):
         """Presses and releases one key (xdotool's name, the engine's word) while the held keys stay down."""
-        self.release_gap(word)
         for held_key, held_word in held:
             xdotool("keydown", held_key)
-            self.wait_trace(lambda keys, buttons, mouse, w=held_word: w + "_DOWN" in keys, STEP_SECONDS,
-                            held_word + " to go down")
+            self.hold_past_double_click(held_word, held_word + "_DOWN", held_word + " to go down")
         xdotool("keydown", key)
-        self.wait_trace(lambda keys, buttons, mouse: word + "_DOWN" in keys, STEP_SECONDS, word + " to go down")
+        self.hold_past_double_click(word, word + "_DOWN", word + " to go down")
         xdotool("keyup", key)
-        self.wait_trace(lambda keys, buttons, mouse: word + "_UP" in keys, STEP_SECONDS, word + " to come up")
-        self.last_release[word] = time.monotonic()
+        self.release(word, word + "_UP", word + " to come up")
         for held_key, held_word in reversed(held):
             xdotool("keyup", held_key)
-            self.wait_trace(lambda keys, buttons, mouse, w=held_word: w + "_UP" in keys, STEP_SECONDS,
-                            held_word + " to come up")
-            self.last_release[held_word] = time.monotonic()
+            self.release(held_word, held_word + "_UP", held_word + " to come up")
 
     # --- what the game shows and writes ----------------------------------------------------------------------
 
