@@ -50,6 +50,7 @@ void InputDispatch::ResetInputState()
     tell_.waiting = 0;
     tell_.time_limit = 0;
     tell_.waiting_process = -1;
+    tell_taken_input_ = false;
 }
 
 void InputDispatch::EnableSystemInput()

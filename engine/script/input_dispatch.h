@@ -74,4 +74,7 @@ class InputDispatch
     int32_t user_enabled_ = 1;
     int32_t sysuser_enabled_ = 1;
     TellState tell_;
+    // The input that ended a tell, by the game shell's frame: the rest of that frame's input is the tell's.
+    bool tell_taken_input_ = false;
+    uint32_t tell_taken_frame_ = 0;
 };

@@ -299,6 +299,11 @@ int AddTaskCode(ScriptMachine& m, ScriptProcess& p)
         uint32_t code = 0;
         const EngineString code_name = m.ProcessCodeName(p);
         const EntityHandle owner = m.Host().ResolveCodeName(code_name.CStr(), &code);
+        // A handler runs its entity's "_main", which the name resolves as code 0; the task needs the code
+        // variable itself to start the block later.
+        Entity* entity = owner != 0 && code == 0 ? world->GetEntity(owner) : nullptr;
+        if (entity != nullptr)
+            code = entity->FindVariableCode("_main", 0);
         if (owner == 0)
         {
             m.RaiseScriptError(ERROR_PARAMETER, "Script '%s' not found for add_task_code", code_name.CStr());
