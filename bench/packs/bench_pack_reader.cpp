@@ -4,6 +4,7 @@
 // manager, not of a resource's parser. The packs are written with the project's pack writer into a
 // temporary folder that is removed at the end.
 
+#include "bench/bench_rounds.h"
 #include "tests/support/neutral_world_services.h"
 #include "engine/host/packs/pack_manager.h"
 #include "engine/host/texts/text_registry.h"
@@ -75,6 +76,8 @@ std::string WriteBenchPack(const std::string& folder, const PackCase& c)
     return path;
 }
 
+const int kRounds = 11;
+
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -124,15 +127,18 @@ void Compare(const std::string& folder, const PackCase& c)
     const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
     std::vector<char> piece(128 * 1024);
     PlainRead(path, piece); // warms the page cache
-    // Rounds alternate between the two and each keeps its best round, so that a busy machine slows both
-    // alike.
-    double plain = 1e30;
-    double pack = 1e30;
-    for (int round = 0; round < 7; ++round)
+    PackRead(path, c.entries); // and the memory the reader takes
+    // Rounds alternate between the two, so that a busy machine slows both alike, and each gives the median of
+    // its rounds: a round that another process happened to interrupt moves neither figure.
+    std::vector<double> plainRounds;
+    std::vector<double> packRounds;
+    for (int round = 0; round < kRounds; ++round)
     {
-        plain = std::min(plain, PlainRead(path, piece));
-        pack = std::min(pack, PackRead(path, c.entries));
+        plainRounds.push_back(PlainRead(path, piece));
+        packRounds.push_back(PackRead(path, c.entries));
     }
+    const double plain = bench::Median(plainRounds);
+    const double pack = bench::Median(packRounds);
     std::printf("bench_pack_reader %-26s %8.1f MB, %6d entries\n", c.label, megabytes, c.entries);
     std::printf("  plain read (128 KB pieces)     %8.1f MB/s\n", megabytes / plain);
     std::printf("  PackManager::ReadPackFile      %8.1f MB/s\n", megabytes / pack);
@@ -144,6 +150,7 @@ void Compare(const std::string& folder, const PackCase& c)
 
 int main(int argc, char** argv)
 {
+    bench::KeepFreedMemory();
     // An argument keeps only the packs whose label holds it.
     const char* only = argc > 1 ? argv[1] : "";
     std::string pattern = (std::filesystem::temp_directory_path() / "velmoth-bench-XXXXXX").string();

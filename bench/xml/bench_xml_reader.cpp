@@ -2,6 +2,7 @@
 // text and build a tree that is released again inside the timed loop. pugixml's in-place mode (which may
 // destroy the text) is shown as well, for reference only.
 
+#include "bench/bench_rounds.h"
 #include "common/xml/xml_node.h"
 
 #include <pugixml.hpp>
@@ -83,6 +84,8 @@ int CountPeer(const pugi::xml_node& node)
     return count;
 }
 
+const int kRounds = 11;
+
 template <typename Parse> double SecondsPerParse(Parse parse, int repeats)
 {
     auto start = std::chrono::steady_clock::now();
@@ -130,17 +133,25 @@ void Compare(const char* label, const std::string& text, int repeats)
         document.load_buffer_inplace(scratch.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         sink = sink + (document.first_child() ? 1 : 0);
     };
-    // Rounds alternate between the readers and each keeps its best round, so that a busy machine slows both
-    // alike instead of whichever happened to run at the time.
-    double oursSeconds = 1e30;
-    double peerSeconds = 1e30;
-    double inPlaceSeconds = 1e30;
-    for (int round = 0; round < 9; ++round)
+    // One untimed round each warms the caches and the memory the readers take. Then rounds alternate between
+    // the readers, so that a busy machine slows both alike instead of whichever happened to run at the time,
+    // and each reader gives the median of its rounds: a round that another process interrupted moves neither
+    // figure.
+    SecondsPerParse(parseOurs, 1);
+    SecondsPerParse(parsePeer, 1);
+    SecondsPerParse(parsePeerInPlace, 1);
+    std::vector<double> oursRounds;
+    std::vector<double> peerRounds;
+    std::vector<double> inPlaceRounds;
+    for (int round = 0; round < kRounds; ++round)
     {
-        oursSeconds = std::min(oursSeconds, SecondsPerParse(parseOurs, repeats));
-        peerSeconds = std::min(peerSeconds, SecondsPerParse(parsePeer, repeats));
-        inPlaceSeconds = std::min(inPlaceSeconds, SecondsPerParse(parsePeerInPlace, repeats));
+        oursRounds.push_back(SecondsPerParse(parseOurs, repeats));
+        peerRounds.push_back(SecondsPerParse(parsePeer, repeats));
+        inPlaceRounds.push_back(SecondsPerParse(parsePeerInPlace, repeats));
     }
+    const double oursSeconds = bench::Median(oursRounds);
+    const double peerSeconds = bench::Median(peerRounds);
+    const double inPlaceSeconds = bench::Median(inPlaceRounds);
 
     const double oursRate = megabytes / oursSeconds;
     const double peerRate = megabytes / peerSeconds;
@@ -156,6 +167,7 @@ void Compare(const char* label, const std::string& text, int repeats)
 
 int main()
 {
+    bench::KeepFreedMemory();
     Compare("build-like", BuildLikeDocument(40000), 4);
     Compare("text-heavy", TextHeavyDocument(12000), 4);
     return 0;

@@ -178,73 +178,92 @@ inline uint8_t ClassOf(char c)
     return kClasses.of[static_cast<uint8_t>(c)];
 }
 
-// Bit i set for each of the 16 bytes at p that is "<", "&", extra, or has its top bit set (a possible lead
-// byte).
-inline unsigned SpecialBytes16(const char* p, char extra = '<')
+// How many of the 16 bytes at p (a character start) are plain: whole characters, none of them a "<" or an
+// "&", so that they are copied as they stand and the byte after them starts a character. A UTF-8 lead byte
+// (0xC2 up) swallows up to three bytes after it: it is only looked at when a "<" or "&" lies among those, or
+// when they would run past the sixteen bytes. So text in any language passes sixteen bytes at a time.
+inline unsigned PlainBytes16(const char* p)
 {
 #if defined(__SSE2__)
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i marks = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
-        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(extra)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(marks, bytes)));
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+    // Unsigned bytes >= 0xC2: the unsigned maximum with 0xC2 leaves them unchanged.
+    const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))), bytes)));
+    // The usual case on its own path: the caller's next load then depends on a predicted branch, not on the
+    // bytes just looked at.
+    if ((marks | leads) == 0)
+        return 16;
+    unsigned stops = marks | (leads & 0xE000u);
+    // Any byte that may be swallowed counts as swallowed, and the look starts at the first lead byte: that
+    // can only stop early, never let a swallowed "<" or "&" pass.
+    if ((marks & ((leads << 1) | (leads << 2) | (leads << 3))) != 0)
+        stops |= leads;
+    return stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
 #else
-    unsigned mask = 0;
-    for (unsigned i = 0; i < 16; ++i)
+    unsigned i = 0;
+    while (i < 16)
     {
         const char c = p[i];
-        if (c == '<' || c == '&' || c == extra || (static_cast<uint8_t>(c) & 0x80) != 0)
-            mask |= 1u << i;
+        if (c == '<' || c == '&')
+            return i;
+        const unsigned length = xml_chars::kLength[static_cast<uint8_t>(c)];
+        if (length <= 1)
+        {
+            ++i;
+            continue;
+        }
+        if (i + length > 16)
+            return i;
+        for (unsigned k = 1; k < length; ++k)
+        {
+            if (p[i + k] == '<' || p[i + k] == '&')
+                return i;
+        }
+        i += length;
     }
-    return mask;
+    return 16;
 #endif
 }
 
-// Steps over whole 16-byte blocks without a special byte (see SpecialBytes16), stopping at the first special
-// byte or where fewer than 16 bytes are left before end, the text's NUL.
-inline const char* SkipPlainBlocks(const char* p, const char* end, char extra = '<')
+// Steps over plain bytes (see PlainBytes16) sixteen at a time, stopping at the first byte that needs a look or
+// where fewer than 16 bytes are left before end, the text's NUL.
+inline const char* SkipPlainBlocks(const char* p, const char* end)
 {
     while (end - p >= 16)
     {
-        const unsigned special = SpecialBytes16(p, extra);
-        if (special != 0)
-            return p + __builtin_ctz(special);
+        const unsigned plain = PlainBytes16(p);
+        if (plain < 16)
+            return p + plain;
         p += 16;
     }
     return p;
 }
 
-// The first byte at or after p that ends a plain text token or starts a multi-byte character
-// (CLASS_TEXT_STOP, CLASS_LEAD); end is the text's NUL. Names are a few bytes long and most end at "=" or
-// white space: sixteen bytes are looked at in one go for the bytes below "!" (white space, NUL, other control
-// bytes), those with the top bit set, "<", ">", "=" and "/", and the byte found is then judged exactly.
-inline const char* SkipNameBytes(const char* p, const char* end)
+// The first byte at or after p whose class has one of the stop bits. The NUL has them all, so the scan never
+// passes the end of the text. Names and values are a few bytes long: a table look-up per byte, four to a
+// round, costs less than setting up a 16-byte compare whose result is then mostly a mispredicted length.
+template <uint8_t kStop> inline const char* SkipToClass(const char* p)
 {
-    for (;;)
+    for (;; p += 4)
     {
-#if defined(__SSE2__)
-        while (end - p >= 16)
-        {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // Signed: bytes from 0x80 up compare below "!" as well.
-            const __m128i low = _mm_cmplt_epi8(bytes, _mm_set1_epi8('!'));
-            const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('=')),
-                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('>'))),
-                                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
-                                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-            const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, marks)));
-            if (found != 0)
-            {
-                p += __builtin_ctz(found);
-                break;
-            }
-            p += 16;
-        }
-#endif
-        if (ClassOf(*p) & (CLASS_TEXT_STOP | CLASS_LEAD))
+        if (ClassOf(p[0]) & kStop)
             return p;
-        ++p;
+        if (ClassOf(p[1]) & kStop)
+            return p + 1;
+        if (ClassOf(p[2]) & kStop)
+            return p + 2;
+        if (ClassOf(p[3]) & kStop)
+            return p + 3;
     }
+}
+
+// The first byte at or after p that ends a plain text token or starts a multi-byte character
+// (CLASS_TEXT_STOP, CLASS_LEAD).
+inline const char* SkipNameBytes(const char* p)
+{
+    return SkipToClass<CLASS_TEXT_STOP | CLASS_LEAD>(p);
 }
 
 // The next "<" or NUL at a character start; end is the text's NUL. Sets *ampersand when an "&" was passed.
@@ -263,14 +282,14 @@ const char* ScanToTag(const char* p, const char* end, bool* ampersand)
 }
 
 // The closing quote of the quoted token opening at open (a quote), or null when a "<" or the NUL comes
-// first. end is the text's NUL. Sets *ampersand when an "&" lies between the quotes.
-inline const char* ScanQuoted(const char* open, const char* end, bool* ampersand)
+// first. Sets *ampersand when an "&" lies between the quotes.
+inline const char* ScanQuoted(const char* open, bool* ampersand)
 {
     const char quote = *open;
     const char* q = open + 1;
     for (;;)
     {
-        q = SkipPlainBlocks(q, end, quote);
+        q = SkipToClass<CLASS_QUOTE_STOP | CLASS_LEAD | CLASS_AMPERSAND>(q);
         const uint8_t b = ClassOf(*q);
         if (b & CLASS_LEAD)
             q = NextChar(q);
@@ -281,7 +300,7 @@ inline const char* ScanQuoted(const char* open, const char* end, bool* ampersand
         else
         {
             *ampersand = *ampersand || *q == '&';
-            ++q; // the other quote, an "&" or a byte above 0x7F that starts no sequence
+            ++q; // the other quote or an "&"
         }
     }
 }
@@ -300,6 +319,13 @@ int DigitValue(char c, unsigned base)
 // Reads the reference or entity at p (a "&") inside [p, end): its byte and its length in the text.
 bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
 {
+    // "&amp;", by far the most frequent, in one compare.
+    if (end - p >= 5 && std::memcmp(p + 1, "amp;", 4) == 0)
+    {
+        *character = '&';
+        *used = 5;
+        return true;
+    }
     if (p + 1 < end && p[1] == '#')
     {
         const char* q = p + 2;
@@ -340,14 +366,13 @@ bool ReadEntity(const char* p, const char* end, char* character, size_t* used)
     return false;
 }
 
-// Copies the 16 bytes at p to o and returns how many of them come before the first special one (see
-// SpecialBytes16): those are done; the rest are written again by whoever handles the special byte. pRoom
-// bytes may be read at p and oRoom written at o.
+// Copies the 16 bytes at p to o and returns how many of them are plain (see PlainBytes16): those are done; the
+// rest are written again by whoever handles the byte that needs a look. pRoom bytes may be read at p and oRoom
+// written at o.
 inline unsigned CopyPlainPrefix16(const char* p, size_t pRoom, char* o, size_t oRoom)
 {
-    const unsigned special = SpecialBytes16(p);
     XmlCopyBytes(o, oRoom, p, pRoom, 16);
-    return special != 0 ? static_cast<unsigned>(__builtin_ctz(special)) : 16;
+    return PlainBytes16(p);
 }
 
 // Decodes [begin, end) into out and returns the decoded length, or SIZE_MAX for an unknown entity. out has
@@ -371,10 +396,14 @@ size_t DecodeRange(const char* begin, const char* end, const char* textEnd, char
             const size_t left = static_cast<size_t>(end - p);
             if (plain >= left)
                 return static_cast<size_t>(o + left - out);
+            if (plain == 16)
+            {
+                o += 16;
+                p += 16;
+                continue;
+            }
             o += plain;
             p += plain;
-            if (plain == 16)
-                continue;
         }
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_AMPERSAND)
@@ -409,10 +438,14 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
         {
             const unsigned plain =
                 CopyPlainPrefix16(p, static_cast<size_t>(end - p), o, static_cast<size_t>(last - o));
+            if (plain == 16)
+            {
+                o += 16;
+                p += 16;
+                continue;
+            }
             o += plain;
             p += plain;
-            if (plain == 16)
-                continue;
         }
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_OUTSIDE_STOP)
@@ -620,7 +653,7 @@ __attribute__((always_inline)) inline XmlTokenKind Parser::NextToken()
     case '\'':
     {
         bool ampersand = false;
-        const char* close = ScanQuoted(start, end_, &ampersand);
+        const char* close = ScanQuoted(start, &ampersand);
         if (close != nullptr)
         {
             cur_ = close + 1;
@@ -655,7 +688,7 @@ XmlTokenKind Parser::ReadTextToken(const char* start)
     const char* q = NextChar(start);
     for (;;)
     {
-        q = SkipNameBytes(q, end_);
+        q = SkipNameBytes(q);
         const char b = *q;
         if (ClassOf(b) & CLASS_LEAD)
             q = NextChar(q);
@@ -863,11 +896,11 @@ Parser::TagEnd Parser::ReadPlainAttributes()
             break; // not the start of a plain name
         }
         // A name of plain bytes ended by "=" and directly followed by a quoted value.
-        const char* q = SkipNameBytes(p + 1, end_);
+        const char* q = SkipNameBytes(p + 1);
         if (*q != '=' || (q[1] != '"' && q[1] != '\''))
             break;
         bool ampersand = false;
-        const char* close = ScanQuoted(q + 1, end_, &ampersand);
+        const char* close = ScanQuoted(q + 1, &ampersand);
         if (close == nullptr)
             break;
         if (!AddPlainAttribute(p, static_cast<size_t>(q - p), q + 2, close, ampersand))

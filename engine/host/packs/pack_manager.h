@@ -71,7 +71,8 @@ class PackManager
   private:
     // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
     struct EntryBlock;
-    bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes,
+    // name_id: HashName of the entry's name.
+    bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes, uint32_t name_id,
                    EntryBlock& block);
     bool ReadPackOfName(const char* name, int pack_id);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;

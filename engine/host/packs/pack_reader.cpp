@@ -9,16 +9,10 @@
 #include "engine/host/packs/pack_manager.h"
 #include "platform/path.h"
 
+#include <climits>
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace
-{
-
-// Parameters of streamed (Efi) entries: where the data starts and which file holds it.
-
-} // namespace
 
 // The render core copies what it keeps of a block before loadResource returns, so one block serves every
 // entry of a pack: a fresh block for each entry would cost an allocation and, for large entries, a page
@@ -86,22 +80,50 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
         EngineLog(0, "PackResources: '%s' holds %llu of its %u entries", path,
                   static_cast<unsigned long long>(usable), count);
     }
-    std::vector<uint8_t> directory(static_cast<size_t>(usable * PACK_ENTRY_SIZE));
-    if (!directory.empty() && !source.ReadAt(PACK_COUNT_SIZE, directory.data(), directory.size()))
+    // Not zero-filled: the read fills every byte.
+    const size_t directory_size = static_cast<size_t>(usable * PACK_ENTRY_SIZE);
+    std::unique_ptr<uint8_t[]> directory(new (std::nothrow) uint8_t[directory_size]);
+    if (directory == nullptr && directory_size != 0)
+    {
+        EngineLog(0, "PackResources: '%s' skipped: out of memory", path);
+        return false;
+    }
+    if (directory_size != 0 && !source.ReadAt(PACK_COUNT_SIZE, directory.get(), directory_size))
     {
         EngineLog(0, "PackResources: '%s' has no directory", path);
         return false;
     }
+    // Each name is hashed once, up front: the look-up of an entry's resource can then ask for its index entry a
+    // few entries ahead, so that the entry's data streaming through the cache does not leave every look-up
+    // waiting on memory. Most entries in use are resources not known yet: room for them all at once.
+    std::vector<uint32_t> name_ids(static_cast<size_t>(usable), 0);
+    uint64_t in_use = 0;
+    for (uint64_t i = 0; i < usable; ++i)
+    {
+        const uint8_t* bytes = directory.get() + i * PACK_ENTRY_SIZE;
+        if (formats::ByteCursor(bytes, PACK_ENTRY_SIZE).readU32() != 0)
+        {
+            name_ids[static_cast<size_t>(i)] = HashName(DecodePackFileEntry(bytes).name);
+            ++in_use;
+        }
+    }
+    reserveResources(in_use < INT_MAX ? static_cast<int>(in_use) : INT_MAX);
+    const uint64_t kLookAhead = 8;
     EntryBlock block;
     for (uint64_t i = 0; i < usable; ++i)
     {
-        ReadEntry(source, path, pack_id, directory.data() + i * PACK_ENTRY_SIZE, block);
+        if (i + kLookAhead < usable)
+        {
+            expectResourceLookup(name_ids[static_cast<size_t>(i + kLookAhead)]);
+        }
+        ReadEntry(source, path, pack_id, directory.get() + i * PACK_ENTRY_SIZE, name_ids[static_cast<size_t>(i)],
+                  block);
     }
     return true;
 }
 
 bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes,
-                            EntryBlock& block)
+                            uint32_t name_id, EntryBlock& block)
 {
     const PackFileEntry entry = DecodePackFileEntry(bytes);
     if (entry.in_use == 0)
@@ -113,10 +135,11 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
         return false;
     }
-    ResourceHandle res = findResourceByHash(entry.type, HashName(entry.name));
+    // The look-up, the duplicate check and the index of a new resource all take the one id.
+    ResourceHandle res = findResourceByHash(entry.type, name_id);
     if (res == 0)
     {
-        res = addResource(entry.type, entry.name, 0);
+        res = addResourceWithHash(entry.type, entry.name, 0, name_id);
         if (res != 0)
         {
             // One class may serve two types (data and texts tables) and is made as the first: the entry says

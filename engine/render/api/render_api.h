@@ -75,6 +75,13 @@ bool loadResourcesFromDirectories(const char* directories);
 
 // Resources.
 ResourceHandle addResource(int type, const char* name, int flags);
+// addResource for a caller that already has the name's hash (Resource::computeNameHash of name).
+ResourceHandle addResourceWithHash(int type, const char* name, int flags, unsigned int nameHash);
+// Makes room for count more resources, so that adding them does not grow the list and its index over and
+// over.
+void reserveResources(int count);
+// A hint that a look-up of nameHash follows soon: its index entry is fetched into the cache meanwhile.
+void expectResourceLookup(unsigned int nameHash);
 ResourceHandle findResource(int type, const char* name);
 ResourceHandle findResourceByHash(int type, unsigned int nameHash);
 ResourceHandle findResourceByPackType(int packType, unsigned int nameHash);

@@ -32,6 +32,22 @@ ResourceHandle addResource(int type, const char* name, int flags)
     return gResourceManager->addResource(type, name, flags, true);
 }
 
+ResourceHandle addResourceWithHash(int type, const char* name, int flags, unsigned int nameHash)
+{
+    return gResourceManager->addResource(type, name, flags, true, nameHash);
+}
+
+void reserveResources(int count)
+{
+    if (count > 0)
+        gResourceManager->reserve(static_cast<size_t>(count));
+}
+
+void expectResourceLookup(unsigned int nameHash)
+{
+    gResourceManager->expectLookup(nameHash);
+}
+
 ResourceHandle findResource(int type, const char* name)
 {
     return handleOf(gResourceManager->findByName(type, name));
@@ -113,7 +129,7 @@ const char* getResourceName(ResourceHandle res)
 unsigned int getResourceNameHash(ResourceHandle res)
 {
     Resource* r = lookupResource(res);
-    return r != nullptr ? r->nameHash : 0;
+    return r != nullptr ? r->nameHash() : 0;
 }
 
 bool isResourceLoaded(ResourceHandle res)

@@ -6,7 +6,7 @@
 Resource::Resource(int type, const char* name, int flags)
     : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
       noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),
-      nameHash(computeNameHash(this->name.c_str()))
+      nameHash_(0), nameHashKnown_(false)
 {
 }
 
@@ -91,5 +91,5 @@ void Resource::unload()
 void Resource::setName(const char* newName)
 {
     name = newName != nullptr ? newName : "";
-    nameHash = computeNameHash(name.c_str());
+    nameHashKnown_ = false;
 }

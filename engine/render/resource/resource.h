@@ -42,6 +42,25 @@ class Resource
     void unload();
     void setName(const char* newName);
 
+    // computeNameHash of name. Worked out when first asked for, unless whoever created the resource already
+    // had it (a pack reader hashes each entry's name to look it up, and hashing it twice more would cost as
+    // much as the rest of a small entry).
+    uint32_t nameHash() const
+    {
+        if (!nameHashKnown_)
+        {
+            nameHash_ = computeNameHash(name.c_str());
+            nameHashKnown_ = true;
+        }
+        return nameHash_;
+    }
+    // hash must be computeNameHash of the current name.
+    void setKnownNameHash(uint32_t hash)
+    {
+        nameHash_ = hash;
+        nameHashKnown_ = true;
+    }
+
     std::string name;
     int handle;
     int flags;
@@ -52,7 +71,10 @@ class Resource
     uint8_t type;
     uint8_t packType;
     std::vector<uint8_t> packIds; // at most MAX_PACK_IDS, no terminator
-    uint32_t nameHash;
+
+  private:
+    mutable uint32_t nameHash_;
+    mutable bool nameHashKnown_;
 };
 
 // The resource as class T, or null when it is absent or of another class. Asking the object whether it serves

@@ -5,11 +5,13 @@ namespace
 const size_t kFirstRoom = 256;
 }
 
-void ResourceHashIndex::grow()
+void ResourceHashIndex::grow(size_t pairs)
 {
     std::vector<Pair> old;
     old.swap(pairs_);
-    const size_t room = old.empty() ? kFirstRoom : old.size() * 2;
+    size_t room = old.empty() ? kFirstRoom : old.size() * 2;
+    while (room < pairs * 2)
+        room *= 2;
     pairs_.assign(room, Pair{0, -1});
     mask_ = room - 1;
     shift_ = 32;
@@ -19,6 +21,13 @@ void ResourceHashIndex::grow()
     for (const Pair& pair : old)
         if (pair.slot >= 0)
             add(pair.hash, pair.slot);
+}
+
+void ResourceHashIndex::reserve(size_t count)
+{
+    // Kept at most half full.
+    if ((count_ + count) * 2 > pairs_.size())
+        grow(count_ + count);
 }
 
 void ResourceHashIndex::add(uint32_t hash, int slot)

@@ -13,8 +13,17 @@ class ResourceHashIndex
 {
   public:
     void add(uint32_t hash, int slot);
+    // Room for count more pairs without growing.
+    void reserve(size_t count);
     // Removes the pair if it is filed; nothing otherwise.
     void remove(uint32_t hash, int slot);
+
+    // Starts loading the pairs where a look-up of hash begins.
+    void prefetch(uint32_t hash) const
+    {
+        if (!pairs_.empty())
+            __builtin_prefetch(&pairs_[home(hash)]);
+    }
 
     // Calls visit(slot) for every slot filed under hash, in no particular order.
     template <typename Visit> void forEach(uint32_t hash, Visit visit) const
@@ -40,7 +49,8 @@ class ResourceHashIndex
 
     // Fibonacci hashing spreads names whose hashes share their low bits.
     size_t home(uint32_t hash) const { return static_cast<size_t>((hash * 2654435769u) >> shift_) & mask_; }
-    void grow();
+    // Doubles the table, or more until it has room for at least pairs pairs.
+    void grow(size_t pairs = 0);
 
     std::vector<Pair> pairs_;
     size_t count_ = 0;

@@ -78,7 +78,7 @@ int ResourceManager::insert(Resource* resource)
 
 void ResourceManager::index(Resource* resource)
 {
-    slotsByHash_.add(resource->nameHash, resource->handle - 1);
+    slotsByHash_.add(resource->nameHash(), resource->handle - 1);
 }
 
 void ResourceManager::unindex(Resource* resource, uint32_t nameHash)
@@ -108,12 +108,18 @@ bool ResourceManager::nameInUse(const std::string& name) const
 int ResourceManager::addResource(int type, const char* name, int flags, bool userCall)
 {
     const char* text = name != nullptr ? name : "";
+    return addResource(type, text, flags, userCall, Resource::computeNameHash(text));
+}
+
+int ResourceManager::addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash)
+{
+    const char* text = name != nullptr ? name : "";
     if (text[0] == '\0' || (userCall && std::strchr(text, ':') != nullptr))
     {
         queueDebug("Invalid name for added resource of type %i", type);
         return 0;
     }
-    if (Resource* res = findByName(type, text, Resource::computeNameHash(text)))
+    if (Resource* res = findByName(type, text, nameHash))
     {
         if (userCall)
             ++res->userRefs;
@@ -128,7 +134,16 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
     queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text);
     if (userCall)
         res->userRefs = 1;
+    // The factory keeps the name as given, so its hash is the one asked about.
+    if (res->name == text)
+        res->setKnownNameHash(nameHash);
     return insert(res);
+}
+
+void ResourceManager::reserve(size_t count)
+{
+    resources_.reserve(resources_.size() + count);
+    slotsByHash_.reserve(count);
 }
 
 int ResourceManager::addNonExistingResource(Resource* resource, bool userCall)
@@ -163,7 +178,7 @@ int ResourceManager::cloneResource(int source, const char* newName)
     copy->packIds = original->packIds;
     copy->name = text;
     copy->internalRefs = 0;
-    const uint32_t indexedHash = copy->nameHash;
+    const uint32_t indexedHash = copy->nameHash();
     const int handle = insert(copy);
     if (text.empty())
         copy->name = original->name + "|" + std::to_string(handle);
@@ -206,7 +221,7 @@ void ResourceManager::releaseUnusedResources()
         for (size_t i : unused)
         {
             queueInfo("Removed resource '%s'", resources_[i]->name.c_str());
-            unindex(resources_[i].get(), resources_[i]->nameHash);
+            unindex(resources_[i].get(), resources_[i]->nameHash());
             resources_[i].reset();
             emptySlots_.push(static_cast<int>(i));
         }

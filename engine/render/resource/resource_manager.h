@@ -47,6 +47,12 @@ class ResourceManager
     // A user call (from the API) counts a user reference and refuses names with ':'; internal calls (loaders
     // naming what they need) count nothing.
     int addResource(int type, const char* name, int flags, bool userCall);
+    // The same for a caller that already has Resource::computeNameHash of name.
+    int addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash);
+    // Room for count more resources in the list and the index.
+    void reserve(size_t count);
+    // Fetches the index entry of nameHash into the cache, for a look-up that follows soon.
+    void expectLookup(uint32_t nameHash) const { slotsByHash_.prefetch(nameHash); }
     // Takes ownership of resource; a refused one is deleted.
     int addNonExistingResource(Resource* resource, bool userCall);
     int cloneResource(int source, const char* newName);
