@@ -434,18 +434,19 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
     const char* p = start;
     for (;;)
     {
-        if (end - p >= 16 && last - o >= 16)
+        // The plain run up to the next byte that needs a look is found by reading alone and then copied in one
+        // go: the scan stays a chain of loads and compares, and the copy moves whole blocks.
+        const char* q = SkipPlainBlocks(p, end);
+        while (q < end && !(ClassOf(*q) & (CLASS_OUTSIDE_STOP | CLASS_AMPERSAND | CLASS_LEAD)))
+            ++q;
+        const size_t run = static_cast<size_t>(q - p);
+        if (run != 0)
         {
-            const unsigned plain =
-                CopyPlainPrefix16(p, static_cast<size_t>(end - p), o, static_cast<size_t>(last - o));
-            if (plain == 16)
-            {
-                o += 16;
-                p += 16;
-                continue;
-            }
-            o += plain;
-            p += plain;
+            if (static_cast<size_t>(last - o) < run)
+                return nullptr;
+            XmlCopyBytes(o, static_cast<size_t>(last - o), p, static_cast<size_t>(end - p) + 1, run);
+            o += run;
+            p = q;
         }
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_OUTSIDE_STOP)
