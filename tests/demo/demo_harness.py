@@ -610,17 +610,24 @@ class Game:
     def screenshot(self):
         """Ctrl+F7: the engine writes its last frame into Screenshots/; waits for the file to be closed."""
         folder = os.path.join(self.run, "Screenshots")
-        mark = len(self.notify.history)
+        mark = self.file_mark()
+        self.press("F7", "F7", held=[("ctrl", "LCONTROL")])
+        name = self.wait_written(folder, lambda name: name.endswith(".tga"), mark, "a screenshot in Screenshots/")
+        return read_tga(os.path.join(folder, name))
 
+    def file_mark(self):
+        """A mark in the file events seen, for waits that look at what was written after it."""
+        return len(self.notify.history)
+
+    def wait_written(self, folder, accept, mark, what):
+        """Waits until a file of the folder whose name accept takes has been written whole since the mark:
+        closed after writing, or moved into place (the engine replaces files through a temporary one)."""
         def written():
             for event_folder, name, mask in self.notify.history[mark:]:
-                if event_folder == folder and mask & IN_CLOSE_WRITE and name.endswith(".tga"):
+                if event_folder == folder and mask & (IN_CLOSE_WRITE | IN_MOVED_TO) and accept(name):
                     return name
             return None
-
-        self.press("F7", "F7", held=[("ctrl", "LCONTROL")])
-        name = self.notify.until(written, STEP_SECONDS, "a screenshot in Screenshots/")
-        return read_tga(os.path.join(folder, name))
+        return self.notify.until(written, STEP_SECONDS, what)
 
     def grab(self):
         """The window's picture as the X server holds it: for what the engine shows outside its main loop (a

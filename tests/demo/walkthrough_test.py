@@ -8,14 +8,18 @@ import os
 import re
 import sys
 
-from demo_harness import (STEP_SECONDS, brightness, check, find_window, menu_button, parse_arguments,
-                          read_save_header, rms, run_test, voice_pitch, window_geometry, xdotool)
+from demo_harness import (STEP_SECONDS, brightness, check, find_window, menu_button, parse_arguments, read_save_header,
+                          rms, run_test, voice_pitch, window_geometry, xdotool)
 
 # Dubbing voices: English lines are spoken near 200 Hz, Deutsch ones near 320 Hz.
 VOICE_PITCH = {"en": 200, "de": 320}
 PITCH_TOLERANCE = 40
 # A tenth of a second of the mix holds a voice when it is this much louder than the room alone.
 VOICED = 1.8
+# A point where a click hits nothing: above the rooms' back walls.
+NOTHING = (1012, 6)
+# Where the tells' label stands: the bottom of the design view.
+LABEL_BAND = (112, 600, 912, 768)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
@@ -47,6 +51,24 @@ class Walk:
         self.game.click_at(target)
         self.game.wait_log(line, 90)
         self.tell(key, language, mark, pitch)
+
+    def click_for_waiting_tell(self, target, line, key, language):
+        """Clicks a target whose tell waits for the player: its label shows at the bottom until a click on
+        nothing ends it; gives a grab of the window with the label up, and checks the dubbing's voice."""
+        game = self.game
+        mark = game.wave_position()
+        game.click_at(target)
+        game.wait_log(line, 90)
+        game.frames_drawn()
+        # A key would end the tell as a click does: the label is grabbed from the window, not by Ctrl+F7.
+        shot = game.grab()
+        done = "Demo: tell done %s.%s" % (key, language)
+        check(not game.log_lines(done), "the tell %s.%s waits for the player" % (key, language))
+        game.move_cursor(*NOTHING)
+        check(not game.log_lines(done), "the tell %s.%s still waits" % (key, language))
+        game.click()
+        self.tell(key, language, mark)
+        return shot
 
     def tell(self, key, language, mark, pitch=True):
         """A tell runs to its end (its dubbing's), and its dubbing sounded in the language's voice in the mix
@@ -119,7 +141,10 @@ class Walk:
 
         # The crate: its tell.
         game.begin_step()
-        self.click_for_tell("hall.crate", "Demo: crate", "hall.crate", "en")
+        before_tell = self.shot(rest)
+        self.crate_en = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "en")
+        check(self.crate_en.difference(before_tell, self.crate_en.box(*LABEL_BAND)) > CHANGED / 2,
+              "the crate's tell shows a label at the bottom")
 
         # The door is locked while the key lies on the floor.
         game.begin_step()
@@ -147,20 +172,35 @@ class Walk:
         if not MENU_ANSWERS:
             game.stop()
             return
-        # Deutsch from the menu: the next tell has another label and the higher voice.
+        # Deutsch from the menu: its button names the language now, and the next tell has another label and
+        # the higher voice.
         game.begin_step()
-        self.from_menu("menu.language", "Demo: language de")
-        self.click_for_tell("hall.crate", "Demo: crate", "hall.crate", "de")
+        self.open_menu()
+        english = self.shot(NOTHING)
+        game.click_at("menu.language")
+        game.wait_log("Demo: language de")
+        deutsch = self.shot(NOTHING)
+        caption = deutsch.around(self.spot["menu.language"], 60)
+        check(deutsch.difference(english, caption) > CHANGED, "the menu's language button names Deutsch")
+        self.close_menu()
+        crate_de = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "de")
+        check(crate_de.difference(self.crate_en, crate_de.box(*LABEL_BAND)) > CHANGED / 2,
+              "the Deutsch label differs from the English one")
 
-        # Save from the menu, then with F5: slot 0 with a thumbnail.
+        # Save from the menu (which closes it), then with F5: slot 0 with a thumbnail each time.
         game.begin_step()
-        self.from_menu("menu.save", "Demo: saved slot 0")
-        self.check_save()
+        self.open_menu()
+        mark = game.file_mark()
+        game.click_at("menu.save")
+        game.wait_log("Demo: menu closed")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save(mark)
         saved = self.shot(rest)
         game.begin_step()
+        mark = game.file_mark()
         game.press("F5", "F5")
         game.wait_log("Demo: saved slot 0")
-        self.check_save()
+        self.check_save(mark)
 
         # Through the door into the Garden.
         game.begin_step()
@@ -171,10 +211,11 @@ class Walk:
         red, green, blue = garden.mean(garden.whole())
         check(green > red and green > blue, "the Garden is green (%d %d %d)" % (red, green, blue))
 
-        # F8 loads slot 0: the Hall as saved, door open, key gone from the floor.
+        # F8 loads slot 0: the Hall as saved, the door open and the key gone from the floor.
         game.begin_step()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
+        game.wait_log("Demo: entered Hall")
         loaded = self.shot(rest)
         check(loaded.difference(garden, loaded.whole()) > CHANGED, "the load left the Garden")
         for name in ("hall.door", "hall.key"):
@@ -182,10 +223,13 @@ class Walk:
             check(loaded.difference(saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)" %
                   (name, loaded.difference(saved, box)))
 
-        # Through the door and the gate to the end; a click there quits.
+        # The loaded door is open: a click on it goes through at once. Then the gate and the end; a click
+        # there quits.
         game.begin_step()
         game.click_at("hall.door")
-        game.wait_log("Demo: entered Garden", 90)
+        game.wait_log("Demo: through the door", 90)
+        check(not game.log_lines("Demo: door locked"), "the loaded door is open")
+        game.wait_log("Demo: entered Garden")
         self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
         game.wait_log("Demo: entered End")
         end = self.shot()
@@ -195,15 +239,13 @@ class Walk:
         game.wait_log("Demo: the end")
         check(game.engine_status() == 0, "the engine ends with status 0")
 
-    def from_menu(self, button, line):
-        """Escape opens the game menu, a click on the button does its work, Escape closes the menu."""
-        game = self.game
-        game.press("Escape", "ESCAPE")
-        game.wait_log("Demo: menu open")
-        game.click_at(button)
-        game.wait_log(line)
-        game.press("Escape", "ESCAPE")
-        game.wait_log("Demo: menu closed")
+    def open_menu(self):
+        self.game.press("Escape", "ESCAPE")
+        self.game.wait_log("Demo: menu open")
+
+    def close_menu(self):
+        self.game.press("Escape", "ESCAPE")
+        self.game.wait_log("Demo: menu closed")
 
     def follows_cursor(self):
         """How much the regions round two points change when the cursor moves from one to the other (what is
@@ -213,10 +255,11 @@ class Walk:
         there = self.shot(two)
         return min(here.difference(there, here.around(one, 32)), here.difference(there, here.around(two, 32))), here
 
-    def check_save(self):
-        path = os.path.join(self.game.run, "saves", "Save0000.egs")
-        check(os.path.exists(path), "the save slot 0 is written as saves/Save0000.egs")
-        _title, width, height, pixels = read_save_header(path)
+    def check_save(self, mark):
+        """Slot 0 was written since the mark (of the file events seen) and carries a captured thumbnail."""
+        folder = os.path.join(self.game.run, "saves")
+        self.game.wait_written(folder, lambda name: name == "Save0000.egs", mark, "saves/Save0000.egs to be written")
+        _title, width, height, pixels = read_save_header(os.path.join(folder, "Save0000.egs"))
         check(width > 4 and height > 4, "the save carries a captured thumbnail, not %dx%d" % (width, height))
         check(any(pixels[i] for i in range(0, len(pixels), 4)), "the thumbnail is not black")
 
