@@ -2,14 +2,25 @@
 
 // What the benchmarks share in how they time: each comparison alternates rounds of ours and of its peer, so
 // that a busy machine slows both alike, and reports the median of each side's rounds, which a round that
-// another process happened to interrupt does not move.
+// another process happened to interrupt does not move. Rounds are timed on the calling thread's CPU clock
+// (user and system time): on a machine shared with other work, the time a round spends waiting for a
+// processor is no part of what it costs, and it is what made figures of the wall clock swing by half.
 
 #include <algorithm>
+#include <ctime>
 #include <malloc.h>
 #include <vector>
 
 namespace bench
 {
+
+// Seconds of CPU time the calling thread has used; only differences mean anything.
+inline double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 inline double Median(std::vector<double> values)
 {

@@ -14,7 +14,6 @@
 #include "tools/pack_writer/pack_writer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,14 +77,14 @@ std::string WriteBenchPack(const std::string& folder, const PackCase& c)
 
 const int kRounds = 11;
 
-double Seconds(std::chrono::steady_clock::time_point start)
+double Seconds(double start)
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::ThreadSeconds() - start;
 }
 
 double PlainRead(const std::string& path, std::vector<char>& piece)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::ThreadSeconds();
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         std::exit(1);
@@ -107,7 +106,7 @@ double PackRead(const std::string& path, int entries)
     {
         PackManager packs(&host, &texts, nullptr);
         BlockResource::terminators = 0;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = bench::ThreadSeconds();
         const bool read = packs.ReadPackFile(path.c_str(), 0);
         seconds = Seconds(start);
         if (!read || BlockResource::terminators != entries)

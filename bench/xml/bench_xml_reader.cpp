@@ -8,7 +8,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,15 +83,15 @@ int CountPeer(const pugi::xml_node& node)
     return count;
 }
 
-const int kRounds = 11;
+// One parse per round, many rounds: the finer the alternation, the less a burst of other work favours one side.
+const int kRounds = 31;
 
 template <typename Parse> double SecondsPerParse(Parse parse, int repeats)
 {
-    auto start = std::chrono::steady_clock::now();
+    const double start = bench::ThreadSeconds();
     for (int i = 0; i < repeats; ++i)
         parse();
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / repeats;
+    return (bench::ThreadSeconds() - start) / repeats;
 }
 
 void Compare(const char* label, const std::string& text, int repeats)
@@ -168,7 +167,7 @@ void Compare(const char* label, const std::string& text, int repeats)
 int main()
 {
     bench::KeepFreedMemory();
-    Compare("build-like", BuildLikeDocument(40000), 4);
-    Compare("text-heavy", TextHeavyDocument(12000), 4);
+    Compare("build-like", BuildLikeDocument(40000), 1);
+    Compare("text-heavy", TextHeavyDocument(12000), 1);
     return 0;
 }
