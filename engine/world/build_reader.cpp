@@ -49,17 +49,18 @@ bool BuildReader::Read(void* out, uint32_t n)
     {
         return true;
     }
-    std::memset(out, 0, n);
     if (data_ != nullptr)
     {
         if (cursor_.failed() || cursor_.remaining() < n)
         {
+            std::memset(out, 0, n);
             return false;
         }
         std::memcpy(out, cursor_.current(), n);
         cursor_.skip(n);
         return true;
     }
+    std::memset(out, 0, n);
     if (file_ != nullptr)
     {
         if (std::fread(out, 1, n, file_) == n)
@@ -146,13 +147,30 @@ bool BuildReader::ReadHeader()
     return true;
 }
 
+bool BuildReader::HasInMemory(uint32_t n) const
+{
+    return data_ != nullptr && !cursor_.failed() && cursor_.remaining() >= n;
+}
+
+// The fields of a build are read a few bytes at a time: in memory the cursor reads them itself, without the
+// general copy, and a short read fails as Read does (value 0, nothing consumed).
 bool BuildReader::ReadU8(uint8_t& value)
 {
+    if (HasInMemory(1))
+    {
+        value = cursor_.readU8();
+        return true;
+    }
     return Read(&value, 1);
 }
 
 bool BuildReader::ReadU16(uint16_t& value)
 {
+    if (HasInMemory(2))
+    {
+        value = cursor_.readU16();
+        return true;
+    }
     uint8_t bytes[2];
     const bool ok = Read(bytes, 2);
     value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -161,6 +179,11 @@ bool BuildReader::ReadU16(uint16_t& value)
 
 bool BuildReader::ReadU32(uint32_t& value)
 {
+    if (HasInMemory(4))
+    {
+        value = cursor_.readU32();
+        return true;
+    }
     uint8_t bytes[4];
     const bool ok = Read(bytes, 4);
     value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |

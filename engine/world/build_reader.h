@@ -72,6 +72,7 @@ class BuildReader
     bool ParseFileDirect(const EngineString& path);
 
   private:
+    bool HasInMemory(uint32_t n) const;
     bool ReadU8(uint8_t& value);
     bool ReadU16(uint16_t& value);
     bool ReadU32(uint32_t& value);

@@ -2,6 +2,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/world/entity.h"
+#include "engine/world/name_key.h"
 #include "engine/world/packed_value.h"
 #include "engine/world/variable_value.h"
 #include "engine/world/world.h"
@@ -45,8 +46,14 @@ ComponentType::ComponentType(World& world)
 
 ComponentType::ComponentType(World& world, const char* name, uint32_t kind_code) : ComponentType(world)
 {
-    name_.Assign(name);
+    SetName(name);
     kind_code_ = kind_code;
+}
+
+void ComponentType::SetName(const char* name)
+{
+    name_.Assign(name);
+    name_key_ = NameKey(name_.CStr());
 }
 
 ComponentType::~ComponentType()
@@ -114,6 +121,7 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
     }
     VariableDescriptor variable;
     variable.name.Assign(name);
+    variable.name_key = NameKey(variable.name.CStr());
     variable.type_word = type_word;
     variable.default_value.assign(IsArrayType(type) ? 16 : VariableSizeTable[type], 0);
     variable.offset = static_cast<uint16_t>(stride_);
@@ -150,9 +158,10 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
 
 uint32_t ComponentType::FindVariable(const char* name) const
 {
+    const uint32_t key = NameKey(name);
     for (size_t i = 0; i < variables_.size(); ++i)
     {
-        if (variables_[i].name == name)
+        if (variables_[i].name_key == key && variables_[i].name == name)
         {
             return static_cast<uint32_t>(i);
         }
@@ -208,12 +217,9 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
         return COMPONENT_NONE;
     }
     const uint32_t index = instance_count_;
-    std::vector<uint8_t> data(static_cast<size_t>(index + 1) * stride_, 0);
-    if (!data_.empty())
-    {
-        CopyBytes(data.data(), data_.data(), data_.size());
-    }
-    data_.swap(data);
+    // The block grows geometrically: a build adds thousands of instances of one kind, and a copy of the
+    // whole block per instance made loading quadratic. Pointers into it were never valid across a creation.
+    data_.resize(static_cast<size_t>(index + 1) * stride_, 0);
     ++instance_count_;
     ResizeChangedBitmap();
     uint8_t* instance = InstanceAt(index);

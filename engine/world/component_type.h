@@ -52,6 +52,7 @@ enum ComponentMessage
 struct VariableDescriptor
 {
     EngineString name; // names beginning with "@" are hidden: handlers keep render handles and state there
+    uint32_t name_key = 0; // NameKey(name)
     uint32_t type_word = 0; // bits 0-4 VariableType, bits 8-15 the value hint
     // The default in the packed layout: VariableSizeTable[type] bytes, 16 for an array (its header), 12 for
     // script code (the value all instances share). Owned strings and blocks are ValuePool ids.
@@ -80,7 +81,8 @@ class ComponentType
     virtual void OnMessage(int message, ComponentHandle handle, WorldEvent* event);
 
     const EngineString& GetName() const { return name_; }
-    void SetName(const char* name) { name_.Assign(name); }
+    void SetName(const char* name);
+    uint32_t GetNameKey() const { return name_key_; }
     uint32_t GetKindCode() const { return kind_code_; }
     uint32_t GetKindIndex() const { return kind_index_; }
     void SetKindIndex(uint32_t index) { kind_index_ = index; }
@@ -145,6 +147,7 @@ class ComponentType
 
     World& world_;
     EngineString name_;
+    uint32_t name_key_ = 0;
     std::vector<VariableDescriptor> variables_;
     std::vector<uint8_t> changed_;
     int32_t update_order_;

@@ -289,12 +289,17 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
         }
     }
     CorrectOffsets(ListStart(), offset, delta, 0);
-    std::vector<uint8_t> record(static_cast<size_t>(new_length), 0);
-    std::memcpy(record.data(), record_.data(), static_cast<size_t>(offset));
-    const int kept_from = delta < 0 ? offset - delta : offset;
-    std::memcpy(record.data() + offset + (delta > 0 ? delta : 0), record_.data() + kept_from,
-                static_cast<size_t>(length - kept_from));
-    record_.swap(record);
+    // Edited in place: the record keeps spare room, so a parent that gains thousands of children one by one
+    // (a build's scene root) moves only the bytes after the edit, not the whole record each time.
+    if (delta > 0)
+    {
+        record_.insert(record_.begin() + offset, static_cast<size_t>(delta), 0);
+    }
+    else if (delta < 0)
+    {
+        record_.erase(record_.begin() + offset, record_.begin() + (offset - delta));
+    }
+    record_.resize(static_cast<size_t>(new_length), 0);
     View().SetU16(LENGTH, static_cast<uint16_t>(new_length));
     return true;
 }

@@ -4,6 +4,8 @@
 #include "engine/host/core_render.h"
 #include "engine/host/keyboard_input.h"
 
+#include <algorithm>
+
 namespace
 {
 
@@ -85,6 +87,14 @@ void World::DestroyTree()
     destroying_tree_ = true;
     root_.reset();
     destroying_tree_ = false;
+    // Kept: only an entity that a handler created while the tree went (its handle names it still).
+    present_.erase(std::remove_if(present_.begin(), present_.end(),
+                                  [this](EntityHandle handle)
+                                  {
+                                      const Entity* entity = GetEntity(handle);
+                                      return entity == nullptr || entity->GetHandle() != handle;
+                                  }),
+                   present_.end());
     for (const std::unique_ptr<ComponentType>& kind : kinds_)
     {
         kind->DropDestroyedInstances();

@@ -206,6 +206,12 @@ void World::SweepEntities(int code)
 
 void World::RemovePresent(EntityHandle handle)
 {
+    if (destroying_tree_)
+    {
+        // The whole tree goes: erasing each entity from the front of the list moved all the rest every
+        // time. DestroyTree drops the entries of the entities that went in one pass afterwards.
+        return;
+    }
     auto found = std::find(present_.begin(), present_.end(), handle);
     if (found != present_.end())
     {

@@ -6,6 +6,7 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/world/component_kind_table.h"
 #include "engine/world/handlers/built_in_kinds.h"
+#include "engine/world/name_key.h"
 #include "engine/world/variable_value.h"
 
 #include <algorithm>
@@ -91,9 +92,10 @@ ComponentType* World::GetComponentType(uint32_t kind_index) const
 
 ComponentType* World::FindComponentType(const char* name) const
 {
+    const uint32_t key = NameKey(name);
     for (const std::unique_ptr<ComponentType>& kind : kinds_)
     {
-        if (kind->GetName() == name)
+        if (kind->GetNameKey() == key && kind->GetName() == name)
         {
             return kind.get();
         }

@@ -336,6 +336,62 @@ void ReadEntityPacks(const XmlNode& element, const Context& context)
     }
 }
 
+// The elements a build holds, told apart by their first letter before one comparison of the whole name:
+// every element of a build passes here, and a chain of comparisons cost more than applying most of them.
+enum BuildElement
+{
+    ELEMENT_UNKNOWN,
+    ELEMENT_ROOT,
+    ELEMENT_ENTITY,
+    ELEMENT_COMPONENT,
+    ELEMENT_ARRAY,
+    ELEMENT_VARIABLE,
+    ELEMENT_SCRIPT,
+    ELEMENT_RESOURCE,
+    ELEMENT_SYSTEM,
+    ELEMENT_PACK,
+    ELEMENT_ENTITY_PACKS,
+    ELEMENT_ENTITY_COMPONENTS,
+    ELEMENT_TEXTS_FILE,
+    ELEMENT_DATA_DIRECTORY,
+    ELEMENT_DUBBING_DIRECTORY,
+    ELEMENT_IGNORE_PACK_FILES,
+};
+
+BuildElement ElementOf(const char* name)
+{
+    struct Named
+    {
+        const char* name;
+        BuildElement element;
+    };
+    static const Named NAMES[] = {
+        {"Entity", ELEMENT_ENTITY},
+        {"Component", ELEMENT_COMPONENT},
+        {"Variable", ELEMENT_VARIABLE},
+        {"Array", ELEMENT_ARRAY},
+        {"Script", ELEMENT_SCRIPT},
+        {"Resource", ELEMENT_RESOURCE},
+        {"Root", ELEMENT_ROOT},
+        {"System", ELEMENT_SYSTEM},
+        {"Pack", ELEMENT_PACK},
+        {"EntityPacks", ELEMENT_ENTITY_PACKS},
+        {"EntityComponents", ELEMENT_ENTITY_COMPONENTS},
+        {"TextsFile", ELEMENT_TEXTS_FILE},
+        {"DataDirectory", ELEMENT_DATA_DIRECTORY},
+        {"DubbingDirectory", ELEMENT_DUBBING_DIRECTORY},
+        {"IgnorePackFiles", ELEMENT_IGNORE_PACK_FILES},
+    };
+    for (const Named& named : NAMES)
+    {
+        if (named.name[0] == name[0] && std::strcmp(named.name, name) == 0)
+        {
+            return named.element;
+        }
+    }
+    return ELEMENT_UNKNOWN;
+}
+
 void ReadElement(const XmlNode& element, const Context& context)
 {
     const char* name = element.GetName();
@@ -345,82 +401,81 @@ void ReadElement(const XmlNode& element, const Context& context)
     }
     World& world = context.world;
     const bool in_entity = context.GetEntity() != nullptr;
-    if (std::strcmp(name, "Root") == 0 && in_entity)
+    switch (ElementOf(name))
     {
-        const EntityHandle handle = context.entity;
-        context.GetEntity()->SetFlag(FLAG_PRESENT_INHERITED, false);
-        if (Entity* entity = world.GetEntity(handle))
+    case ELEMENT_ROOT:
+        if (in_entity)
         {
-            entity->SetFlag(FLAG_PRESENT_INHERITED, true);
+            const EntityHandle handle = context.entity;
+            context.GetEntity()->SetFlag(FLAG_PRESENT_INHERITED, false);
+            if (Entity* entity = world.GetEntity(handle))
+            {
+                entity->SetFlag(FLAG_PRESENT_INHERITED, true);
+            }
+            ReadChildren(element, Context{world, handle, nullptr});
         }
-        ReadChildren(element, Context{world, handle, nullptr});
-    }
-    else if (std::strcmp(name, "Entity") == 0 && in_entity)
-    {
+        break;
+    // These three read nothing without a current entity.
+    case ELEMENT_ENTITY:
         ReadEntity(element, context);
-    }
-    else if (std::strcmp(name, "Component") == 0 && in_entity)
-    {
+        break;
+    case ELEMENT_COMPONENT:
         ReadComponent(element, context);
-    }
-    else if (std::strcmp(name, "Array") == 0 && in_entity)
-    {
+        break;
+    case ELEMENT_ARRAY:
         ReadArray(element, context);
-    }
-    else if (std::strcmp(name, "Variable") == 0 && in_entity)
-    {
-        ReadEntityVariable(element, context);
-    }
-    else if (std::strcmp(name, "Variable") == 0 && context.kind != nullptr)
-    {
-        ReadKindVariable(element, context);
-    }
-    else if (std::strcmp(name, "Script") == 0)
-    {
+        break;
+    case ELEMENT_VARIABLE:
+        if (in_entity)
+        {
+            ReadEntityVariable(element, context);
+        }
+        else if (context.kind != nullptr)
+        {
+            ReadKindVariable(element, context);
+        }
+        break;
+    case ELEMENT_SCRIPT:
         ReadScript(element, context);
-    }
-    else if (std::strcmp(name, "Resource") == 0)
-    {
+        break;
+    case ELEMENT_RESOURCE:
         ReadResource(element, context);
-    }
-    else if (std::strcmp(name, "System") == 0)
-    {
+        break;
+    case ELEMENT_SYSTEM:
         ReadSystem(element, context);
-    }
-    else if (std::strcmp(name, "Pack") == 0)
+        break;
+    case ELEMENT_PACK:
     {
         const uint32_t index = FindOrAddPack(*world.GetCore(), element.GetAttributeOr("name", "Noname"));
         if (Pack* pack = world.GetCore()->GetPack(index))
         {
             pack->from_file = XmlBoolean(element.GetAttributeOr("use_pack", "false")) ? 1 : 0;
         }
+        break;
     }
-    else if (std::strcmp(name, "EntityPacks") == 0)
-    {
+    case ELEMENT_ENTITY_PACKS:
         ReadEntityPacks(element, context);
-    }
-    else if (std::strcmp(name, "EntityComponents") == 0)
-    {
+        break;
+    case ELEMENT_ENTITY_COMPONENTS:
         if (Entity* entity = EntityAtPath(world, element.GetAttributeOr("path", "###_###")))
         {
             ReadChildren(element, Context{world, entity->GetHandle(), nullptr});
         }
-    }
-    else if (std::strcmp(name, "TextsFile") == 0)
-    {
+        break;
+    case ELEMENT_TEXTS_FILE:
         world.SetTextsFile(element.GetAttributeOr("filename", ""));
-    }
-    else if (std::strcmp(name, "DataDirectory") == 0)
-    {
+        break;
+    case ELEMENT_DATA_DIRECTORY:
         world.SetGameFolder(element.GetAttributeOr("directory", ""));
-    }
-    else if (std::strcmp(name, "DubbingDirectory") == 0)
-    {
+        break;
+    case ELEMENT_DUBBING_DIRECTORY:
         world.SetDubbingFolder(element.GetAttributeOr("directory", ""));
-    }
-    else if (std::strcmp(name, "IgnorePackFiles") == 0)
-    {
+        break;
+    case ELEMENT_IGNORE_PACK_FILES:
         world.GetCore()->SetIgnorePackFiles(XmlBoolean(element.GetAttributeOr("value", "false")));
+        break;
+    case ELEMENT_UNKNOWN:
+        break;
     }
 }
 

@@ -57,12 +57,24 @@ void KindHandler::OnMessage(int message, ComponentHandle handle, WorldEvent* eve
 
 uint16_t KindHandler::FieldOffset(const char* name) const
 {
+    for (uint32_t i = 0; i < field_cache_count_; ++i)
+    {
+        const FieldCacheEntry& entry = field_cache_[i];
+        if (entry.name == name)
+        {
+            return GetVariable(entry.variable)->offset;
+        }
+    }
     const uint32_t index = FindVariable(name);
     const VariableDescriptor* variable = GetVariable(index);
     if (variable == nullptr)
     {
         EngineLog(0, "Kind %s has no variable %s", GetName().CStr(), name);
         return NO_FIELD;
+    }
+    if (field_cache_count_ < MAX_KIND_VARIABLES)
+    {
+        field_cache_[field_cache_count_++] = FieldCacheEntry{name, index};
     }
     return variable->offset;
 }

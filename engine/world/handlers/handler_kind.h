@@ -7,9 +7,9 @@
 // (which sets the bit) marks the instance for the next frame; the accessors below write in place and mark
 // nothing.
 //
-// Instance fields are found by variable name at each access (a kind has at most 32 variables; the offsets
-// follow from the kind's declaration order) and read and written with memcpy through the packed-value
-// helpers.
+// Instance fields are named by variable name at each access (a kind has at most 32 variables; the offsets
+// follow from the kind's declaration order), found once per name text, and read and written with memcpy
+// through the packed-value helpers.
 
 #include "engine/world/component_type.h"
 
@@ -71,4 +71,16 @@ class KindHandler : public ComponentType
     void WriteText(uint8_t* data, const char* name, const EngineString& text) const;
     // An entity_id variable's handle.
     EntityHandle ReadEntity(const uint8_t* data, const char* name) const;
+
+  private:
+    // The handlers name their fields with constant texts, the same at every access and thousands of times
+    // while a build is presented: the variables found are kept by the text's address. A kind's variables
+    // only ever grow, so a variable once found keeps its index.
+    struct FieldCacheEntry
+    {
+        const char* name;
+        uint32_t variable;
+    };
+    mutable FieldCacheEntry field_cache_[MAX_KIND_VARIABLES] = {};
+    mutable uint32_t field_cache_count_ = 0;
 };
