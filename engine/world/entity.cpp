@@ -10,6 +10,11 @@
 
 using namespace entity_layout;
 
+namespace
+{
+const size_t RECORD_ROOM = 64;
+}
+
 Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), node_(0)
 {
     size_t name_length = name ? std::strlen(name) : 0;
@@ -19,6 +24,9 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
         name_length = MAX_NAME_LENGTH;
     }
     const size_t length = HEADER_SIZE + name_length;
+    // Room for what a build usually gives an entity next (components, packs, a few attributes), taken in one
+    // allocation instead of one per growth.
+    record_.reserve(length + RECORD_ROOM);
     record_.assign(length, 0);
     RecordView view = View();
     view.SetU16(PARENT, parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0);
