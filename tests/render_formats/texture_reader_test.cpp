@@ -48,6 +48,14 @@ void expectDecoded(const Bytes& bytes, uint32_t width, const Bytes& rgba)
     EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), rgba.data(), rgba.size()));
 }
 
+// A binary PNM file: its text header, then its samples.
+Bytes pnm(const char* header, const Bytes& samples)
+{
+    Bytes bytes(header, header + std::strlen(header));
+    bytes.insert(bytes.end(), samples.begin(), samples.end());
+    return bytes;
+}
+
 } // namespace
 
 TEST(EimHeader, VersionsAndLengths)
@@ -453,17 +461,36 @@ TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
     // The decoder misreads PNM samples of 16 bits (a maximum value above 255) and reads past its buffer when
     // it widens them to RGBA; with 8-bit samples, grey repeats into red, green and blue, and texels are
     // opaque.
-    auto pnm = [](const char* header, const Bytes& samples)
-    {
-        Bytes bytes(header, header + std::strlen(header));
-        bytes.insert(bytes.end(), samples.begin(), samples.end());
-        return bytes;
-    };
     expectRefused(pnm("P5\n2 1\n65535\n", {0x12, 0x34, 0xFF, 0x00}), "Invalid image format (16-bit PNM)");
     expectRefused(pnm("P6\n1 1\n256\n", {0xAB, 0x00, 0x01, 0x00, 0x00, 0xFF}),
                   "Invalid image format (16-bit PNM)");
     expectDecoded(pnm("P5\n2 1\n255\n", {0x12, 0xFF}), 2, {0x12, 0x12, 0x12, 255, 0xFF, 0xFF, 0xFF, 255});
     expectDecoded(pnm("P6\n1 1\n255\n", {0xAB, 0x01, 0x7F}), 1, {0xAB, 0x01, 0x7F, 255});
+}
+
+TEST(TextureFile, PnmHeaderNumbersBeyondTheirRangeAreRefusedUndecoded)
+{
+    // The decoder adds up header digits in an int without a bound: ten digits overflow it. Numbers are
+    // judged by their value, so a long run of leading zeros or digits in a comment still decode.
+    const struct
+    {
+        const char* header;
+        const char* message;
+    } refused[] = {
+        {"P6\n99999999999 1\n255\n", "Invalid image format (image too large)"},
+        {"P5\n2\n2552955295\n2\n255", "Invalid image format (image too large)"},
+        {"P5 16385 1 255\n", "Invalid image format (image too large)"},
+        {"P5\n8192\n8193\n255\n", "Invalid image format (image too large)"},
+        {"P5\n1 1\n99999999999999999999999\n", "Invalid image format (PNM maximum value out of range)"},
+        {"P6\n1 1\n65536\n", "Invalid image format (PNM maximum value out of range)"},
+    };
+    for (const auto& test : refused)
+    {
+        SCOPED_TRACE(test.header);
+        expectRefused(pnm(test.header, Bytes(8, 0x40)), test.message);
+    }
+    expectDecoded(pnm("P5\n# 99999999999 wide\n0000000000002 1\n00000000000255\n", {0x12, 0xFF}), 2,
+                  {0x12, 0x12, 0x12, 255, 0xFF, 0xFF, 0xFF, 255});
 }
 
 TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)

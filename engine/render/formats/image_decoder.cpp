@@ -64,13 +64,91 @@ bool tooLarge(const uint8_t* data, int length)
            static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
 }
 
-// A PNM image with 16-bit samples (a maximum value above 255). The decoder reads their bytes in the wrong
-// order, and asked for four channels it widens them as if they were 8-bit samples and then narrows the
-// result, reading past its buffer. Such images are refused; 8-bit PNM images decode soundly.
-bool isSixteenBitPnm(const uint8_t* data, int length)
+// The three numbers of a binary PNM header ("P5" grey, "P6" RGB), read the way the decoder reads them. The
+// decoder adds up their digits in an int without a bound, so ten digits overflow it (undefined behaviour,
+// and a negative or wrapped size after it); here each number stops growing past a ceiling far above any
+// size or sample range we accept, so the header is judged before the decoder sees it.
+struct PnmHeader
 {
-    return length >= 2 && data[0] == 'P' && (data[1] == '5' || data[1] == '6') &&
-           stbi_is_16_bit_from_memory(data, length);
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t maxValue = 0;
+};
+
+class PnmHeaderScanner
+{
+  public:
+    PnmHeaderScanner(const uint8_t* data, uint64_t size) : cursor_(data, size) {}
+
+    // False when the data is no binary PNM.
+    bool read(PnmHeader& header)
+    {
+        const uint8_t p = cursor_.readU8();
+        const uint8_t type = cursor_.readU8();
+        if (p != 'P' || (type != '5' && type != '6'))
+            return false;
+        current_ = cursor_.readU8();
+        header.width = nextNumber();
+        header.height = nextNumber();
+        header.maxValue = nextNumber();
+        return true;
+    }
+
+  private:
+    static const uint64_t kCeiling = 1ull << 32;
+
+    static bool isSpace(uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    // Like the decoder: the last byte of the data is looked at but never taken into a number, and a comment
+    // runs from "#" to the end of its line.
+    bool atEnd() const { return cursor_.remaining() == 0; }
+
+    uint64_t nextNumber()
+    {
+        for (;;)
+        {
+            while (!atEnd() && isSpace(current_))
+                current_ = cursor_.readU8();
+            if (atEnd() || current_ != '#')
+                break;
+            while (!atEnd() && current_ != '\n' && current_ != '\r')
+                current_ = cursor_.readU8();
+        }
+        uint64_t value = 0;
+        while (!atEnd() && current_ >= '0' && current_ <= '9')
+        {
+            if (value < kCeiling)
+                value = value * 10 + (current_ - '0');
+            current_ = cursor_.readU8();
+        }
+        return value;
+    }
+
+    ByteCursor cursor_;
+    uint8_t current_ = 0;
+};
+
+// Why a binary PNM header is refused before decoding, or null when the decoder may read it. Sizes beyond
+// what we accept, and maximum values beyond 16 bits, are refused however many digits they are written with.
+// 16-bit samples (a maximum value above 255) are refused too: the decoder reads their bytes in the wrong
+// order, and asked for four channels it widens them as if they were 8-bit samples and then narrows the
+// result, reading past its buffer. 8-bit PNM images decode soundly.
+const char* pnmRefusal(const uint8_t* data, uint64_t size)
+{
+    PnmHeader header;
+    if (!PnmHeaderScanner(data, size).read(header))
+        return nullptr;
+    if (header.width > static_cast<uint64_t>(kLargestSide) ||
+        header.height > static_cast<uint64_t>(kLargestSide) || header.width * header.height > kLargestTexels)
+        return "image too large";
+    if (header.maxValue > 65535)
+        return "PNM maximum value out of range";
+    if (header.maxValue > 255)
+        return "16-bit PNM";
+    return nullptr;
 }
 
 // Whether a TGA image's data cannot hold its texels. The decoder fills on past the end of the data, so a
@@ -108,14 +186,15 @@ bool decodeImage(const uint8_t* data, uint64_t size, DecodedImage& image, Format
     if (!data || size > static_cast<uint64_t>(INT_MAX))
         return decodeFailed("image too large", error);
     const int length = static_cast<int>(size);
+    // Before any call into the decoder: its own header reading is what overflows.
+    if (const char* refusal = pnmRefusal(data, size))
+        return decodeFailed(refusal, error);
     if (tooLarge(data, length))
         return decodeFailed("image too large", error);
     if (pngChunkBeyondData(data, size))
         return decodeFailed("PNG chunk beyond the data", error);
     if (tgaCutShort(data, size))
         return decodeFailed("TGA data shorter than its texels", error);
-    if (isSixteenBitPnm(data, length))
-        return decodeFailed("16-bit PNM", error);
     int width = 0;
     int height = 0;
     int channels = 0;
