@@ -523,6 +523,10 @@ TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)
     const std::string cut = "Invalid image format (TGA data shorter than its texels)";
     expectRefused(tga(10, 4098, 8192, {0x81, 2, 0x30, 1, 1, 2, 3, 4, 5, 6, 0}), cut);
     expectRefused(tga(2, 2, 2, Bytes(11, 7)), cut);
+    // A header cut short before its last byte, whose missing bytes the decoder takes for zeros.
+    Bytes header = tga(2, 12832, 3597, {});
+    header.resize(17);
+    expectRefused(header, cut);
     // Whole images decode: blue, green, red in the file; one run of two texels.
     expectDecoded(tga(2, 2, 1, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}), 2,
                   {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255});

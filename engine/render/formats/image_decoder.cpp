@@ -159,11 +159,15 @@ const char* pnmRefusal(const uint8_t* data, uint64_t size)
 bool tgaCutShort(const uint8_t* data, uint64_t size)
 {
     const int kHeaderSize = 18;
-    if (size < kHeaderSize || data[1] > 1)
+    if (size < 3 || data[1] > 1)
         return false;
     const uint8_t type = data[2];
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
         return false;
+    // The decoder reads the missing bytes of a header cut short as zeros and still makes the texels it
+    // names: 17 bytes named 12832 x 3597 texels.
+    if (size < kHeaderSize)
+        return true;
     const uint64_t paletteBytes =
         data[1] == 1 ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7u) / 8u) : 0;
     const uint64_t start = kHeaderSize + uint64_t(data[0]) + paletteBytes;
