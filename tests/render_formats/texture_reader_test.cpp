@@ -48,6 +48,28 @@ void expectDecoded(const Bytes& bytes, uint32_t width, const Bytes& rgba)
     EXPECT_EQ(0, std::memcmp(file.levelBytes(file.levels[0]), rgba.data(), rgba.size()));
 }
 
+// A 24-bit BMP file of the given size (negative heights store rows top to bottom), then its texel bytes.
+Bytes bmp(int32_t width, int32_t height, const Bytes& texels)
+{
+    Bytes bytes = {'B', 'M'};
+    auto put32 = [&bytes](uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(value >> shift));
+    };
+    put32(54 + uint32_t(texels.size())); // file size
+    put32(0);                            // reserved
+    put32(54);                           // where the texels start
+    put32(40);                           // info header size
+    put32(uint32_t(width));
+    put32(uint32_t(height));
+    put32(1 | 24 << 16); // planes, bits per texel
+    for (int field = 0; field < 6; ++field)
+        put32(0); // no compression, sizes and palette counts left to the reader
+    bytes.insert(bytes.end(), texels.begin(), texels.end());
+    return bytes;
+}
+
 // A binary PNM file: its text header, then its samples.
 Bytes pnm(const char* header, const Bytes& samples)
 {
@@ -468,7 +490,7 @@ TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
     expectDecoded(pnm("P6\n1 1\n255\n", {0xAB, 0x01, 0x7F}), 1, {0xAB, 0x01, 0x7F, 255});
 }
 
-TEST(TextureFile, PnmHeaderNumbersBeyondTheirRangeAreRefusedUndecoded)
+TEST(TextureFile, PnmImagesWithHeaderNumbersBeyondTheirRangeOrTooFewSamplesAreRefusedUndecoded)
 {
     // The decoder adds up header digits in an int without a bound: ten digits overflow it. Numbers are
     // judged by their value, so a long run of leading zeros or digits in a comment still decode.
@@ -483,6 +505,9 @@ TEST(TextureFile, PnmHeaderNumbersBeyondTheirRangeAreRefusedUndecoded)
         {"P5\n8192\n8193\n255\n", "Invalid image format (image too large)"},
         {"P5\n1 1\n99999999999999999999999\n", "Invalid image format (PNM maximum value out of range)"},
         {"P6\n1 1\n65536\n", "Invalid image format (PNM maximum value out of range)"},
+        // Samples cut short, which the decoder would hand out as its unfilled buffer.
+        {"P5\n4 4\n255\n", "Invalid image format (PNM data shorter than its samples)"},
+        {"P6 2 2 255\n", "Invalid image format (PNM data shorter than its samples)"},
     };
     for (const auto& test : refused)
     {
@@ -531,4 +556,18 @@ TEST(TextureFile, TgaImagesWhoseDataCannotHoldTheirTexelsAreRefusedUndecoded)
     expectDecoded(tga(2, 2, 1, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}), 2,
                   {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255});
     expectDecoded(tga(10, 2, 1, {0x81, 0x30, 0x20, 0x10}), 2, {0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30, 255});
+}
+
+TEST(TextureFile, BmpImagesWhoseDataCannotHoldTheirRowsAreRefusedUndecoded)
+{
+    // The decoder reads zeros past the end of the data and makes every texel the header names. Rows are
+    // padded to four bytes; a last row without its padding still decodes.
+    const std::string cut = "Invalid image format (BMP data shorter than its texels)";
+    expectRefused(bmp(4098, 13842, {1}), cut);
+    expectRefused(bmp(2, -2, Bytes(13, 7)), cut);
+    Bytes header = bmp(2, 1, {});
+    header.resize(30);
+    expectRefused(header, cut);
+    expectDecoded(bmp(2, -2, {0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0, 0, 1, 2, 3, 4, 5, 6}), 2,
+                  {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255, 3, 2, 1, 255, 6, 5, 4, 255});
 }

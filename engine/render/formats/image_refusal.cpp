@@ -1,0 +1,246 @@
+#include "engine/render/formats/image_refusal.h"
+
+#include "engine/host/base/byte_cursor.h"
+
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+
+namespace formats
+{
+
+namespace
+{
+// A header of a few bytes can name a size of hundreds of megabytes, which the decoder would allocate and fill
+// for seconds (a run-length TGA fills on past the end of its data). No GL takes a side beyond 16384, and a
+// game's texture stays far below 64 million texels (256 MB of RGBA8).
+const int kLargestSide = 16384;
+const uint64_t kLargestTexels = 64ull * 1024 * 1024;
+
+// Whether a PNG's chunks claim more bytes than the data holds. The decoder grows its buffer to the length a
+// chunk claims before it reads the chunk: a chunk header of 12 bytes claiming 1.5 GB got 1.5 GB.
+bool pngChunkBeyondData(const uint8_t* data, uint64_t size)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0)
+        return false;
+    ByteCursor cursor(data, size);
+    cursor.skip(sizeof(kSignature));
+    // Length, type, the data and its CRC; what follows the last complete chunk header is left to the decoder.
+    while (cursor.remaining() >= 12)
+    {
+        const uint32_t length = cursor.readU32BigEndian();
+        const uint32_t type = cursor.readU32BigEndian();
+        if (length > cursor.remaining() - 4)
+            return true;
+        cursor.skip(static_cast<uint64_t>(length) + 4);
+        if (type == 0x49454E44) // "IEND"
+            break;
+    }
+    return false;
+}
+
+bool tooLarge(const uint8_t* data, uint64_t size)
+{
+    // The decoder counts bytes in an int.
+    if (size > static_cast<uint64_t>(INT_MAX))
+        return true;
+    const int length = static_cast<int>(size);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data, length, &width, &height, &channels))
+        return false; // the decoder then reports why it cannot read the image
+    // A BMP stored top to bottom reports its height negative; the decoder takes its magnitude.
+    if (height < 0 && height > INT_MIN && data[0] == 'B' && data[1] == 'M')
+        height = -height;
+    return width > kLargestSide || height > kLargestSide ||
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) > kLargestTexels;
+}
+
+// The three numbers of a binary PNM header ("P5" grey, "P6" RGB), read the way the decoder reads them. The
+// decoder adds up their digits in an int without a bound, so ten digits overflow it (undefined behaviour,
+// and a negative or wrapped size after it); here each number stops growing past a ceiling far above any
+// size or sample range we accept, so the header is judged before the decoder sees it.
+struct PnmHeader
+{
+    uint64_t channels = 0;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t maxValue = 0;
+    uint64_t samplesAvailable = 0; // bytes after the header
+};
+
+class PnmHeaderScanner
+{
+  public:
+    PnmHeaderScanner(const uint8_t* data, uint64_t size) : cursor_(data, size) {}
+
+    // False when the data is no binary PNM.
+    bool read(PnmHeader& header)
+    {
+        const uint8_t p = cursor_.readU8();
+        const uint8_t type = cursor_.readU8();
+        if (p != 'P' || (type != '5' && type != '6'))
+            return false;
+        header.channels = type == '6' ? 3 : 1;
+        current_ = cursor_.readU8();
+        header.width = nextNumber();
+        header.height = nextNumber();
+        header.maxValue = nextNumber();
+        // The byte that ended the maximum value has been taken; the samples follow it.
+        header.samplesAvailable = cursor_.remaining();
+        return true;
+    }
+
+  private:
+    static const uint64_t kCeiling = 1ull << 32;
+
+    static bool isSpace(uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    // Like the decoder: the last byte of the data is looked at but never taken into a number, and a comment
+    // runs from "#" to the end of its line.
+    bool atEnd() const { return cursor_.remaining() == 0; }
+
+    uint64_t nextNumber()
+    {
+        for (;;)
+        {
+            while (!atEnd() && isSpace(current_))
+                current_ = cursor_.readU8();
+            if (atEnd() || current_ != '#')
+                break;
+            while (!atEnd() && current_ != '\n' && current_ != '\r')
+                current_ = cursor_.readU8();
+        }
+        uint64_t value = 0;
+        while (!atEnd() && current_ >= '0' && current_ <= '9')
+        {
+            if (value < kCeiling)
+                value = value * 10 + (current_ - '0');
+            current_ = cursor_.readU8();
+        }
+        return value;
+    }
+
+    ByteCursor cursor_;
+    uint8_t current_ = 0;
+};
+
+// Why a binary PNM image is refused before decoding, or null when the decoder may read it. Sizes beyond
+// what we accept, and maximum values beyond 16 bits, are refused however many digits they are written with.
+// 16-bit samples (a maximum value above 255) are refused too: the decoder reads their bytes in the wrong
+// order, and asked for four channels it widens them as if they were 8-bit samples and then narrows the
+// result, reading past its buffer. 8-bit PNM images decode soundly.
+const char* pnmRefusal(const uint8_t* data, uint64_t size)
+{
+    PnmHeader header;
+    if (!PnmHeaderScanner(data, size).read(header))
+        return nullptr;
+    if (header.width > static_cast<uint64_t>(kLargestSide) ||
+        header.height > static_cast<uint64_t>(kLargestSide) || header.width * header.height > kLargestTexels)
+        return "image too large";
+    if (header.maxValue > 65535)
+        return "PNM maximum value out of range";
+    if (header.maxValue > 255)
+        return "16-bit PNM";
+    // The decoder hands out its buffer unfilled when the samples are cut short.
+    if (header.width * header.height * header.channels > header.samplesAvailable)
+        return "PNM data shorter than its samples";
+    return nullptr;
+}
+
+// Whether a TGA image's data cannot hold its texels. The decoder fills on past the end of the data, so a
+// header of a few bytes within the size limits still names millions of texels for it to make: 29 bytes of
+// run-length TGA named 4098 x 8192. A run-length packet (a count byte and one pixel) gives at most 128
+// texels; uncompressed texels take their pixel bytes each. Files with another format's signature never
+// have a second byte of 0 or 1, so they are never taken for TGA here.
+bool tgaCutShort(const uint8_t* data, uint64_t size)
+{
+    const int kHeaderSize = 18;
+    if (size < 3 || data[1] > 1)
+        return false;
+    const uint8_t type = data[2];
+    if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11)
+        return false;
+    // The decoder reads the missing bytes of a header cut short as zeros and still makes the texels it
+    // names: 17 bytes named 12832 x 3597 texels.
+    if (size < kHeaderSize)
+        return true;
+    const uint64_t paletteBytes =
+        data[1] == 1 ? uint64_t(data[5] | (data[6] << 8)) * ((data[7] + 7u) / 8u) : 0;
+    const uint64_t start = kHeaderSize + uint64_t(data[0]) + paletteBytes;
+    const uint64_t available = size > start ? size - start : 0;
+    const uint64_t texels = uint64_t(data[12] | (data[13] << 8)) * uint64_t(data[14] | (data[15] << 8));
+    const uint64_t pixelBytes = (data[16] + 7u) / 8u;
+    if (pixelBytes == 0)
+        return false; // the decoder refuses such a depth itself
+    if (type >= 9)
+        return texels > (available + pixelBytes) / (1 + pixelBytes) * 128;
+    return texels * pixelBytes > available;
+}
+
+// Whether a BMP image's data cannot hold its rows of texels, or its header is cut short. The decoder reads
+// zeros past the end of the data and makes every texel the header names: 55 bytes named 4098 x 13842. Rows
+// are padded to four bytes; the last row's padding may be missing. The palette before the texels is counted
+// as data, which only lets more through.
+bool bmpCutShort(const uint8_t* data, uint64_t size)
+{
+    const uint64_t kFileHeaderSize = 14;
+    if (size < 2 || data[0] != 'B' || data[1] != 'M')
+        return false;
+    ByteCursor cursor(data, size);
+    cursor.skip(kFileHeaderSize);
+    const uint32_t infoSize = cursor.readU32();
+    if (infoSize != 12 && infoSize != 40 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return false; // a kind the decoder refuses itself
+    if (size < kFileHeaderSize + infoSize)
+        return true;
+    uint64_t width = 0;
+    uint64_t height = 0;
+    if (infoSize == 12)
+    {
+        width = cursor.readU16();
+        height = cursor.readU16();
+    }
+    else
+    {
+        width = cursor.readU32();
+        // Negative for rows stored top to bottom.
+        const int64_t signedHeight = static_cast<int32_t>(cursor.readU32());
+        height = static_cast<uint64_t>(signedHeight < 0 ? -signedHeight : signedHeight);
+    }
+    cursor.skip(2); // planes
+    const uint64_t bitsPerTexel = cursor.readU16();
+    // Sizes the decoder refuses itself, or that are refused as too large, need no count of their bytes.
+    if (width == 0 || height == 0 || width > static_cast<uint64_t>(kLargestSide) ||
+        height > static_cast<uint64_t>(kLargestSide))
+        return false;
+    const uint64_t rowBytes = (width * bitsPerTexel + 31) / 32 * 4;
+    const uint64_t lastRowBytes = (width * bitsPerTexel + 7) / 8;
+    return rowBytes * (height - 1) + lastRowBytes > size - (kFileHeaderSize + infoSize);
+}
+
+} // namespace
+
+const char* imageRefusal(const uint8_t* data, uint64_t size)
+{
+    // Before any call into the decoder: its own PNM header reading is what overflows.
+    if (const char* refusal = pnmRefusal(data, size))
+        return refusal;
+    if (tooLarge(data, size))
+        return "image too large";
+    if (pngChunkBeyondData(data, size))
+        return "PNG chunk beyond the data";
+    if (tgaCutShort(data, size))
+        return "TGA data shorter than its texels";
+    if (bmpCutShort(data, size))
+        return "BMP data shorter than its texels";
+    return nullptr;
+}
+
+} // namespace formats
