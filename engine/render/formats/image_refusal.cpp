@@ -225,13 +225,103 @@ bool bmpCutShort(const uint8_t* data, uint64_t size)
     return rowBytes * (height - 1) + lastRowBytes > size - (kFileHeaderSize + infoSize);
 }
 
+// JPEG markers, and the data of a scan after its header. In that data a 0xFF byte is followed by 0x00
+// (a data byte) or a restart marker; any other marker ends it. Returns where the next marker's 0xFF lies.
+const uint8_t kJpegStartOfImage = 0xD8;
+const uint8_t kJpegEndOfImage = 0xD9;
+const uint8_t kJpegStartOfScan = 0xDA;
+const uint8_t kJpegHuffmanTables = 0xC4;
+
+bool isJpegRestart(uint8_t marker)
+{
+    return marker >= 0xD0 && marker <= 0xD7;
+}
+
+uint64_t pastJpegScanData(const uint8_t* data, uint64_t size, uint64_t at)
+{
+    while (at < size)
+    {
+        if (data[at] != 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        uint64_t next = at;
+        while (next < size && data[next] == 0xFF)
+            ++next;
+        if (next < size && data[next] != 0x00 && !isJpegRestart(data[next]))
+            return at;
+        at = next + 1;
+    }
+    return size;
+}
+
+// Whether a Huffman tables segment, read the way the decoder reads it (past its length, and zeros past the
+// end of the data), has a table of more than 256 codes.
+bool jpegTableBeyond256Codes(const uint8_t* data, uint64_t size, uint64_t at, uint64_t length)
+{
+    auto byteAt = [data, size](uint64_t i) -> uint64_t { return i < size ? data[i] : 0; };
+    int64_t left = static_cast<int64_t>(length) - 2;
+    while (left > 0)
+    {
+        ++at; // table class and number
+        uint64_t codes = 0;
+        for (int bits = 0; bits < 16; ++bits)
+            codes += byteAt(at++);
+        if (codes > 256)
+            return true;
+        at += codes;
+        left -= static_cast<int64_t>(17 + codes);
+    }
+    return false;
+}
+
+// Whether a JPEG defines a Huffman table of more than 256 codes. The decoder keeps a table's code sizes and
+// values in arrays of 257 and 256 entries and writes as many entries as its sixteen counts add up to (up to
+// 4080), over the fields behind them. Every tables segment the decoder can meet is looked at: the segments
+// are walked by their lengths, bytes between them skipped as the decoder skips them, and each scan's data
+// passed over up to the marker that ends it (progressive images define tables between their scans).
+bool jpegHuffmanTableTooLarge(const uint8_t* data, uint64_t size)
+{
+    if (size < 2 || data[0] != 0xFF || data[1] != kJpegStartOfImage)
+        return false;
+    uint64_t at = 2;
+    while (at < size)
+    {
+        if (data[at] != 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        while (at < size && data[at] == 0xFF)
+            ++at;
+        if (at >= size)
+            break;
+        const uint8_t marker = data[at++];
+        if (marker == kJpegEndOfImage)
+            break;
+        if (marker == 0x00 || marker == 0x01 || marker == kJpegStartOfImage || isJpegRestart(marker))
+            continue; // markers without a length
+        const uint64_t length =
+            (at < size ? uint64_t(data[at]) << 8 : 0) | (at + 1 < size ? data[at + 1] : 0);
+        if (marker == kJpegHuffmanTables && jpegTableBeyond256Codes(data, size, at + 2, length))
+            return true;
+        at += length; // the length counts its own two bytes
+        if (marker == kJpegStartOfScan)
+            at = pastJpegScanData(data, size, at);
+    }
+    return false;
+}
+
 } // namespace
 
 const char* imageRefusal(const uint8_t* data, uint64_t size)
 {
-    // Before any call into the decoder: its own PNM header reading is what overflows.
+    // Before any call into the decoder: its own reading of PNM headers and JPEG tables is what overflows.
     if (const char* refusal = pnmRefusal(data, size))
         return refusal;
+    if (jpegHuffmanTableTooLarge(data, size))
+        return "JPEG Huffman table of more than 256 codes";
     if (tooLarge(data, size))
         return "image too large";
     if (pngChunkBeyondData(data, size))
