@@ -595,6 +595,10 @@ TEST(TextureFile, JpegHuffmanTablesOfMoreThan256CodesAreRefusedUndecoded)
     Bytes afterScan = kSmallJpeg;
     afterScan.insert(afterScan.end() - 2, wideTables.begin(), wideTables.end());
     expectRefused(afterScan, wide);
+    // Fill bytes before the start marker are skipped like those before any other.
+    Bytes filled = counts;
+    filled.insert(filled.begin(), 5, 0xFF);
+    expectRefused(filled, wide);
 
     // The same bytes inside a comment are only its text; the image decodes to its colour.
     Bytes comment = kSmallJpeg;

@@ -283,9 +283,13 @@ bool jpegTableBeyond256Codes(const uint8_t* data, uint64_t size, uint64_t at, ui
 // passed over up to the marker that ends it (progressive images define tables between their scans).
 bool jpegHuffmanTableTooLarge(const uint8_t* data, uint64_t size)
 {
-    if (size < 2 || data[0] != 0xFF || data[1] != kJpegStartOfImage)
+    // The decoder takes any number of 0xFF fill bytes before a marker, the first one too.
+    uint64_t at = 0;
+    while (at < size && data[at] == 0xFF)
+        ++at;
+    if (at == 0 || at >= size || data[at] != kJpegStartOfImage)
         return false;
-    uint64_t at = 2;
+    ++at;
     while (at < size)
     {
         if (data[at] != 0xFF)
