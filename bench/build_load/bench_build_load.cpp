@@ -1,7 +1,9 @@
 // One run, same build: pugixml's parse of the XML text, our XML build reader (parse and apply into the
 // World), and the binary twin through the build reader. Each load starts from an emptied world and is timed
-// without the silent frames, which do not depend on the form. Prints the two ratios.
+// without the silent frames, which do not depend on the form. Each side reports its median round on the
+// thread's CPU clock. Prints the two ratios.
 
+#include "bench/bench_rounds.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/entity.h"
 #include "engine/world/world.h"
@@ -12,7 +14,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +24,7 @@ namespace
 {
 
 const int ENTITIES = 10000;
-const int ROUNDS = 5;
+const int ROUNDS = 7;
 
 std::string TenThousandEntities()
 {
@@ -46,28 +47,29 @@ std::string TenThousandEntities()
     return text;
 }
 
-template <typename Run> double BestSeconds(Run run)
+// The median of the rounds, each on the thread's CPU clock (bench_rounds.h): a busy machine moves neither.
+template <typename Run> double MedianSeconds(Run run)
 {
-    double best = 1e9;
+    std::vector<double> rounds;
     for (int round = 0; round < ROUNDS; ++round)
     {
-        const double seconds = run();
-        best = std::min(best, seconds);
+        rounds.push_back(run());
     }
-    return best;
+    return bench::Median(rounds);
 }
 
 template <typename Work> double Timed(Work work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::ThreadSeconds();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::ThreadSeconds() - start;
 }
 
 } // namespace
 
 int main()
 {
+    bench::KeepFreedMemory();
     // The World's render core needs a current GL context: a hidden window's.
     if (!glfwInit())
     {
@@ -106,7 +108,7 @@ int main()
 
     World world(nullptr, 64, 64, 2, "", "DataPC", 1, "packs/Loading.eim");
     size_t peer_nodes = 0;
-    const double peer = BestSeconds(
+    const double peer = MedianSeconds(
         [&]
         {
             return Timed(
@@ -138,9 +140,9 @@ int main()
                 world.ResolveEntityIds();
             });
     };
-    const double ours_xml = BestSeconds([&] { return load(false); });
+    const double ours_xml = MedianSeconds([&] { return load(false); });
     const uint32_t xml_children = world.GetRoot()->GetChildCount();
-    const double ours_binary = BestSeconds([&] { return load(true); });
+    const double ours_binary = MedianSeconds([&] { return load(true); });
     const uint32_t binary_children = world.GetRoot()->GetChildCount();
 
     std::printf("bench_build_load %d entities: XML %.2f MB, binary %.2f MB (children %u / %u, peer %zu)\n",
