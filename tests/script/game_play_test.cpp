@@ -63,6 +63,24 @@ TEST_F(GamePlayTest, EnteringASceneRunsItsHandlersOnce)
     EXPECT_EQ(std::string(shell_->CurrentSceneName().CStr()), "Hall");
 }
 
+TEST_F(GamePlayTest, LeavingASceneForAnotherRunsOnlyTheNewScenesHandlers)
+{
+    const std::string main = ".name hall \"Hall\"\npush_var8 hall\nrun_scene\nend\n";
+    // The Hall goes on to the Garden a frame after it was entered.
+    const std::string hall = ".kind handler\n.literal t \"Hall RUN\"\n.name garden \"Garden\"\n"
+                             "on RUN\npush_string t\nprint 1\nyield\npush_var8 garden\nrun_scene\nend\nend_on\nend\n";
+    ASSERT_TRUE(LoadGame(main, Scene("Hall", "<Entity name=\"Crate\">\n" + ScriptElement("_main", PrintingRun("Crate")) +
+                                                 "\n</Entity>\n" + ScriptElement("_main", hall) + "\n") +
+                                   Scene("Garden", ScriptElement("_main", PrintingRun("Garden")) + "\n")));
+    world_->Play(false);
+    Frames(12);
+    const std::vector<std::string> lines = ScriptLines();
+    EXPECT_EQ(std::string(shell_->CurrentSceneName().CStr()), "Garden");
+    EXPECT_EQ(Count(lines, "Hall RUN"), 1);
+    EXPECT_EQ(Count(lines, "Crate RUN"), 1);
+    EXPECT_EQ(Count(lines, "Garden RUN"), 1);
+}
+
 TEST_F(GamePlayTest, ATaskCodeBlockStartedByAClickHandlerRunsWhenDue)
 {
     const std::string main = ".name hall \"Hall\"\npush_var8 hall\nrun_scene\nend\n";
