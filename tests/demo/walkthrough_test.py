@@ -23,9 +23,9 @@ LABEL_BAND = (112, 600, 912, 768)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
-# The game's menu does not take clicks on its buttons yet (a click on Language changes nothing): until it does,
-# the walkthrough ends after the door has opened.
-MENU_ANSWERS = False
+# The open door takes no click yet (it swings out of the doorway where its click target lies): until it does,
+# the walkthrough ends after the saves.
+GARDEN_REACHABLE = False
 
 
 def numbers(line, prefix):
@@ -169,9 +169,6 @@ class Walk:
         check(with_key.difference(without_key, cursor) > CHANGED,
               "the key's icon leaves the cursor once used (change %.1f)" % with_key.difference(without_key, cursor))
 
-        if not MENU_ANSWERS:
-            game.stop()
-            return
         # Deutsch from the menu: its button names the language now, and the next tell has another label and
         # the higher voice.
         game.begin_step()
@@ -202,6 +199,9 @@ class Walk:
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
 
+        if not GARDEN_REACHABLE:
+            game.stop()
+            return
         # Through the door into the Garden.
         game.begin_step()
         game.click_at("hall.door")
@@ -215,7 +215,6 @@ class Walk:
         game.begin_step()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
-        game.wait_log("Demo: entered Hall")
         loaded = self.shot(rest)
         check(loaded.difference(garden, loaded.whole()) > CHANGED, "the load left the Garden")
         for name in ("hall.door", "hall.key"):
