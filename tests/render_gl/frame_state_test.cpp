@@ -46,7 +46,7 @@ TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
 
     EXPECT_EQ(renderer->currentSurface, nullptr);
     EXPECT_EQ(boundInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
-    EXPECT_EQ(renderer->currentShader, nullptr);
+    EXPECT_EQ(renderer->boundShader(), nullptr);
     EXPECT_EQ(boundInteger(GL_CURRENT_PROGRAM), 0);
     EXPECT_EQ(boundInteger(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));

@@ -21,7 +21,7 @@ TEST(RendererState, FieldsThePassesReadStartInitialised)
         EXPECT_EQ(split.m[0] + split.m[5] + split.m[10] + split.m[15], 4.0f);
     EXPECT_EQ(renderer.currentStageLink, nullptr);
     EXPECT_EQ(renderer.currentCamera, nullptr);
-    EXPECT_EQ(renderer.currentShader, nullptr);
+    EXPECT_EQ(renderer.boundShader(), nullptr);
     EXPECT_EQ(renderer.currentSurface, nullptr);
     EXPECT_EQ(renderer.bindStamp, 1u);
     EXPECT_FLOAT_EQ(renderer.fogColor.x, 0.7f);

@@ -146,7 +146,7 @@ TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
     {
         gl::UseProgram(colorShader.program);
         renderer->useShaderVariant(c.variant, c.keepFixedFunction);
-        EXPECT_EQ(renderer->currentShader, c.current);
+        EXPECT_EQ(renderer->boundShader(), c.current);
         GLint current = -1;
         glGetIntegerv(GL_CURRENT_PROGRAM, &current);
         EXPECT_EQ(static_cast<GLuint>(current), c.program);

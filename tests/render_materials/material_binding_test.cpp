@@ -646,7 +646,7 @@ TEST_F(MaterialBindingTest, BindingTheCurrentMaterialIgnoresContextAndFixedFunct
     EXPECT_TRUE(renderer->setMaterial(mat, "ADD", false));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), program);
-    EXPECT_EQ(renderer->currentMaterial, mat);
+    EXPECT_EQ(renderer->boundMaterial(), mat);
 }
 
 TEST_F(MaterialBindingTest, FailedBindingsLeaveNoMaterialCurrent)
@@ -675,8 +675,8 @@ TEST_F(MaterialBindingTest, FailedBindingsLeaveNoMaterialCurrent)
         SCOPED_TRACE(item.name);
         renderer->setMaterial(nullptr, "", false);
         EXPECT_FALSE(renderer->setMaterial(item.material, item.context, false));
-        EXPECT_EQ(renderer->currentMaterial, nullptr);
-        EXPECT_EQ(renderer->currentShader, nullptr);
+        EXPECT_EQ(renderer->boundMaterial(), nullptr);
+        EXPECT_EQ(renderer->boundShader(), nullptr);
         // The next binding of the same material runs in full.
         glEnable(GL_BLEND);
         EXPECT_TRUE(renderer->setMaterial(mat, "REPLACE", false));
@@ -694,8 +694,8 @@ TEST_F(MaterialBindingTest, NullMaterialResetsTheDrawingState)
     glEnable(GL_LIGHTING);
     glEnable(GL_ALPHA_TEST);
     EXPECT_FALSE(renderer->setMaterial(nullptr, "ADD", false));
-    EXPECT_EQ(renderer->currentMaterial, nullptr);
-    EXPECT_EQ(renderer->currentShader, nullptr);
+    EXPECT_EQ(renderer->boundMaterial(), nullptr);
+    EXPECT_EQ(renderer->boundShader(), nullptr);
     for (GLenum off : {GL_BLEND, GL_ALPHA_TEST, GL_TEXTURE_2D, GL_LIGHTING})
         EXPECT_FALSE(glIsEnabled(off)) << off;
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -728,7 +728,7 @@ TEST_F(MaterialBindingTest, FixedFunctionFlagBindsStateAndTexturesWithoutTheProg
 
     ASSERT_TRUE(renderer->setMaterial(mat, "FIXED", true));
     EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0);
-    EXPECT_EQ(renderer->currentShader->program, static_cast<unsigned>(program));
+    EXPECT_EQ(renderer->boundShader()->program, static_cast<unsigned>(program));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
@@ -765,7 +765,7 @@ TEST_F(MaterialBindingTest, ReleasedMaterialIsNoLongerCurrent)
     ASSERT_TRUE(renderer->setMaterial(mat, "REPLACE", false));
     renderer->currentStageLink = mat;
     unloadResource(mat->handle);
-    EXPECT_EQ(renderer->currentMaterial, nullptr);
+    EXPECT_EQ(renderer->boundMaterial(), nullptr);
     EXPECT_EQ(renderer->currentStageLink, nullptr);
 }
 

@@ -202,7 +202,7 @@ TEST_F(ShaderGlTest, UnloadingDeletesThePrograms)
     const unsigned program = ambient->program;
     ASSERT_TRUE(gl::IsProgram(program));
     renderer->useShaderVariant(ambient, false);
-    ASSERT_EQ(renderer->currentShader, ambient);
+    ASSERT_EQ(renderer->boundShader(), ambient);
 
     ASSERT_TRUE(unloadResource(findResource(RESOURCE_SHADER, "shaders\\model.esh")));
     renderer->useShaderVariant(nullptr, false);
@@ -217,7 +217,7 @@ TEST_F(ShaderGlTest, AnUnloadedShaderLeavesTheRendererNoCombinationOfIt)
     ShaderResource* shader = shaderNamed("shaders\\model.esh");
     renderer->useShaderVariant(shader->getCombination(shader->findContext("AMBIENT"), 0), false);
     ASSERT_TRUE(unloadResource(findResource(RESOURCE_SHADER, "shaders\\model.esh")));
-    EXPECT_EQ(renderer->currentShader, nullptr);
+    EXPECT_EQ(renderer->boundShader(), nullptr);
 }
 
 TEST_F(ShaderGlTest, CompilingACombinationMakesTheNextBindingUseItsProgramAgain)
@@ -235,5 +235,5 @@ TEST_F(ShaderGlTest, CompilingACombinationMakesTheNextBindingUseItsProgramAgain)
     GLint inUse = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &inUse);
     EXPECT_EQ(static_cast<unsigned>(inUse), fresh->program);
-    EXPECT_EQ(renderer->currentShader, nullptr);
+    EXPECT_EQ(renderer->boundShader(), nullptr);
 }

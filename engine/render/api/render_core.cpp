@@ -135,6 +135,9 @@ bool initRenderCore(int shaderLevel)
     }
     gInitialised = true;
     createModules(true);
+    // The renderer keeps what it has bound and draws with; the managers tell it what goes.
+    gResourceManager->setReleaseListener(gRenderer);
+    gSceneManager->setReleaseListener(gRenderer);
     if (!gRenderer->initialize(shaderLevel))
         return false;
     return registerTypesAndExtensions();

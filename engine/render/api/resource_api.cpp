@@ -167,7 +167,7 @@ bool unloadResource(ResourceHandle res)
     Resource* r = checkResource(res, "unloadResource");
     if (r == nullptr)
         return false;
-    r->unload();
+    gResourceManager->unload(*r);
     return true;
 }
 

@@ -191,7 +191,7 @@ void Renderer::restoreFrameState()
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    currentShader = nullptr;
+    currentShader_ = nullptr;
     if (glFeatureLevel >= 20)
     {
         gl::UseProgram(0);

@@ -4,8 +4,10 @@
 // share: what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings,
 // occlusion-set slots, the overlay, billboard and spot lists, the environment, the shadow-map target and two
 // built-in shader variants. The render core's module init constructs it and calls initialize once; the passes
-// read and write the members directly.
+// read and write the members directly, except the binding cache (the material and combination last bound),
+// which only the binding itself changes and which the managers empty through forget.
 
+#include "engine/render/core/release_listener.h"
 #include "engine/render/device/render_device.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
@@ -82,7 +84,7 @@ extern const char* const occlusionShaderFragmentSource;
 void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                       const Frustum* secondFrustum, int order, int occlusionSet);
 
-class Renderer : public RenderDevice
+class Renderer : public RenderDevice, public ReleaseListener
 {
   public:
     Renderer();
@@ -94,6 +96,17 @@ class Renderer : public RenderDevice
     bool initialize(int shaderLevel);
     // Stores the viewport and re-binds the current surface so that it takes effect at once.
     void setOutputViewport(int x, int y, int width, int height) override;
+
+    // A resource or node is going (the managers call these before it is released or deleted): nothing kept
+    // here may go on naming it. A material, texture, shader or code resource empties the binding cache, since
+    // the bound material draws from all of them; a pipeline takes its targets out of the sampler bindings.
+    void forget(const Resource& resource) override;
+    void forget(const SceneNode& node) override;
+
+    // The binding cache: the material and the combination the last binding made current (null when none is,
+    // or when what they drew from went).
+    MaterialResource* boundMaterial() const { return currentMaterial_; }
+    ShaderVariant* boundShader() const { return currentShader_; }
 
     void setDefaultGLState();
     // Compiles and links one combination (below level 20 only marks it present).
@@ -274,8 +287,6 @@ class Renderer : public RenderDevice
     MaterialResource* currentStageLink = nullptr;
     CameraNode* currentCamera = nullptr;
     LightNode* currentLight = nullptr;
-    MaterialResource* currentMaterial = nullptr;
-    ShaderVariant* currentShader = nullptr;
     PipelineRenderTarget* currentTarget = nullptr;
     unsigned bindStamp = 1;
 
@@ -298,6 +309,9 @@ class Renderer : public RenderDevice
     std::vector<float> particleColors;    // four per vertex
 
   private:
+    MaterialResource* currentMaterial_ = nullptr;
+    ShaderVariant* currentShader_ = nullptr;
+
     bool applyMaterialLevel(MaterialResource* material, const char* contextName, ShaderResource* shader,
                             bool fixedFunction, ShaderContext* context, bool topLevel);
     void setContextRenderState(const ShaderContext& context, const MaterialResource& material,
@@ -308,7 +322,7 @@ class Renderer : public RenderDevice
 
     // The materials of the binding being applied, outermost first.
     std::vector<const MaterialResource*> materialChain_;
-    // Whether setMaterial last made currentShader current without its program.
+    // Whether setMaterial last made currentShader_ current without its program.
     bool currentShaderFixedFunction_ = false;
 
     void makeBlankShadowTexture();

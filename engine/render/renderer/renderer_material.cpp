@@ -96,8 +96,8 @@ bool Renderer::setMaterial(MaterialResource* material, const char* contextName, 
 {
     if (material == nullptr)
     {
-        currentMaterial = nullptr;
-        currentShader = nullptr;
+        currentMaterial_ = nullptr;
+        currentShader_ = nullptr;
         glDisable(GL_BLEND);
         glDisable(GL_ALPHA_TEST);
         glDisable(GL_TEXTURE_2D);
@@ -110,13 +110,13 @@ bool Renderer::setMaterial(MaterialResource* material, const char* contextName, 
     }
     // Intended: only the material is compared, so asking for the bound material in another context or with
     // another fixedFunction value keeps what is bound.
-    if (currentShader != nullptr && material == currentMaterial)
+    if (currentShader_ != nullptr && material == currentMaterial_)
         return true;
-    currentMaterial = material;
+    currentMaterial_ = material;
     if (setMaterialRec(material, contextName, nullptr, fixedFunction, nullptr))
         return true;
-    currentMaterial = nullptr;
-    currentShader = nullptr;
+    currentMaterial_ = nullptr;
+    currentShader_ = nullptr;
     return false;
 }
 
@@ -137,16 +137,16 @@ bool Renderer::setMaterialRec(MaterialResource* material, const char* contextNam
         ShaderVariant* combination = shader->getCombination(context, material->flagMask);
         // The same combination asked for the other way (with or without its program) is switched as well:
         // a fixed-function draw must not run through the program a shader-path binding left in use.
-        if (combination != currentShader || fixedFunction != currentShaderFixedFunction_)
+        if (combination != currentShader_ || fixedFunction != currentShaderFixedFunction_)
         {
             useShaderVariant(combination, fixedFunction);
             currentShaderFixedFunction_ = fixedFunction;
         }
-        if (currentShader == nullptr)
+        if (currentShader_ == nullptr)
             return false;
         setContextRenderState(*context, *material, fixedFunction);
     }
-    else if (context == nullptr || currentShader == nullptr)
+    else if (context == nullptr || currentShader_ == nullptr)
     {
         return false;
     }
@@ -238,7 +238,7 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
     materialChain_.push_back(material);
 
     const bool fixedMode = glFeatureLevel < 20 || fixedFunction;
-    ShaderVariant& combination = *currentShader;
+    ShaderVariant& combination = *currentShader_;
     if (combination.stamp != bindStamp && glFeatureLevel >= 20 && !fixedFunction)
     {
         sendPerPassUniforms(combination);

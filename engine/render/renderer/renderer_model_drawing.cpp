@@ -179,7 +179,7 @@ void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResourc
             !mesh->fitsGeometry(geometry))
             continue;
 
-        ShaderVariant* before = renderer.currentShader;
+        ShaderVariant* before = renderer.boundShader();
         if (pass.debugView)
         {
             renderer.useShaderVariant(&colorShader, false);
@@ -194,7 +194,7 @@ void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResourc
                 continue;
         }
 
-        ShaderVariant* combination = renderer.currentShader;
+        ShaderVariant* combination = renderer.boundShader();
         const bool changed = combination != before;
         if (shaderPath && combination != nullptr)
         {

@@ -14,9 +14,9 @@ void Renderer::resetMaterialFor2D()
 
 bool Renderer::sendOverlayColorUniform(const float color[4])
 {
-    if (currentShader == nullptr || currentShader->olayColorLoc < 0 || glFeatureLevel < 20)
+    if (currentShader_ == nullptr || currentShader_->olayColorLoc < 0 || glFeatureLevel < 20)
         return false;
-    gl::Uniform4f(currentShader->olayColorLoc, color[0], color[1], color[2], color[3]);
+    gl::Uniform4f(currentShader_->olayColorLoc, color[0], color[1], color[2], color[3]);
     return true;
 }
 

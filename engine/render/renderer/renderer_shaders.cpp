@@ -103,7 +103,7 @@ bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragment
     gl::UseProgram(program);
     // GL's program is no longer the one of the bound combination: the next binding must make its own
     // current, not skip it as already bound.
-    currentShader = nullptr;
+    currentShader_ = nullptr;
     variant.program = program;
     setSamplerUnit(program, "shadowMap", SHADOW_MAP_TEXTURE_UNIT);
     for (const UniformSlot& slot : kBuiltInUniforms)
@@ -117,12 +117,12 @@ void Renderer::useShaderVariant(ShaderVariant* variant, bool keepFixedFunction)
 {
     if (variant != nullptr && variant->program != 0)
     {
-        currentShader = variant;
+        currentShader_ = variant;
         if (glFeatureLevel >= 20)
             gl::UseProgram(keepFixedFunction ? 0 : variant->program);
         return;
     }
-    currentShader = nullptr;
+    currentShader_ = nullptr;
     if (glFeatureLevel >= 20)
         gl::UseProgram(0);
 }

@@ -60,14 +60,6 @@ void MaterialResource::initDefault()
 
 void MaterialResource::release()
 {
-    // The renderer compares materials by address: one that goes must not stay "bound".
-    if (gRenderer != nullptr)
-    {
-        if (gRenderer->currentMaterial == this)
-            gRenderer->currentMaterial = nullptr;
-        if (gRenderer->currentStageLink == this)
-            gRenderer->currentStageLink = nullptr;
-    }
     shader.reset();
     link.reset();
     samplers.clear();

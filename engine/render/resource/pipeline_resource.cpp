@@ -91,20 +91,6 @@ MaterialResource* PipelineStage::linkMaterial() const
 void PipelineResource::release()
 {
     releaseRenderTargets();
-    // The targets go: nothing of the renderer may keep pointing at one. (A resize keeps the records, and the
-    // sampler bindings see the surfaces made anew in them.)
-    for (const std::unique_ptr<PipelineRenderTarget>& target : renderTargets)
-    {
-        if (gRenderer == nullptr)
-            break;
-        if (gRenderer->currentTarget == target.get())
-            gRenderer->currentTarget = nullptr;
-        std::vector<TargetSamplerBinding>& bindings = gRenderer->targetSamplers;
-        bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
-                                      [&](const TargetSamplerBinding& binding)
-                                      { return binding.surface == &target->surface; }),
-                       bindings.end());
-    }
     // The stages own the params and the references of their commands.
     stages.clear();
     renderTargets.clear();

@@ -83,3 +83,8 @@ template <class T> T* resourceAs(Resource* res)
 {
     return res != nullptr && res->acceptsType(T::TYPE) ? static_cast<T*>(res) : nullptr;
 }
+
+template <class T> const T* resourceAs(const Resource* res)
+{
+    return res != nullptr && res->acceptsType(T::TYPE) ? static_cast<const T*>(res) : nullptr;
+}

@@ -20,12 +20,27 @@ ResourceManager::~ResourceManager()
 {
     for (const std::unique_ptr<Resource>& res : resources_)
         if (res != nullptr)
+        {
+            announceRelease(*res);
             res->release();
+        }
     for (std::unique_ptr<Resource>& res : resources_)
         res.reset();
     for (const ResourceTypeEntry& entry : types_)
         if (entry.tearDown != nullptr)
             entry.tearDown();
+}
+
+void ResourceManager::announceRelease(const Resource& resource) const
+{
+    if (listener_ != nullptr)
+        listener_->forget(resource);
+}
+
+void ResourceManager::unload(Resource& resource)
+{
+    announceRelease(resource);
+    resource.unload();
 }
 
 void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp,
@@ -214,6 +229,7 @@ void ResourceManager::releaseUnusedResources()
             {
                 // Releasing drops the references it holds, so a later resource can become unused in this
                 // walk.
+                announceRelease(*res);
                 res->release();
                 unused.push_back(i);
             }

@@ -6,6 +6,7 @@
 // first empty slot from a list of the empty slots: reading a pack of many thousand entries would otherwise
 // walk the whole list several times for each entry. Both give what a walk over the list in order gives.
 
+#include "engine/render/core/release_listener.h"
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_hash_index.h"
 
@@ -57,6 +58,9 @@ class ResourceManager
     int addNonExistingResource(Resource* resource, bool userCall);
     int cloneResource(int source, const char* newName);
     int removeResource(int handle, bool userCall);
+    // Releases the resource and puts it back into its unloaded state (unloadResource); the listener hears of
+    // it first.
+    void unload(Resource& resource);
     void releaseUnusedResources();
     int queryUnloaded(int index) const;
 
@@ -68,6 +72,9 @@ class ResourceManager
     Resource* nextOfPackTypeFrom(int packType, int start) const;
 
     const std::vector<std::unique_ptr<Resource>>& resources() const { return resources_; }
+
+    // Told of every resource before it is released, by unload, the sweep or the manager's end; may be null.
+    void setReleaseListener(ReleaseListener* listener) { listener_ = listener; }
 
   private:
     bool nameInUse(const std::string& name) const;
@@ -84,4 +91,7 @@ class ResourceManager
     ResourceHashIndex slotsByHash_;
     // The empty slots, smallest first.
     std::priority_queue<int, std::vector<int>, std::greater<int>> emptySlots_;
+    ReleaseListener* listener_ = nullptr;
+
+    void announceRelease(const Resource& resource) const;
 };

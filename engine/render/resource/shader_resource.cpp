@@ -42,9 +42,6 @@ void ShaderResource::release()
                 continue;
             if (combination->program != 0)
                 gRenderer->freeProgram(combination->program);
-            // The renderer must not keep a combination that goes now.
-            if (gRenderer->currentShader == combination.get())
-                gRenderer->currentShader = nullptr;
         }
     }
     contexts.clear();

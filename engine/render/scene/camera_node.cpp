@@ -55,9 +55,6 @@ CameraNode::CameraNode(const CameraNodeTemplate& tpl)
 CameraNode::~CameraNode()
 {
     setOcclusionCulling(false);
-    // The renderer keeps the last rendered camera for the passes after the frame; it must not outlive it.
-    if (gRenderer != nullptr && gRenderer->currentCamera == this)
-        gRenderer->currentCamera = nullptr;
 }
 
 SceneNodeTemplate* CameraNode::parse(const NodeAttributeMap& attributes)

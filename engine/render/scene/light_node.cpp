@@ -29,8 +29,6 @@ LightNode::~LightNode()
 {
     if (gRenderer == nullptr)
         return;
-    if (gRenderer->currentLight == this)
-        gRenderer->currentLight = nullptr;
     for (unsigned query : occlusionQueries)
         if (query != 0)
             gRenderer->freeSampleQuery(query);

@@ -18,7 +18,14 @@ SceneManager::SceneManager()
 }
 
 // The spatial graph goes first (it only observes the nodes), then every node, in slot order.
-SceneManager::~SceneManager() = default;
+SceneManager::~SceneManager()
+{
+    if (listener_ == nullptr)
+        return;
+    for (const std::unique_ptr<SceneNode>& node : nodes_.slots())
+        if (node != nullptr)
+            listener_->forget(*node);
+}
 
 void SceneManager::registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
                                 NodeRenderFunc render)
@@ -139,6 +146,8 @@ void SceneManager::removeSubtree(SceneNode* node)
     spatial_->removeNode(node->spatialSlot);
     const int slot = node->handle - 1;
     forgetFindResult(node->handle);
+    if (listener_ != nullptr)
+        listener_->forget(*node);
     nodes_.erase(slot); // destroys the node
 }
 

@@ -4,6 +4,7 @@
 // keeps the registry of node types, builds nodes from templates, removes and relocates subtrees, finds nodes
 // by name and type, and keeps the spatial graph from which views take their queues.
 
+#include "engine/render/core/release_listener.h"
 #include "engine/render/scene/particle_random.h"
 #include "engine/render/scene/scene_node_template.h"
 #include "engine/render/scene/slot_list.h"
@@ -78,6 +79,8 @@ class SceneManager
     const std::vector<RenderQueueItem>& renderQueue() const { return spatial_->renderQueue; }
     // The one generator every emitter of the scene draws from.
     ParticleRandom& particleRandom() { return particleRandom_; }
+    // Told of every node before it is deleted, by removeNode or the manager's end; may be null.
+    void setReleaseListener(ReleaseListener* listener) { listener_ = listener; }
 
   private:
     void removeSubtree(SceneNode* node);
@@ -89,4 +92,5 @@ class SceneManager
     std::vector<const SceneGraphResource*> instantiating_;
     std::unique_ptr<SpatialGraph> spatial_;
     ParticleRandom particleRandom_;
+    ReleaseListener* listener_ = nullptr;
 };
