@@ -48,23 +48,6 @@ std::string ProcessorName()
     return "";
 }
 
-void Hold(const std::string& keys, int ms)
-{
-    Xdo("keydown " + keys);
-    SleepMs(ms);
-    Xdo("keyup " + keys);
-    SleepMs(60);
-}
-
-void CtrlKey(const std::string& key)
-{
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Hold(key, 100);
-    Xdo("keyup ctrl");
-    SleepMs(100);
-}
-
 // The core's own behaviour is seen on a scene of nothing but itself beside the demo's core packs: the demo's
 // game would draw its camera, cursor and scenes over the core's frames, and its intro film takes the keys.
 const char PLAIN_SCENE[] = "<Root>\n\t<Entity name=\"Scene\"/>\n</Root>\n";
@@ -105,17 +88,11 @@ class CoreRun : public ::testing::Test
     {
         const std::string folder = engine.Folder() + "/Screenshots";
         RunCommand("rm -f '" + folder + "'/*.tga");
-        CtrlKey("F7");
+        EXPECT_NE(engine.DeveloperKey("F7"), std::string::npos) << engine.Errors();
         TgaPixels pixels;
         const std::string name = RunCommand("ls '" + folder + "'");
         EXPECT_TRUE(ReadTga(folder + "/" + name, &pixels)) << name;
         return pixels;
-    }
-
-    int EndWithCtrlF12(EngineProcess& engine)
-    {
-        CtrlKey("F12");
-        return engine.WaitForExit(10000);
     }
 };
 
@@ -140,7 +117,7 @@ TEST_F(CoreRun, EngineLogBeginsWithTheBannerTheSystemReportAndTheWindowSize)
     EXPECT_EQ(lines[12], "Monitor Resolution: 1280 x 1024");
     EXPECT_EQ(lines[13], rule);
     EXPECT_EQ(lines[14], "CoreRender: Initilaized 640 x 480");
-    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
 TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipeline)
@@ -164,7 +141,7 @@ TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipe
     TgaPixels frame = Screenshot(engine);
     EXPECT_EQ(frame.width, 640);
     EXPECT_EQ(frame.Brightest(0.0f, 0.0f, 1.0f, 1.0f), 0);
-    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
 TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
@@ -172,25 +149,25 @@ TEST_F(CoreRun, CtrlF1F2AndF5ShowTheHelpTheFrameRateAndNoCameraInTheCoreFont)
     EngineProcess engine("overlays");
     StartOnDemo(engine, PLAIN_SCENE);
     // Help: rows 2 to 15 at the left; frame rate: row 2 at the right.
-    CtrlKey("F1");
+    engine.DeveloperKey("F1");
     TgaPixels help = Screenshot(engine);
     EXPECT_GT(help.Brightest(0.01f, 0.05f, 0.30f, 0.41f), 128);
     EXPECT_EQ(help.Brightest(0.89f, 0.04f, 1.0f, 0.09f), 0);
     EXPECT_EQ(help.Brightest(0.0f, 0.5f, 1.0f, 1.0f), 0);
 
-    CtrlKey("F1");
-    CtrlKey("F2");
+    engine.DeveloperKey("F1");
+    engine.DeveloperKey("F2");
     TgaPixels rate = Screenshot(engine);
     EXPECT_GT(rate.Brightest(0.89f, 0.04f, 1.0f, 0.09f), 128);
     EXPECT_EQ(rate.Brightest(0.0f, 0.1f, 0.8f, 1.0f), 0);
 
     // Debug lines on while no game camera is active: "No Camera" at the left, from half the height down.
-    CtrlKey("F2");
-    CtrlKey("F5");
+    engine.DeveloperKey("F2");
+    engine.DeveloperKey("F5");
     TgaPixels no_camera = Screenshot(engine);
     EXPECT_GT(no_camera.Brightest(0.01f, 0.5f, 0.5f, 0.7f), 128);
     EXPECT_EQ(no_camera.Brightest(0.0f, 0.0f, 1.0f, 0.45f), 0);
-    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
 TEST_F(CoreRun, CoreLogIsWrittenOnceTheCoreLogLevelReachesZero)
@@ -198,13 +175,14 @@ TEST_F(CoreRun, CoreLogIsWrittenOnceTheCoreLogLevelReachesZero)
     EngineProcess engine("corelog");
     StartOnDemo(engine, PLAIN_SCENE);
     const std::string core_log = engine.Folder() + "/CoreLog.html";
-    SleepMs(300);
+    // Frames have run at the start-up level -1 by the time Ctrl is seen held.
+    const size_t held = engine.HoldCtrl(engine.Now());
+    ASSERT_NE(held, std::string::npos) << engine.Errors();
     EXPECT_FALSE(FileExists(core_log)) << "the start-up level -1 writes no core log";
-    CtrlKey("1");
-    SleepMs(300);
-    ASSERT_TRUE(FileExists(core_log));
+    engine.ReleaseCtrl(engine.TapWithCtrl("1", held));
+    ASSERT_TRUE(engine.WaitForFiles([&] { return FileExists(core_log); }));
     EXPECT_NE(ReadFile(core_log).find("<title>Core Log</title>"), std::string::npos);
-    EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
 } // namespace

@@ -23,11 +23,11 @@ class EngineDialog : public ::testing::Test
     }
 };
 
-// Gives the dialog the focus and sends it keys.
+// Gives the dialog the focus and sends it keys once its toolkit has taken the focus.
 void Answer(const std::string& dialog, const std::string& keys)
 {
     Xdo("windowfocus --sync " + dialog);
-    SleepMs(300);
+    EXPECT_TRUE(ToolkitHandledInput(dialog));
     Xdo("key --delay 80 " + keys);
 }
 
@@ -54,21 +54,16 @@ TEST_F(EngineDialog, TheChosenBuildIsPlayed)
     std::string dialog = engine.FindWindow(20000, "Open Build");
     ASSERT_FALSE(dialog.empty()) << engine.Errors();
     Xdo("windowfocus --sync " + dialog);
-    SleepMs(300);
-    // The location field takes a typed path.
+    EXPECT_TRUE(ToolkitHandledInput(dialog));
+    // The location field takes a typed path; each step is handled before the next is sent.
     Xdo("key ctrl+l");
-    SleepMs(200);
+    EXPECT_TRUE(ToolkitHandledInput(dialog));
     Xdo("type --delay 20 '" + engine.Folder() + "/games/Chosen.eb5'");
-    SleepMs(200);
+    EXPECT_TRUE(ToolkitHandledInput(dialog));
     Xdo("key Return");
     ASSERT_NE(engine.WaitForTrace("world running", 0, 20000), std::string::npos) << engine.Errors();
     ASSERT_FALSE(engine.FocusWindow().empty());
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Xdo("keydown F12");
-    SleepMs(100);
-    Xdo("keyup F12 ctrl");
-    EXPECT_EQ(engine.WaitForExit(10000), 0) << engine.Errors();
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
 TEST_F(EngineDialog, InvalidBuildFileIsShownInAnErrorBox)

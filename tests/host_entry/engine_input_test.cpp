@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,20 @@ size_t CountFrames(const EngineProcess& engine, size_t offset, const std::string
     return count;
 }
 
+// How long a key must be held for the X server to have repeated it a few times: its auto-repeat delay and
+// three intervals.
+int RepeatedByNowMs()
+{
+    unsigned delay_ms = 660;
+    unsigned interval_ms = 40;
+    if (Display* display = XOpenDisplay(nullptr))
+    {
+        XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay_ms, &interval_ms);
+        XCloseDisplay(display);
+    }
+    return static_cast<int>(delay_ms + 3 * interval_ms);
+}
+
 class EngineInput : public ::testing::Test
 {
   protected:
@@ -63,29 +80,24 @@ class EngineInput : public ::testing::Test
         window_ = engine_->FocusWindow();
         ASSERT_FALSE(window_.empty()) << engine_->Errors();
         ASSERT_NE(engine_->WaitForTrace("world running"), std::string::npos) << engine_->Errors();
-        SleepMs(100);
     }
     void TearDown() override
     {
         if (engine_)
         {
             Xdo("windowfocus --sync " + window_);
-            Xdo("keydown ctrl");
-            SleepMs(60);
-            Xdo("keydown F12");
-            SleepMs(100);
-            Xdo("keyup F12 ctrl");
-            EXPECT_EQ(engine_->WaitForExit(10000), 0) << engine_->Errors();
+            EXPECT_EQ(engine_->ExitWithCtrlF12(), 0) << engine_->Errors();
         }
     }
-    size_t Now() const { return engine_->Errors().size(); }
-    void Press(const std::string& what, const std::string& down, const std::string& up, int hold_ms,
-               int gap_ms)
+    size_t Now() const { return engine_->Now(); }
+    // A key pressed and released, each seen by a frame; the offset after the release's frame.
+    size_t Press(const std::string& key, size_t offset) const
     {
-        Xdo(down + " " + what);
-        SleepMs(hold_ms);
-        Xdo(up + " " + what);
-        SleepMs(gap_ms);
+        return engine_->KeyUp(key, engine_->KeyDown(key, offset));
+    }
+    size_t Click(int button, size_t offset) const
+    {
+        return engine_->ButtonUp(button, engine_->ButtonDown(button, offset));
     }
 
     std::unique_ptr<EngineProcess> engine_;
@@ -97,8 +109,7 @@ TEST_F(EngineInput, KeyPressesGiveDownUpAndDoubleClickWords)
     // A smoke test of the real program: two quick releases are a double click. Where the double-click time
     // ends is the keyboard unit tests' (their clock is stepped, not waited for).
     size_t offset = Now();
-    Press("a", "keydown", "keyup", 80, 80);
-    Press("a", "keydown", "keyup", 80, 700);
+    ASSERT_NE(Press("a", Press("a", offset)), std::string::npos) << engine_->Errors().substr(offset);
     EXPECT_EQ(Texts(*engine_, offset, "keys"),
               (std::vector<std::string>{" A_DOWN", " A_UP", " A_DOWN", " A_DOUBLE_CLICK"}));
 }
@@ -106,14 +117,18 @@ TEST_F(EngineInput, KeyPressesGiveDownUpAndDoubleClickWords)
 TEST_F(EngineInput, AHeldKeyStaysDownWithoutRepeatsAndJoinsOtherKeysInScanCodeOrder)
 {
     size_t offset = Now();
-    Xdo("keydown Return");
-    SleepMs(60);
-    Xdo("keydown w");
-    SleepMs(900); // well past the X server's auto-repeat delay
-    Xdo("keyup w");
-    SleepMs(60);
-    Xdo("keyup Return");
-    SleepMs(100);
+    size_t held = engine_->KeyDown("w", engine_->KeyDown("Return", offset));
+    ASSERT_NE(held, std::string::npos) << engine_->Errors().substr(offset);
+    // Held past the X server's auto-repeat delay: the server would repeat the key by then (the held time is
+    // what is tested here, not a wait for something to happen).
+    const auto repeated = std::chrono::steady_clock::now() + std::chrono::milliseconds(RepeatedByNowMs());
+    while (held != std::string::npos && std::chrono::steady_clock::now() < repeated)
+    {
+        held = engine_->WaitForTrace("input ", held);
+    }
+    // Released whatever happened: the X server would keep them down for the next test.
+    ASSERT_NE(engine_->KeyUp("Return", engine_->KeyUp("w", held)), std::string::npos)
+        << engine_->Errors().substr(offset);
     // W (17) comes before RETURN (28) whatever the order of the presses.
     EXPECT_EQ(Texts(*engine_, offset, "keys"),
               (std::vector<std::string>{" RETURN_DOWN", " W_DOWN RETURN_DOWN", " W_UP RETURN_DOWN",
@@ -124,10 +139,8 @@ TEST_F(EngineInput, AHeldKeyStaysDownWithoutRepeatsAndJoinsOtherKeysInScanCodeOr
 TEST_F(EngineInput, MouseButtonsGiveDownUpAndDoubleClickWords)
 {
     size_t offset = Now();
-    Press("1", "mousedown", "mouseup", 80, 80);
-    Press("1", "mousedown", "mouseup", 80, 200);
-    Press("3", "mousedown", "mouseup", 80, 700);
-    Press("2", "mousedown", "mouseup", 80, 200);
+    ASSERT_NE(Click(2, Click(3, Click(1, Click(1, offset)))), std::string::npos)
+        << engine_->Errors().substr(offset);
     EXPECT_EQ(Texts(*engine_, offset, "buttons"),
               (std::vector<std::string>{" MOUSELEFT_DOWN", " MOUSELEFT_UP", " MOUSELEFT_DOWN",
                                         " MOUSELEFT_DOUBLE_CLICK", " MOUSERIGHT_DOWN", " MOUSERIGHT_UP",
@@ -138,16 +151,18 @@ TEST_F(EngineInput, WheelAndMotionShowInTheMouseText)
 {
     // Settle the pointer first: the device's first motion is measured from wherever it thought the pointer
     // was.
-    Xdo("mousemove_relative -- 5 5");
-    SleepMs(200);
     size_t offset = Now();
+    Xdo("mousemove_relative -- 5 5");
+    offset = engine_->WaitForInput("mouse", {"MOUSEDY_0"}, engine_->WaitForTrace("input ", offset));
+    ASSERT_NE(offset, std::string::npos) << engine_->Errors();
     Xdo("click 4");
-    SleepMs(150);
+    size_t seen = engine_->WaitForInput("mouse", {"MOUSEWHEEL_120"}, offset);
     Xdo("click 5");
-    SleepMs(150);
+    seen = engine_->WaitForInput("mouse", {"MOUSEWHEEL_-120"}, seen);
     // 40 x 20 pixels of motion at the default speed 0.75 move the cursor 30 x 15 design units (1024 x 768).
     Xdo("mousemove_relative -- 40 20");
-    SleepMs(150);
+    seen = engine_->WaitForInput("mouse", {"MOUSEDX_30"}, seen);
+    EXPECT_NE(seen, std::string::npos) << engine_->Errors().substr(offset);
     std::vector<std::string> texts = Texts(*engine_, offset, "mouse");
     auto has = [&](const std::string& part)
     {
@@ -184,14 +199,12 @@ TEST_F(EngineInput, FocusLossPausesAndItsReturnResumesWithClearedKeyStates)
     size_t paused = engine_->WaitForTrace("world paused", offset);
     ASSERT_NE(paused, std::string::npos) << engine_->Errors();
     // The paused world still takes its frames' input.
-    Press("b", "keydown", "keyup", 80, 100);
+    ASSERT_NE(Press("b", paused), std::string::npos) << engine_->Errors().substr(paused);
     EXPECT_EQ(Texts(*engine_, paused, "keys"), (std::vector<std::string>{" B_DOWN", " B_UP"}));
     // Ctrl+3 held while the focus comes back: it moves the engine log level in every frame, the paused ones
     // too, but not in the frame of the return, whose key states were cleared: that frame takes its input
     // first.
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Xdo("keydown 3");
+    ASSERT_NE(engine_->KeyDown("3", engine_->KeyDown("ctrl", paused)), std::string::npos);
     ASSERT_NE(engine_->WaitForTrace("log levels", paused), std::string::npos);
     size_t before_return = Now();
     Xdo("windowfocus --sync " + window_);
@@ -199,9 +212,9 @@ TEST_F(EngineInput, FocusLossPausesAndItsReturnResumesWithClearedKeyStates)
     ASSERT_NE(returned, std::string::npos) << engine_->Errors();
     size_t resumed = engine_->WaitForTrace("world running", returned);
     ASSERT_NE(resumed, std::string::npos);
-    SleepMs(100);
-    Xdo("keyup 3 ctrl");
-    SleepMs(100);
+    // The keys are still held in the frames after the return, and move the level again there.
+    EXPECT_NE(engine_->WaitForTrace("log levels", resumed), std::string::npos);
+    EXPECT_NE(engine_->KeyUp("ctrl", engine_->KeyUp("3", resumed)), std::string::npos);
     std::string after = engine_->Errors().substr(resumed);
     size_t first_levels = after.find("trace: log levels");
     size_t first_input = after.find("trace: input keys=' 3_DOWN LCONTROL_DOWN'");

@@ -1,6 +1,10 @@
 #include "host_entry/engine_process.h"
 
-#include <chrono>
+#include "support/child_exit.h"
+#include "support/folder_watch.h"
+#include "support/x_watch.h"
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,7 +13,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -21,11 +24,6 @@ bool IsDisplayAvailable()
 {
     const char* display = std::getenv("DISPLAY");
     return display != nullptr && display[0] != '\0';
-}
-
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 std::string RunCommand(const std::string& command)
@@ -73,6 +71,11 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool ToolkitHandledInput(const std::string& window, int timeout_ms)
+{
+    return XWatch().ping(std::stoul(window), timeout_ms);
 }
 
 bool GetWindowIconSize(const std::string& window, int* width, int* height)
@@ -152,6 +155,21 @@ EngineProcess::~EngineProcess()
     {
         WaitForExit(0);
     }
+    for (const std::string& release : releases_)
+    {
+        Xdo(release);
+    }
+}
+
+void EngineProcess::Pressed(const std::string& release) const
+{
+    releases_.insert(release);
+}
+
+void EngineProcess::Released(const std::string& release) const
+{
+    releases_.erase(release);
+    Xdo(release);
 }
 
 void EngineProcess::Start(const std::vector<std::string>& arguments, bool dialogs)
@@ -196,25 +214,16 @@ int EngineProcess::WaitForExit(int timeout_ms)
     {
         return -1;
     }
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     int status = 0;
-    while (true)
+    if (!waitForChildExit(pid_, timeout_ms, &status))
     {
-        pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_)
-        {
-            pid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        if (std::chrono::steady_clock::now() >= end)
-        {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            pid_ = -1;
-            return -1;
-        }
-        SleepMs(20);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
     }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string EngineProcess::Errors() const
@@ -222,46 +231,205 @@ std::string EngineProcess::Errors() const
     return ReadFile(folder_ + "/stderr.txt");
 }
 
+namespace
+{
+
+// The offset just after the first whole "trace: " line at or after offset that matches, or npos.
+size_t FindTraceLine(const std::string& errors, size_t offset,
+                     const std::function<bool(const std::string&)>& matches)
+{
+    size_t at = offset;
+    while (at < errors.size())
+    {
+        size_t line_end = errors.find('\n', at);
+        if (line_end == std::string::npos)
+        {
+            break; // a line still being written
+        }
+        std::string line = errors.substr(at, line_end - at);
+        if (line.compare(0, 7, "trace: ") == 0 && matches(line.substr(7)))
+        {
+            return line_end + 1;
+        }
+        at = line_end + 1;
+    }
+    return std::string::npos;
+}
+
+// Whether the input trace's text of this kind has one of the words.
+bool InputTextHas(const std::string& trace, const std::string& kind, const std::vector<std::string>& words)
+{
+    if (trace.compare(0, 6, "input ") != 0)
+    {
+        return false;
+    }
+    size_t start = trace.find(" " + kind + "='");
+    if (start == std::string::npos)
+    {
+        return false;
+    }
+    start += kind.size() + 3;
+    std::istringstream text(trace.substr(start, trace.find('\'', start) - start));
+    std::string word;
+    while (text >> word)
+    {
+        for (const std::string& wanted : words)
+        {
+            if (word == wanted)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The engine's name of a key from xdotool's.
+std::string EngineKeyName(const std::string& key)
+{
+    struct Named
+    {
+        const char* xdotool;
+        const char* engine;
+    };
+    static const Named names[] = {{"ctrl", "LCONTROL"}, {"Return", "RETURN"}, {"Tab", "TAB"}};
+    for (const Named& named : names)
+    {
+        if (key == named.xdotool)
+        {
+            return named.engine;
+        }
+    }
+    std::string name = key;
+    for (char& c : name)
+    {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return name;
+}
+
+std::string EngineButtonName(int button)
+{
+    return button == 1 ? "MOUSELEFT" : button == 2 ? "MOUSEMIDDLE" : "MOUSERIGHT";
+}
+
+} // namespace
+
 size_t EngineProcess::WaitForTrace(const std::string& text, size_t offset, int timeout_ms) const
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    do
-    {
-        std::string errors = Errors();
-        size_t at = offset;
-        while (at < errors.size())
+    size_t found = std::string::npos;
+    WaitForFiles(
+        [&]
         {
-            size_t line_end = errors.find('\n', at);
-            if (line_end == std::string::npos)
-            {
-                break; // a line still being written
-            }
-            std::string line = errors.substr(at, line_end - at);
-            if (line.compare(0, 7, "trace: ") == 0 && line.find(text) != std::string::npos)
-            {
-                return line_end + 1;
-            }
-            at = line_end + 1;
-        }
-        SleepMs(20);
-    } while (std::chrono::steady_clock::now() < end);
-    return std::string::npos;
+            found =
+                FindTraceLine(Errors(), offset,
+                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
+            return found != std::string::npos;
+        },
+        timeout_ms);
+    return found;
+}
+
+size_t EngineProcess::WaitForInput(const std::string& kind, const std::vector<std::string>& words,
+                                   size_t offset, int timeout_ms) const
+{
+    size_t found = std::string::npos;
+    WaitForFiles(
+        [&]
+        {
+            found = FindTraceLine(Errors(), offset,
+                                  [&](const std::string& line) { return InputTextHas(line, kind, words); });
+            return found != std::string::npos;
+        },
+        timeout_ms);
+    return found;
+}
+
+bool EngineProcess::WaitForFiles(const std::function<bool()>& ready, int timeout_ms) const
+{
+    return FolderWatch(folder_).waitUntil(ready, timeout_ms);
+}
+
+size_t EngineProcess::KeyDown(const std::string& key, size_t offset) const
+{
+    Pressed("keyup " + key);
+    Xdo("keydown " + key);
+    return WaitForInput("keys", {EngineKeyName(key) + "_DOWN"}, offset);
+}
+
+size_t EngineProcess::KeyUp(const std::string& key, size_t offset) const
+{
+    KeyUpUnseen(key);
+    const std::string name = EngineKeyName(key);
+    return WaitForInput("keys", {name + "_UP", name + "_DOUBLE_CLICK"}, offset);
+}
+
+void EngineProcess::KeyUpUnseen(const std::string& key) const
+{
+    Released("keyup " + key);
+}
+
+size_t EngineProcess::ButtonDown(int button, size_t offset) const
+{
+    Pressed("mouseup " + std::to_string(button));
+    Xdo("mousedown " + std::to_string(button));
+    return WaitForInput("buttons", {EngineButtonName(button) + "_DOWN"}, offset);
+}
+
+size_t EngineProcess::ButtonUp(int button, size_t offset) const
+{
+    Released("mouseup " + std::to_string(button));
+    const std::string name = EngineButtonName(button);
+    return WaitForInput("buttons", {name + "_UP", name + "_DOUBLE_CLICK"}, offset);
+}
+
+size_t EngineProcess::HoldCtrl(size_t offset) const
+{
+    size_t pressed = KeyDown("ctrl", offset);
+    return pressed == std::string::npos ? pressed : WaitForInput("keys", {"LCONTROL_DOWN"}, pressed);
+}
+
+size_t EngineProcess::TapWithCtrl(const std::string& key, size_t offset) const
+{
+    size_t released = KeyUp(key, KeyDown(key, offset));
+    return released == std::string::npos ? released : WaitForTrace("input ", released);
+}
+
+size_t EngineProcess::ReleaseCtrl(size_t offset) const
+{
+    return KeyUp("ctrl", offset);
+}
+
+size_t EngineProcess::DeveloperKey(const std::string& key) const
+{
+    return ReleaseCtrl(TapWithCtrl(key, HoldCtrl(Now())));
+}
+
+int EngineProcess::ExitWithCtrlF12()
+{
+    HoldCtrl(Now());
+    Pressed("keyup F12");
+    Xdo("keydown F12");
+    const int code = WaitForExit(10000);
+    // The program is gone: nothing shows the releases any more.
+    KeyUpUnseen("F12");
+    KeyUpUnseen("ctrl");
+    return code;
 }
 
 std::string EngineProcess::FindWindow(int timeout_ms, const std::string& title) const
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    do
-    {
-        std::string found =
-            Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^" + title + "$'");
-        if (!found.empty())
+    std::string window;
+    XWatch().waitUntil(
+        [&]
         {
-            return found.substr(0, found.find('\n'));
-        }
-        SleepMs(50);
-    } while (std::chrono::steady_clock::now() < end);
-    return "";
+            std::string found =
+                Xdo("search --all --onlyvisible --pid " + std::to_string(pid_) + " --name '^" + title + "$'");
+            window = found.substr(0, found.find('\n'));
+            return !window.empty();
+        },
+        timeout_ms);
+    return window;
 }
 
 std::string EngineProcess::FocusWindow()

@@ -29,24 +29,6 @@ void StartOnBuild(EngineProcess& engine, const std::string& settings)
     engine.Start({"Test.eb5"});
 }
 
-void Hold(const std::string& keys, int ms)
-{
-    Xdo("keydown " + keys);
-    SleepMs(ms);
-    Xdo("keyup " + keys);
-    SleepMs(60);
-}
-
-// Ctrl held, then F12: the loop ends and the program exits with 0.
-int EndWithCtrlF12(EngineProcess& engine)
-{
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Hold("F12", 100);
-    Xdo("keyup ctrl");
-    return engine.WaitForExit(10000);
-}
-
 class EngineRun : public ::testing::Test
 {
   protected:
@@ -90,7 +72,7 @@ TEST_F(EngineRun, WindowHasTheTitleAndTheSizeOfTheSettings)
         std::string geometry = Xdo("getwindowgeometry " + window);
         EXPECT_NE(geometry.find(std::string("Geometry: ") + c.geometry), std::string::npos) << geometry;
         ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
-        EXPECT_EQ(EndWithCtrlF12(engine), 0) << engine.Errors();
+        EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
     }
 }
 
@@ -134,18 +116,14 @@ TEST_F(EngineRun, CtrlF7WritesAScreenshotOfTheWindowSize)
     StartOnBuild(engine, Settings("640", "360"));
     ASSERT_FALSE(engine.FocusWindow().empty());
     ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Hold("F7", 100);
-    Xdo("keyup ctrl");
-    SleepMs(200);
+    ASSERT_NE(engine.DeveloperKey("F7"), std::string::npos) << engine.Errors();
     std::string shots = RunCommand("ls '" + engine.Folder() + "/Screenshots'");
     ASSERT_EQ(shots.find('\n'), std::string::npos) << "one screenshot: " << shots;
     ASSERT_EQ(shots.compare(0, 5, "Test_"), 0) << shots;
     ASSERT_EQ(shots.size(), std::string("Test_MMDD_hhmmss.tga").size()) << shots;
     std::string identified = RunCommand("identify '" + engine.Folder() + "/Screenshots/" + shots + "'");
     EXPECT_NE(identified.find("TGA 640x360"), std::string::npos) << identified;
-    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
 }
 
 TEST_F(EngineRun, CtrlDigitsMoveTheThreeLogLevels)
@@ -163,14 +141,15 @@ TEST_F(EngineRun, CtrlDigitsMoveTheThreeLogLevels)
     const Case cases[] = {{"1", 0, 1}, {"2", 0, -1}, {"3", 1, 1}, {"4", 1, -1}, {"5", 2, 1}, {"6", 2, -1}};
     int levels[3] = {-1, -1, 1};
     size_t offset = engine.Errors().size();
-    Xdo("keydown ctrl");
-    SleepMs(60);
+    size_t frame = engine.HoldCtrl(offset);
     for (const Case& c : cases)
     {
-        Hold(c.key, 100);
-        SleepMs(100);
+        // The frame after the release: the level moves while the key is down and in the frame of its
+        // release, no later.
+        frame = engine.TapWithCtrl(c.key, frame);
+        ASSERT_NE(frame, std::string::npos) << c.key;
         // The last level line after this key: only its own channel has moved, in its own direction.
-        std::string errors = engine.Errors();
+        std::string errors = engine.Errors().substr(0, frame);
         size_t last = errors.rfind("trace: log levels ");
         ASSERT_NE(last, std::string::npos);
         ASSERT_GT(last, offset) << c.key;
@@ -192,8 +171,8 @@ TEST_F(EngineRun, CtrlDigitsMoveTheThreeLogLevels)
             levels[channel] = now[channel];
         }
     }
-    Xdo("keyup ctrl");
-    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+    engine.ReleaseCtrl(frame);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
 }
 
 TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogHoldsOnlyTheScriptsMessages)
@@ -214,34 +193,32 @@ TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogHoldsOnlyTheS
 
     // Ctrl+3 raises the engine level to 0 or more; the devices that Tab held on focus return re-creates then
     // log their lines.
-    Xdo("keydown ctrl");
-    SleepMs(60);
-    Hold("3", 150);
-    Xdo("keyup ctrl");
-    // Whether Tab is already down when the focus comes back hangs on the X server's event timing on a loaded
-    // machine, so the round trip is tried up to three times; the devices must be re-created in one of them.
+    ASSERT_NE(engine.DeveloperKey("3"), std::string::npos);
+    // Tab goes down while the other window has the focus: the paused world still takes its input (the
+    // keyboard stays grabbed), so the frame that shows it tells that the device holds it down before the
+    // focus comes back.
     OtherWindow other;
+    const size_t before_loss = engine.Now();
+    other.TakeFocus();
+    const size_t paused = engine.WaitForTrace("world paused", before_loss);
+    ASSERT_NE(paused, std::string::npos) << engine.Errors();
+    const size_t tab_down = engine.KeyDown("Tab", paused);
+    EXPECT_NE(tab_down, std::string::npos) << engine.Errors().substr(paused);
+    Xdo("windowfocus --sync " + engine.FindWindow());
+    EXPECT_NE(engine.WaitForTrace("focus return", paused), std::string::npos);
+    // The devices made anew never saw Tab go down, so no frame shows its release.
+    engine.KeyUpUnseen("Tab");
     const std::string recreated = "Keyborad Device Initialized\nMouse Device Initialized\n";
-    size_t paused = 0;
-    for (int attempt = 0; attempt < 3 && log.find(recreated) == std::string::npos; ++attempt)
-    {
-        other.TakeFocus();
-        paused = engine.WaitForTrace("world paused", paused);
-        ASSERT_NE(paused, std::string::npos) << engine.Errors();
-        Xdo("keydown Tab");
-        SleepMs(100);
-        Xdo("windowfocus --sync " + engine.FindWindow());
-        const size_t returned = engine.WaitForTrace("focus return", paused);
-        EXPECT_NE(returned, std::string::npos);
-        Xdo("keyup Tab");
-        SleepMs(100);
-        log = ReadFile(engine.Folder() + "/Engine.log");
-        paused = returned == std::string::npos ? paused + 1 : returned + 1;
-    }
-    EXPECT_NE(log.find(recreated), std::string::npos) << log;
+    EXPECT_TRUE(engine.WaitForFiles(
+        [&]
+        {
+            log = ReadFile(engine.Folder() + "/Engine.log");
+            return log.find(recreated) != std::string::npos;
+        }))
+        << log;
     // Pause and resume write nothing to the script log.
     EXPECT_EQ(ReadFile(engine.Folder() + "/Script.log"), script_log);
-    EXPECT_EQ(EndWithCtrlF12(engine), 0);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
 }
 
 } // namespace

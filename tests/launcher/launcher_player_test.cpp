@@ -4,9 +4,11 @@
 
 #include "platform/temp_folder.h"
 #include "player_driver.h"
+#include "support/folder_watch.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -96,6 +98,22 @@ class LauncherPlayer : public testing::Test
                           version + "</Version></LanguageVersions></Setup>");
     }
     std::string Log(const std::string& script) const { return TempFolder::Read(folder_ / (script + ".log")); }
+    // The log once the script has written this many whole lines to it: scripts run on after the launcher
+    // started them, even after it has gone.
+    std::string WaitForLog(const std::string& script, size_t lines) const
+    {
+        const std::string path = folder_ / (script + ".log");
+        std::string log;
+        FolderWatch(path.substr(0, path.rfind('/')))
+            .waitUntil(
+                [&]
+                {
+                    log = TempFolder::Read(path);
+                    return static_cast<size_t>(std::count(log.begin(), log.end(), '\n')) >= lines;
+                },
+                kStartMs);
+        return log;
+    }
 
     std::unique_ptr<LauncherProcess> Start(const std::vector<std::string>& arguments,
                                            const std::string& program = FENNROW_PROGRAM)
@@ -119,16 +137,16 @@ class LauncherPlayer : public testing::Test
         return window;
     }
 
-    void Click(const Geometry& window, MenuButton button)
+    void Click(const LauncherProcess& launcher, const Geometry& window, MenuButton button) const
     {
         const Geometry& b = layout_.buttons[button];
-        ClickAt(window.x + b.x + b.width / 2, window.y + b.y + b.height / 2);
+        launcher.ClickAt(window.x + b.x + b.width / 2, window.y + b.y + b.height / 2);
     }
 
     // The options dialog's buttons share its bottom row in equal parts: OK, Reset, Cancel.
-    static void ClickOptions(const Geometry& dialog, OptionsButton column)
+    static void ClickOptions(const LauncherProcess& launcher, const Geometry& dialog, OptionsButton column)
     {
-        ClickAt(dialog.x + dialog.width * (2 * column + 1) / 6, dialog.y + dialog.height - 16);
+        launcher.ClickAt(dialog.x + dialog.width * (2 * column + 1) / 6, dialog.y + dialog.height - 16);
     }
 
     // Runs "fennrow /s", checks the dialog's title, clicks its buttons in order and waits for the launcher to
@@ -143,7 +161,7 @@ class LauncherPlayer : public testing::Test
         const Geometry geometry = WindowGeometry(dialog);
         for (OptionsButton button : buttons)
         {
-            ClickOptions(geometry, button);
+            ClickOptions(*launcher, geometry, button);
         }
         EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
     }
@@ -165,10 +183,9 @@ TEST_F(LauncherPlayer, MenuIsTheArtworkCentredAndPlayStartsTheCommandOnce)
     EXPECT_EQ(menu.x, (screen.width - menu.width) / 2);
     EXPECT_EQ(menu.y, (screen.height - menu.height) / 2);
 
-    Click(menu, PLAY);
+    Click(*launcher, menu, PLAY);
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
-    SleepMs(300); // the script runs on after the launcher has gone
-    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+    EXPECT_EQ(WaitForLog("play.sh", 1), folder_.Path() + "|[first][second word]\n");
 }
 
 TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
@@ -181,14 +198,15 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     // Over the main picture without a button: nothing moves, but the next drag starts from here.
     for (int step = 0; step <= 4; ++step)
     {
-        MovePointer(menu.x + 60 + 5 * step, menu.y + 60 + 2 * step);
+        launcher->MovePointer(menu.x + 60 + 5 * step, menu.y + 60 + 2 * step);
     }
     EXPECT_EQ(WindowGeometry(window).x, menu.x);
-    PressLeft();
-    MovePointer(menu.x + 95, menu.y + 78);
-    MovePointer(menu.x + 120, menu.y + 93);
-    ReleaseLeft();
-    Geometry moved = WindowGeometry(window);
+    launcher->PressLeft();
+    launcher->MovePointer(menu.x + 95, menu.y + 78);
+    launcher->MovePointer(menu.x + 120, menu.y + 93);
+    // The window follows once the toolkit has moved it; the button stays down until then.
+    Geometry moved = launcher->WaitForPlace(window, menu.x + 40, menu.y + 25, kStartMs);
+    launcher->ReleaseLeft();
     EXPECT_EQ(moved.x, menu.x + 40);
     EXPECT_EQ(moved.y, menu.y + 25);
     EXPECT_EQ(moved.width, menu.width);
@@ -199,17 +217,19 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     const int topY = moved.y + layout_.top.height / 2;
     for (int step = 4; step >= 0; --step)
     {
-        MovePointer(topX - 3 * step, topY - step);
+        launcher->MovePointer(topX - 3 * step, topY - step);
     }
-    PressLeft();
-    MovePointer(topX - 30, topY - 10);
-    MovePointer(topX - 70, topY - 45);
-    ReleaseLeft();
-    const Geometry back = WindowGeometry(window);
+    launcher->PressLeft();
+    launcher->MovePointer(topX - 30, topY - 10);
+    launcher->MovePointer(topX - 70, topY - 45);
+    const Geometry back = launcher->WaitForPlace(window, moved.x - 70, moved.y - 45, kStartMs);
+    launcher->ReleaseLeft();
     EXPECT_EQ(back.x, moved.x - 70);
     EXPECT_EQ(back.y, moved.y - 45);
+    // Nothing moves it after the release.
+    EXPECT_EQ(WindowGeometry(window).x, back.x);
 
-    Click(back, CLOSE);
+    Click(*launcher, back, CLOSE);
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
     EXPECT_EQ(Log("play.sh"), "");
 }
@@ -225,26 +245,24 @@ TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStaysEvenWithoutOne)
     const Geometry& website = layout_.buttons[WEBSITE];
     const int x = menu.x + website.x + website.width / 2;
     const int y = menu.y + website.y + website.height / 2;
-    MovePointer(x, y);
-    PressLeft();
-    MovePointer(x + 8, y + 3);
-    MovePointer(x + 16, y + 5);
-    ReleaseLeft();
-    for (int waited = 0; waited < 5000 && Log("bin/xdg-open").empty(); waited += 100)
-    {
-        SleepMs(100);
-    }
-    EXPECT_EQ(Log("bin/xdg-open"), folder_.Path() + "|[https://orrelby.example/demo]\n");
+    launcher->MovePointer(x, y);
+    launcher->PressLeft();
+    launcher->MovePointer(x + 8, y + 3);
+    launcher->MovePointer(x + 16, y + 5);
+    launcher->ReleaseLeft();
+    EXPECT_EQ(WaitForLog("bin/xdg-open", 1), folder_.Path() + "|[https://orrelby.example/demo]\n");
     EXPECT_EQ(WindowGeometry(window).x, menu.x);
     EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
 
-    // A browser that cannot be started is not reported: no message box, the menu stays.
-    folder_.Write("bin/xdg-open", "#!/bin/sh\nexit 3\n");
-    Click(menu, WEBSITE);
-    SleepMs(1500);
+    // A browser that cannot be started is not reported: no message box, the menu stays. (It records its start
+    // before it fails, so the wait knows when the launcher has met the failure.)
+    folder_.Write("bin/xdg-open", std::string(kRecorder) + "exit 3\n");
+    Click(*launcher, menu, WEBSITE);
+    WaitForLog("bin/xdg-open", 2);
+    EXPECT_EQ(launcher->WaitForWindows(1, kStartMs), window);
     EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
 
-    Click(menu, CLOSE);
+    Click(*launcher, menu, CLOSE);
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
 }
 
@@ -254,27 +272,25 @@ TEST_F(LauncherPlayer, SetupOpensTheOptionsOverTheMenuWhichStaysUsable)
     Geometry menu;
     ASSERT_FALSE(ShowMenu(*launcher, menu).empty());
 
-    Click(menu, SETUP);
+    Click(*launcher, menu, SETUP);
     const std::string dialog = launcher->WaitForWindows(2, kStartMs);
     ASSERT_FALSE(dialog.empty()) << "no options dialog";
     EXPECT_EQ(WindowName(dialog), "Demo Setup");
     FocusWindow(dialog);
-    ClickOptions(WindowGeometry(dialog), CANCEL);
+    ClickOptions(*launcher, WindowGeometry(dialog), CANCEL);
     EXPECT_FALSE(launcher->WaitForWindows(1, kStartMs).empty());
     EXPECT_FALSE(std::filesystem::exists(folder_ / "Engine.config"));
 
-    Click(menu, PLAY);
+    Click(*launcher, menu, PLAY);
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
-    SleepMs(300);
-    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+    EXPECT_EQ(WaitForLog("play.sh", 1), folder_.Path() + "|[first][second word]\n");
 }
 
 TEST_F(LauncherPlayer, PlayAtOnceShowsNoWindow)
 {
     auto launcher = Start({"/run"});
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
-    SleepMs(300);
-    EXPECT_EQ(Log("play.sh"), folder_.Path() + "|[first][second word]\n");
+    EXPECT_EQ(WaitForLog("play.sh", 1), folder_.Path() + "|[first][second word]\n");
 }
 
 TEST_F(LauncherPlayer, OtherArgumentsShowTheMenu)
@@ -285,7 +301,7 @@ TEST_F(LauncherPlayer, OtherArgumentsShowTheMenu)
         Geometry menu;
         ASSERT_FALSE(ShowMenu(*launcher, menu).empty()) << argument;
         EXPECT_EQ(menu.width, layout_.Width()) << argument;
-        Click(menu, CLOSE);
+        Click(*launcher, menu, CLOSE);
         EXPECT_EQ(launcher->WaitForExit(kStartMs), 255) << argument;
     }
     EXPECT_EQ(Log("play.sh"), "");
@@ -333,8 +349,7 @@ TEST_F(LauncherPlayer, MissingOrBrokenSetupConfigKeepsTheBuiltInTexts)
         auto play = Start({"/r"});
         EXPECT_EQ(play->WaitForExit(kStartMs), 255);
     }
-    SleepMs(300);
-    EXPECT_EQ(Log("Run.exe"), folder_.Path() + "|\n" + folder_.Path() + "|\n");
+    EXPECT_EQ(WaitForLog("Run.exe", 2), folder_.Path() + "|\n" + folder_.Path() + "|\n");
     EXPECT_EQ(Log("play.sh"), "");
 }
 

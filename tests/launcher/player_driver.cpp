@@ -1,13 +1,14 @@
 #include "player_driver.h"
 
-#include <chrono>
+#include "support/child_exit.h"
+#include "support/x_watch.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 LauncherProcess::LauncherProcess(const std::string& program, const std::string& folder,
@@ -48,21 +49,14 @@ LauncherProcess::~LauncherProcess()
 
 int LauncherProcess::WaitForExit(int timeoutMs)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (pid_ > 0 && status_ == -1)
+    int raw = 0;
+    if (pid_ > 0 && status_ == -1)
     {
-        int raw = 0;
-        const pid_t done = waitpid(pid_, &raw, WNOHANG);
-        if (done == pid_)
-        {
-            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
-            break;
-        }
-        if (std::chrono::steady_clock::now() > end)
+        if (!waitForChildExit(pid_, timeoutMs, &raw))
         {
             return -1;
         }
-        SleepMs(20);
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
     }
     return status_ >= 1000 ? -1 : status_;
 }
@@ -85,19 +79,67 @@ std::vector<std::string> LauncherProcess::VisibleWindows() const
 
 std::string LauncherProcess::WaitForWindows(size_t count, int timeoutMs) const
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end)
+    std::vector<std::string> windows;
+    if (!XWatch().waitUntil(
+            [&]
+            {
+                windows = VisibleWindows();
+                return windows.size() == count;
+            },
+            timeoutMs))
     {
-        const std::vector<std::string> windows = VisibleWindows();
-        if (windows.size() == count)
-        {
-            // Give the toolkit a moment to lay out and draw what it just mapped.
-            SleepMs(300);
-            return count == 0 ? std::string() : windows.back();
-        }
-        SleepMs(50);
+        return std::string();
     }
-    return std::string();
+    // The toolkit lays out and draws what it has just shown before it takes the pointer's events.
+    Settle();
+    return count == 0 ? std::string() : windows.back();
+}
+
+void LauncherProcess::Settle() const
+{
+    XWatch watch;
+    for (const std::string& window : VisibleWindows())
+    {
+        watch.ping(std::stoul(window), 10000);
+    }
+}
+
+void LauncherProcess::MovePointer(int x, int y) const
+{
+    RunCommand("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    Settle();
+}
+
+void LauncherProcess::PressLeft() const
+{
+    RunCommand("xdotool mousedown 1");
+    Settle();
+}
+
+void LauncherProcess::ReleaseLeft() const
+{
+    RunCommand("xdotool mouseup 1");
+    Settle();
+}
+
+void LauncherProcess::ClickAt(int x, int y) const
+{
+    MovePointer(x, y);
+    RunCommand("xdotool click 1");
+    Settle();
+}
+
+Geometry LauncherProcess::WaitForPlace(const std::string& window, int x, int y, int timeoutMs) const
+{
+    Geometry geometry;
+    XWatch().waitUntil(
+        [&]
+        {
+            geometry = WindowGeometry(window);
+            return geometry.x == x && geometry.y == y;
+        },
+        timeoutMs);
+    return geometry;
 }
 
 std::string RunCommand(const std::string& command)
@@ -160,42 +202,6 @@ Geometry ScreenGeometry()
 void FocusWindow(const std::string& window)
 {
     RunCommand("xdotool windowfocus --sync " + window);
-}
-
-// The menu reads the pointer's state when it handles a motion event, not the state the event carried: each
-// step waits long enough for the program (slow under the sanitizers) to handle the events of the previous
-// one.
-const int kStepMs = 150;
-
-void MovePointer(int x, int y)
-{
-    RunCommand("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-    SleepMs(kStepMs);
-}
-
-void PressLeft()
-{
-    RunCommand("xdotool mousedown 1");
-    SleepMs(kStepMs);
-}
-
-void ReleaseLeft()
-{
-    RunCommand("xdotool mouseup 1");
-    SleepMs(kStepMs);
-}
-
-void ClickAt(int x, int y)
-{
-    MovePointer(x, y);
-    SleepMs(100);
-    RunCommand("xdotool click 1");
-    SleepMs(100);
-}
-
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 Geometry PngSize(const std::string& path)

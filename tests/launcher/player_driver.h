@@ -2,7 +2,9 @@
 
 // Drives the real launcher program under an X server like a player would: starts it in a folder, finds its
 // windows with xdotool, moves the pointer, presses and clicks. There is no window manager: windows sit where
-// the program puts them, and the pointer reaches them through XTest.
+// the program puts them, and the pointer reaches them through XTest. Each step waits for the event it stands
+// for (the program's exit, its windows shown, its toolkit's answer once it has handled the input sent so
+// far, a window moved), never for a fixed time; the time-outs only fail.
 
 #include <string>
 #include <vector>
@@ -31,10 +33,25 @@ class LauncherProcess
     int WaitForExit(int timeoutMs);
     // The program's visible top-level windows now.
     std::vector<std::string> VisibleWindows() const;
-    // Waits until the program shows exactly count visible windows; the newest one, or "" on time-out.
+    // Waits until the program shows exactly count visible windows and its toolkit has handled their showing;
+    // the newest one, or "" on time-out.
     std::string WaitForWindows(size_t count, int timeoutMs) const;
 
+    // The pointer and its left button, each step over once every visible window of the program has handled
+    // it. The menu reads the pointer's state when it handles a motion event, not the state the event carried,
+    // so a step sent before the last one was handled would be seen in its place.
+    void MovePointer(int x, int y) const;
+    void PressLeft() const;
+    void ReleaseLeft() const;
+    void ClickAt(int x, int y) const;
+
+    // Waits until the window's top-left corner is at x, y; its geometry then.
+    Geometry WaitForPlace(const std::string& window, int x, int y, int timeoutMs) const;
+
   private:
+    // Every visible window of the program has handled the input sent so far (or has gone).
+    void Settle() const;
+
     int pid_ = -1;
     int status_ = -1;
 };
@@ -45,12 +62,6 @@ Geometry WindowGeometry(const std::string& window);
 std::string WindowName(const std::string& window);
 Geometry ScreenGeometry();
 void FocusWindow(const std::string& window);
-
-void MovePointer(int x, int y);
-void PressLeft();
-void ReleaseLeft();
-void ClickAt(int x, int y);
-void SleepMs(int ms);
 
 // Width and height from a PNG file's header; 0, 0 when it is not a PNG.
 Geometry PngSize(const std::string& path);

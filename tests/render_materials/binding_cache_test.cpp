@@ -180,8 +180,8 @@ TEST_F(BindingCacheTest, ATextureLoadedAnewIsDrawnNotWhatTheUnitHeldMeanwhile)
     ASSERT_TRUE(loadImage("a.tga", kGreen));
     ASSERT_TRUE(loadImage("c.tga", kBlue));
     ASSERT_NE(textureObject("a.tga"), textureObject("c.tga"));
-    EXPECT_EQ(drawnColour("m"), "0 255 0") << "texture object before " << before << ", now "
-                                           << textureObject("a.tga");
+    EXPECT_EQ(drawnColour("m"), "0 255 0")
+        << "texture object before " << before << ", now " << textureObject("a.tga");
 }
 
 TEST_F(BindingCacheTest, AResourceLoadedAnewIsBoundInFullByTheNextBinding)
