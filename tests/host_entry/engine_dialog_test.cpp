@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace engine_test
 {
@@ -55,11 +57,14 @@ TEST_F(EngineDialog, TheChosenBuildIsPlayed)
     ASSERT_FALSE(dialog.empty()) << engine.Errors();
     Xdo("windowfocus --sync " + dialog);
     EXPECT_TRUE(ToolkitHandledInput(dialog));
-    // The location field takes a typed path; each step is handled before the next is sent.
+    // The location field takes a typed path. The field that Ctrl+L shows takes keys only once the toolkit has
+    // laid it out, and nothing outside the toolkit tells when: this one step still gives it time.
     Xdo("key ctrl+l");
     EXPECT_TRUE(ToolkitHandledInput(dialog));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Xdo("type --delay 20 '" + engine.Folder() + "/games/Chosen.eb5'");
     EXPECT_TRUE(ToolkitHandledInput(dialog));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Xdo("key Return");
     ASSERT_NE(engine.WaitForTrace("world running", 0, 20000), std::string::npos) << engine.Errors();
     ASSERT_FALSE(engine.FocusWindow().empty());

@@ -1,6 +1,7 @@
 // Keyboard and mouse input of the real engine program: key and button states as the frames' input texts show
 // them, wheel and motion, and the pause while the window has no focus.
 
+#include "engine/host/key_state.h"
 #include "host_entry/engine_process.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <X11/XKBlib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,14 @@ std::vector<std::string> Texts(const EngineProcess& engine, size_t offset, const
         }
     }
     return texts;
+}
+
+// The engine's clock in the trace line that ends just before offset.
+int32_t FrameMs(const EngineProcess& engine, size_t offset)
+{
+    const std::string errors = engine.Errors().substr(0, offset);
+    const size_t at = errors.rfind(" ms=");
+    return at == std::string::npos ? 0 : std::atoi(errors.c_str() + at + 4);
 }
 
 size_t CountFrames(const EngineProcess& engine, size_t offset, const std::string& text)
@@ -109,9 +119,16 @@ TEST_F(EngineInput, KeyPressesGiveDownUpAndDoubleClickWords)
     // A smoke test of the real program: two quick releases are a double click. Where the double-click time
     // ends is the keyboard unit tests' (their clock is stepped, not waited for).
     size_t offset = Now();
-    ASSERT_NE(Press("a", Press("a", offset)), std::string::npos) << engine_->Errors().substr(offset);
+    const size_t first = Press("a", offset);
+    const size_t second = Press("a", first);
+    ASSERT_NE(second, std::string::npos) << engine_->Errors().substr(offset);
+    // On a loaded machine the second release may come later than the double-click time on the engine's own
+    // clock (the "ms=" of its frames): then it is a plain release.
+    const int32_t gap_ms = FrameMs(*engine_, second) - FrameMs(*engine_, first);
+    const char* second_release = gap_ms < DEFAULT_DOUBLE_CLICK_MS ? " A_DOUBLE_CLICK" : " A_UP";
     EXPECT_EQ(Texts(*engine_, offset, "keys"),
-              (std::vector<std::string>{" A_DOWN", " A_UP", " A_DOWN", " A_DOUBLE_CLICK"}));
+              (std::vector<std::string>{" A_DOWN", " A_UP", " A_DOWN", second_release}))
+        << "releases " << gap_ms << " ms apart";
 }
 
 TEST_F(EngineInput, AHeldKeyStaysDownWithoutRepeatsAndJoinsOtherKeysInScanCodeOrder)
