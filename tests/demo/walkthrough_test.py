@@ -23,9 +23,6 @@ LABEL_BAND = (112, 600, 912, 768)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
-# The open door takes no click yet (it swings out of the doorway where its click target lies): until it does,
-# the walkthrough ends after the saves.
-GARDEN_REACHABLE = False
 
 
 def numbers(line, prefix):
@@ -199,9 +196,6 @@ class Walk:
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
 
-        if not GARDEN_REACHABLE:
-            game.stop()
-            return
         # Through the door into the Garden.
         game.begin_step()
         game.click_at("hall.door")
@@ -237,6 +231,9 @@ class Walk:
         game.click_at("end.any")
         game.wait_log("Demo: the end")
         check(game.engine_status() == 0, "the engine ends with status 0")
+        # A script the machine refused to run would leave its scene half working without failing a step.
+        for fault in ("Code past the end", "Invalid opcode", "Invalid script object"):
+            check(not game.log_lines(fault), "no script ran into '%s'" % fault)
 
     def open_menu(self):
         self.game.press("Escape", "ESCAPE")
