@@ -18,4 +18,10 @@ corpus_name=${target#fuzz_}
 scratch=$(mktemp -d)
 cp -r "tests/fuzz/corpus/$corpus_name/." "$scratch/" 2>/dev/null || true
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-"$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$scratch"
+# Targets that read into a World need a GL window; without an X server they would fuzz nothing.
+export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
+run=()
+if [ -z "${DISPLAY:-}" ]; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+fi
+"${run[@]}" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$scratch"
