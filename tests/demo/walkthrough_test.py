@@ -20,6 +20,13 @@ VOICED = 1.8
 NOTHING = (1012, 6)
 # Where the tells' label stands: the bottom of the design view.
 LABEL_BAND = (112, 600, 912, 768)
+# The floor in front of the Hall's brazier's foot, where its spot glows, and the floor at its left and right at
+# the same depth (design rectangles).
+BRAZIER_GLOW = (286, 280, 324, 290)
+BRAZIER_SIDES = ((236, 280, 274, 290), (346, 280, 384, 290))
+# The glow is this much warmer (red over blue) and brighter than the floor beside it.
+GLOW_WARMER = 25.0
+GLOW_BRIGHTER = 12.0
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
@@ -41,6 +48,19 @@ class Walk:
         if rest is not None:
             self.game.move_cursor(*rest)
         return self.game.screenshot()
+
+    def check_spot_glow(self, hall):
+        """The brazier's spot lays a warm glow on the floor round its foot: warmer and brighter than the floor
+        beside it."""
+        glow = hall.mean(hall.box(*BRAZIER_GLOW))
+        for side in BRAZIER_SIDES:
+            floor = hall.mean(hall.box(*side))
+            check(glow[0] - glow[2] > floor[0] - floor[2] + GLOW_WARMER,
+                  "the floor under the brazier glows warm (red over blue %.1f, beside it %.1f)"
+                  % (glow[0] - glow[2], floor[0] - floor[2]))
+            check(brightness(glow) > brightness(floor) + GLOW_BRIGHTER,
+                  "the floor under the brazier is lit by its spot (brightness %.1f, beside it %.1f)"
+                  % (brightness(glow), brightness(floor)))
 
     def click_for_tell(self, target, line, key, language, pitch=True):
         """Clicks a target whose handler prints the line (the hero may walk there first) and then tells."""
@@ -121,6 +141,7 @@ class Walk:
         rest = self.spot["hall.floor_near"]
         hall = self.shot(rest)
         check(brightness(hall.mean(hall.whole())) > 10, "the Hall is lit")
+        self.check_spot_glow(hall)
         # The ambient loop plays: a second of the room's sound has energy.
         at = game.wave_position()
         game.wait_wave(at + game.wave_rate)

@@ -145,8 +145,9 @@ bool spot(const OutputFolder& out)
         {
             const float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
             const float r = std::sqrt(dx * dx + dy * dy);
-            const float inner = std::max(0.0f, 1.0f - (r / 0.94f) * (r / 0.94f));
-            const float light = inner * inner;
+            // A broad falloff: still strong at the rim of a brazier's foot, a fifth of a unit out, and black
+            // at the edge.
+            const float light = std::max(0.0f, 1.0f - (r / 0.94f) * (r / 0.94f));
             // The colour fades with the light, so that the clear rim is black as well.
             picture.at(x, y) =
                 light > 0 ? Rgba{light, 0.82f * light, 0.55f * light, light} : Rgba{0, 0, 0, 0};
