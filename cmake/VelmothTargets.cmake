@@ -17,7 +17,7 @@ function(velmoth_add_library name dir)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# velmoth_add_test(name SOURCES files... LIBS libs... [LABELS label])
+# velmoth_add_test(name SOURCES files... LIBS libs... [LABELS labels...])
 # One GoogleTest executable; its tests are listed when ctest runs, so building needs no display.
 function(velmoth_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
@@ -31,18 +31,32 @@ function(velmoth_add_test name)
   target_compile_definitions(${name} PRIVATE
     VELMOTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VELMOTH_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  # The property list is flattened, so a label list with more than one entry would be read as property names:
-  # only the first label is kept.
-  list(LENGTH ARG_LABELS label_count)
-  set(label_properties)
-  if(label_count GREATER 0)
-    list(GET ARG_LABELS 0 first_label)
-    set(label_properties PROPERTIES LABELS ${first_label})
+  velmoth_discover_tests(${name} LABELS ${ARG_LABELS})
+endfunction()
+
+# velmoth_discover_tests(target [LABELS labels...] [PROPERTIES name value...])
+# The target's GoogleTest cases as tests, listed when ctest runs. Every label sticks: the discovery script
+# flattens its property list, so a list of labels handed to it would split into stray property names; the
+# labels are set instead by a script of their own that ctest reads after the cases are listed.
+function(velmoth_discover_tests target)
+  cmake_parse_arguments(ARG "" "" "LABELS;PROPERTIES" ${ARGN})
+  set(properties)
+  if(ARG_PROPERTIES)
+    set(properties PROPERTIES ${ARG_PROPERTIES})
   endif()
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ${label_properties})
+    TEST_LIST ${target}_TESTS
+    ${properties})
+  if(ARG_LABELS)
+    set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${label_script}
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+  endif()
 endfunction()
 
 # velmoth_add_fuzzer(name SOURCES files... LIBS libs... CORPUS dir)
