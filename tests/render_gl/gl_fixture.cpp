@@ -3,6 +3,8 @@
 #include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_proc_lookup.h"
 
+#include <GL/gl.h>
+
 void MessageLog::drain()
 {
     for (;;)
@@ -64,4 +66,18 @@ void StartedRenderCoreTest::SetUp()
     RenderCoreGlTest::SetUp();
     ASSERT_TRUE(startRenderCore(2)) << log.all();
     renderer = gRenderer;
+}
+
+void drawFullViewQuad()
+{
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
+    glEnd();
 }

@@ -44,6 +44,10 @@ class RenderCoreGlTest : public ::testing::Test
     MessageLog log;
 };
 
+// Clip space's whole square, texture coordinates 0 to 1 across it: under identity matrices it covers the
+// viewport, so whatever texture or material is bound decides every pixel read back.
+void drawFullViewQuad();
+
 // The render core already started at shader level 2, with its renderer at hand.
 class StartedRenderCoreTest : public RenderCoreGlTest
 {

@@ -222,16 +222,7 @@ TEST_F(TextureGlTest, AMipChainThatStopsBeforeOneTexelStillSamples)
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture->textureObject);
     glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glEnd();
+    drawFullViewQuad();
     glDisable(GL_TEXTURE_2D);
     glFinish();
     uint8_t pixel[4] = {};

@@ -6,7 +6,6 @@
 
 #include "engine/script/game_shell.h"
 #include "engine/world/entity.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "engine/world/world.h"
@@ -15,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,15 +57,9 @@ class GameShellFixture : public WorldFixture
         std::vector<uint8_t> bytes;
         std::string errors;
         ASSERT_TRUE(script_asm::Assemble(source, bytes, errors)) << errors;
-        ValuePool& pool = world_->GetValuePool();
-        ScriptCodeValue value;
-        value.code = pool.NewBlock(bytes.size());
-        std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-        value.size = static_cast<uint32_t>(bytes.size());
-        value.extra = 1;
         Entity* owner = world_->FindEntityByPath(entity.c_str());
         ASSERT_NE(owner, nullptr) << entity;
-        owner->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
+        AddScriptCode(owner, name, bytes);
     }
     // A "Script" element of an XML build that carries the assembled source.
     static std::string ScriptElement(const std::string& name, const std::string& source)
@@ -135,9 +126,8 @@ class GameShellFixture : public WorldFixture
     std::vector<std::string> ScriptLines()
     {
         std::vector<std::string> lines;
-        std::istringstream text(Read("Script.log"));
-        for (std::string line; std::getline(text, line);)
-            if (!line.empty() && line.rfind("Script Memory", 0) != 0)
+        for (const std::string& line : LogLines("Script.log"))
+            if (line.rfind("Script Memory", 0) != 0)
                 lines.push_back(line);
         return lines;
     }

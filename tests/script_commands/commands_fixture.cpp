@@ -2,13 +2,12 @@
 
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "tools/script_assembler/script_assembler.h"
 
+#include <algorithm>
 #include <cstring>
-#include <sstream>
 
 void CommandsFixture::SetUp()
 {
@@ -49,12 +48,7 @@ int CommandsFixture::Run(const std::string& source, const char* event_text)
     Entity* runner = Find("Runner");
     if (runner == nullptr)
         runner = world_->GetRoot()->AddChild("Runner");
-    ValuePool& pool = world_->GetValuePool();
-    ScriptCodeValue value;
-    value.code = pool.NewBlock(bytes.size());
-    std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-    value.size = static_cast<uint32_t>(bytes.size());
-    value.extra = 1;
+    const ScriptCodeValue value = StoreScriptCode(bytes);
     const VariableCode existing = runner->FindVariableCode("run", 0);
     if (existing != 0)
         runner->SetValue(existing, &value);
@@ -84,12 +78,8 @@ std::string CommandsFixture::Print(const std::string& names, const std::string& 
 
 std::vector<std::string> CommandsFixture::ScriptLines()
 {
-    std::vector<std::string> lines;
-    std::istringstream text(Read("Script.log"));
-    size_t number = 0;
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty() && number++ >= seen_lines_)
-            lines.push_back(line);
+    std::vector<std::string> lines = LogLines("Script.log");
+    lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(seen_lines_, lines.size())));
     return lines;
 }
 

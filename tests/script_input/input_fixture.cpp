@@ -1,12 +1,10 @@
 #include "script_input/input_fixture.h"
 
 #include "engine/world/entity.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "tools/script_assembler/script_assembler.h"
 
-#include <cstring>
 #include <sstream>
 
 void InputFixture::SetUp()
@@ -53,28 +51,17 @@ std::vector<uint8_t> AssembleOrFail(const std::string& source)
     EXPECT_TRUE(script_asm::Assemble(source, bytes, errors)) << errors;
     return bytes;
 }
-
-void StoreCode(World& world, Entity* entity, const char* name, const std::vector<uint8_t>& bytes)
-{
-    ValuePool& pool = world.GetValuePool();
-    ScriptCodeValue value;
-    value.code = pool.NewBlock(bytes.size());
-    std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-    value.size = static_cast<uint32_t>(bytes.size());
-    value.extra = 1;
-    entity->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
-}
 } // namespace
 
 void InputFixture::AddHandlers(Entity* entity, const std::string& source)
 {
-    StoreCode(*world_, entity, "_main", AssembleOrFail(".kind handler\n" + source));
+    AddScriptCode(entity, "_main", AssembleOrFail(".kind handler\n" + source));
     ASSERT_TRUE(machine_->RegisterObject(entity->GetHandle(), 0, 0));
 }
 
 void InputFixture::AddFunction(Entity* entity, const char* name, const std::string& source)
 {
-    StoreCode(*world_, entity, name, AssembleOrFail(source));
+    AddScriptCode(entity, name, AssembleOrFail(source));
 }
 
 void InputFixture::SetText(Entity* entity, const char* name, const char* text)
@@ -115,12 +102,7 @@ void InputFixture::NextFrame()
 
 std::vector<std::string> InputFixture::ScriptLines()
 {
-    std::vector<std::string> lines;
-    std::istringstream text(Read("Script.log"));
-    for (std::string line; std::getline(text, line);)
-        if (!line.empty())
-            lines.push_back(line);
-    return lines;
+    return LogLines("Script.log");
 }
 
 std::vector<std::string> InputFixture::NewLines()

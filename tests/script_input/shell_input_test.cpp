@@ -3,7 +3,6 @@
 
 #include "engine/script/game_shell.h"
 #include "engine/world/entity.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "engine/world/world_event.h"
@@ -12,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -43,13 +40,7 @@ class ShellWithInput : public WorldFixture
         std::vector<uint8_t> bytes;
         std::string errors;
         ASSERT_TRUE(script_asm::Assemble(source, bytes, errors)) << errors;
-        ValuePool& pool = world_->GetValuePool();
-        ScriptCodeValue value;
-        value.code = pool.NewBlock(bytes.size());
-        std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-        value.size = static_cast<uint32_t>(bytes.size());
-        value.extra = 1;
-        entity->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
+        AddScriptCode(entity, name, bytes);
     }
     void SetText(Entity* entity, const char* name, const char* text)
     {
@@ -59,9 +50,8 @@ class ShellWithInput : public WorldFixture
     Lines ScriptLines()
     {
         Lines lines;
-        std::istringstream text(Read("Script.log"));
-        for (std::string line; std::getline(text, line);)
-            if (!line.empty() && line.find("--") != 0)
+        for (const std::string& line : LogLines("Script.log"))
+            if (line.find("--") != 0)
                 lines.push_back(line);
         return lines;
     }

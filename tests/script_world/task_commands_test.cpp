@@ -3,7 +3,6 @@
 
 #include "engine/script/script_machine.h"
 #include "engine/script/world_script_host.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "tools/script_assembler/script_assembler.h"
@@ -12,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,12 +79,7 @@ class TaskCommands : public WorldFixture
         std::vector<uint8_t> bytes;
         std::string errors;
         EXPECT_TRUE(script_asm::Assemble(names + "\n" + body, bytes, errors)) << errors;
-        ValuePool& pool = world_->GetValuePool();
-        ScriptCodeValue value;
-        value.code = pool.NewBlock(bytes.size());
-        std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-        value.size = static_cast<uint32_t>(bytes.size());
-        value.extra = 1;
+        const ScriptCodeValue value = StoreScriptCode(bytes);
         hero_->AddAttribute(variable, VARIABLE_SCRIPT_CODE, &value, 0);
         const int16_t index = machine_->SpawnProcess(hero_->GetHandle(), hero_->FindVariableCode(variable, 0),
                                                      0, FUNCTION_CALL, 0, nullptr);
@@ -98,15 +90,7 @@ class TaskCommands : public WorldFixture
         clock_->Advance(20000);
         world_->Frame(true);
     }
-    std::vector<std::string> ScriptLines()
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(Read("Script.log"));
-        for (std::string line; std::getline(text, line);)
-            if (!line.empty())
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ScriptLines() { return LogLines("Script.log"); }
 
     bool Logged(const std::string& line)
     {

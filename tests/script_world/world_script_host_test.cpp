@@ -1,6 +1,5 @@
 #include "engine/script/script_machine.h"
 #include "engine/script/world_script_host.h"
-#include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "script/code_builder.h"
@@ -8,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,32 +30,13 @@ class WorldScriptHostTest : public WorldFixture
         WorldFixture::TearDown();
     }
 
-    // Puts an object into a script-code variable of the entity.
-    void AddCode(Entity* entity, const char* name, const std::vector<uint8_t>& bytes)
-    {
-        ValuePool& pool = world_->GetValuePool();
-        ScriptCodeValue value;
-        value.code = pool.NewBlock(bytes.size());
-        std::memcpy(pool.BlockData(value.code), bytes.data(), bytes.size());
-        value.size = static_cast<uint32_t>(bytes.size());
-        value.extra = 1;
-        entity->AddAttribute(name, VARIABLE_SCRIPT_CODE, &value, 0);
-    }
     int Run(const char* name)
     {
         uint32_t code = 0;
         const EntityHandle entity = host_->ResolveCodeName(name, &code);
         return machine_->ExecuteProcess(machine_->SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr));
     }
-    std::vector<std::string> ScriptLines()
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(Read("Script.log"));
-        for (std::string line; std::getline(text, line);)
-            if (!line.empty())
-                lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> ScriptLines() { return LogLines("Script.log"); }
 
     bool f12_ = false;
     std::unique_ptr<WorldScriptHost> host_;
@@ -88,7 +66,7 @@ TEST_F(WorldScriptHostTest, ScriptsReadAndWriteEntityVariables)
     code.Load(score).Load(open_name).Load(speed_name).Load(title_name).Print(f, 4);
     code.PushInt(3).Store(speed_name).PushString(renamed).Store(title_name);
     code.PushFloat(2.0f).Store(score).End();
-    AddCode(game, "calc", code.Build());
+    AddScriptCode(game, "calc", code.Build());
 
     EXPECT_EQ(Run("Game.calc"), DONE);
     const std::vector<std::string> lines = ScriptLines();
@@ -114,7 +92,7 @@ TEST_F(WorldScriptHostTest, CodeObjectsAreFoundByPathAndBoundedByTheirBlock)
     CodeBuilder code;
     const int f = code.Name("ran");
     code.Print(f, 0).End();
-    AddCode(game, "f", code.Build());
+    AddScriptCode(game, "f", code.Build());
     const int32_t number = 1;
     game->AddAttribute("n", VARIABLE_INTEGER, &number, 0);
 
@@ -136,7 +114,7 @@ TEST_F(WorldScriptHostTest, F12ComesFromTheKeySource)
     const size_t top = code.Here();
     code.PushInt(1).Op(10);
     code.JumpBack(9, top);
-    AddCode(game, "spin", code.Build());
+    AddScriptCode(game, "spin", code.Build());
     f12_ = true;
     EXPECT_EQ(Run("Game.spin"), PS_CTXSW);
     EXPECT_TRUE(machine_->IsInterpreterStopped());

@@ -19,9 +19,7 @@ class CameraChainStop : public WorldFixture
         {
             return;
         }
-        Entity* root = world_->GetRoot();
-        root->SetFlag(FLAG_PRESENT_INHERITED, false);
-        root->SetFlag(FLAG_PRESENT_INHERITED, true);
+        PresentRoot();
         // Two scenes that are present only while their camera is primary, as a game's rooms are.
         for (const char* name : {"Intro", "Garden"})
         {

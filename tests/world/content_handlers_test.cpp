@@ -102,9 +102,7 @@ class ContentHandlers : public WorldFixture
         if (world_ == nullptr)
             return;
         core_ = world_->GetCore();
-        Entity* root = world_->GetRoot();
-        root->SetFlag(1, false);
-        root->SetFlag(1, true);
+        PresentRoot();
     }
 
     ResourceHandle Register(const char* name, int type, int pack_type, const std::vector<uint8_t>& bytes)

@@ -6,43 +6,22 @@
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_fixture.h"
 
-#include <GL/gl.h>
-
 #include <vector>
 
 namespace
 {
 
-const int WIDTH = 320;
-const int HEIGHT = 240;
+const int WIDTH = WorldFixture::WINDOW_WIDTH;
+const int HEIGHT = WorldFixture::WINDOW_HEIGHT;
 
 class ViewportOnScreen : public HandlersBFixture
 {
   protected:
-    std::vector<uint8_t> Frame()
-    {
-        // The load screen's overlay, still queued from the core's start, would cover the frame.
-        clearOverlays();
-        Core().Render();
-        std::vector<uint8_t> pixels(WIDTH * HEIGHT * 4, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     // Red pixels of the window rectangle (x, y from the top left).
     static int RedIn(const std::vector<uint8_t>& pixels, int x0, int y0, int x1, int y1)
     {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = &pixels[((HEIGHT - 1 - y) * WIDTH + x) * 4];
-                count += p[0] > 200 && p[1] < 60 && p[2] < 60 ? 1 : 0;
-            }
-        }
-        return count;
+        return CountPixels(pixels, x0, y0, x1, y1,
+                           [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; });
     }
 };
 
@@ -70,7 +49,7 @@ TEST_F(ViewportOnScreen, AnImageInTargetPixelsLandsWhereTheOverlayTransformPutsI
     SetFloats(image, "position", {320, 120});
     Refresh(image, "Node2D");
     Present(image, "Billboard2D");
-    const std::vector<uint8_t> pixels = Frame();
+    const std::vector<uint8_t> pixels = RenderedFrame();
     // Target (320, 120) to (384, 184) is window (160, 120) to (192, 152).
     EXPECT_EQ(RedIn(pixels, 162, 122, 190, 150), 28 * 28);
     EXPECT_EQ(RedIn(pixels, 0, 0, WIDTH, 118), 0);

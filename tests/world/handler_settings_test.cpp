@@ -58,13 +58,6 @@ class ViewportHandler : public HandlerScene
         SetFloat(camera, "far", 250);
         return camera;
     }
-    Entity* AddViewport(const char* name, int32_t code, const Entity* camera)
-    {
-        Entity* view = Add(name, {"Viewport"});
-        SetInt(view, "viewport", code);
-        SetEntity(view, "camera", camera);
-        return view;
-    }
     NodeHandle CameraNode(Entity* camera) { return GetInt(camera, "@render_node"); }
 };
 
@@ -158,13 +151,9 @@ class RootHandler : public HandlerScene
     // A fresh world at another shader level.
     void ReplaceWorld(int shader_level)
     {
-        delete world_;
-        clock_ = new FakeClock();
-        world_ = new World(nullptr, 320, 240, shader_level, "", "DataPC", 1, "packs/Loading.eim",
-                           std::unique_ptr<WorldClock>(clock_));
+        ReopenWorld("", shader_level);
+        PresentRoot();
         root_ = world_->GetRoot();
-        root_->SetFlag(FLAG_PRESENT_INHERITED, false);
-        root_->SetFlag(FLAG_PRESENT_INHERITED, true);
         core_ = world_->GetCore();
         if (root_->FindComponentByName("Root") == COMPONENT_NONE)
         {

@@ -22,9 +22,8 @@ class HandlerScene : public WorldFixture
         {
             return;
         }
+        PresentRoot();
         root_ = world_->GetRoot();
-        root_->SetFlag(FLAG_PRESENT_INHERITED, false);
-        root_->SetFlag(FLAG_PRESENT_INHERITED, true);
         core_ = world_->GetCore();
     }
 
@@ -72,6 +71,14 @@ class HandlerScene : public WorldFixture
         EntityIdValue value;
         value.handle = Entity::HandleOf(target);
         world_->SetVariable(entity->GetHandle(), name, &value);
+    }
+    // A Viewport entity below the root that registers as the viewport code, framing through the camera.
+    Entity* AddViewport(const char* name, int32_t code, const Entity* camera)
+    {
+        Entity* view = Add(name, {"Viewport"});
+        SetInt(view, "viewport", code);
+        SetEntity(view, "camera", camera);
+        return view;
     }
     int32_t GetInt(Entity* entity, const char* name)
     {

@@ -5,9 +5,8 @@
 #include "tools/media_writer/efo_writer.h"
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_font.h"
+#include "world/scene_camera_build.h"
 #include "world/world_fixture.h"
-
-#include <GL/gl.h>
 
 #include <cstdlib>
 #include <string>
@@ -16,23 +15,15 @@
 namespace
 {
 
-const int WIDTH = 320;
-const int HEIGHT = 240;
+const int HEIGHT = WorldFixture::WINDOW_HEIGHT;
 
-const char* const BUILD = R"(<Root>
+const std::string BUILD = std::string(R"(<Root>
 	<IgnorePackFiles value="true"/>
 	<Pack name="Main" use_pack="false"/>
 	<Resource name="red.png" type="eim" packs="Main"/>
 	<Resource name="blocks.efo" type="efo" packs="Main"/>
-	<Entity name="Scene" packs="Main">
-		<Entity name="Camera">
-			<Component name="Node3D" position="0 0 5"/>
-			<Component name="Camera"/>
-		</Entity>
-		<Entity name="View">
-			<Component name="Viewport" camera="Scene.Camera" viewport="VIEWPORT_PRIMARY"
-				target_resolution="320 240"/>
-		</Entity>
+	<Entity name="Scene" packs="Main">)") +
+                          SCENE_CAMERA_AND_VIEW + R"(
 		<Entity name="Photo">
 			<Component name="Node2D" position="200 140"/>
 			<Component name="Billboard2D" image="red.png"/>
@@ -65,12 +56,8 @@ class HandlersInBuildTest : public WorldFixture
         {
             return;
         }
-        // The core packs beside the game's loose files, all below the scratch folder.
-        const std::string prepare =
-            "cd '" + folder_.Path() +
-            "' && mkdir -p DataPC/images DataPC/fonts DataPC/packs && cp '" VELMOTH_DEMO_FOLDER
-            "'/DataPC/packs/* DataPC/packs/";
-        ASSERT_EQ(std::system(prepare.c_str()), 0);
+        const std::string folders = "cd '" + folder_.Path() + "' && mkdir -p DataPC/images DataPC/fonts";
+        ASSERT_EQ(std::system(folders.c_str()), 0);
         ASSERT_TRUE(texture_writer::saveBytes((folder_ / "DataPC/images/red.png").c_str(),
                                               texture_writer::writePng(64, 64, Solid(64, 255, 0, 0))));
         // The test font's glyphs on a white picture: each glyph draws as a white block.
@@ -79,50 +66,25 @@ class HandlersInBuildTest : public WorldFixture
         const media_writer::Bytes font = media_writer::writeEfo(spec);
         ASSERT_TRUE(texture_writer::saveBytes((folder_ / "DataPC/fonts/blocks.efo").c_str(), font));
         Write("Test.eb5", BUILD);
-
-        delete world_;
-        clock_ = new FakeClock();
-        world_ = new World(nullptr, WIDTH, HEIGHT, 2, folder_.Path().c_str(), "DataPC", 1,
-                           "packs/Loading.eim", std::unique_ptr<WorldClock>(clock_));
-        world_->GetCore()->LoadCoreResources(true);
-        world_->GetRoot()->SetFlag(FLAG_PRESENT_INHERITED, false);
-        world_->GetRoot()->SetFlag(FLAG_PRESENT_INHERITED, true);
-    }
-
-    std::vector<uint8_t> ReadFrame() const
-    {
-        std::vector<uint8_t> pixels(WIDTH * HEIGHT * 4, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        // The core packs beside the game's loose files, all below the scratch folder.
+        ReopenOnCorePacks(VELMOTH_DEMO_FOLDER);
+        PresentRoot();
     }
 
     // Pixels of the window rectangle (x, y from the top left) of that colour.
     static int Count(const std::vector<uint8_t>& pixels, int x0, int y0, int x1, int y1, int r, int g, int b)
     {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = &pixels[((HEIGHT - 1 - y) * WIDTH + x) * 4];
-                count +=
-                    std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40 ? 1 : 0;
-            }
-        }
-        return count;
+        return CountPixels(pixels, x0, y0, x1, y1,
+                           [=](int pr, int pg, int pb) {
+                               return std::abs(pr - r) < 40 && std::abs(pg - g) < 40 && std::abs(pb - b) < 40;
+                           });
     }
 };
 
 TEST_F(HandlersInBuildTest, ThePlayedBuildShowsItsImageAndItsLabel)
 {
     ASSERT_TRUE(world_->LoadBuild((folder_.Path() + "\\Test.eb5").c_str()));
-    world_->Play(false);
-    for (int i = 0; i < 3; ++i)
-    {
-        clock_->Advance(33000);
-        world_->Frame(false);
-    }
+    PlayFrames(3);
     const std::vector<uint8_t> pixels = ReadFrame();
     // The 64 x 64 image from (200, 140); the label's two glyph blocks, 20 x 40 each and 4 apart, from (10,
     // 10).

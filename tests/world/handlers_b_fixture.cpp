@@ -13,19 +13,22 @@ void HandlersBFixture::SetUp()
     {
         return;
     }
-    delete world_;
-    clock_ = new FakeClock();
-    world_ = new World(nullptr, 320, 240, 2, VELMOTH_DEMO_FOLDER, "DataPC", 1, "packs/Loading.eim",
-                       std::unique_ptr<WorldClock>(clock_));
+    ReopenWorld(VELMOTH_DEMO_FOLDER);
     world_->GetCore()->LoadCoreResources(true);
-    Entity* root = world_->GetRoot();
-    root->SetFlag(FLAG_PRESENT_INHERITED, false);
-    root->SetFlag(FLAG_PRESENT_INHERITED, true);
+    PresentRoot();
 }
 
 CoreRender& HandlersBFixture::Core()
 {
     return *world_->GetCore();
+}
+
+std::vector<uint8_t> HandlersBFixture::RenderedFrame()
+{
+    // The load screen's overlay, still queued from the core's start, would cover the frame.
+    clearOverlays();
+    Core().Render();
+    return ReadFrame();
 }
 
 ResourceHandle HandlersBFixture::AddImage(const char* name, const std::vector<uint8_t>& file)

@@ -16,6 +16,8 @@ class HandlersBFixture : public WorldFixture
     void SetUp() override;
 
     CoreRender& Core();
+    // One frame rendered through the core's pipeline and read back, without the load screen.
+    std::vector<uint8_t> RenderedFrame();
 
     // A loaded Texture of pack type 10 from a file's bytes.
     ResourceHandle AddImage(const char* name, const std::vector<uint8_t>& file);

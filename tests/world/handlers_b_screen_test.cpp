@@ -4,15 +4,13 @@
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_fixture.h"
 
-#include <GL/gl.h>
-
 #include <vector>
 
 namespace
 {
 
-const int WIDTH = 320;
-const int HEIGHT = 240;
+const int WIDTH = WorldFixture::WINDOW_WIDTH;
+const int HEIGHT = WorldFixture::WINDOW_HEIGHT;
 
 class HandlersOnScreenTest : public HandlersBFixture
 {
@@ -25,34 +23,6 @@ class HandlersOnScreenTest : public HandlersBFixture
         world_->SetVariable(entity->GetHandle(), "position", position);
         world_->SetVariable(entity->GetHandle(), "scale", scale);
         setNodeTransform(entity->GetNode(), position[0], position[1], 0, 0, 0, 0, scale[0], scale[1], 1);
-    }
-
-    // The frame's pixels, rows from the bottom.
-    std::vector<uint8_t> Frame()
-    {
-        // The load screen's overlay, still queued from the core's start, would cover the frame.
-        clearOverlays();
-        Core().Render();
-        std::vector<uint8_t> pixels(WIDTH * HEIGHT * 4, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
-    // Pixels of the window rectangle (x, y from the top left) that pass the test.
-    template <typename Test>
-    static int Count(const std::vector<uint8_t>& pixels, int x0, int y0, int x1, int y1, Test test)
-    {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const uint8_t* p = &pixels[((HEIGHT - 1 - y) * WIDTH + x) * 4];
-                count += test(p[0], p[1], p[2]) ? 1 : 0;
-            }
-        }
-        return count;
     }
 };
 
@@ -89,22 +59,22 @@ TEST_F(HandlersOnScreenTest, AnImageAndALabelAreDrawnWhereTheyArePlaced)
     Present(label, "Label2D");
     ASSERT_NE(findBillboard(label->GetNode()), nullptr) << "the font is bound and ready";
 
-    const std::vector<uint8_t> pixels = Frame();
+    const std::vector<uint8_t> pixels = RenderedFrame();
     // The image covers window pixels (200, 140) to (264, 204).
-    EXPECT_EQ(Count(pixels, 204, 144, 260, 200, Red), 56 * 56);
-    EXPECT_EQ(Count(pixels, 0, 0, 190, HEIGHT, Red), 0);
+    EXPECT_EQ(CountPixels(pixels, 204, 144, 260, 200, Red), 56 * 56);
+    EXPECT_EQ(CountPixels(pixels, 0, 0, 190, HEIGHT, Red), 0);
     // The label's glyphs lie in its laid-out box from (10, 10); nothing bright lies below it.
     const int right = 10 + static_cast<int>(GetFloat(label, "width"));
     const int bottom = 10 + static_cast<int>(GetFloat(label, "height"));
-    EXPECT_GT(Count(pixels, 10, 10, right, bottom, Bright), 100);
-    EXPECT_EQ(Count(pixels, 0, bottom + 4, 190, HEIGHT, Bright), 0);
+    EXPECT_GT(CountPixels(pixels, 10, 10, right, bottom, Bright), 100);
+    EXPECT_EQ(CountPixels(pixels, 0, bottom + 4, 190, HEIGHT, Bright), 0);
 
     // Leaving the scene takes both off the screen.
     Unpresent(image, "Billboard2D");
     Unpresent(label, "Label2D");
-    const std::vector<uint8_t> empty = Frame();
-    EXPECT_EQ(Count(empty, 0, 0, WIDTH, HEIGHT, Red), 0);
-    EXPECT_EQ(Count(empty, 10, 10, right, bottom, Bright), 0);
+    const std::vector<uint8_t> empty = RenderedFrame();
+    EXPECT_EQ(CountPixels(empty, 0, 0, WIDTH, HEIGHT, Red), 0);
+    EXPECT_EQ(CountPixels(empty, 10, 10, right, bottom, Bright), 0);
 }
 
 } // namespace

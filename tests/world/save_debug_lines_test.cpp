@@ -3,27 +3,20 @@
 
 #include "engine/host/core_render.h"
 #include "engine/world/entity.h"
+#include "world/scene_camera_build.h"
 #include "world/world_fixture.h"
 
 #include <GL/gl.h>
 
+#include <string>
 #include <vector>
 
 namespace
 {
 
-const int WIDTH = 320;
-const int HEIGHT = 240;
-
-const char* const BUILD = R"(<Root>
-  <Entity name="Scene">
-    <Entity name="Camera">
-      <Component name="Node3D" position="0 0 5"/>
-      <Component name="Camera"/>
-    </Entity>
-    <Entity name="View">
-      <Component name="Viewport" camera="Scene.Camera" viewport="VIEWPORT_PRIMARY" target_resolution="320 240"/>
-    </Entity>
+const std::string BUILD = std::string(R"(<Root>
+  <Entity name="Scene">)") +
+                          SCENE_CAMERA_AND_VIEW + R"(
     <Entity name="Zone">
       <Component name="Node3D" scale="0 1 1"/>
       <Component name="Region3D"/>
@@ -63,22 +56,14 @@ class DebugLinesTest : public WorldFixture
         }
     }
 
-    static std::vector<uint8_t> Pixels()
-    {
-        std::vector<uint8_t> pixels(WIDTH * HEIGHT * 4, 0);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    }
-
     // The frame without and then with the debug lines.
     std::vector<uint8_t> FrameAndLines(std::vector<uint8_t>* without)
     {
         clearOverlays();
         world_->GetCore()->Render();
-        *without = Pixels();
+        *without = ReadFrame();
         world_->DrawDebugOverlay();
-        return Pixels();
+        return ReadFrame();
     }
 };
 

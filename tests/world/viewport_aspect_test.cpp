@@ -17,12 +17,6 @@ class ViewportAspectTest : public HandlerScene
         SetFloat(camera, "aspect", aspect);
         return camera;
     }
-    void AddViewport(const char* name, int32_t code, const Entity* camera)
-    {
-        Entity* view = Add(name, {"Viewport"});
-        SetInt(view, "viewport", code);
-        SetEntity(view, "camera", camera);
-    }
 };
 
 TEST_F(ViewportAspectTest, TheFrameCamerasAspectIsHandedToTheCore)

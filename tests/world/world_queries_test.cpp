@@ -23,9 +23,8 @@ class WorldQueries : public WorldFixture
         {
             return;
         }
+        PresentRoot();
         root_ = world_->GetRoot();
-        root_->SetFlag(1, false);
-        root_->SetFlag(1, true);
         scene_ = root_->AddChild("Scene");
         door_ = scene_->AddChild("Door");
         window_entity_ = scene_->AddChild("Window");

@@ -53,9 +53,8 @@ class WorldRun : public WorldFixture
         render_ = AddRecordingKind(*world_, "Render", 0x0223, 31, trace_);
         world_->SetGameShell(std::unique_ptr<GameShellLink>(new RecordingShell(trace_)));
 
+        PresentRoot();
         root_ = world_->GetRoot();
-        root_->SetFlag(1, false);
-        root_->SetFlag(1, true);
         root_->AddComponent("Viewport");
         root_->AddComponent("Playback");
         root_->AddComponent("Input");
