@@ -224,21 +224,15 @@ bool CoreSound::StopSample(const void* pcm)
 
 void CoreSound::PauseSources()
 {
-    if (!Ready())
-        return;
-    for (const ALuint source : sources_)
-    {
-        ALint state = 0;
-        ClearError();
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (testALError("StopSourcess::AL_SOURCE_STATE: "))
-            return;
-        if (state != AL_STOPPED)
-            alSourcePause(source);
-    }
+    ForSourcesNotStopped("StopSourcess::AL_SOURCE_STATE: ", [](ALuint source) { alSourcePause(source); });
 }
 
 void CoreSound::UnpauseSources()
+{
+    ForSourcesNotStopped("UnpauseSources::AL_SOURCE_STATE: ", [](ALuint source) { alSourcePlay(source); });
+}
+
+void CoreSound::ForSourcesNotStopped(const char* state_label, void (*call)(ALuint source))
 {
     if (!Ready())
         return;
@@ -247,10 +241,10 @@ void CoreSound::UnpauseSources()
         ALint state = 0;
         ClearError();
         alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (testALError("UnpauseSources::AL_SOURCE_STATE: "))
+        if (testALError(state_label))
             return;
         if (state != AL_STOPPED)
-            alSourcePlay(source);
+            call(source);
     }
 }
 

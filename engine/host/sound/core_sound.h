@@ -117,6 +117,9 @@ class CoreSound
     // Hands the locked sample's PCM to the channel's buffer and attaches it.
     bool LoadChannelSample(int channel, ResourceHandle sample, const void* pcm, const char* data_label,
                            const char* buffer_label);
+    // Pause and resume alike: the call for every source (in use or not) whose state is not AL_STOPPED; a
+    // state that cannot be read is reported with the label and ends the loop.
+    void ForSourcesNotStopped(const char* state_label, void (*call)(ALuint source));
     bool Call(const char* label); // clears nothing: testALError after a call whose error counts
     void ClearError() { alGetError(); }
 
