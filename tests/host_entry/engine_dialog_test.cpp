@@ -1,12 +1,13 @@
 // The engine's real dialogs (GTK) under the X server: the "Open Build" file chooser and the "Error" box.
 
 #include "host_entry/engine_process.h"
+#include "support/x_watch.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace engine_test
 {
@@ -24,6 +25,62 @@ class EngineDialog : public ::testing::Test
         }
     }
 };
+
+// Whether the action button of a dialog (the rightmost one of its bottom row) is drawn sensitive: its label
+// as dark as that of the Cancel button to its left. The label rows are the lowest rows with text in the
+// dialog's right half; each label is a run of columns with text, the runs apart by more than a letter's gap.
+bool ActionButtonDrawnSensitive(const GreyImage& image)
+{
+    const int text = 170; // button frames and the background are lighter, labels (insensitive too) darker
+    const int left = image.width / 2;
+    auto rowHasText = [&](int y)
+    {
+        for (int x = left; x < image.width; ++x)
+        {
+            if (image.at(x, y) < text)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    int bottom = image.height - 1;
+    while (bottom >= 0 && !rowHasText(bottom))
+    {
+        --bottom;
+    }
+    int top = bottom;
+    while (top > 0 && rowHasText(top - 1))
+    {
+        --top;
+    }
+    if (bottom < 0)
+    {
+        return false;
+    }
+    std::vector<int> darkest; // of each label, from the right
+    int gap = 0;
+    for (int x = image.width - 1; x >= left; --x)
+    {
+        int column = 255;
+        for (int y = top; y <= bottom; ++y)
+        {
+            column = std::min(column, image.at(x, y));
+        }
+        if (column >= text)
+        {
+            ++gap;
+            continue;
+        }
+        if (darkest.empty() || gap > 8)
+        {
+            darkest.push_back(column);
+        }
+        darkest.back() = std::min(darkest.back(), column);
+        gap = 0;
+    }
+    return darkest.size() >= 2 && darkest[0] <= darkest[1] + 12;
+}
 
 // Gives the dialog the focus and sends it keys once its toolkit has taken the focus.
 void Answer(const std::string& dialog, const std::string& keys)
@@ -57,14 +114,14 @@ TEST_F(EngineDialog, TheChosenBuildIsPlayed)
     ASSERT_FALSE(dialog.empty()) << engine.Errors();
     Xdo("windowfocus --sync " + dialog);
     EXPECT_TRUE(ToolkitHandledInput(dialog));
-    // The location field takes a typed path. The field that Ctrl+L shows takes keys only once the toolkit has
-    // laid it out, and nothing outside the toolkit tells when: this one step still gives it time.
+    // The location field takes a typed path.
     Xdo("key ctrl+l");
     EXPECT_TRUE(ToolkitHandledInput(dialog));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     Xdo("type --delay 20 '" + engine.Folder() + "/games/Chosen.eb5'");
     EXPECT_TRUE(ToolkitHandledInput(dialog));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The chooser looks the typed path up off its main loop, and until it has, Open (which Return in the
+    // field presses) stays insensitive and ignores it: Return goes once Open is drawn sensitive.
+    ASSERT_TRUE(XWatch().waitUntilDrawn(std::stoul(dialog), ActionButtonDrawnSensitive, 20000));
     Xdo("key Return");
     ASSERT_NE(engine.WaitForTrace("world running", 0, 20000), std::string::npos) << engine.Errors();
     ASSERT_FALSE(engine.FocusWindow().empty());

@@ -191,6 +191,11 @@ void EngineProcess::Start(const std::vector<std::string>& arguments, bool dialog
         {
             unsetenv("VELMOTH_NO_DIALOGS");
             setenv("NO_AT_BRIDGE", "1", 1); // no accessibility bus under the test server
+            // The toolkit's recent files and settings stay in the scratch folder: the file chooser opens on
+            // the files earlier runs chose otherwise, and the settings store would look for a session bus.
+            setenv("XDG_DATA_HOME", (folder_ + "/toolkit_data").c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (folder_ + "/toolkit_config").c_str(), 1);
+            setenv("GSETTINGS_BACKEND", "memory", 1);
         }
         else
         {

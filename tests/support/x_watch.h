@@ -8,6 +8,17 @@
 //   ASSERT_TRUE(watch.waitUntil([&] { return !FindTheWindow().empty(); }, 10000));
 
 #include <functional>
+#include <vector>
+
+// A window's pixels as the X server holds them, as grey levels from 0 (black) to 255 (white), row by row.
+struct GreyImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> grey;
+
+    int at(int x, int y) const { return grey[static_cast<size_t>(y) * width + x]; }
+};
 
 class XWatch
 {
@@ -28,6 +39,12 @@ class XWatch
     // is unmapped or destroyed meanwhile has nothing left to handle: true as well. False when neither comes
     // before timeoutMs.
     bool ping(unsigned long window, int timeoutMs);
+
+    // Whether ready() held for the window's contents, now or after the window was drawn on again (the X
+    // Damage extension tells), before timeoutMs passed. For a toolkit whose state shows only in what it
+    // draws (a button drawn sensitive), so that a test waits for that drawing instead of for a fixed time.
+    bool waitUntilDrawn(unsigned long window, const std::function<bool(const GreyImage&)>& ready,
+                        int timeoutMs);
 
   private:
     // Takes every queued event; a new top-level window is watched from then on. True when one of them is
