@@ -19,6 +19,10 @@ bool StartToolkit()
     if (state == 0)
     {
         gtk_disable_setlocale();
+        // The file chooser looks files up on GLib's worker threads, which stay idle for 15 s and then end
+        // on their own, at some moment of the game. They end once idle instead: a thread that ends while
+        // the process exits races the leak checker of the test builds, which then fails the exit.
+        g_thread_pool_set_max_unused_threads(0);
         state = gtk_init_check(nullptr, nullptr) ? 1 : 2;
     }
     return state == 1;
