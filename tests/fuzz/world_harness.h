@@ -64,3 +64,23 @@ class FuzzWorld
     std::string folder_;
     std::string empty_build_;
 };
+
+// The World is made before the first input: its making (a GL context, the core resources, their shaders
+// compiled by a software renderer) takes longer on a loaded machine than one input may, and libFuzzer
+// times only the inputs. Inputs named relative to where the fuzzer started are made absolute first, since
+// the World's scratch folder becomes the current one. (Each World target is one source file.)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+    {
+        if ((*argv)[i][0] != '-')
+        {
+            if (char* full = realpath((*argv)[i], nullptr))
+            {
+                (*argv)[i] = full; // kept for the process, as libFuzzer keeps argv
+            }
+        }
+    }
+    FuzzWorld::Get();
+    return 0;
+}
