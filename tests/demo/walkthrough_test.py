@@ -105,6 +105,11 @@ class Walk:
         rate = self.game.wave_rate
         return samples[first:first + rate] if first is not None and len(samples) >= first + rate else None
 
+    def film_picture(self):
+        """The window's picture once it shows more than black, else None."""
+        film = self.game.grab()
+        return film if brightness(film.mean(film.whole())) > 2 else None
+
     def voice_pitch(self, mark):
         """The pitch of the voice in the mix since the mark: the tenths of a second that are well louder than the
         room alone hold the voice (the harness may see the tell's start and end late, the mix has it all)."""
@@ -129,8 +134,9 @@ class Walk:
         # loop of its own: its picture is grabbed from the window, and the key is held until the film ends.
         game.wait_log("Demo: intro started", 120)
         tone = game.notify.until(self.first_second_of_sound, STEP_SECONDS, "a second of the film's sound")
-        film = game.grab()
-        check(brightness(film.mean(film.whole())) > 2, "the film shows a picture")
+        # The track starts with the first picture, which a loaded machine may still be drawing a second
+        # later: the window is looked at again as the mix goes on, until the picture is there.
+        game.notify.until(self.film_picture, STEP_SECONDS, "the film's picture in the window")
         tone = voice_pitch(tone, [], game.wave_rate, 300, 600)
         check(abs(tone - 440) <= 10, "the film's sound track is its 440 Hz tone, not %d Hz" % tone)
         xdotool("keydown", "space")
