@@ -9,6 +9,7 @@
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/renderer/renderer.h"
+#include "engine/render/renderer/view_axes.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/scene/emitter_node.h"
 #include "engine/render/scene/scene_manager.h"
@@ -93,11 +94,7 @@ void Renderer::drawEmitters(const char* context, const char* className, bool deb
         return;
     setMaterial(nullptr, nullptr, false);
     // The quads face the view the calling pass set up: the camera's, or in the shadow pass the light's.
-    Matrix4 modelView;
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView.m);
-    const Matrix4 inverse = modelView.inverted();
-    const Vec3 right(inverse.m[0], inverse.m[1], inverse.m[2]);
-    const Vec3 up(inverse.m[4], inverse.m[5], inverse.m[6]);
+    const ViewAxes axes = currentViewAxes();
     releaseVertexBuffers();
     // The matrices stay the pass's own: the shadow pass draws each split with the light's view and that
     // split's projection, which the camera's matrices would replace.
@@ -106,7 +103,7 @@ void Renderer::drawEmitters(const char* context, const char* className, bool deb
     {
         if (item.type == EmitterNode::TYPE)
             drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum,
-                                 occlusionSet, right, up);
+                                 occlusionSet, axes.right, axes.up);
     }
     disableParticleArrays();
 }

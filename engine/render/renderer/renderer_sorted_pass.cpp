@@ -9,6 +9,7 @@
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/renderer/renderer.h"
+#include "engine/render/renderer/view_axes.h"
 #include "engine/render/scene/camera_node.h"
 #include "engine/render/scene/emitter_node.h"
 #include "engine/render/scene/model_node.h"
@@ -100,18 +101,14 @@ void Renderer::drawSortedRenderables(const char* context, const char* className,
         else if (item.type == EmitterNode::TYPE)
         {
             state.modelStateLost = true;
-            Matrix4 modelView;
-            glGetFloatv(GL_MODELVIEW_MATRIX, modelView.m);
-            const Matrix4 inverse = modelView.inverted();
-            const Vec3 right(inverse.m[0], inverse.m[1], inverse.m[2]);
-            const Vec3 up(inverse.m[4], inverse.m[5], inverse.m[6]);
+            const ViewAxes axes = currentViewAxes();
             releaseVertexBuffers();
             if (currentCamera != nullptr)
                 loadCameraMatrices(*currentCamera);
             enableParticleArrays();
             state.particleArraysOn = true;
             if (drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum,
-                                     occlusionSet, right, up))
+                                     occlusionSet, axes.right, axes.up))
             {
                 disableParticleArrays();
                 state.particleArraysOn = false;
