@@ -11,11 +11,6 @@ Resource* lookupResource(int handle)
     return gResourceManager != nullptr ? gResourceManager->resolve(handle) : nullptr;
 }
 
-SceneNode* lookupNode(int handle)
-{
-    return gSceneManager != nullptr ? gSceneManager->resolveNode(handle) : nullptr;
-}
-
 Resource* checkResource(int handle, const char* function)
 {
     Resource* res = lookupResource(handle);
@@ -24,20 +19,14 @@ Resource* checkResource(int handle, const char* function)
     return res;
 }
 
-SceneNode* checkNode(int handle, const char* function)
+void queueInvalidNodeHandle(int handle, const char* function)
 {
-    SceneNode* node = lookupNode(handle);
-    if (node == nullptr)
-        queueDebug("Invalid node handle %i in %s", handle, function);
-    return node;
+    queueDebug("Invalid node handle %i in %s", handle, function);
 }
 
-SceneNode* checkParentNode(int handle, const char* function)
+void queueInvalidParentNodeHandle(int handle, const char* function)
 {
-    SceneNode* node = lookupNode(handle);
-    if (node == nullptr)
-        queueDebug("Invalid parent node handle %i in %s", handle, function);
-    return node;
+    queueDebug("Invalid parent node handle %i in %s", handle, function);
 }
 
 Resource* checkTypedResource(int handle, int type, const char* typeName, const char* function)

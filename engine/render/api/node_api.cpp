@@ -64,10 +64,8 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
         return 0;
     }
     queueInfo("Adding Light node '%s'", textOrEmpty(name));
-    LightNodeTemplate tpl(name);
+    LightNodeTemplate tpl(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext));
     tpl.material.set(mat);
-    tpl.lightingContext = textOrEmpty(lightingContext);
-    tpl.shadowContext = textOrEmpty(shadowContext);
     return addFromTemplate(tpl, parentNode);
 }
 

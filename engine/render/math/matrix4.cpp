@@ -3,12 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-Matrix4::Matrix4()
-{
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
-}
-
 Matrix4::Matrix4(const float* values)
 {
     std::copy(values, values + 16, m);

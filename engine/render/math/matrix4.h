@@ -11,8 +11,11 @@ struct Matrix4
 {
     float m[16];
 
-    // The identity.
-    Matrix4();
+    // The identity. Written out so that the many matrices made with every node cost a few stores, not a loop.
+    Matrix4()
+        : m{1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}
+    {
+    }
     explicit Matrix4(const float* values);
     // The rotation matrix of q.
     explicit Matrix4(const Quaternion& q);

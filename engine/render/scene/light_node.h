@@ -18,6 +18,11 @@
 struct LightNodeTemplate : SceneNodeTemplate
 {
     explicit LightNodeTemplate(const char* name) : SceneNodeTemplate(5, name) {}
+    // The contexts made in place: addLightNode builds one of these for every light.
+    LightNodeTemplate(const char* name, const char* lightingContext, const char* shadowContext)
+        : SceneNodeTemplate(5, name), lightingContext(lightingContext), shadowContext(shadowContext)
+    {
+    }
 
     ResourceRef material;
     std::string lightingContext;

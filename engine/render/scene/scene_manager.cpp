@@ -57,11 +57,6 @@ const NodeTypeEntry* SceneManager::findType(const char* typeString) const
     return nullptr;
 }
 
-SceneNode* SceneManager::resolveNode(int handle) const
-{
-    return handle > 0 ? nodes_.at(handle - 1) : nullptr;
-}
-
 int SceneManager::addNode(SceneNode* node, SceneNode* parent)
 {
     if (node == nullptr)

@@ -52,7 +52,9 @@ class SceneManager
     const NodeTypeEntry* findType(const char* typeString) const;
     const std::vector<NodeTypeEntry>& types() const { return types_; }
 
-    SceneNode* resolveNode(int handle) const;
+    // Null for 0, a handle outside the list and an emptied slot. Inline: every node function of the API
+    // starts here.
+    SceneNode* resolveNode(int handle) const { return handle > 0 ? nodes_.at(handle - 1) : nullptr; }
     SceneNode* root() const { return nodes_.at(0); }
 
     // Takes ownership of node: a node its parent refuses is deleted (0).

@@ -4,6 +4,7 @@
 #include "engine/render/scene/scene_node_template.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -15,6 +16,29 @@ Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float
     return MakeTranslation(tx, ty, tz) *
            Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz)) *
            Matrix4::scaling(sx, sy, sz);
+}
+
+// The transform a template gives when it sets none: no translation, no rotation, unit scale. Exact +0 and 1
+// only, so that a -0 or any other value still goes through the full product and keeps its rounding.
+bool isDefaultTransform(const SceneNodeTemplate& tpl)
+{
+    const float zeros[6] = {tpl.translation.x, tpl.translation.y, tpl.translation.z,
+                            tpl.rotation.x,    tpl.rotation.y,    tpl.rotation.z};
+    for (float value : zeros)
+        if (value != 0.0f || std::signbit(value))
+            return false;
+    return tpl.scale.x == 1.0f && tpl.scale.y == 1.0f && tpl.scale.z == 1.0f;
+}
+
+// Most nodes are made with the default transform (the typed constructors always, scene files mostly): its
+// product is exactly the identity, so the angle conversion, the quaternion and two matrix products are
+// skipped.
+Matrix4 templateTransform(const SceneNodeTemplate& tpl)
+{
+    if (isDefaultTransform(tpl))
+        return Matrix4();
+    return composeTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x,
+                            tpl.rotation.y, tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z);
 }
 
 float quietNaN()
@@ -39,9 +63,7 @@ void markSubtreeDirty(SceneNode& node)
 } // namespace
 
 SceneNode::SceneNode(const SceneNodeTemplate& tpl)
-    : relative(composeTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x,
-                                tpl.rotation.y, tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z)),
-      type(tpl.type), name(tpl.name), attachment(tpl.attachment)
+    : relative(templateTransform(tpl)), type(tpl.type), name(tpl.name), attachment(tpl.attachment)
 {
 }
 

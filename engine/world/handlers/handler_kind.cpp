@@ -8,6 +8,7 @@
 #include "engine/world/variable_value.h"
 #include "engine/world/world.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -55,26 +56,44 @@ void KindHandler::OnMessage(int message, ComponentHandle handle, WorldEvent* eve
     Apply(message, kind, handle, *owner, data);
 }
 
+namespace
+{
+// The first table slot to look at for a name text: its address scattered over the table.
+uint32_t FieldCacheSlot(const char* name, uint32_t size)
+{
+    const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+    return static_cast<uint32_t>((address * 0x9E3779B97F4A7C15ull) >> 40) % size;
+}
+} // namespace
+
 uint16_t KindHandler::FieldOffset(const char* name) const
 {
-    for (uint32_t i = 0; i < field_cache_count_; ++i)
+    const uint32_t first = FieldCacheSlot(name, FIELD_CACHE_SIZE);
+    uint32_t slot = first;
+    do
     {
-        const FieldCacheEntry& entry = field_cache_[i];
+        const FieldCacheEntry& entry = field_cache_[slot];
         if (entry.name == name)
         {
-            return GetVariable(entry.variable)->offset;
+            return entry.offset;
         }
-    }
-    const uint32_t index = FindVariable(name);
-    const VariableDescriptor* variable = GetVariable(index);
+        if (entry.name == nullptr)
+        {
+            break;
+        }
+        slot = (slot + 1) % FIELD_CACHE_SIZE;
+    } while (slot != first);
+    const VariableDescriptor* variable = GetVariable(FindVariable(name));
     if (variable == nullptr)
     {
         EngineLog(0, "Kind %s has no variable %s", GetName().CStr(), name);
         return NO_FIELD;
     }
-    if (field_cache_count_ < MAX_KIND_VARIABLES)
+    // A full table (more texts than a kind has variables, which only copies of one text in several places
+    // make) keeps working without the cache.
+    if (field_cache_[slot].name == nullptr)
     {
-        field_cache_[field_cache_count_++] = FieldCacheEntry{name, index};
+        field_cache_[slot] = FieldCacheEntry{name, variable->offset};
     }
     return variable->offset;
 }
@@ -127,37 +146,47 @@ void KindHandler::WriteBool(uint8_t* data, const char* name, bool value) const
     }
 }
 
+// The float accessors copy one float at a time: a copy of a length known only at run time is a call into the
+// C library, dearer than the handful of floats a field holds.
 float KindHandler::ReadFloat(const uint8_t* data, const char* name) const
 {
+    const uint8_t* at = FieldAt(data, FieldOffset(name));
     float value = 0.0f;
-    ReadFloats(data, name, &value, 1);
+    if (at != nullptr)
+    {
+        std::memcpy(&value, at, sizeof value);
+    }
     return value;
 }
 
 void KindHandler::WriteFloat(uint8_t* data, const char* name, float value) const
 {
-    WriteFloats(data, name, &value, 1);
+    uint8_t* at = FieldAt(data, FieldOffset(name));
+    if (at != nullptr)
+    {
+        std::memcpy(at, &value, sizeof value);
+    }
 }
 
 void KindHandler::ReadFloats(const uint8_t* data, const char* name, float* out, int count) const
 {
     const uint8_t* at = FieldAt(data, FieldOffset(name));
-    if (at != nullptr)
+    for (int i = 0; i < count; ++i)
     {
-        std::memcpy(out, at, sizeof(float) * static_cast<size_t>(count));
-    }
-    else
-    {
-        std::memset(out, 0, sizeof(float) * static_cast<size_t>(count));
+        out[i] = 0.0f;
+        if (at != nullptr)
+        {
+            std::memcpy(&out[i], at + sizeof(float) * static_cast<size_t>(i), sizeof(float));
+        }
     }
 }
 
 void KindHandler::WriteFloats(uint8_t* data, const char* name, const float* values, int count) const
 {
     uint8_t* at = FieldAt(data, FieldOffset(name));
-    if (at != nullptr)
+    for (int i = 0; at != nullptr && i < count; ++i)
     {
-        std::memcpy(at, values, sizeof(float) * static_cast<size_t>(count));
+        std::memcpy(at + sizeof(float) * static_cast<size_t>(i), &values[i], sizeof(float));
     }
 }
 

@@ -74,13 +74,14 @@ class KindHandler : public ComponentType
 
   private:
     // The handlers name their fields with constant texts, the same at every access and thousands of times
-    // while a build is presented: the variables found are kept by the text's address. A kind's variables
-    // only ever grow, so a variable once found keeps its index.
+    // while a build is presented: the offsets found are kept by the text's address, in a table placed by that
+    // address so that a field costs one comparison. A kind's variables only ever grow at the end of the
+    // instance, so an offset once found stays right.
+    static const uint32_t FIELD_CACHE_SIZE = 2 * MAX_KIND_VARIABLES;
     struct FieldCacheEntry
     {
         const char* name;
-        uint32_t variable;
+        uint16_t offset;
     };
-    mutable FieldCacheEntry field_cache_[MAX_KIND_VARIABLES] = {};
-    mutable uint32_t field_cache_count_ = 0;
+    mutable FieldCacheEntry field_cache_[FIELD_CACHE_SIZE] = {};
 };

@@ -1,0 +1,101 @@
+// A node's relative matrix as its template gives it: whatever the template says, the node holds exactly (bit
+// for bit) the matrix that setting the same transform later composes, so that nodes made by the typed
+// constructors, by scene files and by the world's handlers agree to the last bit.
+
+#include "engine/render/api/render_api.h"
+#include "engine/render/scene/group_node.h"
+#include "engine/render/scene/light_node.h"
+#include "engine/render/scene/scene_manager.h"
+#include "render_api/render_core_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+struct TemplateTransform
+{
+    const char* what;
+    Vec3 translation;
+    Vec3 rotation;
+    Vec3 scale;
+};
+
+// The bits of each element, so that a -0 against a +0 or two different NaNs show.
+std::string Bits(const Matrix4& m)
+{
+    std::string text;
+    for (float value : m.m)
+    {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        text += std::to_string(bits) + " ";
+    }
+    return text;
+}
+
+Matrix4 ComposedBySetTransform(const TemplateTransform& t)
+{
+    GroupNode node(SceneNodeTemplate(GroupNode::TYPE, "set"));
+    node.setTransform(t.translation.x, t.translation.y, t.translation.z, t.rotation.x, t.rotation.y,
+                      t.rotation.z, t.scale.x, t.scale.y, t.scale.z);
+    return node.relative;
+}
+
+class NodeTransformTest : public RenderCoreTest
+{
+};
+
+} // namespace
+
+TEST_F(NodeTransformTest, ATemplateGivesTheMatrixThatSettingItsTransformComposes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const TemplateTransform cases[] = {
+        {"the default", Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)},
+        {"a negative zero translation", Vec3(-0.0f, 0, -0.0f), Vec3(0, 0, 0), Vec3(1, 1, 1)},
+        {"a negative zero rotation", Vec3(0, 0, 0), Vec3(-0.0f, 0, -0.0f), Vec3(1, 1, 1)},
+        {"a negative zero scale", Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, -0.0f, 1)},
+        {"a plain transform", Vec3(1.5f, -2, 3), Vec3(10, 200, -30), Vec3(2, 0.5f, -1)},
+        {"a half turn", Vec3(0, 0, 0), Vec3(0, 180, 0), Vec3(1, 1, 1)},
+        {"an infinite translation", Vec3(inf, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)},
+        {"a NaN rotation", Vec3(0, 0, 0), Vec3(nan, 0, 0), Vec3(1, 1, 1)},
+    };
+    for (const TemplateTransform& t : cases)
+    {
+        SceneNodeTemplate tpl(GroupNode::TYPE, "made");
+        tpl.translation = t.translation;
+        tpl.rotation = t.rotation;
+        tpl.scale = t.scale;
+        GroupNode made(tpl);
+        EXPECT_EQ(Bits(made.relative), Bits(ComposedBySetTransform(t))) << t.what;
+    }
+}
+
+TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsoluteFromTheParent)
+{
+    const NodeHandle group = addGroupNode(1, "g");
+    ASSERT_TRUE(setNodeTransform(group, 1, 2, 3, 0, 90, 0, 1, 1, 1));
+    const NodeHandle light = addLightNode(group, "l", 0, "LIGHTING", "SHADOWMAP");
+    ASSERT_NE(light, 0);
+    const float* relative = nullptr;
+    const float* absolute = nullptr;
+    ASSERT_TRUE(getNodeTransformMatrices(light, &relative, &absolute));
+    EXPECT_EQ(Bits(Matrix4(relative)), Bits(Matrix4()));
+    EXPECT_EQ(Bits(Matrix4(relative)),
+              Bits(ComposedBySetTransform({"", Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)})));
+    const float* groupAbsolute = nullptr;
+    ASSERT_TRUE(getNodeTransformMatrices(group, nullptr, &groupAbsolute));
+    EXPECT_EQ(Bits(Matrix4(absolute)), Bits(Matrix4(groupAbsolute)));
+    // The light derives its place and direction from it.
+    const LightNode* node = static_cast<const LightNode*>(gSceneManager->resolveNode(light));
+    EXPECT_FLOAT_EQ(node->position.x, 1.0f);
+    EXPECT_FLOAT_EQ(node->position.z, 3.0f);
+    EXPECT_NEAR(node->direction.x, -1.0f, 1e-6f);
+}
