@@ -178,10 +178,26 @@ inline uint8_t ClassOf(char c)
     return kClasses.of[static_cast<uint8_t>(c)];
 }
 
-// How many of the 16 bytes at p (a character start) are plain: whole characters, none of them a "<" or an
-// "&", so that they are copied as they stand and the byte after them starts a character. A UTF-8 lead byte
-// (0xC2 up) swallows up to three bytes after it: it is only looked at when a "<" or "&" lies among those, or
-// when they would run past the sixteen bytes. So text in any language passes sixteen bytes at a time.
+// How many of the 16 bytes at p (a character start) are plain, walking them as the reader walks the text: by
+// characters whose length comes from their first byte. The bytes before the first "<" or "&" that starts a
+// character are plain, up to a character that would run past the sixteen; the byte after the plain ones
+// starts a character. p may be read for 16 bytes, none of them the text's NUL. The exact walk, for the few
+// blocks where UTF-8 lead bytes (0xC2 up) and delimiters meet or a character crosses the block's end.
+__attribute__((noinline)) unsigned WalkPlainBytes16(const char* p)
+{
+    unsigned i = 0;
+    while (i < 16)
+    {
+        const char c = p[i];
+        const unsigned length = xml_chars::kLength[static_cast<uint8_t>(c)];
+        if (c == '<' || c == '&' || length == 0 || i + length > 16)
+            return i;
+        // The bytes a lead byte swallows belong to its character, whatever they are.
+        i += length;
+    }
+    return 16;
+}
+
 inline unsigned PlainBytes16(const char* p)
 {
 #if defined(__SSE2__)
@@ -191,39 +207,39 @@ inline unsigned PlainBytes16(const char* p)
     // Unsigned bytes >= 0xC2: the unsigned maximum with 0xC2 leaves them unchanged.
     const unsigned leads = static_cast<unsigned>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))), bytes)));
-    // The usual case on its own path: the caller's next load then depends on a predicted branch, not on the
-    // bytes just looked at.
-    if ((marks | leads) == 0)
-        return 16;
-    unsigned stops = marks | (leads & 0xE000u);
-    // Any byte that may be swallowed counts as swallowed, and the look starts at the first lead byte: that
-    // can only stop early, never let a swallowed "<" or "&" pass.
-    if ((marks & ((leads << 1) | (leads << 2) | (leads << 3))) != 0)
-        stops |= leads;
-    return stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
-#else
-    unsigned i = 0;
-    while (i < 16)
+    // Without a delimiter every byte is plain, and a character that starts in the first thirteen bytes ends
+    // within the sixteen, so text in any language passes whole blocks; with delimiters and no multi-byte
+    // character, the first delimiter ends the plain bytes.
+    if (marks == 0)
     {
-        const char c = p[i];
-        if (c == '<' || c == '&')
-            return i;
-        const unsigned length = xml_chars::kLength[static_cast<uint8_t>(c)];
-        if (length <= 1)
+        if ((leads & 0xE000u) == 0)
+            return 16;
+    }
+    else if (leads == 0)
+        return static_cast<unsigned>(__builtin_ctz(marks));
+    // The bytes a lead byte may swallow: one after it, two after one from 0xE0 up, three after one from 0xF0
+    // up (counting 0xF5 up as well, which only sends more blocks to the walk). When they hold no lead byte,
+    // each lead byte starts a character; when they hold no delimiter, none is swallowed. Then the plain bytes
+    // end at the first delimiter or at a character from the last three bytes that runs past the block,
+    // whichever comes first. Anything else (malformed text, mostly) takes the walk.
+    const unsigned from3 = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(0xE0))), bytes)));
+    const unsigned from4 = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(0xF0))), bytes)));
+    const unsigned near = (leads << 1) | (from3 << 2) | (from4 << 3);
+    if ((leads & near) == 0 && (marks & near) == 0)
+    {
+        unsigned plain = marks != 0 ? static_cast<unsigned>(__builtin_ctz(marks)) : 16;
+        for (unsigned i = 13; i < 16 && i < plain; ++i)
         {
-            ++i;
-            continue;
-        }
-        if (i + length > 16)
-            return i;
-        for (unsigned k = 1; k < length; ++k)
-        {
-            if (p[i + k] == '<' || p[i + k] == '&')
+            if (((leads >> i) & 1u) != 0 && i + xml_chars::kLength[static_cast<uint8_t>(p[i])] > 16)
                 return i;
         }
-        i += length;
+        return plain;
     }
-    return 16;
+    return WalkPlainBytes16(p);
+#else
+    return WalkPlainBytes16(p);
 #endif
 }
 
@@ -434,19 +450,17 @@ const char* DecodeToTag(const char* start, const char* end, char* out, size_t ro
     const char* p = start;
     for (;;)
     {
-        // The plain run up to the next byte that needs a look is found by reading alone and then copied in one
-        // go: the scan stays a chain of loads and compares, and the copy moves whole blocks.
-        const char* q = SkipPlainBlocks(p, end);
-        while (q < end && !(ClassOf(*q) & (CLASS_OUTSIDE_STOP | CLASS_AMPERSAND | CLASS_LEAD)))
-            ++q;
-        const size_t run = static_cast<size_t>(q - p);
-        if (run != 0)
+        // Sixteen bytes at a time, each block stored as it stands and kept as far as it is plain: the bytes
+        // past the plain ones are written again by whoever handles the byte that needs a look. Storing as it
+        // goes, the text is read once and no run needs a copy of its own.
+        while (end - p >= 16 && last - o >= 16)
         {
-            if (static_cast<size_t>(last - o) < run)
-                return nullptr;
-            XmlCopyBytes(o, static_cast<size_t>(last - o), p, static_cast<size_t>(end - p) + 1, run);
-            o += run;
-            p = q;
+            const unsigned plain = CopyPlainPrefix16(p, static_cast<size_t>(end - p) + 1, o,
+                                                     static_cast<size_t>(last - o));
+            o += plain;
+            p += plain;
+            if (plain < 16)
+                break;
         }
         const uint8_t c = ClassOf(*p);
         if (c & CLASS_OUTSIDE_STOP)

@@ -1,6 +1,7 @@
 // Texts and values are scanned sixteen bytes at a time, and a multi-byte character may swallow a "<" or "&"
 // that follows its lead byte. These cases put each kind of character at every position of a block, so that a
-// lead byte at the end of one block and its swallowed bytes at the start of the next are met too.
+// lead byte at the end of one block and its swallowed bytes at the start of the next are met too, and a lead
+// byte swallowed by a longer character before it is not taken for the start of a character.
 
 #include "common/xml/xml_node.h"
 
@@ -31,6 +32,11 @@ const Piece kPieces[] = {
     {"three-byte lead swallowing an &", "\xE2&x;", "\xE2&x;", false},
     {"four-byte lead swallowing an &", "\xF0&amp;", "\xF0&amp;", false},
     {"bytes that are one character each", "\x80\xBF\xC0\xC1\xF5\xFF&lt;<b/>", "\x80\xBF\xC0\xC1\xF5\xFF<", true},
+    // A lead byte among the bytes an earlier character swallows starts no character of its own.
+    {"three-byte lead swallowing a four-byte lead", "\xE0q\xF0" "a<b/>", "\xE0q\xF0" "a", true},
+    {"four-byte lead swallowing three leads", "\xF0\xC3\xC3\xC3<b/>", "\xF0\xC3\xC3\xC3", true},
+    {"swallowed lead before an entity", "\xE0q\xF0&amp;<b/>", "\xE0q\xF0&", true},
+    {"three-byte lead swallowing a lead and a <", "\xE2\xC3<b/>", "\xE2\xC3<b/>", false},
 };
 
 std::string Padding(size_t n)

@@ -14,9 +14,30 @@ class ByteCursor
   public:
     ByteCursor(const uint8_t* data, uint64_t size) : data_(data), size_(data ? size : 0) {}
 
-    uint8_t readU8();
-    uint16_t readU16();
-    uint32_t readU32();
+    // Inline: readers of directories and records call them for every field of thousands of entries.
+    uint8_t readU8()
+    {
+        if (!take(1))
+            return 0;
+        return data_[position_++];
+    }
+    uint16_t readU16()
+    {
+        if (!take(2))
+            return 0;
+        const uint8_t* p = data_ + position_;
+        position_ += 2;
+        return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    }
+    uint32_t readU32()
+    {
+        if (!take(4))
+            return 0;
+        const uint8_t* p = data_ + position_;
+        position_ += 4;
+        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
     // The one big-endian field there is: the chunk lengths of PNG images, checked before they are decoded.
     uint32_t readU32BigEndian();
     // Moves on by count bytes; past the end fails the cursor.
@@ -30,7 +51,15 @@ class ByteCursor
     const uint8_t* current() const { return data_ + position_; }
 
   private:
-    bool take(uint64_t count);
+    bool take(uint64_t count)
+    {
+        if (failed_ || count > size_ - position_)
+        {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
 
     const uint8_t* data_;
     uint64_t size_;

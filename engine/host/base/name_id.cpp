@@ -1,5 +1,7 @@
 #include "engine/host/base/name_id.h"
 
+#include "engine/host/base/name_hash_steps.h"
+
 namespace
 {
 
@@ -28,17 +30,8 @@ uint32_t HashName(const char* name)
         return ReadIdNumber(name + 1);
     uint32_t h = 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
-    {
-        // Not a lower-casing: every byte below 'Z' moves up by 32, so 'Z' itself, digits and punctuation land
-        // where the stored ids expect them.
-        const uint32_t folded = *c < 90 ? *c + 32u : *c;
-        h = (h + folded) * 1025u;
-        h ^= h >> 6;
-    }
-    h *= 9u;
-    h ^= h >> 11;
-    h *= 32769u;
-    return h;
+        h = name_hash::MixByte(h, *c);
+    return name_hash::Finish(h);
 }
 
 uint32_t HashName(const EngineString& name)

@@ -5,12 +5,17 @@
 
 #include "engine/host/base/engine_string.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // 0 for null or ""; for "@" and a number, that number (low 32 bits, atoi-like); otherwise the folding byte
 // hash.
 uint32_t HashName(const char* name);
 uint32_t HashName(const EngineString& name);
+// HashName of count names at once, into ids: a reader with many names at hand (a pack's directory) hashes
+// them side by side, which takes a fraction of the time of one after the other, since each name's hash is
+// one long chain of dependent steps.
+void HashNames(const char* const* names, uint32_t* ids, size_t count);
 
 // "@%d": the name whose HashName is id.
 EngineString MakeIdName(int32_t id);

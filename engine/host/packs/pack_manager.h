@@ -16,6 +16,7 @@
 #include <vector>
 
 class TextRegistry;
+struct PackFileEntry;
 
 // The pack id of "core.erp" and "core2.erp". It names no list entry, so nothing ever unloads the core
 // resources.
@@ -72,8 +73,8 @@ class PackManager
     // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
     struct EntryBlock;
     // name_id: HashName of the entry's name.
-    bool ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes, uint32_t name_id,
-                   EntryBlock& block);
+    bool ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
+                   uint32_t name_id, EntryBlock& block);
     bool ReadPackOfName(const char* name, int pack_id);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;
     void UnloadPass(uint32_t index, bool skip_texts);

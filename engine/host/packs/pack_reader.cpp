@@ -4,11 +4,14 @@
 
 #include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/name_id.h"
 #include "engine/host/packs/memory_poisoning.h"
 #include "engine/host/packs/pack_file_entry.h"
 #include "engine/host/packs/pack_manager.h"
+#include "platform/large_block.h"
 #include "platform/path.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <new>
@@ -21,7 +24,11 @@
 // block is still caught.
 struct PackManager::EntryBlock
 {
-    std::unique_ptr<char[]> bytes;
+    struct Free
+    {
+        void operator()(char* block) const { platform::FreeLargeBlock(block); }
+    };
+    std::unique_ptr<char, Free> bytes;
     size_t size = 0;
 
     ~EntryBlock() { ASAN_UNPOISON_MEMORY_REGION(bytes.get(), size); }
@@ -34,7 +41,7 @@ struct PackManager::EntryBlock
             ASAN_UNPOISON_MEMORY_REGION(bytes.get(), size);
             bytes.reset();
             size = 0;
-            bytes.reset(new (std::nothrow) char[n]);
+            bytes.reset(platform::AllocateLargeBlock(n));
             if (bytes == nullptr)
             {
                 return nullptr;
@@ -46,6 +53,37 @@ struct PackManager::EntryBlock
         return bytes.get();
     }
 };
+
+namespace
+{
+
+struct EntryGroup
+{
+    static constexpr uint64_t kSize = 8;
+    PackFileEntry entries[kSize];
+    uint32_t name_ids[kSize];
+    size_t count = 0;
+};
+
+// The entries of the directory from first on (none past usable) with their name ids, whose index entries
+// are asked into the cache.
+void DecodeGroup(const uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup& group)
+{
+    group.count = first < usable ? static_cast<size_t>(std::min(usable - first, EntryGroup::kSize)) : 0;
+    const char* names[EntryGroup::kSize];
+    for (size_t k = 0; k < group.count; ++k)
+    {
+        group.entries[k] = DecodePackFileEntry(directory + (first + k) * PACK_ENTRY_SIZE);
+        names[k] = group.entries[k].name;
+    }
+    HashNames(names, group.name_ids, group.count);
+    for (size_t k = 0; k < group.count; ++k)
+    {
+        expectResourceLookup(group.name_ids[k]);
+    }
+}
+
+} // namespace
 
 bool PackManager::ReadPackFile(const char* path, int pack_id)
 {
@@ -93,39 +131,30 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
         EngineLog(0, "PackResources: '%s' has no directory", path);
         return false;
     }
-    // Each name is hashed once, up front: the look-up of an entry's resource can then ask for its index entry a
-    // few entries ahead, so that the entry's data streaming through the cache does not leave every look-up
-    // waiting on memory. Most entries in use are resources not known yet: room for them all at once.
-    std::vector<uint32_t> name_ids(static_cast<size_t>(usable), 0);
-    uint64_t in_use = 0;
-    for (uint64_t i = 0; i < usable; ++i)
-    {
-        const uint8_t* bytes = directory.get() + i * PACK_ENTRY_SIZE;
-        if (formats::ByteCursor(bytes, PACK_ENTRY_SIZE).readU32() != 0)
-        {
-            name_ids[static_cast<size_t>(i)] = HashName(DecodePackFileEntry(bytes).name);
-            ++in_use;
-        }
-    }
-    reserveResources(in_use < INT_MAX ? static_cast<int>(in_use) : INT_MAX);
-    const uint64_t kLookAhead = 8;
+    // Every entry may be a new resource: room for them all at once.
+    reserveResources(usable < INT_MAX ? static_cast<int>(usable) : INT_MAX);
+    // Entries are decoded a group at a time and their names hashed side by side; each id then serves the
+    // look-up, the duplicate check and the index of a new resource. The next group is decoded before the
+    // current one is read and its index entries fetched meanwhile: the look-ups land all over the index, and
+    // would otherwise each wait on memory while the entries' data streams through the cache.
+    EntryGroup groups[2];
     EntryBlock block;
-    for (uint64_t i = 0; i < usable; ++i)
+    DecodeGroup(directory.get(), usable, 0, groups[0]);
+    for (uint64_t first = 0, current = 0; first < usable; first += EntryGroup::kSize, current ^= 1)
     {
-        if (i + kLookAhead < usable)
+        EntryGroup& group = groups[current];
+        DecodeGroup(directory.get(), usable, first + EntryGroup::kSize, groups[current ^ 1]);
+        for (size_t k = 0; k < group.count; ++k)
         {
-            expectResourceLookup(name_ids[static_cast<size_t>(i + kLookAhead)]);
+            ReadEntry(source, path, pack_id, group.entries[k], group.name_ids[k], block);
         }
-        ReadEntry(source, path, pack_id, directory.get() + i * PACK_ENTRY_SIZE, name_ids[static_cast<size_t>(i)],
-                  block);
     }
     return true;
 }
 
-bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const uint8_t* bytes,
+bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
                             uint32_t name_id, EntryBlock& block)
 {
-    const PackFileEntry entry = DecodePackFileEntry(bytes);
     if (entry.in_use == 0)
     {
         return false;
@@ -136,26 +165,18 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         return false;
     }
     // The look-up, the duplicate check and the index of a new resource all take the one id.
-    ResourceHandle res = findResourceByHash(entry.type, name_id);
-    if (res == 0)
-    {
-        res = addResourceWithHash(entry.type, entry.name, 0, name_id);
-        if (res != 0)
-        {
-            // One class may serve two types (data and texts tables) and is made as the first: the entry says
-            // which this one is.
-            setResourceType(res, entry.type);
-            setResourcePackType(res, entry.pack_type);
-        }
-    }
-    EngineLog(2, ">>Pack<< [%d] %s", res != 0 && isResourceLoaded(res) ? 1 : 0, entry.name);
+    bool loaded = false;
+    bool ready = false;
+    const ResourceHandle res =
+        addPackEntryResource(entry.type, entry.name, name_id, entry.pack_type, &loaded, &ready);
+    EngineLog(2, ">>Pack<< [%d] %s", loaded ? 1 : 0, entry.name);
     if (res == 0)
     {
         EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name,
                   entry.type);
         return false;
     }
-    if (!isResourceReady(res))
+    if (!ready)
     {
         if (entry.type == RESOURCE_EFI)
         {

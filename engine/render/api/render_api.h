@@ -82,6 +82,12 @@ ResourceHandle addResourceWithHash(int type, const char* name, int flags, unsign
 void reserveResources(int count);
 // A hint that a look-up of nameHash follows soon: its index entry is fetched into the cache meanwhile.
 void expectResourceLookup(unsigned int nameHash);
+// The resource of a pack entry, in one call for readers of thousands of entries: the first resource of type
+// whose name hash is nameHash (findResourceByHash), else a new one added as addResourceWithHash adds it,
+// given the entry's type byte and packType as setResourceType and setResourcePackType would; 0 when none can
+// be made. *loaded and *ready (isResourceLoaded, isResourceReady) tell its state before it is read.
+ResourceHandle addPackEntryResource(int type, const char* name, unsigned int nameHash, unsigned char packType,
+                                    bool* loaded, bool* ready);
 ResourceHandle findResource(int type, const char* name);
 ResourceHandle findResourceByHash(int type, unsigned int nameHash);
 ResourceHandle findResourceByPackType(int packType, unsigned int nameHash);

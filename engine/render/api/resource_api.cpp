@@ -158,7 +158,8 @@ bool loadResource(ResourceHandle res, const char* data, int size)
     Resource* r = checkResource(res, "loadResource");
     if (r == nullptr)
         return false;
-    queueInfo("Loading resource '%s'", r->name.c_str());
+    if (coreMessageTaken(MessageInfo))
+        queueInfo("Loading resource '%s'", r->name.c_str());
     return r->load(data, size);
 }
 

@@ -37,3 +37,13 @@ void queueError(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueWarning(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueInfo(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueDebug(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
+
+// Whether a message of this level would be queued now: within the limit, and the queue not full. Messages
+// sent for every resource ask first, so that loading thousands of them costs no formatting call once the
+// queue is full or the limit is below them.
+inline bool coreMessageTaken(int level)
+{
+    return gMessageQueue != nullptr && gEngineConfig != nullptr && level <= gEngineConfig->logLevelLimit &&
+           gMessageQueue->getCapacity() > 0 &&
+           gMessageQueue->size() < static_cast<size_t>(gMessageQueue->getCapacity());
+}

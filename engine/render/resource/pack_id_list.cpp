@@ -25,7 +25,7 @@ int packIdAt(const Resource& res, int index)
 {
     if (index < 0 || index >= packIdCount(res))
         return RESOURCE_PACK_NONE;
-    return res.packIds[index];
+    return res.packIds[static_cast<size_t>(index)];
 }
 
 void packIdAdd(Resource& res, int id)
@@ -40,7 +40,7 @@ void packIdRemoveAt(Resource& res, int index)
 {
     if (index < 0 || index >= packIdCount(res))
         return;
-    res.packIds.erase(res.packIds.begin() + index);
+    res.packIds.erase(static_cast<size_t>(index));
 }
 
 void packIdRenumber(Resource& res, int removedId)

@@ -3,6 +3,9 @@
 // The base of every render-core resource: created empty by name, filled from a byte buffer by its loader, and
 // kept alive by two reference counts that only the resource manager's sweep acts on.
 
+#include "engine/render/resource/pack_id_bytes.h"
+#include "engine/render/resource/resource_name.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +14,7 @@ class Resource
 {
   public:
     static constexpr int FLAG_NO_QUERY = 1;
-    static constexpr int MAX_PACK_IDS = 254;
+    static constexpr int MAX_PACK_IDS = static_cast<int>(PackIdBytes::MAX_IDS);
 
     Resource(int type, const char* name, int flags);
     virtual ~Resource();
@@ -61,7 +64,7 @@ class Resource
         nameHashKnown_ = true;
     }
 
-    std::string name;
+    ResourceName name;
     int handle;
     int flags;
     int internalRefs;
@@ -70,7 +73,7 @@ class Resource
     int userRefs;
     uint8_t type;
     uint8_t packType;
-    std::vector<uint8_t> packIds; // at most MAX_PACK_IDS, no terminator
+    PackIdBytes packIds; // at most MAX_PACK_IDS, no terminator
 
   private:
     mutable uint32_t nameHash_;

@@ -59,10 +59,9 @@ void ResourceManager::registerType(int id, const char* typeString, ResourceTypeF
 
 const ResourceTypeEntry* ResourceManager::findType(int id) const
 {
-    for (const ResourceTypeEntry& entry : types_)
-        if (entry.id == id)
-            return &entry;
-    return nullptr;
+    auto at = std::lower_bound(types_.begin(), types_.end(), id,
+                               [](const ResourceTypeEntry& e, int value) { return e.id < value; });
+    return at != types_.end() && at->id == id ? &*at : nullptr;
 }
 
 Resource* ResourceManager::resolve(int handle) const
@@ -129,7 +128,8 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
 int ResourceManager::addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash)
 {
     const char* text = name != nullptr ? name : "";
-    if (text[0] == '\0' || (userCall && std::strchr(text, ':') != nullptr))
+    const size_t length = std::strlen(text);
+    if (length == 0 || (userCall && std::memchr(text, ':', length) != nullptr))
     {
         queueDebug("Invalid name for added resource of type %i", type);
         return 0;
@@ -146,11 +146,12 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
     Resource* res = entry->factory(text, flags);
     if (res == nullptr)
         return 0;
-    queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text);
+    if (coreMessageTaken(MessageInfo))
+        queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text);
     if (userCall)
         res->userRefs = 1;
     // The factory keeps the name as given, so its hash is the one asked about.
-    if (res->name == text)
+    if (res->name.size() == length && std::memcmp(res->name.data(), text, length) == 0)
         res->setKnownNameHash(nameHash);
     return insert(res);
 }
