@@ -27,13 +27,8 @@ BuildValueBuffer::BuildValueBuffer(World& world, uint32_t type, const BuildValue
         break;
     case VARIABLE_STRING:
     case VARIABLE_RESOURCE_ID:
-        text_.Assign(value.text.c_str());
-        pointer_ = &text_;
-        break;
     case VARIABLE_ENTITY_ID:
-        entity_.handle = 0;
-        entity_.path.Assign(value.text.c_str());
-        pointer_ = &entity_;
+        SetText(type, value.text.c_str());
         break;
     case VARIABLE_SCRIPT_CODE:
     {
@@ -46,6 +41,32 @@ BuildValueBuffer::BuildValueBuffer(World& world, uint32_t type, const BuildValue
         }
         code_.extra = 1;
         pointer_ = &code_;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+BuildValueBuffer::BuildValueBuffer(uint32_t type, const char* text)
+{
+    SetText(type, text);
+}
+
+void BuildValueBuffer::SetText(uint32_t type, const char* text)
+{
+    switch (type & VARIABLE_TYPE_MASK)
+    {
+    case VARIABLE_STRING:
+    case VARIABLE_RESOURCE_ID:
+        pointer_ = &text_.emplace(text);
+        break;
+    case VARIABLE_ENTITY_ID:
+    {
+        EntityIdValue& entity = entity_.emplace();
+        entity.handle = 0;
+        entity.path.Assign(text);
+        pointer_ = &entity;
         break;
     }
     default:

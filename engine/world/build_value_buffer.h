@@ -8,6 +8,7 @@
 #include "engine/world/variable_value.h"
 
 #include <cstdint>
+#include <optional>
 
 class World;
 
@@ -17,16 +18,26 @@ class BuildValueBuffer
     // type is the value's VariableType (low five bits are used); an element of an array passes its element
     // type.
     BuildValueBuffer(World& world, uint32_t type, const BuildValue& value);
+    // A text value (string, resource_id, entity_id) straight from its text; other types hold no value.
+    BuildValueBuffer(uint32_t type, const char* text);
+
+    // Get() points into the buffer itself.
+    BuildValueBuffer(const BuildValueBuffer&) = delete;
+    BuildValueBuffer& operator=(const BuildValueBuffer&) = delete;
 
     // Null for types without a value (none, struct, arrays, 13 and above).
     const void* Get() const { return pointer_; }
 
   private:
+    void SetText(uint32_t type, const char* text);
+
     int32_t integer_ = 0;
     uint8_t boolean_ = 0;
     float floats_[4] = {0, 0, 0, 0};
-    EngineString text_;
-    EntityIdValue entity_;
+    // Made only for the types that hold them: every string allocates, even an empty one, and most values of
+    // a build are numbers.
+    std::optional<EngineString> text_;
+    std::optional<EntityIdValue> entity_;
     ScriptCodeValue code_;
     const void* pointer_ = nullptr;
 };

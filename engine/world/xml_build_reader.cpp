@@ -30,6 +30,19 @@ struct Context
 
 void ReadChildren(const XmlNode& node, const Context& context);
 
+// An attribute text as the value buffer of its type: texts go in as they stand, numbers are converted.
+BuildValueBuffer ValueOfText(World& world, const char* text, uint32_t type_word, bool enum_names,
+                             BuildValue& scratch)
+{
+    const uint32_t type = type_word & VARIABLE_TYPE_MASK;
+    if (IsTextType(static_cast<uint8_t>(type)))
+    {
+        return BuildValueBuffer(type, text);
+    }
+    XmlValue(text, type_word, enum_names, scratch);
+    return BuildValueBuffer(world, type, scratch);
+}
+
 void SetValueFromText(World& world, Entity* entity, VariableCode code, uint32_t type_word, const char* text,
                       bool enum_names)
 {
@@ -39,8 +52,8 @@ void SetValueFromText(World& world, Entity* entity, VariableCode code, uint32_t 
         return;
     }
     BuildValue value;
-    XmlValue(text, type | (type_word & VARIABLE_HINT_MASK), enum_names, value);
-    BuildValueBuffer buffer(world, type, value);
+    const BuildValueBuffer buffer =
+        ValueOfText(world, text, type | (type_word & VARIABLE_HINT_MASK), enum_names, value);
     if (buffer.Get() != nullptr)
     {
         entity->SetValue(code, buffer.Get());
@@ -73,12 +86,12 @@ Entity* EntityAtPath(World& world, const char* path)
     return root->FindChildByPath(path);
 }
 
-uint32_t FindOrAddPack(CoreRender& core, const std::string& name)
+uint32_t FindOrAddPack(CoreRender& core, const char* name)
 {
-    uint32_t index = core.FindPack(name.c_str());
+    uint32_t index = core.FindPack(name);
     if (index == PACK_NONE)
     {
-        if (Pack* pack = core.AddPack(name.c_str()))
+        if (Pack* pack = core.AddPack(name))
         {
             index = pack->index;
         }
@@ -105,14 +118,16 @@ void ReadEntity(const XmlNode& element, const Context& context)
         }
     }
     CoreRender& core = *context.world.GetCore();
-    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
-    {
-        FindOrAddPack(core, pack);
-        if (Entity* entity = context.world.GetEntity(handle))
-        {
-            entity->AddPackByName(pack.c_str());
-        }
-    }
+    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+                       [&](const char* pack)
+                       {
+                           // The index found or added is the one a look-up by the name gives.
+                           const uint32_t index = FindOrAddPack(core, pack);
+                           if (Entity* entity = context.world.GetEntity(handle))
+                           {
+                               entity->AddPack(index & 0xFF);
+                           }
+                       });
     ReadChildren(element, Context{context.world, handle, nullptr});
 }
 
@@ -222,8 +237,8 @@ void ReadEntityVariable(const XmlNode& element, const Context& context)
         return;
     }
     BuildValue value;
-    XmlValue(element.GetAttributeOr("value", "0"), type, false, value);
-    BuildValueBuffer buffer(context.world, type, value);
+    const BuildValueBuffer buffer =
+        ValueOfText(context.world, element.GetAttributeOr("value", "0"), type, false, value);
     entity->AddAttribute(name, type, buffer.Get(), container);
 }
 
@@ -241,8 +256,8 @@ void ReadKindVariable(const XmlNode& element, const Context& context)
         return;
     }
     BuildValue value;
-    XmlValue(element.GetAttributeOr("value", "0"), type, false, value);
-    BuildValueBuffer buffer(context.world, type, value);
+    const BuildValueBuffer buffer =
+        ValueOfText(context.world, element.GetAttributeOr("value", "0"), type, false, value);
     context.kind->AddVariable(name, type, buffer.Get(), name[0] == '@');
 }
 
@@ -274,14 +289,15 @@ void ReadResource(const XmlNode& element, const Context& context)
     {
         return;
     }
-    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
-    {
-        const uint32_t index = FindOrAddPack(core, pack);
-        if (index != PACK_NONE)
-        {
-            addResourcePack(resource, static_cast<int>(index));
-        }
-    }
+    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+                       [&](const char* pack)
+                       {
+                           const uint32_t index = FindOrAddPack(core, pack);
+                           if (index != PACK_NONE)
+                           {
+                               addResourcePack(resource, static_cast<int>(index));
+                           }
+                       });
 }
 
 void ReadSystem(const XmlNode& element, const Context& context)
@@ -320,20 +336,21 @@ void ReadEntityPacks(const XmlNode& element, const Context& context)
     }
     const EntityHandle handle = entity->GetHandle();
     CoreRender& core = *world.GetCore();
-    for (const std::string& pack : XmlPackNames(element.GetAttributeOr("packs", "")))
-    {
-        const uint32_t index = core.FindPack(pack.c_str());
-        entity = world.GetEntity(handle);
-        if (index == PACK_NONE || entity == nullptr || entity->HasPackByName(pack.c_str()))
-        {
-            continue;
-        }
-        entity->AddPackByName(pack.c_str());
-        if (entity->GetFlag(FLAG_PRESENT_INHERITED))
-        {
-            core.LoadPack(index, false);
-        }
-    }
+    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+                       [&](const char* pack)
+                       {
+                           const uint32_t index = core.FindPack(pack);
+                           Entity* member = world.GetEntity(handle);
+                           if (index == PACK_NONE || member == nullptr || member->HasPackByName(pack))
+                           {
+                               return;
+                           }
+                           member->AddPackByName(pack);
+                           if (member->GetFlag(FLAG_PRESENT_INHERITED))
+                           {
+                               core.LoadPack(index, false);
+                           }
+                       });
 }
 
 // The elements a build holds, told apart by their first letter before one comparison of the whole name:

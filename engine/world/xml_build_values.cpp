@@ -1,11 +1,10 @@
 #include "engine/world/xml_build_values.h"
 
 #include "engine/host/base/engine_string.h"
+#include "engine/world/decimal_text.h"
 #include "engine/world/enum_names.h"
 #include "engine/world/variable_type.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -54,7 +53,6 @@ const NamedResource RESOURCE_TYPE_WORDS[] = {
 
 const uint32_t FIRST_ENUM_HINT = 2;
 const uint32_t LAST_ENUM_HINT = 14;
-const size_t MAX_PACK_NAME = 127;
 
 } // namespace
 
@@ -97,16 +95,16 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
     {
     case VARIABLE_INTEGER:
     {
-        EngineString name(t);
-        int32_t named = 0;
-        if (enum_names && hint >= FIRST_ENUM_HINT && hint <= LAST_ENUM_HINT && LookupEnumValue(name, named))
+        // Only enumeration-typed variables look their text up as a name (which takes a copy to upper-case).
+        value.integer = DecimalInteger(t);
+        if (enum_names && hint >= FIRST_ENUM_HINT && hint <= LAST_ENUM_HINT)
         {
-            value.integer = named;
-        }
-        else
-        {
-            // strtol saturates where atoi's overflow is undefined; in range both agree.
-            value.integer = static_cast<int32_t>(std::strtol(t, nullptr, 10));
+            EngineString name(t);
+            int32_t named = 0;
+            if (LookupEnumValue(name, named))
+            {
+                value.integer = named;
+            }
         }
         break;
     }
@@ -114,16 +112,12 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
         value.integer = XmlBoolean(t) ? 1 : 0;
         break;
     case VARIABLE_FLOAT:
-        value.floats[0] = std::strtof(t, nullptr);
+        value.floats[0] = DecimalFloat(t);
         break;
     case VARIABLE_VECTOR2:
-        std::sscanf(t, "%f %f", &value.floats[0], &value.floats[1]);
-        break;
     case VARIABLE_VECTOR3:
-        std::sscanf(t, "%f %f %f", &value.floats[0], &value.floats[1], &value.floats[2]);
-        break;
     case VARIABLE_VECTOR4:
-        std::sscanf(t, "%f %f %f %f", &value.floats[0], &value.floats[1], &value.floats[2], &value.floats[3]);
+        DecimalFloats(t, value.floats, static_cast<int>(type - VARIABLE_VECTOR2) + 2);
         break;
     case VARIABLE_STRING:
     case VARIABLE_ENTITY_ID:
@@ -138,20 +132,6 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
 std::vector<std::string> XmlPackNames(const char* list)
 {
     std::vector<std::string> names;
-    const char* piece = list != nullptr ? list : "";
-    while (*piece != '\0')
-    {
-        const char* end = std::strchr(piece, ';');
-        const size_t length = end != nullptr ? static_cast<size_t>(end - piece) : std::strlen(piece);
-        if (length > 0)
-        {
-            names.emplace_back(piece, length < MAX_PACK_NAME ? length : MAX_PACK_NAME);
-        }
-        piece += length;
-        if (*piece == ';')
-        {
-            ++piece;
-        }
-    }
+    ForEachXmlPackName(list, [&names](const char* name) { names.emplace_back(name); });
     return names;
 }

@@ -7,6 +7,7 @@
 #include "engine/world/build_record.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,3 +32,32 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
 
 // The pack names of a ";" list, empty pieces skipped, each cut at 127 bytes.
 std::vector<std::string> XmlPackNames(const char* list);
+
+// The same names handed one by one to visit(const char* name), without building the list: every entity of a
+// build names its packs.
+template <typename Visit> void ForEachXmlPackName(const char* list, Visit visit)
+{
+    const size_t MAX_PACK_NAME = 127;
+    char name[MAX_PACK_NAME + 1];
+    const char* piece = list != nullptr ? list : "";
+    while (*piece != '\0')
+    {
+        size_t length = 0;
+        while (piece[length] != '\0' && piece[length] != ';')
+        {
+            ++length;
+        }
+        if (length > 0)
+        {
+            const size_t kept = length < MAX_PACK_NAME ? length : MAX_PACK_NAME;
+            std::memcpy(name, piece, kept);
+            name[kept] = '\0';
+            visit(static_cast<const char*>(name));
+        }
+        piece += length;
+        if (*piece == ';')
+        {
+            ++piece;
+        }
+    }
+}
