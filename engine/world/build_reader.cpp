@@ -211,6 +211,13 @@ bool BuildReader::ReadStr16(std::string& text)
     {
         return false;
     }
+    if (HasInMemory(length))
+    {
+        // Names make up most of a build's bytes: taken straight from the data, not zero-filled and copied.
+        text.assign(reinterpret_cast<const char*>(cursor_.current()), length);
+        cursor_.skip(length);
+        return true;
+    }
     text.resize(length);
     return length == 0 || Read(&text[0], length);
 }

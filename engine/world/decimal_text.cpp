@@ -19,6 +19,13 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Powers of ten that a float holds exactly (5^10 still fits its 24-bit mantissa).
+const float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+const int MAX_EXACT_POWER = 10;
+const uint64_t MAX_EXACT_MANTISSA = uint64_t(1) << 24;
+// Digits beyond this many no longer fit the 64-bit accumulator; such numbers take the general conversion.
+const uint64_t ACCUMULATOR_LIMIT = uint64_t(1) << 59;
+
 // A plain decimal at p after blanks: an optional "-", digits, and optionally "." with more digits, ended by a
 // blank or the end of the text. Reads it into value and moves p past it; false (p and value untouched) for
 // any other text, which the library then reads.
@@ -29,14 +36,23 @@ bool PlainFloat(const char*& p, float& value)
     {
         ++start;
     }
-    const char* end = start + (*start == '-' ? 1 : 0);
+    const bool negative = *start == '-';
+    const char* end = start + (negative ? 1 : 0);
     if (!IsDigit(*end))
     {
         return false;
     }
+    uint64_t mantissa = 0;
+    bool fits = true;
+    int decimals = 0;
+    auto take = [&](char digit)
+    {
+        fits = fits && mantissa < ACCUMULATOR_LIMIT;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
+    };
     while (IsDigit(*end))
     {
-        ++end;
+        take(*end++);
     }
     if (*end == '.')
     {
@@ -47,12 +63,22 @@ bool PlainFloat(const char*& p, float& value)
         }
         while (IsDigit(*end))
         {
-            ++end;
+            take(*end++);
+            ++decimals;
         }
     }
     if (*end != '\0' && !IsBlank(*end))
     {
         return false;
+    }
+    if (fits && mantissa <= MAX_EXACT_MANTISSA && decimals <= MAX_EXACT_POWER)
+    {
+        // Both operands are exact floats, so the one correctly rounded division gives the correctly rounded
+        // value of the text, which is what the library gives.
+        const float magnitude = static_cast<float>(mantissa) / EXACT_POWERS_OF_TEN[decimals];
+        value = negative ? -magnitude : magnitude;
+        p = end;
+        return true;
     }
     float read = 0.0f;
     const std::from_chars_result result = std::from_chars(start, end, read);

@@ -126,10 +126,12 @@ ComponentHandle Entity::FindComponentByName(const char* kind_name) const
 
 uint32_t Entity::FindComponentSlot(ComponentHandle handle) const
 {
+    // Every value a build sets goes through here: the count is taken once, the handles read in place.
     const uint32_t count = GetComponentCount();
+    const RecordView view = View();
     for (uint32_t slot = 0; slot < count; ++slot)
     {
-        if (GetComponentHandle(slot) == handle)
+        if (view.U32(COMPONENTS + 4 * slot) == handle)
         {
             return slot;
         }

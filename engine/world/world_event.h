@@ -26,6 +26,13 @@ struct WorldEvent
         : kind(kind_), name(name_), message(message_), sender(sender_), receiver(receiver_)
     {
     }
+    // The same from plain texts, built in place: the by-value form copies each text once more, and the
+    // World posts an event with empty texts for every entity it presents or notifies.
+    WorldEvent(uint8_t kind_, const char* name_, const char* message_, EntityHandle sender_,
+               EntityHandle receiver_)
+        : kind(kind_), name(name_), message(message_), sender(sender_), receiver(receiver_)
+    {
+    }
 
     uint8_t kind;
     EngineString name;

@@ -24,7 +24,8 @@ const char* const TEXTS[] = {
     "3402823500000000000000000000000000000000", "0.00000000000000000000000000000000000000000001",
     "0.000000000000000000000000000000000000000000000001", "16777217", "0.1", "0.30000000000000004",
     "2147483647", "2147483648", "-2147483648", "-2147483649", "999999999", "1000000000", "4294967296",
-    "99999999999999999999", "1.5 x 3", "1.5 2.5 ", "1 -2 +3", "- 1", "1..2", "1.2.3", "2 .5 1.",
+    "99999999999999999999", "16777216", "16777215.5", "1677721.7", "0.0000000001", "0.00000000001",
+    "9999999.999", "-0.0", "1.5 x 3", "1.5 2.5 ", "1 -2 +3", "- 1", "1..2", "1.2.3", "2 .5 1.",
 };
 
 uint32_t Bits(float value)
@@ -78,7 +79,8 @@ TEST(DecimalText, GeneratedDecimalsRoundAsTheLibraryRoundsThem)
     auto number = [&]
     {
         std::string text = random() % 4 == 0 ? "-" : "";
-        const int digits = 1 + static_cast<int>(random() % 12);
+        // Short numbers (the exact division) as often as long ones (the general conversion).
+        const int digits = 1 + static_cast<int>(random() % (random() % 2 ? 4 : 12));
         for (int i = 0; i < digits; ++i)
         {
             text += static_cast<char>('0' + random() % 10);
@@ -86,7 +88,7 @@ TEST(DecimalText, GeneratedDecimalsRoundAsTheLibraryRoundsThem)
         if (random() % 3 != 0)
         {
             text += '.';
-            const int decimals = 1 + static_cast<int>(random() % 12);
+            const int decimals = 1 + static_cast<int>(random() % (random() % 2 ? 4 : 12));
             for (int i = 0; i < decimals; ++i)
             {
                 text += static_cast<char>('0' + random() % 10);
