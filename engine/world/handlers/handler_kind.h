@@ -55,6 +55,9 @@ class KindHandler : public ComponentType
     // The offset of a variable in an instance; the kind's variables are fixed once the World registered it.
     // A name the kind does not declare is a programming error: each access logs it and gets 0xFFFF, and the
     // accessors below then read a neutral value and write nothing.
+    // Offsets are remembered by the address of the name text, not by its letters: every name given here and
+    // to the accessors below must be a text that lives as long as the handler and never changes (a literal
+    // or a constant table), never a buffer that could hold another name later.
     uint16_t FieldOffset(const char* name) const;
 
     int32_t ReadInt(const uint8_t* data, const char* name) const;
