@@ -150,11 +150,12 @@ TEST_F(EmitterTest, AdvanceTimeNeedsAnEmitter)
 TEST_F(EmitterTest, PlainTemplateMakesAnEmptyEmitter)
 {
     SceneNodeTemplate plain(EmitterNode::TYPE, "plain");
-    std::unique_ptr<SceneNode> node(EmitterNode::create(plain));
+    NodePool pool;
+    std::unique_ptr<SceneNode> node(EmitterNode::create(plain, pool));
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(static_cast<EmitterNode*>(node.get())->maxCount, 0);
     SceneNodeTemplate group(1, "group");
-    EXPECT_EQ(EmitterNode::create(group), nullptr);
+    EXPECT_EQ(EmitterNode::create(group, pool), nullptr);
 }
 
 } // namespace

@@ -15,9 +15,9 @@ class BoxNode : public SceneNode
     {
         renderable = true;
     }
-    static SceneNode* create(const SceneNodeTemplate& tpl)
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)
     {
-        return tpl.type == TYPE ? new BoxNode(tpl) : nullptr;
+        return tpl.type == TYPE ? new (pool) BoxNode(tpl) : nullptr;
     }
     const BoundingBox* localBoundingBox() override { return &box_; }
 

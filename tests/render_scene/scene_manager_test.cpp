@@ -154,7 +154,8 @@ TEST_F(SceneTest, RemoveDeletesTheSubtreeAndReusesSlotsLastFreedFirst)
     EXPECT_TRUE(removeNode(a));
     EXPECT_EQ(messages(), std::vector<std::string>{"Removing node " + std::to_string(a)});
     EXPECT_FALSE(isNodeValid(a) || isNodeValid(b) || isNodeValid(c));
-    EXPECT_EQ(node(1)->children, std::vector<SceneNode*>{node(keep)});
+    ASSERT_EQ(node(1)->children.size(), 1u);
+    EXPECT_EQ(node(1)->children.front(), node(keep));
     // Removal frees the node itself last, after its subtree (c, then b, then a).
     EXPECT_EQ(addGroupNode(1, "n1"), a);
     EXPECT_EQ(addGroupNode(1, "n2"), b);

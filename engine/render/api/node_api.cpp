@@ -22,15 +22,6 @@ const char* textOrEmpty(const char* text)
     return text != nullptr ? text : "";
 }
 
-// Builds the node from its template through the type's factory and attaches it; 0 when the parent refuses it.
-NodeHandle addFromTemplate(const SceneNodeTemplate& tpl, SceneNode* parent)
-{
-    const NodeTypeEntry* entry = gSceneManager->findType(tpl.type);
-    if (entry == nullptr || entry->factory == nullptr)
-        return 0;
-    return gSceneManager->addNode(entry->factory(tpl), parent);
-}
-
 // An optional resource argument: no resource at all counts as none; a resource of another type refuses.
 bool optionalResourceOf(int handle, int type, Resource** out)
 {
@@ -48,7 +39,7 @@ NodeHandle addGroupNode(NodeHandle parent, const char* name)
         return 0;
     queueInfo("Adding Group node '%s'", textOrEmpty(name));
     SceneNodeTemplate tpl(GroupNode::TYPE, name);
-    return addFromTemplate(tpl, parentNode);
+    return gSceneManager->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material,
@@ -66,7 +57,7 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
     queueInfo("Adding Light node '%s'", textOrEmpty(name));
     LightNodeTemplate tpl(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext));
     tpl.material.set(mat);
-    return addFromTemplate(tpl, parentNode);
+    return gSceneManager->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pipeline)
@@ -83,7 +74,7 @@ NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pip
     queueInfo("Adding Camera node '%s'", textOrEmpty(name));
     CameraNodeTemplate tpl(name);
     tpl.pipeline.set(pipe);
-    return addFromTemplate(tpl, parentNode);
+    return gSceneManager->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addNodes(NodeHandle parent, ResourceHandle sceneGraph)

@@ -85,11 +85,11 @@ SceneNodeTemplate* CameraNode::parse(const NodeAttributeMap& attributes)
     return tpl;
 }
 
-SceneNode* CameraNode::create(const SceneNodeTemplate& tpl)
+SceneNode* CameraNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
 {
     if (tpl.type != TYPE)
         return nullptr;
-    return new CameraNode(static_cast<const CameraNodeTemplate&>(tpl));
+    return new (pool) CameraNode(static_cast<const CameraNodeTemplate&>(tpl));
 }
 
 void CameraNode::afterUpdate()

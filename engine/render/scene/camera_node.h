@@ -46,7 +46,7 @@ class CameraNode : public SceneNode
 
     // The "Camera" element's attributes; null without "pipeline".
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
-    static SceneNode* create(const SceneNodeTemplate& tpl);
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override;
     float getParamf(int param) override;

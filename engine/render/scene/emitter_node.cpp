@@ -91,9 +91,9 @@ SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)
     return tpl;
 }
 
-SceneNode* EmitterNode::create(const SceneNodeTemplate& tpl)
+SceneNode* EmitterNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
 {
-    return tpl.type == TYPE ? new EmitterNode(tpl) : nullptr;
+    return tpl.type == TYPE ? new (pool) EmitterNode(tpl) : nullptr;
 }
 
 void EmitterNode::allocParticles(int count)

@@ -13,8 +13,8 @@ class GroupNode : public SceneNode
     explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
-    static SceneNode* create(const SceneNodeTemplate& tpl)
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)
     {
-        return tpl.type == TYPE ? new GroupNode(tpl) : nullptr;
+        return tpl.type == TYPE ? new (pool) GroupNode(tpl) : nullptr;
     }
 };

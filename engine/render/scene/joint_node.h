@@ -28,9 +28,9 @@ class JointNode : public ModelPartNode
     explicit JointNode(const SceneNodeTemplate& tpl);
 
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
-    static SceneNode* create(const SceneNodeTemplate& tpl)
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)
     {
-        return tpl.type == TYPE ? new JointNode(tpl) : nullptr;
+        return tpl.type == TYPE ? new (pool) JointNode(tpl) : nullptr;
     }
 
     void afterUpdate() override;

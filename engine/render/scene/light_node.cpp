@@ -55,11 +55,11 @@ SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)
     return tpl;
 }
 
-SceneNode* LightNode::create(const SceneNodeTemplate& tpl)
+SceneNode* LightNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
 {
     if (tpl.type != TYPE)
         return nullptr;
-    return new LightNode(static_cast<const LightNodeTemplate&>(tpl));
+    return new (pool) LightNode(static_cast<const LightNodeTemplate&>(tpl));
 }
 
 void LightNode::afterUpdate()

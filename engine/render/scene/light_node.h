@@ -59,7 +59,7 @@ class LightNode : public SceneNode
 
     // The "Light" element's attributes; null without "lightingContext" or "shadowContext".
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
-    static SceneNode* create(const SceneNodeTemplate& tpl);
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override;
     float getParamf(int param) override;

@@ -55,9 +55,9 @@ SceneNodeTemplate* MeshNode::parse(const NodeAttributeMap& attributes)
     return tpl;
 }
 
-SceneNode* MeshNode::create(const SceneNodeTemplate& tpl)
+SceneNode* MeshNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
 {
-    return tpl.type == TYPE ? new MeshNode(tpl) : nullptr;
+    return tpl.type == TYPE ? new (pool) MeshNode(tpl) : nullptr;
 }
 
 bool MeshNode::acceptsParent(const SceneNode* parent) const

@@ -38,7 +38,7 @@ class MeshNode : public ModelPartNode
     explicit MeshNode(const SceneNodeTemplate& tpl);
 
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
-    static SceneNode* create(const SceneNodeTemplate& tpl);
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void beforeUpdate() override;
     void attachedTo(SceneNode* parent) override;

@@ -52,9 +52,9 @@ SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)
     return tpl;
 }
 
-SceneNode* ModelNode::create(const SceneNodeTemplate& tpl)
+SceneNode* ModelNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
 {
-    return tpl.type == TYPE ? new ModelNode(tpl) : nullptr;
+    return tpl.type == TYPE ? new (pool) ModelNode(tpl) : nullptr;
 }
 
 GeometryResource* ModelNode::geometry() const

@@ -64,7 +64,7 @@ class ModelNode : public SceneNode
     ~ModelNode() override;
 
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
-    static SceneNode* create(const SceneNodeTemplate& tpl);
+    static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override { updateAnimation(); }
     void afterChildrenUpdate() override;

@@ -12,7 +12,7 @@ SceneManager::SceneManager()
 {
     nodes_.reserve(100);
     SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");
-    SceneNode* rootNode = GroupNode::create(rootTemplate);
+    SceneNode* rootNode = GroupNode::create(rootTemplate, pool_);
     rootNode->handle = nodes_.insert(std::unique_ptr<SceneNode>(rootNode)) + 1;
     spatial_ = std::make_unique<SpatialGraph>();
 }
@@ -69,12 +69,20 @@ int SceneManager::addNode(SceneNode* node, SceneNode* parent)
         return 0;
     }
     node->parent = parent;
-    parent->children.push_back(node);
+    parent->children.append(node);
     node->attachedTo(parent);
     node->markDirty();
     spatial_->addNode(node);
     node->handle = nodes_.insert(std::move(owned)) + 1;
     return node->handle;
+}
+
+int SceneManager::addFromTemplate(const SceneNodeTemplate& tpl, SceneNode* parent)
+{
+    const NodeTypeEntry* entry = findType(tpl.type);
+    if (entry == nullptr || entry->factory == nullptr)
+        return 0;
+    return addNode(entry->factory(tpl, pool_), parent);
 }
 
 int SceneManager::addNodes(SceneNode* parent, SceneGraphResource& graph)
@@ -94,10 +102,7 @@ int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
     int handle = 0;
     if (tpl.type != SceneNodeTemplate::REFERENCE_TYPE)
     {
-        const NodeTypeEntry* entry = findType(tpl.type);
-        if (entry == nullptr || entry->factory == nullptr)
-            return 0;
-        handle = addNode(entry->factory(tpl), parent);
+        handle = addFromTemplate(tpl, parent);
         if (handle == 0)
             return 0;
     }
@@ -129,13 +134,23 @@ int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
     return handle;
 }
 
-void SceneManager::removeSubtree(SceneNode* node)
+void SceneManager::removeSubtree(SceneNode* node, bool leavesParent)
 {
     const bool isRoot = node == root();
     if (!isRoot)
+    {
         node->detachedFrom(node->parent);
-    for (SceneNode* child : node->children)
-        removeSubtree(child);
+        // Only the subtree's top leaves a list that stays; the lists below go with their nodes.
+        if (leavesParent)
+            node->parent->children.remove(node);
+    }
+    // The next child is taken before this one goes: its links go with it.
+    for (SceneNode* child = node->children.front(); child != nullptr;)
+    {
+        SceneNode* next = child->siblings.next;
+        removeSubtree(child, false);
+        child = next;
+    }
     if (isRoot)
         return;
     spatial_->removeNode(node->spatialSlot);
@@ -156,15 +171,12 @@ bool SceneManager::removeNode(int handle)
     }
     if (node == root())
     {
-        removeSubtree(node);
-        node->children.clear();
+        removeSubtree(node, false);
+        node->children.forgetAll();
         return true;
     }
     SceneNode* parent = node->parent;
-    const auto place =
-        std::find(parent->children.begin(), parent->children.end(), node) - parent->children.begin();
-    removeSubtree(node); // detaches while the node is still among the parent's children
-    parent->children.erase(parent->children.begin() + place);
+    removeSubtree(node, true);
     parent->markDirty();
     return true;
 }
@@ -193,10 +205,8 @@ bool SceneManager::relocateNode(int handle, int parentHandle)
     }
     SceneNode* oldParent = node->parent;
     node->detachedFrom(oldParent);
-    auto at = std::find(oldParent->children.begin(), oldParent->children.end(), node);
-    if (at != oldParent->children.end())
-        oldParent->children.erase(at);
-    newParent->children.push_back(node);
+    oldParent->children.remove(node);
+    newParent->children.append(node);
     node->parent = newParent;
     node->attachedTo(newParent);
     oldParent->markDirty();

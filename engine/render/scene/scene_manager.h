@@ -5,6 +5,7 @@
 // by name and type, and keeps the spatial graph from which views take their queues.
 
 #include "engine/render/core/release_listener.h"
+#include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/particle_random.h"
 #include "engine/render/scene/scene_node_template.h"
 #include "engine/render/scene/slot_list.h"
@@ -19,8 +20,8 @@ class SceneNode;
 
 // Builds the template of an element from its type-specific attributes; null refuses the element.
 typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
-// Makes a node of the type from a template; null when the template is of another type.
-typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl);
+// Makes a node of the type from a template, in pool; null when the template is of another type.
+typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl, NodePool& pool);
 // Draws the queued nodes of the type in a scene pass.
 typedef void (*NodeRenderFunc)(const char* shaderContext, const char* className, bool debugView,
                                const Frustum& frustum, const Frustum* secondFrustum, int order,
@@ -57,8 +58,11 @@ class SceneManager
     SceneNode* resolveNode(int handle) const { return handle > 0 ? nodes_.at(handle - 1) : nullptr; }
     SceneNode* root() const { return nodes_.at(0); }
 
-    // Takes ownership of node: a node its parent refuses is deleted (0).
+    // Takes ownership of node, made in nodePool(): a node its parent refuses is deleted (0).
     int addNode(SceneNode* node, SceneNode* parent);
+    // The node of a template that is not a reference, made by its type's factory and attached; 0 when the
+    // type has no factory or the parent refuses the node.
+    int addFromTemplate(const SceneNodeTemplate& tpl, SceneNode* parent);
     // Instantiates the graph's template tree under parent. A graph that references itself, directly or
     // through others, is instantiated once: the inner reference is skipped with a warning.
     int addNodes(SceneNode* parent, SceneGraphResource& graph);
@@ -83,12 +87,17 @@ class SceneManager
     ParticleRandom& particleRandom() { return particleRandom_; }
     // Told of every node before it is deleted, by removeNode or the manager's end; may be null.
     void setReleaseListener(ReleaseListener* listener) { listener_ = listener; }
+    // Where the factories make the nodes.
+    NodePool& nodePool() { return pool_; }
 
   private:
-    void removeSubtree(SceneNode* node);
+    // Deletes node and everything below it; leavesParent takes node out of its parent's children once it is
+    // told that it leaves.
+    void removeSubtree(SceneNode* node, bool leavesParent);
     void forgetFindResult(int handle);
 
     std::vector<NodeTypeEntry> types_; // ascending id
+    NodePool pool_;                    // before the nodes, which give their memory back to it when they go
     SlotList<SceneNode, std::unique_ptr<SceneNode>> nodes_;
     std::vector<int> findResults_; // handles, so that a removed node reads as 0
     std::vector<const SceneGraphResource*> instantiating_;

@@ -1,6 +1,7 @@
 #include "engine/render/scene/scene_node.h"
 
 #include "engine/render/math/angles.h"
+#include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/scene_node_template.h"
 
 #include <algorithm>
@@ -68,6 +69,22 @@ SceneNode::SceneNode(const SceneNodeTemplate& tpl)
 }
 
 SceneNode::~SceneNode() {}
+
+void* SceneNode::operator new(size_t size, NodePool& pool)
+{
+    return pool.allocate(size);
+}
+
+void SceneNode::operator delete(void* node, size_t size)
+{
+    NodePool::release(node, size);
+}
+
+void SceneNode::operator delete(void* node, NodePool&)
+{
+    // The size is not known here; a constructor that fails is the one case, and nodes' constructors do not.
+    NodePool::release(node, 0);
+}
 
 float SceneNode::getParamf(int)
 {

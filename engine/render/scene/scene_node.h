@@ -7,10 +7,12 @@
 #include "engine/render/math/bounding_box.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
+#include "engine/render/scene/child_list.h"
 
+#include <cstddef>
 #include <string>
-#include <vector>
 
+class NodePool;
 struct SceneNodeTemplate;
 
 class SceneNode
@@ -22,6 +24,14 @@ class SceneNode
 
     SceneNode(const SceneNode&) = delete;
     SceneNode& operator=(const SceneNode&) = delete;
+
+    // Nodes live in their scene manager's pool: a factory makes one with new (pool) T(tpl), and deleting it
+    // returns its memory to that pool.
+    static void* operator new(size_t size, NodePool& pool);
+    static void operator delete(void* node, size_t size);
+    // Only for a constructor that does not finish.
+    static void operator delete(void* node, NodePool& pool);
+    static void* operator new(size_t size) = delete;
 
     virtual void beforeUpdate() {}
     virtual void afterUpdate() {}
@@ -61,7 +71,8 @@ class SceneNode
     bool renderable = false;
     bool active = true;
     BoundingBox boundingBox;
-    std::vector<SceneNode*> children;
+    ChildList children;
+    SiblingLinks siblings; // in parent's children
     std::string name;
     std::string attachment;
     float sortKey = 0.0f;
@@ -71,3 +82,36 @@ class SceneNode
     // animation from then on).
     virtual void transformSetByCaller() {}
 };
+
+inline ChildList::Iterator& ChildList::Iterator::operator++()
+{
+    at_ = at_->siblings.next;
+    return *this;
+}
+
+inline void ChildList::append(SceneNode* child)
+{
+    child->siblings.previous = last_;
+    child->siblings.next = nullptr;
+    if (last_ != nullptr)
+        last_->siblings.next = child;
+    else
+        first_ = child;
+    last_ = child;
+    ++count_;
+}
+
+inline void ChildList::remove(SceneNode* child)
+{
+    SiblingLinks& links = child->siblings;
+    if (links.previous != nullptr)
+        links.previous->siblings.next = links.next;
+    else
+        first_ = links.next;
+    if (links.next != nullptr)
+        links.next->siblings.previous = links.previous;
+    else
+        last_ = links.previous;
+    links = SiblingLinks();
+    --count_;
+}

@@ -14,6 +14,7 @@
 #include "engine/world/component_type.h"
 
 #include <cstdint>
+#include <cstring>
 
 class Entity;
 
@@ -58,17 +59,53 @@ class KindHandler : public ComponentType
     // Offsets are remembered by the address of the name text, not by its letters: every name given here and
     // to the accessors below must be a text that lives as long as the handler and never changes (a literal
     // or a constant table), never a buffer that could hold another name later.
-    uint16_t FieldOffset(const char* name) const;
+    // Inline, as are the number accessors: a handler reads a dozen fields for each instance it applies, and
+    // the call cost more than the look-up. Only a name not seen yet goes out of line.
+    uint16_t FieldOffset(const char* name) const
+    {
+        const FieldCacheEntry& entry = field_cache_[FieldCacheSlot(name)];
+        return entry.name == name ? entry.offset : FindFieldOffset(name);
+    }
 
-    int32_t ReadInt(const uint8_t* data, const char* name) const;
-    void WriteInt(uint8_t* data, const char* name, int32_t value) const;
-    bool ReadBool(const uint8_t* data, const char* name) const;
-    void WriteBool(uint8_t* data, const char* name, bool value) const;
-    float ReadFloat(const uint8_t* data, const char* name) const;
-    void WriteFloat(uint8_t* data, const char* name, float value) const;
-    // count floats of a vector variable (2 to 4).
-    void ReadFloats(const uint8_t* data, const char* name, float* out, int count) const;
-    void WriteFloats(uint8_t* data, const char* name, const float* values, int count) const;
+    int32_t ReadInt(const uint8_t* data, const char* name) const { return ReadNumber<int32_t>(data, name); }
+    void WriteInt(uint8_t* data, const char* name, int32_t value) const { WriteNumber(data, name, value); }
+    bool ReadBool(const uint8_t* data, const char* name) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        return offset != NO_FIELD && data[offset] != 0;
+    }
+    void WriteBool(uint8_t* data, const char* name, bool value) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        if (offset != NO_FIELD)
+        {
+            data[offset] = value ? 1 : 0;
+        }
+    }
+    float ReadFloat(const uint8_t* data, const char* name) const { return ReadNumber<float>(data, name); }
+    void WriteFloat(uint8_t* data, const char* name, float value) const { WriteNumber(data, name, value); }
+    // count floats of a vector variable (2 to 4). The floats are copied one at a time: a copy of a length
+    // known only at run time is a call into the C library, dearer than the handful of floats a field holds.
+    void ReadFloats(const uint8_t* data, const char* name, float* out, int count) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = 0.0f;
+            if (offset != NO_FIELD)
+            {
+                std::memcpy(&out[i], data + offset + sizeof(float) * static_cast<size_t>(i), sizeof(float));
+            }
+        }
+    }
+    void WriteFloats(uint8_t* data, const char* name, const float* values, int count) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        for (int i = 0; offset != NO_FIELD && i < count; ++i)
+        {
+            std::memcpy(data + offset + sizeof(float) * static_cast<size_t>(i), &values[i], sizeof(float));
+        }
+    }
     // A string or resource_id variable's text.
     EngineString ReadText(const uint8_t* data, const char* name) const;
     void WriteText(uint8_t* data, const char* name, const EngineString& text) const;
@@ -76,6 +113,29 @@ class KindHandler : public ComponentType
     EntityHandle ReadEntity(const uint8_t* data, const char* name) const;
 
   private:
+    static constexpr uint16_t NO_FIELD = 0xFFFF;
+
+    template <typename T> T ReadNumber(const uint8_t* data, const char* name) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        T value = 0;
+        if (offset != NO_FIELD)
+        {
+            std::memcpy(&value, data + offset, sizeof value);
+        }
+        return value;
+    }
+    template <typename T> void WriteNumber(uint8_t* data, const char* name, T value) const
+    {
+        const uint16_t offset = FieldOffset(name);
+        if (offset != NO_FIELD)
+        {
+            std::memcpy(data + offset, &value, sizeof value);
+        }
+    }
+    // The look-up behind FieldOffset for a name whose text is not in its first slot.
+    uint16_t FindFieldOffset(const char* name) const;
+
     // The handlers name their fields with constant texts, the same at every access and thousands of times
     // while a build is presented: the offsets found are kept by the text's address, in a table placed by that
     // address so that a field costs one comparison. A kind's variables only ever grow at the end of the
@@ -87,4 +147,11 @@ class KindHandler : public ComponentType
         uint16_t offset;
     };
     mutable FieldCacheEntry field_cache_[FIELD_CACHE_SIZE] = {};
+
+    // The first table slot to look at for a name text: its address scattered over the table.
+    static uint32_t FieldCacheSlot(const char* name)
+    {
+        const uint64_t address = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(name));
+        return static_cast<uint32_t>((address * 0x9E3779B97F4A7C15ull) >> 40) % FIELD_CACHE_SIZE;
+    }
 };

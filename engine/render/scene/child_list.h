@@ -1,0 +1,63 @@
+#pragma once
+
+// The children of a scene node in attach order, linked through the children themselves: attaching and
+// detaching a child costs a few pointer writes whatever the number of its siblings, and no allocation. A
+// presented build hangs thousands of entity nodes under one parent, each with a light or a camera below it;
+// a list that grew an array per parent paid an allocation per child and moved the whole array to take one
+// entity out. The list does not own the children: the scene manager deletes nodes.
+
+#include <cstddef>
+#include <cstdint>
+
+class SceneNode;
+
+// The links a node keeps to its neighbours in its parent's list.
+struct SiblingLinks
+{
+    SceneNode* previous = nullptr;
+    SceneNode* next = nullptr;
+};
+
+class ChildList
+{
+  public:
+    class Iterator
+    {
+      public:
+        explicit Iterator(SceneNode* at) : at_(at) {}
+        SceneNode* operator*() const { return at_; }
+        inline Iterator& operator++();
+        bool operator==(const Iterator& other) const { return at_ == other.at_; }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+      private:
+        SceneNode* at_;
+    };
+
+    ChildList() = default;
+    ChildList(const ChildList&) = delete;
+    ChildList& operator=(const ChildList&) = delete;
+
+    Iterator begin() const { return Iterator(first_); }
+    Iterator end() const { return Iterator(nullptr); }
+    SceneNode* front() const { return first_; }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // child must be in no list.
+    inline void append(SceneNode* child);
+    // child must be in this list.
+    inline void remove(SceneNode* child);
+    // Forgets every child without touching them (they may be deleted already).
+    void forgetAll()
+    {
+        first_ = nullptr;
+        last_ = nullptr;
+        count_ = 0;
+    }
+
+  private:
+    SceneNode* first_ = nullptr;
+    SceneNode* last_ = nullptr;
+    uint32_t count_ = 0;
+};
