@@ -99,3 +99,20 @@ TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsolu
     EXPECT_FLOAT_EQ(node->position.z, 3.0f);
     EXPECT_NEAR(node->direction.x, -1.0f, 1e-6f);
 }
+
+TEST(NodeRotation, ZeroAnglesTurnExactlyAsTheLibrarysSineAndCosineTurnThem)
+{
+    // Radians; the zeros of each sign beside turns of every axis, the way node rotations mostly come.
+    const Vec3 cases[] = {Vec3(0, 0, 0),         Vec3(-0.0f, 0, -0.0f), Vec3(0, 1.25f, 0),
+                          Vec3(-0.0f, -2.5f, 0), Vec3(0.5f, 0, -0.0f),  Vec3(1e-30f, 0, 3.0f)};
+    for (const Vec3& c : cases)
+    {
+        // Through volatile copies, so that the reference is the library's at run time as the node's is.
+        volatile float angles[3] = {c.x * 0.5f, c.y * 0.5f, c.z * 0.5f};
+        const Quaternion qx(std::sin(angles[0]), 0.0f, 0.0f, std::cos(angles[0]));
+        const Quaternion qy(0.0f, std::sin(angles[1]), 0.0f, std::cos(angles[1]));
+        const Quaternion qz(0.0f, 0.0f, std::sin(angles[2]), std::cos(angles[2]));
+        const Matrix4 expected((qy * qx) * qz);
+        EXPECT_EQ(Bits(Matrix4::rotation(c.x, c.y, c.z)), Bits(expected)) << c.x << " " << c.y << " " << c.z;
+    }
+}

@@ -10,11 +10,35 @@ Quaternion Quaternion::operator*(const Quaternion& b) const
         a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
+namespace
+{
+
+struct HalfAngle
+{
+    float sine;
+    float cosine;
+};
+
+// Most node rotations turn about one axis or none: a zero angle takes its exact sine (the zero itself, sign
+// and all) and cosine (1) without a call into the library, which gives the same bits.
+HalfAngle halfAngleOf(float angle)
+{
+    const float half = angle * 0.5f;
+    if (half == 0.0f)
+        return HalfAngle{half, 1.0f};
+    return HalfAngle{std::sin(half), std::cos(half)};
+}
+
+} // namespace
+
 Quaternion Quaternion::fromEuler(float rx, float ry, float rz)
 {
-    const Quaternion qx(std::sin(rx * 0.5f), 0.0f, 0.0f, std::cos(rx * 0.5f));
-    const Quaternion qy(0.0f, std::sin(ry * 0.5f), 0.0f, std::cos(ry * 0.5f));
-    const Quaternion qz(0.0f, 0.0f, std::sin(rz * 0.5f), std::cos(rz * 0.5f));
+    const HalfAngle x = halfAngleOf(rx);
+    const HalfAngle y = halfAngleOf(ry);
+    const HalfAngle z = halfAngleOf(rz);
+    const Quaternion qx(x.sine, 0.0f, 0.0f, x.cosine);
+    const Quaternion qy(0.0f, y.sine, 0.0f, y.cosine);
+    const Quaternion qz(0.0f, 0.0f, z.sine, z.cosine);
     return (qy * qx) * qz;
 }
 

@@ -21,7 +21,7 @@ class Entity;
 // The kind byte of an event, 0 (a notice) for none.
 inline int EventKindOf(const WorldEvent* event)
 {
-    return event != nullptr ? event->kind : EVENT_NOTICE;
+    return event != nullptr ? event->kind : static_cast<int>(EVENT_NOTICE);
 }
 
 // Bit 0 of the message code: apply whether or not the instance changed.
