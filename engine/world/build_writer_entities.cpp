@@ -192,7 +192,7 @@ void BuildWriter::WriteChangedEntity(Entity* entity)
 {
     std::vector<EngineString> changed_attributes;
     entity->CollectAttributeNames(changed_attributes, false, EngineString(), 0, 0);
-    if (entity->GetRecord().size() < 3 || (entity->GetRecord()[2] == 0 && changed_attributes.empty()))
+    if (entity->RecordSize() < 3 || (entity->RecordData()[2] == 0 && changed_attributes.empty()))
     {
         return;
     }

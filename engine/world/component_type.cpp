@@ -132,6 +132,7 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
     }
     const uint32_t old_stride = stride_;
     variables_.push_back(std::move(variable));
+    new_instance_stale_ = true;
     stride_ += size;
     if (instance_count_ > 0 && size > 0)
     {
@@ -192,6 +193,7 @@ void ComponentType::SetVariableDefault(uint32_t index, const void* value)
     }
     VariableDescriptor& variable = variables_[index];
     WritePackedValue(world_.GetValuePool(), variable.default_value.data(), variable.Type(), -1, value);
+    new_instance_stale_ = true;
 }
 
 uint8_t* ComponentType::InstanceAt(uint32_t instance)
@@ -222,21 +224,45 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
     data_.resize(static_cast<size_t>(index + 1) * stride_, 0);
     ++instance_count_;
     ResizeChangedBitmap();
+    if (new_instance_stale_)
+    {
+        BuildNewInstance();
+    }
     uint8_t* instance = InstanceAt(index);
+    std::memcpy(instance, new_instance_.data(), stride_);
     StoreU32(instance, Entity::HandleOf(owner));
     ValuePool& pool = world_.GetValuePool();
-    for (const VariableDescriptor& variable : variables_)
+    for (uint32_t v : text_variables_)
     {
+        const VariableDescriptor& variable = variables_[v];
+        CopyPackedValue(pool, variable.default_value.data(), instance + variable.offset, variable.Type());
+    }
+    SetChanged(index, true);
+    return index;
+}
+
+void ComponentType::BuildNewInstance()
+{
+    new_instance_.assign(stride_, 0);
+    text_variables_.clear();
+    for (uint32_t v = 0; v < variables_.size(); ++v)
+    {
+        const VariableDescriptor& variable = variables_[v];
         const uint32_t type = variable.Type();
         if (type == VARIABLE_SCRIPT_CODE || IsArrayType(type))
         {
             continue;
         }
+        if (type == VARIABLE_STRING || type == VARIABLE_RESOURCE_ID || type == VARIABLE_ENTITY_ID)
+        {
+            text_variables_.push_back(v);
+            continue;
+        }
         // The value only: the initial copy stays zero until StoreInitialValues.
-        CopyPackedValue(pool, variable.default_value.data(), InstanceAt(index) + variable.offset, type);
+        std::memcpy(new_instance_.data() + variable.offset, variable.default_value.data(),
+                    PackedValueSize(type));
     }
-    SetChanged(index, true);
-    return index;
+    new_instance_stale_ = false;
 }
 
 void ComponentType::FreeInstanceValues(uint32_t index)

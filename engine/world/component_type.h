@@ -144,6 +144,7 @@ class ComponentType
     const uint8_t* InstanceAt(uint32_t instance) const;
     void FreeInstanceValues(uint32_t instance);
     void ResizeChangedBitmap();
+    void BuildNewInstance();
 
     World& world_;
     EngineString name_;
@@ -157,4 +158,10 @@ class ComponentType
     uint8_t event_flags_;
     uint32_t kind_code_;
     std::vector<uint8_t> data_;
+    // A new instance starts as this image of the defaults, owner word and initial copies zero; the areas of
+    // the variables that own pool texts (listed apart) and of arrays are zero too. Built again after a
+    // variable or a default changed: a build creates thousands of instances of one kind.
+    std::vector<uint8_t> new_instance_;
+    std::vector<uint32_t> text_variables_;
+    bool new_instance_stale_ = true;
 };

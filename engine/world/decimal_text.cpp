@@ -10,21 +10,32 @@ namespace
 
 bool IsBlank(char c)
 {
-    // The blanks of the C locale, which the library's conversions skip.
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    // The blanks of the C locale, which the library's conversions skip: space and "\t" to "\r".
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsDigit(char c)
 {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') <= 9;
 }
 
 // Powers of ten that a float holds exactly (5^10 still fits its 24-bit mantissa).
 const float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 const int MAX_EXACT_POWER = 10;
 const uint64_t MAX_EXACT_MANTISSA = uint64_t(1) << 24;
-// Digits beyond this many no longer fit the 64-bit accumulator; such numbers take the general conversion.
-const uint64_t ACCUMULATOR_LIMIT = uint64_t(1) << 59;
+// Up to this many digits the 64-bit accumulator cannot overflow; longer numbers take the general conversion.
+const long MAX_ACCUMULATED_DIGITS = 19;
+
+// Accumulates the decimal digits at p into mantissa and returns the first byte after them.
+const char* TakeDigits(const char* p, uint64_t& mantissa)
+{
+    while (IsDigit(*p))
+    {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        ++p;
+    }
+    return p;
+}
 
 // A plain decimal at p after blanks: an optional "-", digits, and optionally "." with more digits, ended by a
 // blank or the end of the text. Reads it into value and moves p past it; false (p and value untouched) for
@@ -37,41 +48,31 @@ bool PlainFloat(const char*& p, float& value)
         ++start;
     }
     const bool negative = *start == '-';
-    const char* end = start + (negative ? 1 : 0);
-    if (!IsDigit(*end))
+    const char* digits = start + (negative ? 1 : 0);
+    uint64_t mantissa = 0;
+    const char* end = TakeDigits(digits, mantissa);
+    if (end == digits)
     {
         return false;
     }
-    uint64_t mantissa = 0;
-    bool fits = true;
-    int decimals = 0;
-    auto take = [&](char digit)
-    {
-        fits = fits && mantissa < ACCUMULATOR_LIMIT;
-        mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
-    };
-    while (IsDigit(*end))
-    {
-        take(*end++);
-    }
+    long decimals = 0;
     if (*end == '.')
     {
-        ++end;
-        if (!IsDigit(*end))
+        const char* fraction = end + 1;
+        end = TakeDigits(fraction, mantissa);
+        decimals = end - fraction;
+        if (decimals == 0)
         {
             return false;
-        }
-        while (IsDigit(*end))
-        {
-            take(*end++);
-            ++decimals;
         }
     }
     if (*end != '\0' && !IsBlank(*end))
     {
         return false;
     }
-    if (fits && mantissa <= MAX_EXACT_MANTISSA && decimals <= MAX_EXACT_POWER)
+    const long digit_count = (end - digits) - (decimals > 0 ? 1 : 0);
+    if (digit_count <= MAX_ACCUMULATED_DIGITS && mantissa <= MAX_EXACT_MANTISSA &&
+        decimals <= MAX_EXACT_POWER)
     {
         // Both operands are exact floats, so the one correctly rounded division gives the correctly rounded
         // value of the text, which is what the library gives.

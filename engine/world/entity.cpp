@@ -10,11 +10,6 @@
 
 using namespace entity_layout;
 
-namespace
-{
-const size_t RECORD_ROOM = 64;
-}
-
 Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), node_(0)
 {
     size_t name_length = name ? std::strlen(name) : 0;
@@ -24,10 +19,7 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
         name_length = MAX_NAME_LENGTH;
     }
     const size_t length = HEADER_SIZE + name_length;
-    // Room for what a build usually gives an entity next (components, packs, a few attributes), taken in one
-    // allocation instead of one per growth.
-    record_.reserve(length + RECORD_ROOM);
-    record_.assign(length, 0);
+    record_.Assign(length);
     RecordView view = View();
     view.SetU16(PARENT, parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0);
     view.SetU16(LENGTH, static_cast<uint16_t>(length));
@@ -59,8 +51,7 @@ Entity::~Entity()
     // Children by index: the list is fetched again after each destruction, which runs handlers.
     for (uint32_t i = 0; i < GetChildCount(); ++i)
     {
-        Entity* child = GetChild(i);
-        delete child;
+        world_.DeleteEntity(GetChild(i));
     }
     world_.UnregisterEntity(GetHandle());
 }
@@ -68,11 +59,6 @@ Entity::~Entity()
 EntityHandle Entity::HandleOf(const Entity* entity)
 {
     return entity ? entity->GetHandle() : 0;
-}
-
-EntityHandle Entity::GetHandle() const
-{
-    return View().U32(HANDLE);
 }
 
 uint16_t Entity::GetRecordLength() const
@@ -112,7 +98,7 @@ int Entity::ListStart() const
     return at + 1 + View().U8(at) + 1;
 }
 
-uint32_t Entity::GetChildCount() const
+uint32_t Entity::ListedChildCount() const
 {
     const int at = ChildListOffset();
     if (at < 0)
@@ -228,11 +214,11 @@ Entity* Entity::AddChild(const char* name)
         EngineLog(0, "Entity %s: record full, child %s not added", GetName().CStr(), name ? name : "");
         return nullptr;
     }
-    Entity* child = new Entity(world_, name, this);
+    Entity* child = world_.NewEntity(name, this);
     const uint16_t slot = static_cast<uint16_t>(child->GetHandle() >> 16);
     if (slot == 0)
     {
-        delete child;
+        world_.DeleteEntity(child);
         return nullptr;
     }
     // The child's creation ran handlers that may have edited this record: offsets are taken only now.
@@ -242,7 +228,7 @@ Entity* Entity::AddChild(const char* name)
     {
         if (!ResizeRecord(at + 2 + 2 * current, 2, 0))
         {
-            delete child;
+            world_.DeleteEntity(child);
             return nullptr;
         }
         at = ChildListOffset();
@@ -256,7 +242,7 @@ Entity* Entity::AddChild(const char* name)
     const int old_length = GetRecordLength();
     if (!ResizeRecord(ChildListFieldOffset(), 2, 4))
     {
-        delete child;
+        world_.DeleteEntity(child);
         return nullptr;
     }
     at = old_length + 2;
@@ -275,7 +261,7 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     {
         return true;
     }
-    const int length = static_cast<int>(record_.size());
+    const int length = static_cast<int>(record_.Size());
     const int new_length = length + delta + extra;
     if (offset < 0 || offset > length || extra < 0 || (delta < 0 && offset - delta > length) ||
         new_length > static_cast<int>(MAX_RECORD_LENGTH))
@@ -296,18 +282,21 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
             view.SetU16(field, static_cast<uint16_t>(child_list + delta));
         }
     }
-    CorrectOffsets(ListStart(), offset, delta, 0);
+    if (holds_containers_)
+    {
+        CorrectOffsets(ListStart(), offset, delta, 0);
+    }
     // Edited in place: the record keeps spare room, so a parent that gains thousands of children one by one
     // (a build's scene root) moves only the bytes after the edit, not the whole record each time.
     if (delta > 0)
     {
-        record_.insert(record_.begin() + offset, static_cast<size_t>(delta), 0);
+        record_.Insert(static_cast<size_t>(offset), static_cast<size_t>(delta));
     }
     else if (delta < 0)
     {
-        record_.erase(record_.begin() + offset, record_.begin() + (offset - delta));
+        record_.Erase(static_cast<size_t>(offset), static_cast<size_t>(-delta));
     }
-    record_.resize(static_cast<size_t>(new_length), 0);
+    record_.Resize(static_cast<size_t>(new_length));
     View().SetU16(LENGTH, static_cast<uint16_t>(new_length));
     return true;
 }

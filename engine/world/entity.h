@@ -25,6 +25,7 @@
 #include "engine/world/world_event.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class World;
@@ -86,9 +87,18 @@ class Entity
     // Tree and names.
     World& GetWorld() const { return world_; }
     Entity* GetParent() const;
-    EntityHandle GetHandle() const;
+    // Bytes 5-8 of the record; the walks over the tree call it for every entity.
+    EntityHandle GetHandle() const
+    {
+        EntityHandle handle = 0;
+        if (record_.Size() >= 9)
+        {
+            std::memcpy(&handle, record_.Data() + 5, 4);
+        }
+        return handle;
+    }
     static EntityHandle HandleOf(const Entity* entity);
-    uint32_t GetChildCount() const;
+    uint32_t GetChildCount() const { return GetFlag(FLAG_HAS_CHILD_LIST) ? ListedChildCount() : 0; }
     // Null past the child count.
     Entity* GetChild(uint32_t index) const;
     EngineString GetName() const;
@@ -102,8 +112,28 @@ class Entity
     uint8_t* FindComponent(uint32_t kind_index, ComponentHandle* out) const;
     ComponentHandle FindComponentByName(const char* kind_name) const;
     uint32_t FindComponentSlot(ComponentHandle handle) const;
-    uint32_t GetComponentCount() const;
-    ComponentHandle GetComponentHandle(uint32_t slot) const; // COMPONENT_NONE past the count
+    // A count that runs past the record is cut to the handles that are there.
+    uint32_t GetComponentCount() const
+    {
+        const size_t size = record_.Size();
+        if (size < 12)
+        {
+            return 0;
+        }
+        const uint32_t count = record_.Data()[11];
+        const uint32_t room = static_cast<uint32_t>((size - 12) / 4);
+        return count < room ? count : room;
+    }
+    // COMPONENT_NONE past the count.
+    ComponentHandle GetComponentHandle(uint32_t slot) const
+    {
+        ComponentHandle handle = COMPONENT_NONE;
+        if (slot < GetComponentCount())
+        {
+            std::memcpy(&handle, record_.Data() + 12 + 4 * slot, 4);
+        }
+        return handle;
+    }
     void SetComponentsChanged(bool value);
     void NotifyComponents(WorldEvent& event);
     void RenumberInstances(uint32_t kind_index, uint32_t removed_instance);
@@ -119,7 +149,12 @@ class Entity
     int GetPacks(uint8_t* ids, int maximum) const;
 
     // Flags.
-    bool GetFlag(int flag) const;
+    bool GetFlag(int flag) const
+    {
+        const size_t byte = static_cast<size_t>(flag) >> 3;
+        return flag >= 0 && flag <= 23 && byte < record_.Size() &&
+               ((record_.Data()[byte] >> (flag & 7)) & 1) != 0;
+    }
     bool GetInheritedFlag(int flag) const;
     void SetFlag(int flag, bool value);
     void MarkComponentChanged(int bit);
@@ -151,8 +186,13 @@ class Entity
     NodeHandle GetNode() const { return node_; }
     void SetNode(NodeHandle node) { node_ = node; }
 
-    // The record's bytes, for the readers and writers of builds and saves.
-    const std::vector<uint8_t>& GetRecord() const { return record_; }
+    // A copy of the record's bytes; RecordData and RecordSize read them in place.
+    std::vector<uint8_t> GetRecord() const
+    {
+        return std::vector<uint8_t>(record_.Data(), record_.Data() + record_.Size());
+    }
+    const uint8_t* RecordData() const { return record_.Data(); }
+    size_t RecordSize() const { return record_.Size(); }
     uint16_t GetRecordLength() const;
     // Replaces the record by one with delta bytes inserted (delta > 0, zeroed) or removed (delta < 0) at
     // offset and extra zero bytes appended; every stored offset follows. False (one log line, record
@@ -161,8 +201,9 @@ class Entity
 
   private:
     RecordView View() { return RecordView(record_); }
-    RecordView View() const { return RecordView(const_cast<std::vector<uint8_t>&>(record_)); }
+    RecordView View() const { return RecordView(const_cast<RecordBuffer&>(record_)); }
     int ChildListFieldOffset() const;
+    uint32_t ListedChildCount() const; // with a child list
     int ChildListOffset() const; // -1 without a child list
     int NameOffset() const;
     int ListStart() const; // the top-level list
@@ -189,6 +230,9 @@ class Entity
     ComponentType* KindOfSlot(uint32_t slot) const;
 
     World& world_;
-    std::vector<uint8_t> record_;
+    RecordBuffer record_;
     NodeHandle node_;
+    // Whether a struct or array entry was ever added: only then can a resize move an offset stored in an
+    // entry, so only then are the lists walked to correct them.
+    bool holds_containers_ = false;
 };

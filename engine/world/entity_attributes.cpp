@@ -29,12 +29,14 @@ bool IsAttributeType(uint32_t type)
 
 int Entity::EntrySize(int at) const
 {
-    const RecordView view = View();
-    if (at < 0 || !view.Contains(at, 1))
+    // Every walk over a list steps through here: the record's bytes are read directly, each bound checked.
+    const size_t size = record_.Size();
+    if (at < 0 || static_cast<size_t>(at) >= size)
     {
         return 0;
     }
-    const uint8_t type_byte = view.U8(at);
+    const uint8_t* data = record_.Data();
+    const uint8_t type_byte = data[at];
     if ((type_byte & LIST_END_BIT) != 0)
     {
         return 0;
@@ -42,15 +44,19 @@ int Entity::EntrySize(int at) const
     const uint32_t type = type_byte & ENTRY_TYPE_MASK;
     if (type == VARIABLE_PACK)
     {
-        return view.Contains(at, 2) ? 2 : 0;
+        return static_cast<size_t>(at) + 2 <= size ? 2 : 0;
     }
-    const int value_size = 1 + VariableSizeTable[type];
-    if (!view.Contains(at, value_size))
+    const size_t name_at = static_cast<size_t>(at) + 1 + VariableSizeTable[type];
+    if (name_at >= size)
     {
         return 0;
     }
-    const int name_length = view.TextLength(at + value_size);
-    return name_length < 0 ? 0 : value_size + name_length + 1;
+    const void* nul = std::memchr(data + name_at, 0, size - name_at);
+    if (nul == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int>(static_cast<const uint8_t*>(nul) - data) + 1 - at;
 }
 
 int Entity::ListEnd(int at) const
@@ -171,6 +177,7 @@ VariableCode Entity::AddAttribute(const char* name, uint32_t type, const void* v
             std::memcpy(view.Area(point + 3, name_length), name, name_length);
         }
         view.SetU8(marker, NESTED_LIST);
+        holds_containers_ = true;
     }
     else
     {

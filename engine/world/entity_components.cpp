@@ -8,18 +8,6 @@
 
 using namespace entity_layout;
 
-uint32_t Entity::GetComponentCount() const
-{
-    const uint32_t count = View().U8(COMPONENT_COUNT);
-    const uint32_t room = static_cast<uint32_t>((View().Size() - COMPONENTS) / 4);
-    return count < room ? count : room;
-}
-
-ComponentHandle Entity::GetComponentHandle(uint32_t slot) const
-{
-    return slot < GetComponentCount() ? View().U32(COMPONENTS + 4 * slot) : COMPONENT_NONE;
-}
-
 ComponentType* Entity::KindOfSlot(uint32_t slot) const
 {
     const ComponentHandle handle = GetComponentHandle(slot);

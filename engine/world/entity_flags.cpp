@@ -17,15 +17,6 @@ const uint8_t PRESENT_OR_CAMERA_CHAIN = 0x41;
 
 } // namespace
 
-bool Entity::GetFlag(int flag) const
-{
-    if (flag < 0 || flag > 23)
-    {
-        return false;
-    }
-    return ((View().U8(FLAGS + flag / 8) >> (flag % 8)) & 1) != 0;
-}
-
 bool Entity::GetInheritedFlag(int flag) const
 {
     // The walk climbs by parent slot; the step limit keeps a damaged parent chain from looping.
@@ -128,16 +119,16 @@ void Entity::ApplyPresence(bool present)
             {
                 core->LoadPack(packs[i], false);
             }
-            WorldEvent event(EVENT_PRESENT, "", "", 0, GetHandle());
-            world_.PostEvent(&event);
+            const LentEvent event(world_.GetSpareEvents(), EVENT_PRESENT, GetHandle());
+            world_.PostEvent(event.Get());
         }
     }
     const bool valid = node_ != 0 && isNodeValid(node_);
     if (!present && node_ != 0)
     {
         // The unpresent event comes while the node still exists.
-        WorldEvent event(EVENT_UNPRESENT, "", "", 0, GetHandle());
-        world_.PostEvent(&event);
+        const LentEvent event(world_.GetSpareEvents(), EVENT_UNPRESENT, GetHandle());
+        world_.PostEvent(event.Get());
         if (valid)
         {
             removeNode(node_);

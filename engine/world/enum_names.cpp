@@ -83,3 +83,28 @@ bool LookupEnumValue(EngineString& name, int32_t& value)
     }
     return false;
 }
+
+bool LookupEnumText(const char* text, int32_t& value)
+{
+    // Upper-cased into a buffer that holds the longest name of the table: a longer text names nothing.
+    char upper[32];
+    size_t length = 0;
+    for (const char* c = text; c != nullptr && *c != '\0'; ++c)
+    {
+        if (length + 1 >= sizeof upper)
+        {
+            return false;
+        }
+        upper[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    }
+    upper[length] = '\0';
+    for (const EnumName& entry : EnumNames)
+    {
+        if (entry.name[0] == upper[0] && std::strcmp(upper, entry.name) == 0)
+        {
+            value = entry.value;
+            return true;
+        }
+    }
+    return false;
+}

@@ -21,3 +21,5 @@ extern const EnumName EnumNames[ENUM_NAME_COUNT];
 // Upper-cases name in place (the caller sees the upper-cased text), then gives the value of the entry of
 // exactly that name: true and value set, or false with value untouched.
 bool LookupEnumValue(EngineString& name, int32_t& value);
+// The same for a text the caller keeps as it is (upper-cased in a copy of its own).
+bool LookupEnumText(const char* text, int32_t& value);

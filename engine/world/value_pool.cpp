@@ -36,25 +36,43 @@ template <typename T> void Release(std::vector<std::unique_ptr<T>>& slots, std::
 
 uint32_t ValuePool::SetString(uint32_t id, const EngineString& text)
 {
-    EngineString* string = Find(strings_, id);
-    if (string == nullptr)
+    if (id != 0 && id < string_used_.size() && string_used_[id] != 0)
     {
-        id = TakeSlot(strings_, free_strings_);
-        string = strings_[id].get();
+        strings_[id] = text;
+        return id;
     }
-    *string = text;
-    return id;
+    if (!free_strings_.empty())
+    {
+        id = free_strings_.back();
+        free_strings_.pop_back();
+        strings_[id] = text;
+        string_used_[id] = 1;
+        return id;
+    }
+    strings_.emplace_back(text);
+    string_used_.push_back(1);
+    return static_cast<uint32_t>(strings_.size() - 1);
 }
 
 const EngineString& ValuePool::GetString(uint32_t id) const
 {
-    const EngineString* string = Find(strings_, id);
-    return string ? *string : EMPTY_STRING;
+    return id != 0 && id < string_used_.size() && string_used_[id] != 0 ? strings_[id] : EMPTY_STRING;
 }
 
 void ValuePool::FreeString(uint32_t id)
 {
-    Release(strings_, free_strings_, id);
+    if (id == 0 || id >= string_used_.size() || string_used_[id] == 0)
+    {
+        return;
+    }
+    string_used_[id] = 0;
+    // A long text is given back now; a short one stays until the slot is reused.
+    const size_t KEPT_BYTES = 64;
+    if (strings_[id].Capacity() > KEPT_BYTES)
+    {
+        strings_[id] = EngineString();
+    }
+    free_strings_.push_back(id);
 }
 
 uint32_t ValuePool::NewBlock(size_t size)

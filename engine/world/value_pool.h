@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,10 @@ class ValuePool
     size_t BlocksInUse() const { return blocks_.size() - free_blocks_.size() - 1; }
 
   private:
-    // Slot 0 of each stays empty.
-    std::vector<std::unique_ptr<EngineString>> strings_{1};
+    // Slot 0 of each stays empty. Strings are held in place (a deque keeps their addresses as it grows), so
+    // a new one costs the one allocation of its text; a freed slot keeps a short text until it is reused.
+    std::deque<EngineString> strings_{1};
+    std::vector<uint8_t> string_used_{0};
     std::vector<uint32_t> free_strings_;
     std::vector<std::unique_ptr<std::vector<uint8_t>>> blocks_{1};
     std::vector<uint32_t> free_blocks_;

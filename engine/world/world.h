@@ -12,7 +12,9 @@
 #include "engine/render/math/vec3.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
+#include "engine/world/entity_pool.h"
 #include "engine/world/game_shell_link.h"
+#include "engine/world/spare_events.h"
 #include "engine/world/task_player.h"
 #include "engine/world/value_pool.h"
 #include "engine/world/world_clock.h"
@@ -167,6 +169,9 @@ class World : public WorldServices
     Entity* FindEntityByPath(const char* path) const;
     // Replaces the entity tree by a new root "Root" (build loading).
     void ReplaceRoot();
+    // A child entity in the World's entity pool (Entity::AddChild), and its destruction.
+    Entity* NewEntity(const char* name, Entity* parent);
+    void DeleteEntity(Entity* entity);
 
     // --- Events ---
     void PostEvent(WorldEvent* event);
@@ -179,6 +184,8 @@ class World : public WorldServices
     void MarkCameraChain(EntityHandle camera);
     const std::vector<EntityHandle>& GetPresentList() const { return present_; }
     void AddPresent(EntityHandle handle) { present_.push_back(handle); }
+    // Events with empty texts for the posts of presence and notices (LentEvent).
+    SpareEvents& GetSpareEvents() { return spare_events_; }
     void RemovePresent(EntityHandle handle);
 
     // --- Initial copies ---
@@ -379,11 +386,13 @@ class World : public WorldServices
     size_t first_free_slot_ = 1; // no slot below it is free
     std::vector<std::unique_ptr<ComponentType>> kinds_;
     std::vector<ComponentType*> update_order_;
+    EntityPool entity_pool_{sizeof(Entity), alignof(Entity)}; // outlives the tree
     std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
     std::unique_ptr<TaskPlayer> task_player_;
     std::unique_ptr<GameShellLink> game_shell_;
     std::vector<EntityHandle> present_;
+    SpareEvents spare_events_;
     std::vector<SaveSlot> save_slots_;
     uint32_t save_file_count_;
     uint32_t save_first_index_;

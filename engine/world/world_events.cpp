@@ -52,8 +52,8 @@ void World::PostEvent(WorldEvent* event)
 
 void World::NotifyEntity(EntityHandle handle)
 {
-    WorldEvent event(EVENT_NOTICE, "", "", 0, handle);
-    PostEvent(&event);
+    const LentEvent event(spare_events_, EVENT_NOTICE, handle);
+    PostEvent(event.Get());
 }
 
 void World::SendEntityEvent(EntityHandle entity, int code, int argument)

@@ -1,6 +1,7 @@
 #include "engine/world/xml_build_reader.h"
 
 #include "common/xml/xml_base64.h"
+#include "common/xml/xml_chars.h"
 #include "engine/host/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
@@ -29,6 +30,34 @@ struct Context
 };
 
 void ReadChildren(const XmlNode& node, const Context& context);
+
+// The values of several attributes of an element in one pass over its attributes, each as GetAttributeOr
+// gives it: the first attribute of that name without regard to case; an absent or bare one keeps the
+// default already in values. Entities and variables come by the ten thousand.
+template <size_t N>
+void ReadAttributes(const XmlNode& element, const char* const (&names)[N], const char* (&values)[N])
+{
+    bool found[N] = {};
+    size_t left = N;
+    const int count = element.GetAttributeCount();
+    for (int i = 0; i < count && left > 0; ++i)
+    {
+        const XmlAttribute attribute = element.GetAttributeAt(i);
+        for (size_t k = 0; k < N; ++k)
+        {
+            if (!found[k] && xml_chars::NamesEqual(attribute.name, names[k]))
+            {
+                found[k] = true;
+                --left;
+                if (attribute.value != nullptr)
+                {
+                    values[k] = attribute.value;
+                }
+                break;
+            }
+        }
+    }
+}
 
 // An attribute text as the value buffer of its type: texts go in as they stand, numbers are converted.
 BuildValueBuffer ValueOfText(World& world, const char* text, uint32_t type_word, bool enum_names,
@@ -102,23 +131,30 @@ uint32_t FindOrAddPack(CoreRender& core, const char* name)
 void ReadEntity(const XmlNode& element, const Context& context)
 {
     Entity* parent = context.GetEntity();
-    Entity* child = parent != nullptr ? parent->AddChild(element.GetAttributeOr("name", "Noname")) : nullptr;
+    if (parent == nullptr)
+    {
+        return;
+    }
+    static const char* const NAMES[] = {"name", "present", "show", "active", "packs"};
+    const char* values[] = {"Noname", "true", "true", "true", ""};
+    ReadAttributes(element, NAMES, values);
+    Entity* child = parent->AddChild(values[0]);
     if (child == nullptr)
     {
         return;
     }
     const EntityHandle handle = child->GetHandle();
     const std::pair<int, const char*> flags[] = {
-        {FLAG_PRESENT, "present"}, {FLAG_SHOW, "show"}, {FLAG_ACTIVE, "active"}};
+        {FLAG_PRESENT, values[1]}, {FLAG_SHOW, values[2]}, {FLAG_ACTIVE, values[3]}};
     for (const auto& flag : flags)
     {
         if (Entity* entity = context.world.GetEntity(handle))
         {
-            entity->SetFlag(flag.first, XmlBoolean(element.GetAttributeOr(flag.second, "true")));
+            entity->SetFlag(flag.first, XmlBoolean(flag.second));
         }
     }
     CoreRender& core = *context.world.GetCore();
-    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+    ForEachXmlPackName(values[4],
                        [&](const char* pack)
                        {
                            // The index found or added is the one a look-up by the name gives.
@@ -223,12 +259,15 @@ VariableCode VariableContainer(const XmlNode& element, Entity& entity)
 void ReadEntityVariable(const XmlNode& element, const Context& context)
 {
     Entity* entity = context.GetEntity();
-    const uint32_t type = XmlVariableType(element.GetAttributeOr("type", "none"));
+    static const char* const NAMES[] = {"type", "name", "value"};
+    const char* values[] = {"none", "Noname", "0"};
+    ReadAttributes(element, NAMES, values);
+    const uint32_t type = XmlVariableType(values[0]);
     if (entity == nullptr || type == VARIABLE_NONE)
     {
         return;
     }
-    const char* name = element.GetAttributeOr("name", "Noname");
+    const char* name = values[1];
     const VariableCode container = VariableContainer(element, *entity);
     if (IsContainerType(type))
     {
@@ -237,8 +276,7 @@ void ReadEntityVariable(const XmlNode& element, const Context& context)
         return;
     }
     BuildValue value;
-    const BuildValueBuffer buffer =
-        ValueOfText(context.world, element.GetAttributeOr("value", "0"), type, false, value);
+    const BuildValueBuffer buffer = ValueOfText(context.world, values[2], type, false, value);
     entity->AddAttribute(name, type, buffer.Get(), container);
 }
 

@@ -58,9 +58,14 @@ const uint32_t LAST_ENUM_HINT = 14;
 
 uint32_t XmlVariableType(const char* word)
 {
+    if (word == nullptr)
+    {
+        return VARIABLE_NONE;
+    }
+    // Every "Variable" element passes here: the first letter rules out most words before a comparison.
     for (const NamedType& entry : VARIABLE_TYPE_WORDS)
     {
-        if (word != nullptr && std::strcmp(word, entry.word) == 0)
+        if (entry.word[0] == word[0] && std::strcmp(word, entry.word) == 0)
         {
             return entry.type;
         }
@@ -95,13 +100,12 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
     {
     case VARIABLE_INTEGER:
     {
-        // Only enumeration-typed variables look their text up as a name (which takes a copy to upper-case).
+        // Only enumeration-typed variables look their text up as a name.
         value.integer = DecimalInteger(t);
         if (enum_names && hint >= FIRST_ENUM_HINT && hint <= LAST_ENUM_HINT)
         {
-            EngineString name(t);
             int32_t named = 0;
-            if (LookupEnumValue(name, named))
+            if (LookupEnumText(t, named))
             {
                 value.integer = named;
             }

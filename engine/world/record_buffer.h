@@ -1,0 +1,87 @@
+#pragma once
+
+// The bytes of one entity record. A typical record (a name, a few components, attributes and packs) fits in
+// the room kept inside the entity itself, so an entity and its record are one block of the World's entity
+// pool, and a walk over the tree reads entities that lie one after another in memory. A record that grows
+// past that room (a scene root with thousands of children) moves to the heap, growing geometrically.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class RecordBuffer
+{
+  public:
+    static const uint32_t INLINE_BYTES = 96;
+
+    RecordBuffer() : data_(inline_), size_(0), capacity_(INLINE_BYTES) {}
+    ~RecordBuffer()
+    {
+        if (data_ != inline_)
+        {
+            delete[] data_;
+        }
+    }
+    RecordBuffer(const RecordBuffer&) = delete;
+    RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+    uint8_t* Data() { return data_; }
+    const uint8_t* Data() const { return data_; }
+    size_t Size() const { return size_; }
+
+    // n zero bytes.
+    void Assign(size_t n)
+    {
+        size_ = 0;
+        Resize(n);
+    }
+    // n zero bytes inserted at at (at most the size).
+    void Insert(size_t at, size_t n)
+    {
+        Reserve(size_ + n);
+        std::memmove(data_ + at + n, data_ + at, size_ - at);
+        std::memset(data_ + at, 0, n);
+        size_ += static_cast<uint32_t>(n);
+    }
+    // The n bytes at at dropped (at + n at most the size).
+    void Erase(size_t at, size_t n)
+    {
+        std::memmove(data_ + at, data_ + at + n, size_ - at - n);
+        size_ -= static_cast<uint32_t>(n);
+    }
+    // New bytes at the end are zero.
+    void Resize(size_t n)
+    {
+        if (n > size_)
+        {
+            Reserve(n);
+            std::memset(data_ + size_, 0, n - size_);
+        }
+        size_ = static_cast<uint32_t>(n);
+    }
+
+  private:
+    void Reserve(size_t n)
+    {
+        if (n <= capacity_)
+        {
+            return;
+        }
+        size_t capacity = static_cast<size_t>(capacity_) * 2;
+        capacity = capacity < n ? n : capacity;
+        // Like the standard containers, an allocation that fails ends the program.
+        uint8_t* data = new uint8_t[capacity];
+        std::memcpy(data, data_, size_);
+        if (data_ != inline_)
+        {
+            delete[] data_;
+        }
+        data_ = data;
+        capacity_ = static_cast<uint32_t>(capacity);
+    }
+
+    uint8_t* data_;
+    uint32_t size_;
+    uint32_t capacity_;
+    uint8_t inline_[INLINE_BYTES];
+};

@@ -1,0 +1,217 @@
+// Where entities, records, pool texts and the events of presence live: records that outgrow the room inside
+// their entity, trees built again in a reused entity pool, texts freed and reused, and nested posts that each
+// get an event of their own.
+
+#include "engine/world/decimal_text.h"
+#include "engine/world/value_pool.h"
+#include "engine/world/variable_value.h"
+#include "world/recording_kind.h"
+#include "world/world_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+class EntityStorage : public WorldFixture
+{
+  protected:
+    // Members, not locals: the kinds that write them live until the World goes in TearDown.
+    std::vector<std::string> trace_;
+    std::vector<std::string> seen_;
+};
+
+int32_t ReadInteger(Entity& entity, const char* name)
+{
+    int32_t value = -1;
+    entity.GetValue(entity.FindVariableCode(name, 0), &value);
+    return value;
+}
+
+// Integer attributes a0 .. a(n-1) = 7 * i, a struct holding one text, then a child: every edit crosses or
+// stays below the record room inside the entity, depending on n.
+TEST_F(EntityStorage, RecordsKeepEveryRegionWhileTheyGrowPastTheEntitysOwnRoom)
+{
+    for (int count : {0, 3, 5, 6, 7, 12, 40})
+    {
+        SCOPED_TRACE(count);
+        Entity* entity = world_->GetRoot()->AddChild("Holder");
+        ASSERT_NE(entity, nullptr);
+        const VariableCode box = entity->AddAttribute("box", VARIABLE_STRUCT, nullptr, 0);
+        for (int i = 0; i < count; ++i)
+        {
+            const int32_t value = 7 * i;
+            const std::string name = "a" + std::to_string(i);
+            ASSERT_NE(entity->AddAttribute(name.c_str(), VARIABLE_INTEGER, &value, 0), 0u);
+        }
+        const EngineString text("inside the box");
+        ASSERT_NE(entity->AddAttribute("label", VARIABLE_STRING, &text, entity->FindVariableCode("box", 0)),
+                  0u);
+        ASSERT_NE(box, 0u);
+        Entity* child = entity->AddChild("Child");
+        ASSERT_NE(child, nullptr);
+        const int32_t last = 99;
+        ASSERT_NE(entity->AddAttribute("after_child", VARIABLE_INTEGER, &last, 0), 0u);
+
+        EXPECT_EQ(entity->GetRecordLength(), entity->RecordSize());
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(ReadInteger(*entity, ("a" + std::to_string(i)).c_str()), 7 * i) << i;
+        }
+        EXPECT_EQ(ReadInteger(*entity, "after_child"), 99);
+        EngineString read;
+        int status = 0;
+        entity->GetValue(entity->ResolveVariablePath("box.label", 0, 0, nullptr, &status), &read);
+        EXPECT_EQ(read, "inside the box");
+        EXPECT_EQ(entity->FindChild("Child"), child);
+        EXPECT_EQ(child->GetParent(), entity);
+
+        // Removing the first attribute moves everything after it down, out of the heap block too.
+        entity->RemoveAttribute(entity->FindVariableCode("box", 0));
+        EXPECT_EQ(entity->FindVariableCode("box", 0), 0u);
+        EXPECT_EQ(ReadInteger(*entity, "after_child"), 99);
+        if (count > 0)
+        {
+            EXPECT_EQ(ReadInteger(*entity, ("a" + std::to_string(count - 1)).c_str()), 7 * (count - 1));
+        }
+        EXPECT_EQ(entity->FindChild("Child"), child);
+    }
+}
+
+// Three levels under the root, the whole tree replaced twice: the pool hands its blocks out again, and every
+// entity of the new tree is the one its handle names, with its own name and parent.
+TEST_F(EntityStorage, TreesBuiltAgainInReusedBlocksNameTheirOwnEntities)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        world_->ReplaceRoot();
+        Entity* root = world_->GetRoot();
+        // Handle, name and path of every entity made.
+        std::vector<std::tuple<EntityHandle, std::string, std::string>> made;
+        for (int i = 0; i < 40; ++i)
+        {
+            const std::string name = "S" + std::to_string(round) + "_" + std::to_string(i);
+            Entity* scene = root->AddChild(name.c_str());
+            ASSERT_NE(scene, nullptr);
+            made.emplace_back(scene->GetHandle(), name, name);
+            for (int j = 0; j < 3; ++j)
+            {
+                const std::string below = name + "_" + std::to_string(j);
+                Entity* child = scene->AddChild(below.c_str());
+                ASSERT_NE(child, nullptr);
+                made.emplace_back(child->GetHandle(), below, name + "." + below);
+                ASSERT_NE(child->AddChild("leaf"), nullptr);
+            }
+        }
+        for (const auto& [handle, name, path] : made)
+        {
+            Entity* entity = world_->GetEntity(handle);
+            ASSERT_NE(entity, nullptr) << name;
+            EXPECT_EQ(entity->GetHandle(), handle) << name;
+            EXPECT_TRUE(entity->NameEquals(name.c_str())) << name;
+            EXPECT_EQ(world_->BuildEntityPath(entity).CStr(), path);
+        }
+        EXPECT_EQ(root->GetChildCount(), 40u);
+    }
+}
+
+TEST(ValuePoolTexts, FreedTextsReadEmptyWhileLiveTextsStayWhereTheyAre)
+{
+    ValuePool pool;
+    const uint32_t alpha = pool.SetString(0, "alpha");
+    const uint32_t beta = pool.SetString(0, "beta");
+    ASSERT_NE(alpha, beta);
+    const EngineString& kept = pool.GetString(beta);
+    // Thousands of texts later the reference still reads the text (the pool never moves a live text).
+    std::vector<uint32_t> many;
+    for (int i = 0; i < 5000; ++i)
+    {
+        many.push_back(pool.SetString(0, EngineString::Format("text %d", i)));
+    }
+    EXPECT_EQ(kept, "beta");
+    EXPECT_EQ(pool.GetString(many[4321]), "text 4321");
+
+    pool.FreeString(alpha);
+    EXPECT_EQ(pool.GetString(alpha), "");
+    EXPECT_EQ(pool.StringsInUse(), 5001u);
+    // A freed id is given out again, holding only its new text; writing a live id keeps the id.
+    EXPECT_EQ(pool.SetString(0, "gamma"), alpha);
+    EXPECT_EQ(pool.GetString(alpha), "gamma");
+    EXPECT_EQ(pool.SetString(beta, "delta"), beta);
+    EXPECT_EQ(pool.GetString(beta), "delta");
+    // Freeing twice, or an id never given, changes nothing.
+    pool.FreeString(many[0]);
+    pool.FreeString(many[0]);
+    pool.FreeString(999999);
+    EXPECT_EQ(pool.StringsInUse(), 5001u);
+    EXPECT_EQ(pool.GetString(999999), "");
+}
+
+// A probe on A and on B; the handler of A's unpresent event unpresents B, whose own event is delivered
+// inside A's. After that nested post, A's event must still be A's; a text a handler wrote into an event must
+// not reach the next one.
+TEST_F(EntityStorage, NestedPresenceEventsAreEachTheirOwnEvent)
+{
+    PresentRoot();
+    RecordingKind* probe = AddRecordingKind(*world_, "Probe", 0x0123, 40, trace_);
+    Entity* a = world_->GetRoot()->AddChild("A");
+    Entity* b = world_->GetRoot()->AddChild("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->GetNode(), 0);
+    const EntityHandle a_handle = a->GetHandle();
+    const EntityHandle b_handle = b->GetHandle();
+    a->AddComponent("Probe");
+    b->AddComponent("Probe");
+    probe->on_message = [&](int, ComponentHandle, WorldEvent* event)
+    {
+        if (event == nullptr || event->kind == EVENT_NOTICE)
+        {
+            return;
+        }
+        seen_.push_back(std::to_string(event->kind) + " " + world_->GetEntityPath(event->receiver).CStr() +
+                        " [" + event->name.CStr() + "]");
+        event->name = "scribbled";
+        if (event->receiver == a_handle && event->kind == EVENT_UNPRESENT)
+        {
+            world_->GetEntity(b_handle)->SetFlag(FLAG_PRESENT, false);
+            seen_.push_back("after " + std::to_string(event->kind) + " " +
+                            world_->GetEntityPath(event->receiver).CStr());
+        }
+    };
+    world_->GetEntity(a_handle)->SetFlag(FLAG_PRESENT, false);
+    world_->GetEntity(b_handle)->SetFlag(FLAG_PRESENT, true);
+    const std::vector<std::string> expected = {"2 A []", "2 B []", "after 2 A", "1 B []"};
+    EXPECT_EQ(seen_, expected);
+    probe->on_message = nullptr;
+}
+
+// Long digit runs and leading zeros leave the short exact reading for the library's; both give its bits.
+TEST(DecimalTextDigits, LongDigitRunsReadAsTheLibraryReadsThem)
+{
+    const char* const TEXTS[] = {
+        "0000000000000000000012.5",  "1234567890123456789",     "12345678901234567890",
+        "0.0000000000000000001",     "1677721.6 0.00000000005", "16777216.0000000001",
+        "-000000000000000000000.25", "99999999999999999999.5",  "0.1234567890123456789",
+    };
+    for (const char* text : TEXTS)
+    {
+        for (int count = 1; count <= 2; ++count)
+        {
+            float ours[2] = {9.0f, 9.0f};
+            float library[2] = {9.0f, 9.0f};
+            DecimalFloats(text, ours, count);
+            std::sscanf(text, count == 1 ? "%f" : "%f %f", &library[0], &library[1]);
+            EXPECT_EQ(std::memcmp(ours, library, sizeof ours), 0) << '"' << text << "\" " << count;
+        }
+    }
+}
+
+} // namespace
