@@ -4,11 +4,69 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/world/entity_layout.h"
+#include "engine/world/entity_pool.h"
 #include "engine/world/world.h"
 
 #include <cstring>
+#include <new>
 
 using namespace entity_layout;
+
+namespace
+{
+
+// Before each entity: the pool its block belongs to, null for a heap block; 16 bytes keep the entity aligned
+// as new would.
+const size_t BLOCK_HEADER = 16;
+
+void* PlaceInBlock(void* block, EntityPool* pool)
+{
+    std::memcpy(block, &pool, sizeof pool);
+    return static_cast<unsigned char*>(block) + BLOCK_HEADER;
+}
+
+} // namespace
+
+void* Entity::operator new(size_t size)
+{
+    return PlaceInBlock(::operator new(size + BLOCK_HEADER), nullptr);
+}
+
+void* Entity::operator new(size_t size, EntityPool& pool)
+{
+    (void)size; // the pool's blocks are PoolBlockSize() bytes
+    return PlaceInBlock(pool.Allocate(), &pool);
+}
+
+void Entity::operator delete(void* entity)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    unsigned char* block = static_cast<unsigned char*>(entity) - BLOCK_HEADER;
+    EntityPool* pool = nullptr;
+    std::memcpy(&pool, block, sizeof pool);
+    if (pool != nullptr)
+    {
+        pool->Release(block);
+    }
+    else
+    {
+        ::operator delete(block);
+    }
+}
+
+void Entity::operator delete(void* entity, EntityPool& pool)
+{
+    (void)pool;
+    operator delete(entity);
+}
+
+size_t Entity::PoolBlockSize()
+{
+    return sizeof(Entity) + BLOCK_HEADER;
+}
 
 Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), node_(0)
 {
@@ -51,7 +109,8 @@ Entity::~Entity()
     // Children by index: the list is fetched again after each destruction, which runs handlers.
     for (uint32_t i = 0; i < GetChildCount(); ++i)
     {
-        world_.DeleteEntity(GetChild(i));
+        Entity* child = GetChild(i);
+        delete child;
     }
     world_.UnregisterEntity(GetHandle());
 }
@@ -218,7 +277,7 @@ Entity* Entity::AddChild(const char* name)
     const uint16_t slot = static_cast<uint16_t>(child->GetHandle() >> 16);
     if (slot == 0)
     {
-        world_.DeleteEntity(child);
+        delete child;
         return nullptr;
     }
     // The child's creation ran handlers that may have edited this record: offsets are taken only now.
@@ -228,7 +287,7 @@ Entity* Entity::AddChild(const char* name)
     {
         if (!ResizeRecord(at + 2 + 2 * current, 2, 0))
         {
-            world_.DeleteEntity(child);
+            delete child;
             return nullptr;
         }
         at = ChildListOffset();
@@ -242,7 +301,7 @@ Entity* Entity::AddChild(const char* name)
     const int old_length = GetRecordLength();
     if (!ResizeRecord(ChildListFieldOffset(), 2, 4))
     {
-        world_.DeleteEntity(child);
+        delete child;
         return nullptr;
     }
     at = old_length + 2;

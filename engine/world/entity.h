@@ -28,6 +28,7 @@
 #include <cstring>
 #include <vector>
 
+class EntityPool;
 class World;
 
 // Fixed codes of the own flags "present", "active" and "show".
@@ -79,6 +80,15 @@ class Entity
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
+
+    // An entity made by new lives in a heap block, one made in an entity pool (World::NewEntity) in a block
+    // of the pool; each block names where it came from, so delete gives either back.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, EntityPool& pool);
+    static void operator delete(void* entity);
+    static void operator delete(void* entity, EntityPool& pool);
+    // The bytes of a pool block that holds one entity.
+    static size_t PoolBlockSize();
 
     // A child appended to the child list; null (one log line) when the entity holds 32767 children, the
     // record would pass 65535 bytes or the entity table is full.

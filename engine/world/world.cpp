@@ -153,12 +153,6 @@ void World::UnregisterEntity(EntityHandle handle)
     }
 }
 
-Entity* World::GetEntity(EntityHandle handle) const
-{
-    const size_t slot = handle >> 16;
-    return slot < entities_.size() ? entities_[slot] : nullptr;
-}
-
 EngineString World::BuildEntityPath(const Entity* entity) const
 {
     if (entity == nullptr || entity->GetParent() == nullptr)

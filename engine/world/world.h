@@ -156,7 +156,11 @@ class World : public WorldServices
 
     // --- Entities ---
     // The entity of the handle's slot (the generation is not compared); null out of range.
-    Entity* GetEntity(EntityHandle handle) const;
+    Entity* GetEntity(EntityHandle handle) const
+    {
+        const size_t slot = handle >> 16;
+        return slot < entities_.size() ? entities_[slot] : nullptr;
+    }
     Entity* GetRoot() const { return root_.get(); }
     // The number of slots of the entity table (slot 0 holds no entity).
     uint32_t GetEntitySlotCount() const { return static_cast<uint32_t>(entities_.size()); }
@@ -169,9 +173,8 @@ class World : public WorldServices
     Entity* FindEntityByPath(const char* path) const;
     // Replaces the entity tree by a new root "Root" (build loading).
     void ReplaceRoot();
-    // A child entity in the World's entity pool (Entity::AddChild), and its destruction.
+    // A child entity in the World's entity pool (Entity::AddChild); delete destroys it.
     Entity* NewEntity(const char* name, Entity* parent);
-    void DeleteEntity(Entity* entity);
 
     // --- Events ---
     void PostEvent(WorldEvent* event);
@@ -386,7 +389,7 @@ class World : public WorldServices
     size_t first_free_slot_ = 1; // no slot below it is free
     std::vector<std::unique_ptr<ComponentType>> kinds_;
     std::vector<ComponentType*> update_order_;
-    EntityPool entity_pool_{sizeof(Entity), alignof(Entity)}; // outlives the tree
+    EntityPool entity_pool_{Entity::PoolBlockSize(), 16}; // outlives the tree
     std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
     std::unique_ptr<TaskPlayer> task_player_;
