@@ -34,4 +34,37 @@ TEST(HashNames, GiveWhatHashNameGivesEachName)
         EXPECT_EQ(ids[i], HashName(pointers[i])) << "name " << i;
 }
 
+// Names read in their fields: only the given length counts, whatever follows it in the field (no NUL, or
+// bytes that would change the hash), for every length a field holds, "@" ids and empty names among them, and
+// counts and starting points that take every way through (sixteen, eight and single names).
+TEST(HashNameFields, GiveHashNameOfEachNameAloneWhateverFollowsIt)
+{
+    const size_t count = 75;
+    std::vector<std::string> fields(count);
+    std::vector<size_t> lengths(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        lengths[i] = (i * 29 + 3) % NAME_FIELD_BYTES;
+        for (size_t b = 0; b < NAME_FIELD_BYTES; ++b)
+            fields[i] += static_cast<char>(1 + (i * 131 + b * 17) % 255);
+    }
+    fields[5][0] = '@';
+    fields[5].replace(1, 2, "12");
+    lengths[5] = 3;
+    lengths[40] = 0;
+    fields[41].replace(0, 4, "\xE9Z\xFFz");
+    std::vector<const char*> pointers;
+    for (const std::string& field : fields)
+        pointers.push_back(field.data());
+
+    for (size_t first : {0u, 3u, 20u})
+    {
+        std::vector<uint32_t> ids(count - first, 0xDEADBEEFu);
+        HashNameFields(pointers.data() + first, lengths.data() + first, ids.data(), ids.size());
+        for (size_t i = first; i < count; ++i)
+            EXPECT_EQ(ids[i - first], HashName(fields[i].substr(0, lengths[i]).c_str()))
+                << "name " << i << " from " << first;
+    }
+}
+
 } // namespace

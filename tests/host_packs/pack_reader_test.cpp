@@ -163,8 +163,11 @@ TEST_F(PackTest, NameFillingItsFieldIsEndedInsideIt)
     PackEntry full = Entry(GEOMETRY, 12, std::string(64, 'n'), "FULL");
     full.raw_name = true;
     const std::string bytes = pack_writer::BuildPack({full});
-    const PackFileEntry entry = DecodePackFileEntry(reinterpret_cast<const uint8_t*>(bytes.data()) + 4);
+    std::string directory = bytes;
+    PackFileEntry entry;
+    DecodePackFileEntry(reinterpret_cast<uint8_t*>(&directory[4]), entry);
     EXPECT_EQ(std::string(entry.name), std::string(63, 'n'));
+    EXPECT_EQ(entry.name_length, 63u);
 
     folder_.Write("game/DataPC/packs/full.erp", bytes);
     ASSERT_TRUE(packs_.ReadPackFile(PackPath("full").c_str(), 0));

@@ -16,6 +16,12 @@ uint32_t HashName(const EngineString& name);
 // them side by side, which takes a fraction of the time of one after the other, since each name's hash is
 // one long chain of dependent steps.
 void HashNames(const char* const* names, uint32_t* ids, size_t count);
+// The bytes of a name field of a pack's directory.
+const size_t NAME_FIELD_BYTES = 64;
+// HashName of count names that each lie at the start of a field of NAME_FIELD_BYTES readable bytes: name k is
+// the first lengths[k] bytes at fields[k] (below NAME_FIELD_BYTES; what follows in the field is not part of
+// it). Reading whole fields lets the names be taken sixteen bytes at a time.
+void HashNameFields(const char* const* fields, const size_t* lengths, uint32_t* ids, size_t count);
 
 // "@%d": the name whose HashName is id.
 EngineString MakeIdName(int32_t id);

@@ -11,97 +11,222 @@
 namespace
 {
 
-// Whether HashName takes name by the folding hash (not empty, not an "@" id).
-inline bool HashedByBytes(const char* name)
+const size_t kLanes = 8;
+
+// HashName of the first length bytes of name, which need not end there.
+uint32_t HashNameOfLength(const char* name, size_t length)
 {
-    return name != nullptr && name[0] != '\0' && name[0] != '@';
+    if (length == 0)
+        return 0;
+    if (name[0] == '@')
+    {
+        char text[NAME_FIELD_BYTES];
+        std::memcpy(text, name, length);
+        text[length] = '\0';
+        return HashName(text);
+    }
+    uint32_t h = 0;
+    for (size_t i = 0; i < length; ++i)
+        h = name_hash::MixByte(h, static_cast<unsigned char>(name[i]));
+    return name_hash::Finish(h);
 }
 
 #if defined(__SSE2__)
 
-// Eight names side by side, four to a register: each step of the hash is a handful of 32-bit operations that
-// the vector unit does for four names at once, and the two registers' chains overlap.
-const size_t kLanes = 8;
-// Longer names are left to HashName: the lanes compare positions as 32-bit numbers.
-const size_t kLongestInLanes = 1u << 30;
-
-// Byte i of a name of the given length, or its NUL once the name has ended.
-inline int ByteAt(const char* name, size_t length, size_t i)
+// Sixteen bytes of each of eight fields, from offset on, turned around: result q holds positions 2q (low
+// half) and 2q + 1 (high half), each as the eight fields' bytes in field order. Three rounds of interleaving
+// take the place of 128 single-byte loads.
+inline void Transpose(const char* const* fields, size_t offset, __m128i columns[8])
 {
-    return static_cast<unsigned char>(name[i < length ? i : length]);
+    __m128i rows[kLanes];
+    for (size_t k = 0; k < kLanes; ++k)
+        rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields[k] + offset));
+    __m128i pairs[8];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        pairs[2 * k] = _mm_unpacklo_epi8(rows[2 * k], rows[2 * k + 1]); // positions 0-7 of fields 2k, 2k+1
+        pairs[2 * k + 1] = _mm_unpackhi_epi8(rows[2 * k], rows[2 * k + 1]); // positions 8-15
+    }
+    __m128i quads[8];
+    for (size_t k = 0; k < 2; ++k)
+    {
+        const __m128i* a = pairs + 4 * k;
+        // Fields 4k to 4k + 3: positions 0-3, 4-7, 8-11, 12-15.
+        quads[4 * k] = _mm_unpacklo_epi16(a[0], a[2]);
+        quads[4 * k + 1] = _mm_unpackhi_epi16(a[0], a[2]);
+        quads[4 * k + 2] = _mm_unpacklo_epi16(a[1], a[3]);
+        quads[4 * k + 3] = _mm_unpackhi_epi16(a[1], a[3]);
+    }
+    for (size_t q = 0; q < 4; ++q)
+    {
+        columns[2 * q] = _mm_unpacklo_epi32(quads[q], quads[4 + q]);
+        columns[2 * q + 1] = _mm_unpackhi_epi32(quads[q], quads[4 + q]);
+    }
 }
 
-inline __m128i MixBytes(__m128i h, __m128i c, __m128i live)
+// Every byte below 90 moves up by 32, sixteen at once (unsigned: bytes above 127 stay).
+inline __m128i FoldBytes(__m128i c)
 {
-    const __m128i low = _mm_cmplt_epi32(c, _mm_set1_epi32(90));
-    const __m128i folded = _mm_add_epi32(c, _mm_and_si128(low, _mm_set1_epi32(32)));
-    __m128i m = _mm_add_epi32(h, folded);
-    m = _mm_add_epi32(m, _mm_slli_epi32(m, 10)); // times 1025
-    m = _mm_xor_si128(m, _mm_srli_epi32(m, 6));
-    // A lane whose name has ended keeps its value.
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(c, _mm_set1_epi8(89)), c);
+    return _mm_add_epi8(c, _mm_and_si128(below, _mm_set1_epi8(32)));
+}
+
+// One step of four names' hashes; c holds their folded bytes.
+inline __m128i MixFolded(__m128i h, __m128i c)
+{
+    h = _mm_add_epi32(h, c);
+    h = _mm_add_epi32(h, _mm_slli_epi32(h, 10)); // times 1025
+    return _mm_xor_si128(h, _mm_srli_epi32(h, 6));
+}
+
+// A lane whose name has ended keeps its value.
+inline __m128i MixFoldedWhile(__m128i h, __m128i c, __m128i live)
+{
+    const __m128i m = MixFolded(h, c);
     return _mm_or_si128(_mm_and_si128(live, m), _mm_andnot_si128(live, h));
 }
 
-// False (nothing written) when a name is too long for the lanes.
-bool HashLanes(const char* const* names, uint32_t* ids)
+// Names side by side, in sets of eight, four to a register: each step of the hash is a handful of 32-bit
+// operations that the vector unit does for four names at once. One name's steps are a chain, each waiting on
+// the one before, so two sets (four chains) keep the unit busy where one set leaves it waiting.
+template <size_t Sets> void HashLanes(const char* const* fields, const size_t* lengths, uint32_t* ids)
 {
-    size_t lengths[kLanes];
-    size_t longest = 0;
-    for (size_t k = 0; k < kLanes; ++k)
+    constexpr size_t kNames = Sets * kLanes;
+    constexpr size_t kChains = Sets * 2;
+    size_t shortest = lengths[0];
+    size_t longest = lengths[0];
+    for (size_t k = 1; k < kNames; ++k)
     {
-        lengths[k] = std::strlen(names[k]);
+        shortest = lengths[k] < shortest ? lengths[k] : shortest;
         longest = lengths[k] > longest ? lengths[k] : longest;
     }
-    if (longest >= kLongestInLanes)
-        return false;
-    const __m128i lowLengths = _mm_setr_epi32(static_cast<int>(lengths[0]), static_cast<int>(lengths[1]),
-                                              static_cast<int>(lengths[2]), static_cast<int>(lengths[3]));
-    const __m128i highLengths = _mm_setr_epi32(static_cast<int>(lengths[4]), static_cast<int>(lengths[5]),
-                                               static_cast<int>(lengths[6]), static_cast<int>(lengths[7]));
-    __m128i low = _mm_setzero_si128();
-    __m128i high = _mm_setzero_si128();
-    for (size_t i = 0; i < longest; ++i)
+    __m128i chainLengths[kChains];
+    for (size_t c = 0; c < kChains; ++c)
+        chainLengths[c] =
+            _mm_setr_epi32(static_cast<int>(lengths[4 * c]), static_cast<int>(lengths[4 * c + 1]),
+                           static_cast<int>(lengths[4 * c + 2]), static_cast<int>(lengths[4 * c + 3]));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i chains[kChains];
+    for (size_t c = 0; c < kChains; ++c)
+        chains[c] = zero;
+    // Position i of every name; bytes[s] holds set s's eight folded bytes as 16-bit numbers.
+    auto step = [&](size_t i, const __m128i* bytes)
     {
+        if (i < shortest)
+        {
+            for (size_t c = 0; c < kChains; ++c)
+                chains[c] = MixFolded(chains[c], c % 2 == 0 ? _mm_unpacklo_epi16(bytes[c / 2], zero)
+                                                            : _mm_unpackhi_epi16(bytes[c / 2], zero));
+            return;
+        }
         const __m128i position = _mm_set1_epi32(static_cast<int>(i));
-        const __m128i lowBytes =
-            _mm_setr_epi32(ByteAt(names[0], lengths[0], i), ByteAt(names[1], lengths[1], i),
-                           ByteAt(names[2], lengths[2], i), ByteAt(names[3], lengths[3], i));
-        const __m128i highBytes =
-            _mm_setr_epi32(ByteAt(names[4], lengths[4], i), ByteAt(names[5], lengths[5], i),
-                           ByteAt(names[6], lengths[6], i), ByteAt(names[7], lengths[7], i));
-        low = MixBytes(low, lowBytes, _mm_cmpgt_epi32(lowLengths, position));
-        high = MixBytes(high, highBytes, _mm_cmpgt_epi32(highLengths, position));
+        for (size_t c = 0; c < kChains; ++c)
+            chains[c] = MixFoldedWhile(chains[c],
+                                       c % 2 == 0 ? _mm_unpacklo_epi16(bytes[c / 2], zero)
+                                                  : _mm_unpackhi_epi16(bytes[c / 2], zero),
+                                       _mm_cmpgt_epi32(chainLengths[c], position));
+    };
+    for (size_t block = 0; block < longest; block += 16)
+    {
+        __m128i columns[Sets][8];
+        for (size_t set = 0; set < Sets; ++set)
+            Transpose(fields + set * kLanes, block, columns[set]);
+        for (size_t q = 0; q < 8 && block + 2 * q < longest; ++q)
+        {
+            __m128i even[Sets];
+            __m128i odd[Sets];
+            for (size_t set = 0; set < Sets; ++set)
+            {
+                const __m128i folded = FoldBytes(columns[set][q]);
+                even[set] = _mm_unpacklo_epi8(folded, zero);
+                odd[set] = _mm_unpackhi_epi8(folded, zero);
+            }
+            step(block + 2 * q, even);
+            if (block + 2 * q + 1 < longest)
+                step(block + 2 * q + 1, odd);
+        }
     }
-    uint32_t mixed[kLanes];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed), low);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 4), high);
-    for (size_t k = 0; k < kLanes; ++k)
+    uint32_t mixed[kNames];
+    for (size_t c = 0; c < kChains; ++c)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 4 * c), chains[c]);
+    for (size_t k = 0; k < kNames; ++k)
         ids[k] = name_hash::Finish(mixed[k]);
-    return true;
+}
+
+// Whether names first to first + count - 1 are all hashed by their bytes (not empty, not "@" ids).
+bool AllByBytes(const char* const* fields, const size_t* lengths, size_t count)
+{
+    bool plain = true;
+    for (size_t k = 0; k < count; ++k)
+        plain = plain && lengths[k] != 0 && fields[k][0] != '@';
+    return plain;
 }
 
 #endif
 
 } // namespace
 
-void HashNames(const char* const* names, uint32_t* ids, size_t count)
+void HashNameFields(const char* const* fields, const size_t* lengths, uint32_t* ids, size_t count)
 {
     size_t i = 0;
 #if defined(__SSE2__)
     while (i + kLanes <= count)
     {
-        bool plain = true;
-        for (size_t k = 0; k < kLanes; ++k)
-            plain = plain && HashedByBytes(names[i + k]);
-        if (plain && HashLanes(names + i, ids + i))
+        if (i + 2 * kLanes <= count && AllByBytes(fields + i, lengths + i, 2 * kLanes))
         {
-            i += kLanes;
-            continue;
+            HashLanes<2>(fields + i, lengths + i, ids + i);
+            i += 2 * kLanes;
         }
-        ids[i] = HashName(names[i]);
-        ++i;
+        else if (AllByBytes(fields + i, lengths + i, kLanes))
+        {
+            HashLanes<1>(fields + i, lengths + i, ids + i);
+            i += kLanes;
+        }
+        else
+        {
+            ids[i] = HashNameOfLength(fields[i], lengths[i]);
+            ++i;
+        }
     }
 #endif
     for (; i < count; ++i)
-        ids[i] = HashName(names[i]);
+        ids[i] = HashNameOfLength(fields[i], lengths[i]);
+}
+
+void HashNames(const char* const* names, uint32_t* ids, size_t count)
+{
+    // Names that fit a field are copied into one, two sets of lanes at a time; longer ones are hashed alone.
+    constexpr size_t kBatch = 2 * kLanes;
+    char fields[kBatch][NAME_FIELD_BYTES];
+    const char* lanes[kBatch];
+    size_t lengths[kBatch];
+    size_t at[kBatch];
+    size_t filled = 0;
+    auto flush = [&]()
+    {
+        uint32_t hashed[kBatch];
+        HashNameFields(lanes, lengths, hashed, filled);
+        for (size_t k = 0; k < filled; ++k)
+            ids[at[k]] = hashed[k];
+        filled = 0;
+    };
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t length = names[i] != nullptr ? std::strlen(names[i]) : 0;
+        if (length >= NAME_FIELD_BYTES)
+        {
+            ids[i] = HashName(names[i]);
+            continue;
+        }
+        if (length != 0)
+            std::memcpy(fields[filled], names[i], length);
+        std::memset(fields[filled] + length, 0, NAME_FIELD_BYTES - length);
+        lanes[filled] = fields[filled];
+        lengths[filled] = length;
+        at[filled] = i;
+        if (++filled == kBatch)
+            flush();
+    }
+    if (filled != 0)
+        flush();
 }

@@ -22,11 +22,15 @@ struct PackFileEntry
     uint32_t offset;
     uint8_t type;
     uint8_t pack_type;
-    char name[PACK_NAME_FIELD]; // always ended inside the field: at most 63 characters
+    // The name in its field of the entry's bytes, always ended inside it: at most 63 characters. The field
+    // is PACK_NAME_FIELD readable bytes, also past the name's end.
+    const char* name;
+    size_t name_length; // strlen(name)
 };
 
-// Decodes one 78-byte entry. A name that fills the whole field is cut to 63 characters.
-PackFileEntry DecodePackFileEntry(const uint8_t* bytes);
+// Decodes one 78-byte entry into entry; its name stays in bytes, which must outlive the entry. A name that
+// fills the whole field is cut to 63 characters by ending it in bytes.
+void DecodePackFileEntry(uint8_t* bytes, PackFileEntry& entry);
 
 // Why an entry's data cannot be used, or null when it can: the data must lie inside a file of file_size
 // bytes, and size + 1 (the terminator the readers get) must still fit a buffer size.

@@ -57,29 +57,42 @@ struct PackManager::EntryBlock
 namespace
 {
 
+// How many entries ahead of the one being read the index entry of a look-up is fetched: far enough for the
+// fetch to arrive, near enough that the data read meanwhile does not push it out again.
+const size_t kLookAhead = 4;
+
 struct EntryGroup
 {
-    static constexpr uint64_t kSize = 8;
+    static constexpr uint64_t kSize = 16;
     PackFileEntry entries[kSize];
     uint32_t name_ids[kSize];
     size_t count = 0;
 };
 
 // The entries of the directory from first on (none past usable) with their name ids, whose index entries
-// are asked into the cache.
-void DecodeGroup(const uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup& group)
+// are asked into the cache, and the directory's bytes of the group after them too: between two groups the
+// entries' data streams through the cache and would push them out.
+void DecodeGroup(uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup& group)
 {
     group.count = first < usable ? static_cast<size_t>(std::min(usable - first, EntryGroup::kSize)) : 0;
     const char* names[EntryGroup::kSize];
+    size_t lengths[EntryGroup::kSize];
     for (size_t k = 0; k < group.count; ++k)
     {
-        group.entries[k] = DecodePackFileEntry(directory + (first + k) * PACK_ENTRY_SIZE);
+        DecodePackFileEntry(directory + (first + k) * PACK_ENTRY_SIZE, group.entries[k]);
         names[k] = group.entries[k].name;
+        lengths[k] = group.entries[k].name_length;
     }
-    HashNames(names, group.name_ids, group.count);
-    for (size_t k = 0; k < group.count; ++k)
+    static_assert(PACK_NAME_FIELD == NAME_FIELD_BYTES, "entry names are hashed in their fields");
+    HashNameFields(names, lengths, group.name_ids, group.count);
+    const uint64_t next = first + EntryGroup::kSize;
+    if (next < usable)
     {
-        expectResourceLookup(group.name_ids[k]);
+        const uint64_t end = std::min(usable, next + EntryGroup::kSize) * PACK_ENTRY_SIZE;
+        for (uint64_t at = next * PACK_ENTRY_SIZE; at < end; at += 64)
+        {
+            __builtin_prefetch(directory + at);
+        }
     }
 }
 
@@ -143,9 +156,15 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
     for (uint64_t first = 0, current = 0; first < usable; first += EntryGroup::kSize, current ^= 1)
     {
         EntryGroup& group = groups[current];
+        const EntryGroup& next = groups[current ^ 1];
         DecodeGroup(directory.get(), usable, first + EntryGroup::kSize, groups[current ^ 1]);
         for (size_t k = 0; k < group.count; ++k)
         {
+            const size_t ahead = k + kLookAhead;
+            if (ahead < group.count)
+                expectResourceLookup(group.name_ids[ahead]);
+            else if (ahead - group.count < next.count)
+                expectResourceLookup(next.name_ids[ahead - group.count]);
             ReadEntry(source, path, pack_id, group.entries[k], group.name_ids[k], block);
         }
     }
@@ -167,8 +186,8 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
     // The look-up, the duplicate check and the index of a new resource all take the one id.
     bool loaded = false;
     bool ready = false;
-    const ResourceHandle res =
-        addPackEntryResource(entry.type, entry.name, name_id, entry.pack_type, &loaded, &ready);
+    const ResourceHandle res = addPackEntryResource(entry.type, entry.name, entry.name_length, name_id,
+                                                    entry.pack_type, &loaded, &ready);
     EngineLog(2, ">>Pack<< [%d] %s", loaded ? 1 : 0, entry.name);
     if (res == 0)
     {
@@ -209,15 +228,15 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
             }
             const char after = data[size];
             data[size] = '\0';
-            if (entry.type == RESOURCE_ETE)
+            if (entry.type != RESOURCE_ETE)
             {
-                world_->ParseTexts(data, size, res, LoadedPacksOf(res));
-                setResourceLoadState(res, true, true);
+                // The load and the pack id in one call.
+                loadPackEntryResource(res, data, static_cast<int>(size + 1), pack_id);
+                data[size] = after;
+                return true;
             }
-            else
-            {
-                loadResource(res, data, static_cast<int>(size + 1));
-            }
+            world_->ParseTexts(data, size, res, LoadedPacksOf(res));
+            setResourceLoadState(res, true, true);
             data[size] = after;
         }
     }

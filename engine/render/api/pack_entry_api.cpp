@@ -1,17 +1,21 @@
-// The pack reader's one call per entry: the look-up, the creation and the settings of a new resource that
-// would otherwise take five calls into the API, each resolving the handle anew.
+// The pack reader's calls per entry: the look-up, the creation and the settings of a new resource, and the
+// load with the pack id, that would otherwise take seven calls into the API, each resolving the handle anew.
 
+#include "engine/render/api/handle_checks.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
+#include "engine/render/core/core_modules.h"
+#include "engine/render/resource/pack_id_list.h"
 #include "engine/render/resource/resource_manager.h"
 
-ResourceHandle addPackEntryResource(int type, const char* name, unsigned int nameHash, unsigned char packType,
-                                    bool* loaded, bool* ready)
+ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
+                                    unsigned char packType, bool* loaded, bool* ready)
 {
     Resource* res = gResourceManager->findByHash(type, nameHash);
     if (res == nullptr)
     {
-        res = gResourceManager->resolve(gResourceManager->addResource(type, name, 0, true, nameHash));
+        // None of the type has the name's hash, so none has the name: addResource's own search is left out.
+        res = gResourceManager->addAbsentResource(type, name, nameLength, 0, true, nameHash);
         if (res != nullptr)
         {
             // One class may serve two types (data and texts tables) and is made as the first: the entry says
@@ -24,4 +28,16 @@ ResourceHandle addPackEntryResource(int type, const char* name, unsigned int nam
     *loaded = res != nullptr && res->loaded;
     *ready = res != nullptr && res->loaded && res->userRefs > 0;
     return res != nullptr ? res->handle : 0;
+}
+
+bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId)
+{
+    Resource* r = checkResource(res, "loadResource");
+    if (r == nullptr)
+        return false;
+    if (coreMessageTaken(MessageInfo))
+        queueInfo("Loading resource '%s'", r->name.c_str());
+    const bool loaded = r->load(data, size);
+    packIdAdd(*r, packId);
+    return loaded;
 }

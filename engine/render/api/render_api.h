@@ -7,6 +7,7 @@
 
 #include "engine/render/api/render_params.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Matrix4;
@@ -85,9 +86,12 @@ void expectResourceLookup(unsigned int nameHash);
 // The resource of a pack entry, in one call for readers of thousands of entries: the first resource of type
 // whose name hash is nameHash (findResourceByHash), else a new one added as addResourceWithHash adds it,
 // given the entry's type byte and packType as setResourceType and setResourcePackType would; 0 when none can
-// be made. *loaded and *ready (isResourceLoaded, isResourceReady) tell its state before it is read.
-ResourceHandle addPackEntryResource(int type, const char* name, unsigned int nameHash, unsigned char packType,
-                                    bool* loaded, bool* ready);
+// be made. nameLength is strlen(name). *loaded and *ready (isResourceLoaded, isResourceReady) tell its
+// state before it is read.
+ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
+                                    unsigned char packType, bool* loaded, bool* ready);
+// loadResource, then addResourcePack with packId, in one call.
+bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId);
 ResourceHandle findResource(int type, const char* name);
 ResourceHandle findResourceByHash(int type, unsigned int nameHash);
 ResourceHandle findResourceByPackType(int packType, unsigned int nameHash);

@@ -22,7 +22,7 @@ void MessageQueue::addV(int level, const char* format, va_list args)
     if (format == nullptr)
         return;
     // A full queue takes nothing more: it is asked before the clock, which costs a call into the system.
-    const long long count = static_cast<long long>(messages_.size());
+    const long long count = static_cast<long long>(count_);
     const long long lastFree = static_cast<long long>(capacity_) - 1;
     if (count > lastFree)
         return;
@@ -45,6 +45,7 @@ void MessageQueue::addV(int level, const char* format, va_list args)
         message.level = level;
     }
     messages_.push_back(std::move(message));
+    ++count_;
 }
 
 const char* MessageQueue::pop(int* level, float* time)
@@ -53,6 +54,7 @@ const char* MessageQueue::pop(int* level, float* time)
         return "";
     popped_ = std::move(messages_.front());
     messages_.pop_front();
+    --count_;
     if (level != nullptr)
         *level = popped_.level;
     if (time != nullptr)

@@ -47,12 +47,15 @@ class MessageQueue
 
     void setCapacity(int capacity) { capacity_ = capacity; }
     int getCapacity() const { return capacity_; }
-    size_t size() const { return messages_.size(); }
+    size_t size() const { return count_; }
 
   private:
     ClockFunction clockMs_;
     uint32_t creationTime_;
     int capacity_ = kDefaultCapacity;
     std::deque<CoreMessage> messages_;
+    // messages_.size(), which the queue's users ask before every message they might send, kept at hand: the
+    // deque works it out from its blocks each time.
+    size_t count_ = 0;
     CoreMessage popped_;
 };

@@ -6,6 +6,7 @@
 #include "engine/render/resource/pack_id_bytes.h"
 #include "engine/render/resource/resource_name.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class Resource
 
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
+
+    // Resources come from the resource block pool (resource_block_pool.h); delete gives the block back by the
+    // size of the object's own class.
+    static void* operator new(size_t bytes);
+    static void operator delete(void* block, size_t bytes);
 
     // The 32-bit id of a name; the same value as the engine's HashName, so that holders can compare the two.
     static uint32_t computeNameHash(const char* name);

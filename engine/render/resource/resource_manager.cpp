@@ -9,7 +9,35 @@
 namespace
 {
 const size_t INITIAL_ROOM = 100;
+
+// Whether the n bytes at a and b are equal, compared a word at a time inline. The library's compare reads a
+// name that a factory has only just copied with one wide load that has to wait until the copy's stores reach
+// the cache; the copy of a short name is one or two overlapping stores, and each word read here lies inside
+// one of them.
+bool SameBytes(const char* a, const char* b, size_t n)
+{
+    if (n < 8)
+    {
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    uint64_t x = 0;
+    uint64_t y = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
 }
+
+} // namespace
 
 ResourceManager::ResourceManager()
 {
@@ -53,15 +81,21 @@ void ResourceManager::registerType(int id, const char* typeString, ResourceTypeF
         *at = entry;
     else
         types_.insert(at, entry);
+    lastType_ = nullptr;
     if (setUp != nullptr)
         setUp();
 }
 
 const ResourceTypeEntry* ResourceManager::findType(int id) const
 {
+    if (lastType_ != nullptr && lastType_->id == id)
+        return lastType_;
     auto at = std::lower_bound(types_.begin(), types_.end(), id,
                                [](const ResourceTypeEntry& e, int value) { return e.id < value; });
-    return at != types_.end() && at->id == id ? &*at : nullptr;
+    if (at == types_.end() || at->id != id)
+        return nullptr;
+    lastType_ = &*at;
+    return lastType_;
 }
 
 Resource* ResourceManager::resolve(int handle) const
@@ -129,31 +163,52 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
 {
     const char* text = name != nullptr ? name : "";
     const size_t length = std::strlen(text);
-    if (length == 0 || (userCall && std::memchr(text, ':', length) != nullptr))
-    {
-        queueDebug("Invalid name for added resource of type %i", type);
+    if (refusesName(type, text, length, userCall))
         return 0;
-    }
     if (Resource* res = findByName(type, text, nameHash))
     {
         if (userCall)
             ++res->userRefs;
         return res->handle;
     }
+    Resource* res = make(type, text, length, flags, userCall, nameHash);
+    return res != nullptr ? res->handle : 0;
+}
+
+Resource* ResourceManager::addAbsentResource(int type, const char* name, size_t length, int flags,
+                                             bool userCall, uint32_t nameHash)
+{
+    if (refusesName(type, name, length, userCall))
+        return nullptr;
+    return make(type, name, length, flags, userCall, nameHash);
+}
+
+bool ResourceManager::refusesName(int type, const char* name, size_t length, bool userCall) const
+{
+    if (length != 0 && !(userCall && std::memchr(name, ':', length) != nullptr))
+        return false;
+    queueDebug("Invalid name for added resource of type %i", type);
+    return true;
+}
+
+Resource* ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall,
+                                uint32_t nameHash)
+{
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr || entry->factory == nullptr)
-        return 0;
-    Resource* res = entry->factory(text, flags);
+        return nullptr;
+    Resource* res = entry->factory(name, flags);
     if (res == nullptr)
-        return 0;
+        return nullptr;
     if (coreMessageTaken(MessageInfo))
-        queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), text);
+        queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), name);
     if (userCall)
         res->userRefs = 1;
     // The factory keeps the name as given, so its hash is the one asked about.
-    if (res->name.size() == length && std::memcmp(res->name.data(), text, length) == 0)
+    if (res->name.size() == length && SameBytes(res->name.data(), name, length))
         res->setKnownNameHash(nameHash);
-    return insert(res);
+    insert(res);
+    return res;
 }
 
 void ResourceManager::reserve(size_t count)

@@ -50,6 +50,11 @@ class ResourceManager
     int addResource(int type, const char* name, int flags, bool userCall);
     // The same for a caller that already has Resource::computeNameHash of name.
     int addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash);
+    // addResource for a caller that has just found no resource of type with nameHash (findByHash), so that
+    // none of that type and name exists, and that knows the name's length: the search for one is left out.
+    // The new resource, or null.
+    Resource* addAbsentResource(int type, const char* name, size_t length, int flags, bool userCall,
+                                uint32_t nameHash);
     // Room for count more resources in the list and the index.
     void reserve(size_t count);
     // Fetches the index entry of nameHash into the cache, for a look-up that follows soon.
@@ -78,6 +83,11 @@ class ResourceManager
 
   private:
     bool nameInUse(const std::string& name) const;
+    // Whether addResource refuses the name, with its message.
+    bool refusesName(int type, const char* name, size_t length, bool userCall) const;
+    // Steps 3 on of addResource: a new resource of the type, inserted; null when none can be made.
+    Resource* make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash);
+    // The resource's handle.
     int insert(Resource* resource);
     // The resource of the lowest slot among those of nameHash that match.
     template <typename Match> Resource* firstOfHash(uint32_t nameHash, Match matches) const;
@@ -85,7 +95,9 @@ class ResourceManager
     void index(Resource* resource);
     void unindex(Resource* resource, uint32_t nameHash);
 
-    std::vector<ResourceTypeEntry> types_;             // ascending id
+    std::vector<ResourceTypeEntry> types_; // ascending id
+    // The entry findType gave last: a pack's entries are mostly of a few types, one after the other.
+    mutable const ResourceTypeEntry* lastType_ = nullptr;
     std::vector<std::unique_ptr<Resource>> resources_; // null for an empty slot
     // Slot indices by the name hash the resource had when it was indexed (a few per hash at most).
     ResourceHashIndex slotsByHash_;
