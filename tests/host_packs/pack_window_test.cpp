@@ -59,3 +59,41 @@ TEST_F(PackTest, TextsTablesAreTerminatedInPlaceAndLeaveTheirNeighboursIntact)
     EXPECT_EQ(host_.parses[1].bytes, "SECOND");
     EXPECT_EQ(RecordedLoads()["models\\after.emo"], std::vector<std::string>{std::string("Z\0", 2)});
 }
+
+// Entries need not lie in the file in the order of the directory: entries that point back before the window,
+// far ahead of it, into the middle of other entries' data, or at what the window holds already, each get
+// exactly their bytes, however the window moves to cover them.
+TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
+{
+    const int stored = 10;
+    const size_t stored_size = 50000;
+    const int targets[] = {9, 3, 0, 7, 7, 1, 8, 2, 9};
+    const int referring = static_cast<int>(sizeof targets / sizeof targets[0]);
+    const uint32_t data_start = 4 + 78 * static_cast<uint32_t>(stored + referring);
+    std::vector<pack_writer::PackEntry> entries;
+    for (int i = 0; i < stored; ++i)
+        entries.push_back(
+            Entry(GEOMETRY, 12, "models\\stored_" + std::to_string(i) + ".emo", EntryBytes(i, stored_size)));
+    std::vector<std::string> expected;
+    for (int k = 0; k < referring; ++k)
+    {
+        // Starting inside the target's data, a different distance into it each time.
+        const size_t skip = 123 + static_cast<size_t>(k) * 997;
+        const size_t size = 30001 + static_cast<size_t>(k) * 1000;
+        pack_writer::PackEntry entry = Entry(GEOMETRY, 12, "models\\ref_" + std::to_string(k) + ".emo", "");
+        entry.override_location = true;
+        entry.offset = data_start + static_cast<uint32_t>(targets[k] * stored_size + skip);
+        entry.size = static_cast<uint32_t>(size);
+        entries.push_back(entry);
+        expected.push_back(EntryBytes(targets[k], stored_size).substr(skip, size) + std::string(1, '\0'));
+    }
+    WritePack("order", entries);
+    ASSERT_TRUE(packs_.ReadPackFile(PackPath("order").c_str(), 0));
+    for (int k = 0; k < referring; ++k)
+        EXPECT_EQ(RecordedLoads()["models\\ref_" + std::to_string(k) + ".emo"],
+                  std::vector<std::string>{expected[k]})
+            << "entry " << k;
+    for (int i = 0; i < stored; ++i)
+        EXPECT_EQ(RecordedLoads()["models\\stored_" + std::to_string(i) + ".emo"],
+                  std::vector<std::string>{EntryBytes(i, stored_size) + std::string(1, '\0')});
+}

@@ -86,69 +86,87 @@ inline __m128i MixFoldedWhile(__m128i h, __m128i c, __m128i live)
     return _mm_or_si128(_mm_and_si128(live, m), _mm_andnot_si128(live, h));
 }
 
+// Position i of the names of one set of eight: bytes holds their folded bytes as 16-bit numbers, low the
+// hashes of the first four names, high those of the other four. Before every name's end no lane needs its
+// length checked.
+inline void StepSet(__m128i& low, __m128i& high, __m128i bytes)
+{
+    const __m128i zero = _mm_setzero_si128();
+    low = MixFolded(low, _mm_unpacklo_epi16(bytes, zero));
+    high = MixFolded(high, _mm_unpackhi_epi16(bytes, zero));
+}
+
+inline void StepSetWhile(__m128i& low, __m128i& high, __m128i bytes, const int32_t* lengths, size_t i)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i position = _mm_set1_epi32(static_cast<int>(i));
+    const __m128i lowLive =
+        _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths)), position);
+    const __m128i highLive =
+        _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths + 4)), position);
+    low = MixFoldedWhile(low, _mm_unpacklo_epi16(bytes, zero), lowLive);
+    high = MixFoldedWhile(high, _mm_unpackhi_epi16(bytes, zero), highLive);
+}
+
 // Names side by side, in sets of eight, four to a register: each step of the hash is a handful of 32-bit
 // operations that the vector unit does for four names at once. One name's steps are a chain, each waiting on
-// the one before, so two sets (four chains) keep the unit busy where one set leaves it waiting.
+// the one before, so two sets (four chains) keep the unit busy where one set leaves it waiting. The chains
+// are named registers rather than an array, so that they stay in registers.
 template <size_t Sets> void HashLanes(const char* const* fields, const size_t* lengths, uint32_t* ids)
 {
+    static_assert(Sets == 1 || Sets == 2, "one or two sets of eight");
     constexpr size_t kNames = Sets * kLanes;
-    constexpr size_t kChains = Sets * 2;
     size_t shortest = lengths[0];
     size_t longest = lengths[0];
-    for (size_t k = 1; k < kNames; ++k)
+    int32_t laneLengths[kNames];
+    for (size_t k = 0; k < kNames; ++k)
     {
         shortest = lengths[k] < shortest ? lengths[k] : shortest;
         longest = lengths[k] > longest ? lengths[k] : longest;
+        laneLengths[k] = static_cast<int32_t>(lengths[k]);
     }
-    __m128i chainLengths[kChains];
-    for (size_t c = 0; c < kChains; ++c)
-        chainLengths[c] =
-            _mm_setr_epi32(static_cast<int>(lengths[4 * c]), static_cast<int>(lengths[4 * c + 1]),
-                           static_cast<int>(lengths[4 * c + 2]), static_cast<int>(lengths[4 * c + 3]));
     const __m128i zero = _mm_setzero_si128();
-    __m128i chains[kChains];
-    for (size_t c = 0; c < kChains; ++c)
-        chains[c] = zero;
-    // Position i of every name; bytes[s] holds set s's eight folded bytes as 16-bit numbers.
-    auto step = [&](size_t i, const __m128i* bytes)
+    __m128i low0 = zero;
+    __m128i high0 = zero;
+    __m128i low1 = zero;
+    __m128i high1 = zero;
+    // Position i of every name, from the folded column holding it (the low half for even positions).
+    auto step = [&](size_t i, __m128i folded0, __m128i folded1, bool odd)
     {
+        const __m128i bytes0 = odd ? _mm_unpackhi_epi8(folded0, zero) : _mm_unpacklo_epi8(folded0, zero);
+        const __m128i bytes1 = odd ? _mm_unpackhi_epi8(folded1, zero) : _mm_unpacklo_epi8(folded1, zero);
         if (i < shortest)
         {
-            for (size_t c = 0; c < kChains; ++c)
-                chains[c] = MixFolded(chains[c], c % 2 == 0 ? _mm_unpacklo_epi16(bytes[c / 2], zero)
-                                                            : _mm_unpackhi_epi16(bytes[c / 2], zero));
+            StepSet(low0, high0, bytes0);
+            if (Sets == 2)
+                StepSet(low1, high1, bytes1);
             return;
         }
-        const __m128i position = _mm_set1_epi32(static_cast<int>(i));
-        for (size_t c = 0; c < kChains; ++c)
-            chains[c] = MixFoldedWhile(chains[c],
-                                       c % 2 == 0 ? _mm_unpacklo_epi16(bytes[c / 2], zero)
-                                                  : _mm_unpackhi_epi16(bytes[c / 2], zero),
-                                       _mm_cmpgt_epi32(chainLengths[c], position));
+        StepSetWhile(low0, high0, bytes0, laneLengths, i);
+        if (Sets == 2)
+            StepSetWhile(low1, high1, bytes1, laneLengths + kLanes, i);
     };
     for (size_t block = 0; block < longest; block += 16)
     {
-        __m128i columns[Sets][8];
-        for (size_t set = 0; set < Sets; ++set)
-            Transpose(fields + set * kLanes, block, columns[set]);
+        __m128i columns0[8];
+        __m128i columns1[8];
+        Transpose(fields, block, columns0);
+        if (Sets == 2)
+            Transpose(fields + kLanes, block, columns1);
         for (size_t q = 0; q < 8 && block + 2 * q < longest; ++q)
         {
-            __m128i even[Sets];
-            __m128i odd[Sets];
-            for (size_t set = 0; set < Sets; ++set)
-            {
-                const __m128i folded = FoldBytes(columns[set][q]);
-                even[set] = _mm_unpacklo_epi8(folded, zero);
-                odd[set] = _mm_unpackhi_epi8(folded, zero);
-            }
-            step(block + 2 * q, even);
+            const __m128i folded0 = FoldBytes(columns0[q]);
+            const __m128i folded1 = Sets == 2 ? FoldBytes(columns1[q]) : zero;
+            step(block + 2 * q, folded0, folded1, false);
             if (block + 2 * q + 1 < longest)
-                step(block + 2 * q + 1, odd);
+                step(block + 2 * q + 1, folded0, folded1, true);
         }
     }
-    uint32_t mixed[kNames];
-    for (size_t c = 0; c < kChains; ++c)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 4 * c), chains[c]);
+    uint32_t mixed[2 * kLanes];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed), low0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 4), high0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 8), low1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + 12), high1);
     for (size_t k = 0; k < kNames; ++k)
         ids[k] = name_hash::Finish(mixed[k]);
 }

@@ -12,11 +12,15 @@ namespace
 // The window's size, and the largest read it serves: larger ones would be copied twice for nothing.
 const size_t kWindowBytes = 256 * 1024;
 const size_t kLargestWindowRead = kWindowBytes / 4;
+// The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
+// place in its page where it lies in the file's page: the system copies pages fastest so.
+const size_t kWindowAlign = 4096;
+const size_t kStorageBytes = kWindowBytes + kWindowAlign + 1;
 
 } // namespace
 
 FilePackSource::FilePackSource(FILE* file)
-    : file_(file), size_(0), position_(UINT64_MAX), window_start_(0), window_fill_(0)
+    : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_start_(0), window_fill_(0)
 {
     if (file_ == nullptr)
     {
@@ -33,9 +37,9 @@ FilePackSource::FilePackSource(FILE* file)
 
 FilePackSource::~FilePackSource()
 {
-    if (window_ != nullptr)
+    if (storage_ != nullptr)
     {
-        ASAN_UNPOISON_MEMORY_REGION(window_.get(), kWindowBytes + 1);
+        ASAN_UNPOISON_MEMORY_REGION(storage_.get(), kStorageBytes);
     }
     if (file_ != nullptr)
     {
@@ -75,7 +79,7 @@ bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
     }
     if (count != 0)
     {
-        std::memcpy(dest, window_.get() + (offset - window_start_), count);
+        std::memcpy(dest, window_ + (offset - window_start_), count);
     }
     return true;
 }
@@ -87,8 +91,8 @@ char* FilePackSource::LendAt(uint64_t offset, size_t count)
         return nullptr;
     }
     // The rest of the window is not the entry's: marked unreadable until the next call.
-    uint8_t* lent = window_.get() + (offset - window_start_);
-    ASAN_POISON_MEMORY_REGION(window_.get(), static_cast<size_t>(lent - window_.get()));
+    uint8_t* lent = window_ + (offset - window_start_);
+    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
     ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - (offset - window_start_) - count);
     return reinterpret_cast<char*>(lent);
 }
@@ -97,7 +101,7 @@ bool FilePackSource::Cover(uint64_t offset, size_t count)
 {
     if (window_ != nullptr)
     {
-        ASAN_UNPOISON_MEMORY_REGION(window_.get(), kWindowBytes + 1);
+        ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
     }
     if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
     {
@@ -105,16 +109,35 @@ bool FilePackSource::Cover(uint64_t offset, size_t count)
     }
     if (window_ == nullptr)
     {
-        window_.reset(new uint8_t[kWindowBytes + 1]);
+        storage_.reset(new uint8_t[kStorageBytes]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+        window_ = storage_.get() + (kWindowAlign - at % kWindowAlign) % kWindowAlign;
+        window_fill_ = 0;
+        // The bytes around the window are never anyone's.
+        ASAN_POISON_MEMORY_REGION(storage_.get(), static_cast<size_t>(window_ - storage_.get()));
+        ASAN_POISON_MEMORY_REGION(window_ + kWindowBytes + 1,
+                                  kStorageBytes - static_cast<size_t>(window_ - storage_.get()) -
+                                      kWindowBytes - 1);
     }
-    const uint64_t left = size_ - offset;
-    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
-    window_fill_ = 0;
-    if (!ReadFromFile(offset, window_.get(), fill))
+    const uint64_t start = offset - offset % kWindowAlign;
+    // What the window holds from start on stays (moved to its front) and the rest is read after it: the file
+    // then goes on from where the last read left it, without a seek, and no byte is read twice. Entries cut
+    // by the window's end are the rule in a pack of small ones.
+    size_t kept = 0;
+    if (start >= window_start_ && start < window_start_ + window_fill_)
     {
+        kept = static_cast<size_t>(window_start_ + window_fill_ - start);
+        std::memmove(window_, window_ + (start - window_start_), kept);
+    }
+    const uint64_t left = size_ - start;
+    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+    window_start_ = start;
+    window_fill_ = kept;
+    if (fill > kept && !ReadFromFile(start + kept, window_ + kept, fill - kept))
+    {
+        window_fill_ = 0;
         return false;
     }
-    window_start_ = offset;
     window_fill_ = fill;
     return true;
 }

@@ -51,9 +51,11 @@ class FilePackSource : public PackSource
 
     FILE* file_;
     uint64_t size_;
-    uint64_t position_;                 // where the file stands, to leave out seeks to it
-    std::unique_ptr<uint8_t[]> window_; // one byte more than it is filled with, for a lent terminator
-    uint64_t window_start_;
+    uint64_t position_; // where the file stands, to leave out seeks to it
+    std::unique_ptr<uint8_t[]> storage_;
+    // Inside storage_, page-aligned; one byte more than it is filled with, for a lent terminator.
+    uint8_t* window_;
+    uint64_t window_start_; // a multiple of the page size
     size_t window_fill_;
 };
 
