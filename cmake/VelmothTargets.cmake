@@ -25,8 +25,9 @@ function(velmoth_add_test name)
     # Also take the keyword form: velmoth_add_test(NAME exe SOURCES ...).
     list(GET ARG_UNPARSED_ARGUMENTS 0 name)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/leak_check_at_end.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmoth_platform GTest::gtest GTest::gmock GTest::gtest_main
+    Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     VELMOTH_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
