@@ -83,6 +83,53 @@ TEST_F(LightNodeTest, ShadowMapCountTakesZeroToFourOnly)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+// The one call a light's owner makes must leave what the nine single setters leave, on a light and on a handle
+// that names none.
+TEST_F(LightNodeTest, LightParamsSetTogetherAsTheSingleSettersWould)
+{
+    const NodeHandle h = addLight();
+    LightNode* l = light(h);
+    updateSceneGraph();
+    const LightParams params = {7.0f, 45.0f, {0.25f, 0.5f, 0.75f}, 2.0f, 0.01f, 0.3f, 1};
+    EXPECT_TRUE(setLightParams(h, params));
+    EXPECT_TRUE(l->dirty);
+    EXPECT_EQ(l->radius, 7.0f);
+    EXPECT_EQ(l->coneAngle, 45.0f);
+    EXPECT_EQ(l->colR, 0.25f);
+    EXPECT_EQ(l->colG, 0.5f);
+    EXPECT_EQ(l->colB, 0.75f);
+    EXPECT_EQ(l->intensity, 2.0f);
+    EXPECT_EQ(l->shadowMapBias, 0.01f);
+    EXPECT_EQ(l->shadowPower, 0.3f);
+    EXPECT_EQ(l->shadowMapCount, 1);
+    EXPECT_FLOAT_EQ(l->shadowSplitLambda, 0.5f);
+
+    // A map count out of range is refused alone, as setNodeParami refuses it.
+    LightParams wide = params;
+    wide.radius = 9.0f;
+    wide.shadowMapCount = 5;
+    EXPECT_FALSE(setLightParams(h, wide));
+    EXPECT_EQ(l->radius, 9.0f);
+    EXPECT_EQ(l->shadowMapCount, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+
+    // A group node takes the single calls: none of them applies, and none says so.
+    const NodeHandle group = addGroupNode(1, "g");
+    messages();
+    EXPECT_FALSE(setLightParams(group, params));
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+
+    // A handle of nothing: each single call's message, in their order.
+    const NodeHandle gone = h + 50;
+    EXPECT_FALSE(setLightParams(gone, params));
+    std::vector<std::string> expected;
+    for (const char* function : {"setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf",
+                                 "setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf",
+                                 "setNodeParami"})
+        expected.push_back("Invalid node handle " + std::to_string(gone) + " in " + function);
+    EXPECT_EQ(messages(), expected);
+}
+
 TEST_F(LightNodeTest, MaterialParameterStoresMaterialsClearsOnNothingAndRefusesOtherTypes)
 {
     const NodeHandle h = addLight();

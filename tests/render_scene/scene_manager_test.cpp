@@ -1,7 +1,9 @@
 #include "engine/render/api/render_api.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/scene_graph_resource.h"
+#include "engine/render/scene/group_node.h"
 #include "engine/render/scene/joint_node.h"
+#include "engine/render/scene/light_node.h"
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node.h"
@@ -12,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -46,7 +49,34 @@ class SceneTest : public RenderCoreTest
     }
 };
 
+// The templates a replacing factory was given: type and name.
+std::vector<std::pair<int, std::string>> gFactoryCalls;
+
+SceneNode* recordingFactory(const SceneNodeTemplate& tpl, NodePool& pool)
+{
+    gFactoryCalls.emplace_back(tpl.type, tpl.name);
+    return tpl.type == LightNode::TYPE ? LightNode::create(tpl, pool) : GroupNode::create(tpl, pool);
+}
+
 } // namespace
+
+// addGroupNode and addLightNode make their nodes directly only while the built-in factories are registered;
+// a factory registered in their place is given the template as before.
+TEST_F(SceneTest, TypedNodeFunctionsUseAFactoryRegisteredInPlaceOfTheBuiltIn)
+{
+    gFactoryCalls.clear();
+    for (const NodeTypeEntry& entry : std::vector<NodeTypeEntry>(gSceneManager->types()))
+        if (entry.id == GroupNode::TYPE || entry.id == LightNode::TYPE)
+            gSceneManager->registerType(entry.id, entry.typeString.c_str(), entry.parse, recordingFactory,
+                                        entry.render);
+    const NodeHandle group = addGroupNode(1, "g");
+    const NodeHandle light = addLightNode(group, nullptr, 0, "LIGHTING", "SHADOWMAP");
+    const std::vector<std::pair<int, std::string>> expected = {{GroupNode::TYPE, "g"}, {LightNode::TYPE, ""}};
+    EXPECT_EQ(gFactoryCalls, expected);
+    ASSERT_NE(node(light), nullptr);
+    EXPECT_EQ(static_cast<LightNode*>(node(light))->shadowContext, "SHADOWMAP");
+    EXPECT_EQ(node(light)->parent, node(group));
+}
 
 TEST_F(SceneTest, NewNodesAndTheirAncestorsAreDirtyUntilTheUpdate)
 {

@@ -38,6 +38,10 @@ NodeHandle addGroupNode(NodeHandle parent, const char* name)
     if (parentNode == nullptr)
         return 0;
     queueInfo("Adding Group node '%s'", textOrEmpty(name));
+    // An entity's presence makes one group node: the template in between is skipped when the registered
+    // factory is the one that would read it.
+    if (gSceneManager->makesWith(GroupNode::TYPE, &GroupNode::create))
+        return gSceneManager->addNode(new (gSceneManager->nodePool()) GroupNode(name), parentNode);
     SceneNodeTemplate tpl(GroupNode::TYPE, name);
     return gSceneManager->addFromTemplate(tpl, parentNode);
 }
@@ -55,6 +59,10 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
         return 0;
     }
     queueInfo("Adding Light node '%s'", textOrEmpty(name));
+    if (gSceneManager->makesWith(LightNode::TYPE, &LightNode::create))
+        return gSceneManager->addNode(new (gSceneManager->nodePool())
+                                          LightNode(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext), mat),
+                                      parentNode);
     LightNodeTemplate tpl(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext));
     tpl.material.set(mat);
     return gSceneManager->addFromTemplate(tpl, parentNode);
@@ -192,6 +200,23 @@ bool setNodeParami(NodeHandle node, int param, int value)
 {
     SceneNode* n = checkNode(node, "setNodeParami");
     return n != nullptr && n->setParami(param, value);
+}
+
+bool setLightParams(NodeHandle node, const LightParams& params)
+{
+    SceneNode* n = lookupNode(node);
+    if (n != nullptr && n->type == LightNode::TYPE)
+        return static_cast<LightNode*>(n)->setParams(params);
+    const bool radius = setNodeParamf(node, LIGHT_PARAM_RADIUS, params.radius);
+    const bool fov = setNodeParamf(node, LIGHT_PARAM_FOV, params.fov);
+    const bool red = setNodeParamf(node, LIGHT_PARAM_COL_R, params.color[0]);
+    const bool green = setNodeParamf(node, LIGHT_PARAM_COL_G, params.color[1]);
+    const bool blue = setNodeParamf(node, LIGHT_PARAM_COL_B, params.color[2]);
+    const bool intensity = setNodeParamf(node, LIGHT_PARAM_INTENSITY, params.intensity);
+    const bool bias = setNodeParamf(node, LIGHT_PARAM_SHADOW_MAP_BIAS, params.shadowMapBias);
+    const bool power = setNodeParamf(node, LIGHT_PARAM_SHADOW_POWER, params.shadowPower);
+    const bool count = setNodeParami(node, LIGHT_PARAM_SHADOW_MAP_COUNT, params.shadowMapCount);
+    return radius && fov && red && green && blue && intensity && bias && power && count;
 }
 
 int findNodes(NodeHandle start, const char* name, int type)

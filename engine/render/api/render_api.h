@@ -168,6 +168,10 @@ bool getNodeBB(NodeHandle node, float* min, float* max);
 bool setNodeParamf(NodeHandle node, int param, float value);
 int getNodeParami(NodeHandle node, int param);
 bool setNodeParami(NodeHandle node, int param, int value);
+// The nine parameters of LightParams with one handle check, as setNodeParamf of radius, fov, the colour,
+// intensity, bias and shadow power, then setNodeParami of the map count, would set them; a handle that names
+// no light node takes those single calls, with their messages.
+bool setLightParams(NodeHandle node, const LightParams& params);
 int findNodes(NodeHandle start, const char* name, int type);
 NodeHandle getNodeFindResult(int index);
 bool updateSceneGraph();

@@ -140,6 +140,18 @@ enum LightNodeParam
     LIGHT_PARAM_INTENSITY = 510,
 };
 
+// The values a light's owner keeps on it, set together by setLightParams.
+struct LightParams
+{
+    float radius;
+    float fov;
+    float color[3];
+    float intensity;
+    float shadowMapBias;
+    float shadowPower;
+    int shadowMapCount;
+};
+
 // Camera.
 enum CameraNodeParam
 {

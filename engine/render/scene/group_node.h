@@ -11,6 +11,7 @@ class GroupNode : public SceneNode
     static constexpr int TYPE = 1;
 
     explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
+    explicit GroupNode(const char* name) : SceneNode(TYPE, name) {}
 
     static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)

@@ -25,6 +25,16 @@ LightNode::LightNode(const LightNodeTemplate& tpl)
 {
 }
 
+LightNode::LightNode(const char* name, const char* lightingContext, const char* shadowContext,
+                     Resource* material)
+    : SceneNode(TYPE, name), material(material), lightingContext(lightingContext), shadowContext(shadowContext),
+      radius(LightDefaults::RADIUS), coneAngle(LightDefaults::FOV), colR(LightDefaults::COLOR),
+      colG(LightDefaults::COLOR), colB(LightDefaults::COLOR), intensity(LightDefaults::INTENSITY),
+      shadowMapCount(LightDefaults::SHADOW_MAP_COUNT), shadowSplitLambda(LightDefaults::SHADOW_SPLIT_LAMBDA),
+      shadowMapBias(LightDefaults::SHADOW_MAP_BIAS), shadowPower(LightDefaults::SHADOW_POWER)
+{
+}
+
 LightNode::~LightNode()
 {
     if (gRenderer == nullptr)
@@ -186,6 +196,24 @@ bool LightNode::setParamf(int param, float value)
     default:
         return SceneNode::setParamf(param, value);
     }
+}
+
+bool LightNode::setParams(const LightParams& params)
+{
+    radius = params.radius;
+    coneAngle = params.fov;
+    colR = params.color[0];
+    colG = params.color[1];
+    colB = params.color[2];
+    intensity = params.intensity;
+    shadowMapBias = params.shadowMapBias;
+    shadowPower = params.shadowPower;
+    // Radius and cone shape the lit volume; marking once marks as much as marking for each.
+    markDirty();
+    if (params.shadowMapCount < 0 || params.shadowMapCount > MAX_SHADOW_MAPS)
+        return false;
+    shadowMapCount = params.shadowMapCount;
+    return true;
 }
 
 int LightNode::getParami(int param)

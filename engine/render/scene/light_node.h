@@ -15,6 +15,19 @@
 #include <string>
 #include <vector>
 
+// The values of a light that its element or its maker does not set.
+struct LightDefaults
+{
+    static constexpr float RADIUS = 100.0f;
+    static constexpr float FOV = 90.0f;
+    static constexpr float COLOR = 1.0f;
+    static constexpr float INTENSITY = 1.0f;
+    static constexpr int SHADOW_MAP_COUNT = 0;
+    static constexpr float SHADOW_SPLIT_LAMBDA = 0.5f;
+    static constexpr float SHADOW_MAP_BIAS = 0.005f;
+    static constexpr float SHADOW_POWER = 0.6f;
+};
+
 struct LightNodeTemplate : SceneNodeTemplate
 {
     explicit LightNodeTemplate(const char* name) : SceneNodeTemplate(5, name) {}
@@ -27,16 +40,16 @@ struct LightNodeTemplate : SceneNodeTemplate
     ResourceRef material;
     std::string lightingContext;
     std::string shadowContext;
-    float radius = 100.0f;
-    float fov = 90.0f;
-    float colR = 1.0f;
-    float colG = 1.0f;
-    float colB = 1.0f;
-    float intensity = 1.0f;
-    int shadowMapCount = 0;
-    float shadowSplitLambda = 0.5f;
-    float shadowMapBias = 0.005f;
-    float shadowPower = 0.6f;
+    float radius = LightDefaults::RADIUS;
+    float fov = LightDefaults::FOV;
+    float colR = LightDefaults::COLOR;
+    float colG = LightDefaults::COLOR;
+    float colB = LightDefaults::COLOR;
+    float intensity = LightDefaults::INTENSITY;
+    int shadowMapCount = LightDefaults::SHADOW_MAP_COUNT;
+    float shadowSplitLambda = LightDefaults::SHADOW_SPLIT_LAMBDA;
+    float shadowMapBias = LightDefaults::SHADOW_MAP_BIAS;
+    float shadowPower = LightDefaults::SHADOW_POWER;
 };
 
 // A rectangle of the output in fractions of its size, origin at the lower left.
@@ -55,6 +68,8 @@ class LightNode : public SceneNode
     static constexpr int MAX_SHADOW_MAPS = 4;
 
     explicit LightNode(const LightNodeTemplate& tpl);
+    // As LightNodeTemplate(name, lightingContext, shadowContext) with that material makes it.
+    LightNode(const char* name, const char* lightingContext, const char* shadowContext, Resource* material);
     ~LightNode() override;
 
     // The "Light" element's attributes; null without "lightingContext" or "shadowContext".
@@ -66,6 +81,9 @@ class LightNode : public SceneNode
     bool setParamf(int param, float value) override;
     int getParami(int param) override;
     bool setParami(int param, int value) override;
+    // All of params as the single setters would set them; false when the map count is out of range (the
+    // rest is set).
+    bool setParams(const LightParams& params);
 
     // The part of the output the lit volume covers under viewProjection; the whole output when any of its
     // points lies behind the eye.

@@ -63,6 +63,12 @@ class SceneManager
     // The node of a template that is not a reference, made by its type's factory and attached; 0 when the
     // type has no factory or the parent refuses the node.
     int addFromTemplate(const SceneNodeTemplate& tpl, SceneNode* parent);
+    // Whether type is made by factory, so that a node made directly is the node the registry would make.
+    bool makesWith(int type, NodeFactoryFunc factory) const
+    {
+        const NodeTypeEntry* entry = findType(type);
+        return entry != nullptr && entry->factory == factory;
+    }
     // Instantiates the graph's template tree under parent. A graph that references itself, directly or
     // through others, is instantiated once: the inner reference is skipped with a warning.
     int addNodes(SceneNode* parent, SceneGraphResource& graph);

@@ -68,6 +68,8 @@ SceneNode::SceneNode(const SceneNodeTemplate& tpl)
 {
 }
 
+SceneNode::SceneNode(int type, const char* name) : type(type), name(name != nullptr ? name : "") {}
+
 SceneNode::~SceneNode() {}
 
 void* SceneNode::operator new(size_t size, NodePool& pool)

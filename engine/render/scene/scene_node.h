@@ -20,6 +20,9 @@ class SceneNode
   public:
     // Type, name, attachment and transform come from the template.
     explicit SceneNode(const SceneNodeTemplate& tpl);
+    // As a fresh template of the type and name makes it (null for ""): no transform, no attachment. The typed
+    // node functions make their nodes this way, without building a template first.
+    SceneNode(int type, const char* name);
     virtual ~SceneNode();
 
     SceneNode(const SceneNode&) = delete;

@@ -35,18 +35,16 @@ void LightKind::Apply(int message, int event_kind, ComponentHandle handle, Entit
     {
         return;
     }
-    float color[3] = {};
-    ReadFloats(data, "color", color, 3);
-    setNodeParamf(light, LIGHT_PARAM_RADIUS, ReadFloat(data, "radius"));
-    setNodeParamf(light, LIGHT_PARAM_FOV, ReadFloat(data, "angle"));
-    setNodeParamf(light, LIGHT_PARAM_COL_R, color[0]);
-    setNodeParamf(light, LIGHT_PARAM_COL_G, color[1]);
-    setNodeParamf(light, LIGHT_PARAM_COL_B, color[2]);
-    setNodeParamf(light, LIGHT_PARAM_INTENSITY, ReadFloat(data, "power"));
-    setNodeParamf(light, LIGHT_PARAM_SHADOW_MAP_BIAS, ReadFloat(data, "shadow_bias"));
+    LightParams params;
+    params.radius = ReadFloat(data, "radius");
+    params.fov = ReadFloat(data, "angle");
+    ReadFloats(data, "color", params.color, 3);
+    params.intensity = ReadFloat(data, "power");
+    params.shadowMapBias = ReadFloat(data, "shadow_bias");
     // Full shadow power leaves 0.14 of the light in the shadow.
-    setNodeParamf(light, LIGHT_PARAM_SHADOW_POWER, 1.0f - ReadFloat(data, "shadow_power") * 0.86f);
+    params.shadowPower = 1.0f - ReadFloat(data, "shadow_power") * 0.86f;
     const bool shadows =
         ReadBool(data, "cast_shadows") && CoreRender::GetShadowLevel() >= SHADOW_LEVEL_SHADOW_MAPS;
-    setNodeParami(light, LIGHT_PARAM_SHADOW_MAP_COUNT, shadows ? 1 : 0);
+    params.shadowMapCount = shadows ? 1 : 0;
+    setLightParams(light, params);
 }
