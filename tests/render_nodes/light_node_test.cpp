@@ -83,8 +83,8 @@ TEST_F(LightNodeTest, ShadowMapCountTakesZeroToFourOnly)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
-// The one call a light's owner makes must leave what the nine single setters leave, on a light and on a handle
-// that names none.
+// The one call a light's owner makes must leave what the nine single setters leave, on a light and on a
+// handle that names none.
 TEST_F(LightNodeTest, LightParamsSetTogetherAsTheSingleSettersWould)
 {
     const NodeHandle h = addLight();
@@ -123,9 +123,9 @@ TEST_F(LightNodeTest, LightParamsSetTogetherAsTheSingleSettersWould)
     const NodeHandle gone = h + 50;
     EXPECT_FALSE(setLightParams(gone, params));
     std::vector<std::string> expected;
-    for (const char* function : {"setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf",
-                                 "setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf",
-                                 "setNodeParami"})
+    for (const char* function :
+         {"setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParamf",
+          "setNodeParamf", "setNodeParamf", "setNodeParamf", "setNodeParami"})
         expected.push_back("Invalid node handle " + std::to_string(gone) + " in " + function);
     EXPECT_EQ(messages(), expected);
 }

@@ -60,9 +60,10 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
     }
     queueInfo("Adding Light node '%s'", textOrEmpty(name));
     if (gSceneManager->makesWith(LightNode::TYPE, &LightNode::create))
-        return gSceneManager->addNode(new (gSceneManager->nodePool())
-                                          LightNode(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext), mat),
-                                      parentNode);
+        return gSceneManager->addNode(
+            new (gSceneManager->nodePool())
+                LightNode(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext), mat),
+            parentNode);
     LightNodeTemplate tpl(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext));
     tpl.material.set(mat);
     return gSceneManager->addFromTemplate(tpl, parentNode);
