@@ -211,6 +211,9 @@ class World : public WorldServices
     ComponentHandle MakeComponentHandle(const char* kind_name, uint32_t index) const;
     VariableCode MakeVariableCode(ComponentHandle component, const char* name, int index_count,
                                   const uint16_t* indexes, int* status);
+    // MakeVariableCode without indexes for the kind's variable at index variable, found by name beforehand
+    // (world_variable_codes.cpp).
+    VariableCode MakeVariableCodeAt(ComponentHandle component, uint32_t variable) const;
     int GetVariableHint(EntityHandle handle, VariableCode code);
     EngineString GetText(uint32_t text_id, int column, bool* found) const;
     uint32_t GetTextValue(uint32_t text_id) const;

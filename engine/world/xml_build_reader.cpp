@@ -2,6 +2,7 @@
 
 #include "common/xml/xml_base64.h"
 #include "common/xml/xml_chars.h"
+#include "common/xml/xml_pull_reader.h"
 #include "engine/host/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
@@ -12,11 +13,218 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// Whole NUL-terminated names, byte for byte: most compared names differ in their first byte, and the short
+// ones that match cost less compared here than through a library call.
+bool SameName(const char* a, const char* b)
+{
+    while (*a == *b)
+    {
+        if (*a == '\0')
+        {
+            return true;
+        }
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
+// One element as the handlers see it, from the tree or from the pull reader: its name and its attributes,
+// valid until the next element is read.
+struct ElementView
+{
+    const char* name;
+    bool declaration;
+    const XmlNode* node;            // from the tree, or null
+    const XmlAttribute* attributes; // from the pull reader
+    int count;
+
+    XmlAttribute At(int i) const
+    {
+        if (i < 0 || i >= count)
+        {
+            return XmlAttribute{nullptr, nullptr};
+        }
+        return node != nullptr ? node->GetAttributeAt(i) : attributes[i];
+    }
+    // The value of the first attribute named name (without regard to case), null for none or a bare one.
+    const char* Get(const char* wanted) const
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const XmlAttribute attribute = At(i);
+            if (xml_chars::NamesEqual(attribute.name, wanted))
+            {
+                return attribute.value;
+            }
+        }
+        return nullptr;
+    }
+    const char* GetOr(const char* wanted, const char* fallback) const
+    {
+        const char* value = Get(wanted);
+        return value != nullptr ? value : fallback;
+    }
+};
+
+// The elements of a tree in document order, below the node it starts at.
+class TreeElements
+{
+  public:
+    explicit TreeElements(const XmlNode& top) { open_.push_back(Open{top, 0}); }
+
+    // The next child of the innermost open element, which it then opens; false (and that element closed)
+    // when it has no more.
+    bool NextChild(ElementView& view)
+    {
+        Open& top = open_.back();
+        if (top.next >= top.node.GetChildCount())
+        {
+            open_.pop_back();
+            return false;
+        }
+        open_.push_back(Open{top.node.GetChildNode(top.next++), 0});
+        const XmlNode& child = open_.back().node;
+        view =
+            ElementView{child.GetName(), child.IsDeclaration(), &child, nullptr, child.GetAttributeCount()};
+        return true;
+    }
+    // Closes the innermost open element without reading its children.
+    void Skip() { open_.pop_back(); }
+    size_t Depth() const { return open_.size(); }
+
+  private:
+    struct Open
+    {
+        XmlNode node;
+        int next;
+    };
+    // Elements stay where they are while deeper ones open: views point at them.
+    std::deque<Open> open_;
+};
+
+// The elements of a text as the pull reader handed them out, kept until the whole text has been read: only
+// a text that the reader takes to its end is read from them, before anything reaches the world.
+class PulledElements
+{
+  public:
+    PulledElements() : next_(0), depth_(1) {}
+
+    // Pulls the whole text; false when the reader leaves it to the tree parser.
+    bool Pull(XmlPullReader& reader)
+    {
+        for (;;)
+        {
+            const XmlPullEvent event = reader.Next();
+            if (event == XML_PULL_DONE)
+            {
+                return true;
+            }
+            if (event == XML_PULL_STOPPED)
+            {
+                return false;
+            }
+            if (event == XML_PULL_END)
+            {
+                events_.push_back(ElementView{nullptr, false, nullptr, nullptr, -1});
+                continue;
+            }
+            events_.push_back(ElementView{reader.Name(), reader.IsDeclaration(), nullptr, reader.Attributes(),
+                                          reader.AttributeCount()});
+        }
+    }
+    const std::vector<ElementView>& Events() const { return events_; }
+
+    bool NextChild(ElementView& view)
+    {
+        // Past the last event every element still open ends.
+        if (next_ >= events_.size() || events_[next_].count < 0)
+        {
+            next_ += next_ < events_.size() ? 1 : 0;
+            --depth_;
+            return false;
+        }
+        view = events_[next_++];
+        ++depth_;
+        return true;
+    }
+    void Skip()
+    {
+        size_t open = 1;
+        while (open > 0 && next_ < events_.size())
+        {
+            open += events_[next_++].count < 0 ? static_cast<size_t>(-1) : 1;
+        }
+        --depth_;
+    }
+    size_t Depth() const { return depth_; }
+
+  private:
+    std::vector<ElementView> events_; // a count below 0 marks the end of an element
+    size_t next_;
+    size_t depth_; // open elements, the top counted
+};
+
+// The names of the "Variable" elements around an element, innermost first.
+struct VariableChain
+{
+    std::string name;
+    const VariableChain* outer;
+};
+
+// The kind variable each component attribute name stands for, looked up once per kind and name: a build
+// names the same few variables of a kind in every component. A kind's variables only grow (a "System"
+// element adds script variables), so a kind whose count changed is looked up afresh.
+class VariableNames
+{
+  public:
+    uint32_t Find(uint32_t kind_index, const ComponentType& kind, const char* name)
+    {
+        if (kind_index >= kinds_.size())
+        {
+            kinds_.resize(kind_index + 1);
+        }
+        Kind& entry = kinds_[kind_index];
+        const uint32_t count = kind.GetVariableCount();
+        if (entry.kind != &kind || entry.count != count)
+        {
+            entry.kind = &kind;
+            entry.count = count;
+            entry.names.clear();
+        }
+        for (const Named& named : entry.names)
+        {
+            if (SameName(named.name.c_str(), name))
+            {
+                return named.variable;
+            }
+        }
+        const uint32_t variable = kind.FindVariable(name);
+        entry.names.push_back(Named{name, variable});
+        return variable;
+    }
+
+  private:
+    struct Named
+    {
+        std::string name;
+        uint32_t variable;
+    };
+    struct Kind
+    {
+        const ComponentType* kind = nullptr;
+        uint32_t count = 0;
+        std::vector<Named> names;
+    };
+    std::vector<Kind> kinds_;
+};
 
 // An element is read with an entity (given by handle: handlers that run while flags are set may change the
 // entity table) or with a script kind.
@@ -25,24 +233,30 @@ struct Context
     World& world;
     EntityHandle entity;
     ComponentType* kind;
+    VariableNames& names;
+    const VariableChain* chain;
 
     Entity* GetEntity() const { return entity != 0 ? world.GetEntity(entity) : nullptr; }
+    Context With(EntityHandle other_entity, ComponentType* other_kind) const
+    {
+        return Context{world, other_entity, other_kind, names, nullptr};
+    }
 };
 
-void ReadChildren(const XmlNode& node, const Context& context);
+template <typename Elements> void ReadChildren(Elements& elements, const Context& context);
 
-// The values of several attributes of an element in one pass over its attributes, each as GetAttributeOr
-// gives it: the first attribute of that name without regard to case; an absent or bare one keeps the
-// default already in values. Entities and variables come by the ten thousand.
+// The values of several attributes of an element in one pass over its attributes, each as GetOr gives it:
+// the first attribute of that name without regard to case; an absent or bare one keeps the default already
+// in values. Entities and variables come by the ten thousand.
 template <size_t N>
-void ReadAttributes(const XmlNode& element, const char* const (&names)[N], const char* (&values)[N])
+void ReadAttributes(const ElementView& element, const char* const (&names)[N], const char* (&values)[N])
 {
     bool found[N] = {};
     size_t left = N;
-    const int count = element.GetAttributeCount();
+    const int count = element.count;
     for (int i = 0; i < count && left > 0; ++i)
     {
-        const XmlAttribute attribute = element.GetAttributeAt(i);
+        const XmlAttribute attribute = element.At(i);
         for (size_t k = 0; k < N; ++k)
         {
             if (!found[k] && xml_chars::NamesEqual(attribute.name, names[k]))
@@ -89,11 +303,11 @@ void SetValueFromText(World& world, Entity* entity, VariableCode code, uint32_t 
     }
 }
 
-ScriptCodeValue DecodeScript(World& world, const XmlNode& element)
+ScriptCodeValue DecodeScript(World& world, const ElementView& element)
 {
     ScriptCodeValue value;
     value.extra = 1;
-    const char* text = element.GetAttribute("bytecode");
+    const char* text = element.Get("bytecode");
     const int size = text != nullptr && text[0] != '\0' ? XmlBase64::DecodeSize(text) : 0;
     if (size > 0)
     {
@@ -128,7 +342,8 @@ uint32_t FindOrAddPack(CoreRender& core, const char* name)
     return index;
 }
 
-void ReadEntity(const XmlNode& element, const Context& context)
+template <typename Elements>
+void ReadEntity(Elements& elements, const ElementView& element, const Context& context)
 {
     Entity* parent = context.GetEntity();
     if (parent == nullptr)
@@ -164,27 +379,30 @@ void ReadEntity(const XmlNode& element, const Context& context)
                                entity->AddPack(index & 0xFF);
                            }
                        });
-    ReadChildren(element, Context{context.world, handle, nullptr});
+    ReadChildren(elements, context.With(handle, nullptr));
 }
 
-void ReadComponent(const XmlNode& element, const Context& context)
+template <typename Elements>
+void ReadComponent(Elements& elements, const ElementView& element, const Context& context)
 {
     Entity* entity = context.GetEntity();
-    const XmlAttribute first = element.GetAttributeAt(0);
+    const XmlAttribute first = element.At(0);
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
     const ComponentHandle component = entity != nullptr ? entity->AddComponent(kind_name) : COMPONENT_NONE;
-    ComponentType* kind = context.world.GetComponentType(component >> 16);
+    const uint32_t kind_index = component >> 16;
+    ComponentType* kind = context.world.GetComponentType(kind_index);
     if (component == COMPONENT_NONE || kind == nullptr)
     {
         return;
     }
-    for (int i = 1; i < element.GetAttributeCount(); ++i)
+    for (int i = 1; i < element.count; ++i)
     {
-        const XmlAttribute attribute = element.GetAttributeAt(i);
-        int status = 0;
-        const VariableCode code =
-            attribute.name ? context.world.MakeVariableCode(component, attribute.name, 0, nullptr, &status)
-                           : 0;
+        const XmlAttribute attribute = element.At(i);
+        // As MakeVariableCode by name would give it, with the name looked up once per kind.
+        const VariableCode code = attribute.name
+                                      ? context.world.MakeVariableCodeAt(
+                                            component, context.names.Find(kind_index, *kind, attribute.name))
+                                      : 0;
         const VariableDescriptor* variable = kind->GetVariable((code >> 15) & 31);
         entity = context.GetEntity();
         if (code != 0 && variable != nullptr && entity != nullptr)
@@ -192,18 +410,18 @@ void ReadComponent(const XmlNode& element, const Context& context)
             SetValueFromText(context.world, entity, code, variable->type_word, attribute.value, true);
         }
     }
-    ReadChildren(element, context);
+    ReadChildren(elements, context.With(context.entity, context.kind));
 }
 
-void ReadArray(const XmlNode& element, const Context& context)
+void ReadArray(const ElementView& element, const Context& context)
 {
     Entity* entity = context.GetEntity();
     if (entity == nullptr)
     {
         return;
     }
-    const char* name = element.GetAttributeOr("name", "Noname");
-    const long size_text = std::strtol(element.GetAttributeOr("size", "0"), nullptr, 10);
+    const char* name = element.GetOr("name", "Noname");
+    const long size_text = std::strtol(element.GetOr("size", "0"), nullptr, 10);
     // Indices of a code run to 32767.
     const uint32_t size = size_text > 0 ? static_cast<uint32_t>(size_text > 0x7FFF ? 0x7FFF : size_text) : 0;
     const VariableCode code = entity->FindVariableCode(name, 0);
@@ -228,35 +446,24 @@ void ReadArray(const XmlNode& element, const Context& context)
         if (element_code != 0)
         {
             const std::string key = "m" + std::to_string(i);
-            SetValueFromText(context.world, entity, element_code, 0, element.GetAttributeOr(key.c_str(), "0"),
-                             false);
+            SetValueFromText(context.world, entity, element_code, 0, element.GetOr(key.c_str(), "0"), false);
         }
     }
 }
 
 // The attribute list a "Variable" goes into: its enclosing "Variable" elements, found by name from the
 // outermost inwards.
-VariableCode VariableContainer(const XmlNode& element, Entity& entity)
+VariableCode VariableContainer(const VariableChain* chain, Entity& entity)
 {
-    std::vector<const char*> names;
-    for (XmlNode parent = element.GetParent(); !parent.IsEmpty(); parent = parent.GetParent())
+    if (chain == nullptr)
     {
-        const char* parent_name = parent.GetName();
-        if (parent_name == nullptr || std::strcmp(parent_name, "Variable") != 0)
-        {
-            break;
-        }
-        names.push_back(parent.GetAttributeOr("name", "Noname"));
+        return 0;
     }
-    VariableCode container = 0;
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-    {
-        container = entity.FindVariableCode(*it, container);
-    }
-    return container;
+    return entity.FindVariableCode(chain->name.c_str(), VariableContainer(chain->outer, entity));
 }
 
-void ReadEntityVariable(const XmlNode& element, const Context& context)
+template <typename Elements>
+void ReadEntityVariable(Elements& elements, const ElementView& element, const Context& context)
 {
     Entity* entity = context.GetEntity();
     static const char* const NAMES[] = {"type", "name", "value"};
@@ -268,11 +475,13 @@ void ReadEntityVariable(const XmlNode& element, const Context& context)
         return;
     }
     const char* name = values[1];
-    const VariableCode container = VariableContainer(element, *entity);
+    const VariableCode container = VariableContainer(context.chain, *entity);
     if (IsContainerType(type))
     {
         entity->AddAttribute(name, type, nullptr, container);
-        ReadChildren(element, context);
+        // The element's own name outlives its attributes, which the next element read replaces.
+        const VariableChain chain{name, context.chain};
+        ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain});
         return;
     }
     BuildValue value;
@@ -280,14 +489,14 @@ void ReadEntityVariable(const XmlNode& element, const Context& context)
     entity->AddAttribute(name, type, buffer.Get(), container);
 }
 
-void ReadKindVariable(const XmlNode& element, const Context& context)
+void ReadKindVariable(const ElementView& element, const Context& context)
 {
-    const uint32_t type = XmlVariableType(element.GetAttributeOr("type", "none"));
+    const uint32_t type = XmlVariableType(element.GetOr("type", "none"));
     if (type == VARIABLE_NONE || type == VARIABLE_STRUCT)
     {
         return;
     }
-    const char* name = element.GetAttributeOr("name", "Noname");
+    const char* name = element.GetOr("name", "Noname");
     if (IsArrayType(type))
     {
         context.kind->AddVariable(name, type, nullptr, name[0] == '@');
@@ -295,13 +504,13 @@ void ReadKindVariable(const XmlNode& element, const Context& context)
     }
     BuildValue value;
     const BuildValueBuffer buffer =
-        ValueOfText(context.world, element.GetAttributeOr("value", "0"), type, false, value);
+        ValueOfText(context.world, element.GetOr("value", "0"), type, false, value);
     context.kind->AddVariable(name, type, buffer.Get(), name[0] == '@');
 }
 
-void ReadScript(const XmlNode& element, const Context& context)
+void ReadScript(const ElementView& element, const Context& context)
 {
-    const char* name = element.GetAttributeOr("name", "Noname");
+    const char* name = element.GetOr("name", "Noname");
     ScriptCodeValue code = DecodeScript(context.world, element);
     if (Entity* entity = context.GetEntity())
     {
@@ -313,10 +522,10 @@ void ReadScript(const XmlNode& element, const Context& context)
     }
 }
 
-void ReadResource(const XmlNode& element, const Context& context)
+void ReadResource(const ElementView& element, const Context& context)
 {
-    const XmlResourceType type = XmlResourceTypeOf(element.GetAttributeOr("type", "none"));
-    const char* name = element.GetAttributeOr("name", "Noname");
+    const XmlResourceType type = XmlResourceTypeOf(element.GetOr("type", "none"));
+    const char* name = element.GetOr("name", "Noname");
     CoreRender& core = *context.world.GetCore();
     ResourceHandle resource = core.FindResourceById(HashName(name), type.pack_type);
     if (resource == 0)
@@ -327,7 +536,7 @@ void ReadResource(const XmlNode& element, const Context& context)
     {
         return;
     }
-    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+    ForEachXmlPackName(element.GetOr("packs", ""),
                        [&](const char* pack)
                        {
                            const uint32_t index = FindOrAddPack(core, pack);
@@ -338,10 +547,11 @@ void ReadResource(const XmlNode& element, const Context& context)
                        });
 }
 
-void ReadSystem(const XmlNode& element, const Context& context)
+template <typename Elements>
+void ReadSystem(Elements& elements, const ElementView& element, const Context& context)
 {
     World& world = context.world;
-    const char* name = element.GetAttributeOr("name", "Noname");
+    const char* name = element.GetOr("name", "Noname");
     ComponentType* kind = world.FindComponentType(name);
     if (kind == nullptr)
     {
@@ -357,24 +567,24 @@ void ReadSystem(const XmlNode& element, const Context& context)
                                                 {"event_message", EVENT_FLAG_MESSAGE}};
     for (const auto& bit : bits)
     {
-        kind->SetEventFlag(bit.second, XmlBoolean(element.GetAttributeOr(bit.first, "false")));
+        kind->SetEventFlag(bit.second, XmlBoolean(element.GetOr(bit.first, "false")));
     }
     kind->SetUpdateOrder(
-        static_cast<int32_t>(std::strtol(element.GetAttributeOr("system_priority", "30"), nullptr, 10)));
-    ReadChildren(element, Context{world, 0, kind});
+        static_cast<int32_t>(std::strtol(element.GetOr("system_priority", "30"), nullptr, 10)));
+    ReadChildren(elements, context.With(0, kind));
 }
 
-void ReadEntityPacks(const XmlNode& element, const Context& context)
+void ReadEntityPacks(const ElementView& element, const Context& context)
 {
     World& world = context.world;
-    Entity* entity = EntityAtPath(world, element.GetAttributeOr("path", "###_###"));
+    Entity* entity = EntityAtPath(world, element.GetOr("path", "###_###"));
     if (entity == nullptr)
     {
         return;
     }
     const EntityHandle handle = entity->GetHandle();
     CoreRender& core = *world.GetCore();
-    ForEachXmlPackName(element.GetAttributeOr("packs", ""),
+    ForEachXmlPackName(element.GetOr("packs", ""),
                        [&](const char* pack)
                        {
                            const uint32_t index = core.FindPack(pack);
@@ -439,7 +649,7 @@ BuildElement ElementOf(const char* name)
     };
     for (const Named& named : NAMES)
     {
-        if (named.name[0] == name[0] && std::strcmp(named.name, name) == 0)
+        if (SameName(named.name, name))
         {
             return named.element;
         }
@@ -447,9 +657,10 @@ BuildElement ElementOf(const char* name)
     return ELEMENT_UNKNOWN;
 }
 
-void ReadElement(const XmlNode& element, const Context& context)
+template <typename Elements>
+void ReadElement(Elements& elements, const ElementView& element, const Context& context)
 {
-    const char* name = element.GetName();
+    const char* name = element.name;
     if (name == nullptr)
     {
         return;
@@ -467,15 +678,15 @@ void ReadElement(const XmlNode& element, const Context& context)
             {
                 entity->SetFlag(FLAG_PRESENT_INHERITED, true);
             }
-            ReadChildren(element, Context{world, handle, nullptr});
+            ReadChildren(elements, context.With(handle, nullptr));
         }
         break;
     // These three read nothing without a current entity.
     case ELEMENT_ENTITY:
-        ReadEntity(element, context);
+        ReadEntity(elements, element, context);
         break;
     case ELEMENT_COMPONENT:
-        ReadComponent(element, context);
+        ReadComponent(elements, element, context);
         break;
     case ELEMENT_ARRAY:
         ReadArray(element, context);
@@ -483,7 +694,7 @@ void ReadElement(const XmlNode& element, const Context& context)
     case ELEMENT_VARIABLE:
         if (in_entity)
         {
-            ReadEntityVariable(element, context);
+            ReadEntityVariable(elements, element, context);
         }
         else if (context.kind != nullptr)
         {
@@ -497,14 +708,14 @@ void ReadElement(const XmlNode& element, const Context& context)
         ReadResource(element, context);
         break;
     case ELEMENT_SYSTEM:
-        ReadSystem(element, context);
+        ReadSystem(elements, element, context);
         break;
     case ELEMENT_PACK:
     {
-        const uint32_t index = FindOrAddPack(*world.GetCore(), element.GetAttributeOr("name", "Noname"));
+        const uint32_t index = FindOrAddPack(*world.GetCore(), element.GetOr("name", "Noname"));
         if (Pack* pack = world.GetCore()->GetPack(index))
         {
-            pack->from_file = XmlBoolean(element.GetAttributeOr("use_pack", "false")) ? 1 : 0;
+            pack->from_file = XmlBoolean(element.GetOr("use_pack", "false")) ? 1 : 0;
         }
         break;
     }
@@ -512,34 +723,96 @@ void ReadElement(const XmlNode& element, const Context& context)
         ReadEntityPacks(element, context);
         break;
     case ELEMENT_ENTITY_COMPONENTS:
-        if (Entity* entity = EntityAtPath(world, element.GetAttributeOr("path", "###_###")))
+        if (Entity* entity = EntityAtPath(world, element.GetOr("path", "###_###")))
         {
-            ReadChildren(element, Context{world, entity->GetHandle(), nullptr});
+            ReadChildren(elements, context.With(entity->GetHandle(), nullptr));
         }
         break;
     case ELEMENT_TEXTS_FILE:
-        world.SetTextsFile(element.GetAttributeOr("filename", ""));
+        world.SetTextsFile(element.GetOr("filename", ""));
         break;
     case ELEMENT_DATA_DIRECTORY:
-        world.SetGameFolder(element.GetAttributeOr("directory", ""));
+        world.SetGameFolder(element.GetOr("directory", ""));
         break;
     case ELEMENT_DUBBING_DIRECTORY:
-        world.SetDubbingFolder(element.GetAttributeOr("directory", ""));
+        world.SetDubbingFolder(element.GetOr("directory", ""));
         break;
     case ELEMENT_IGNORE_PACK_FILES:
-        world.GetCore()->SetIgnorePackFiles(XmlBoolean(element.GetAttributeOr("value", "false")));
+        world.GetCore()->SetIgnorePackFiles(XmlBoolean(element.GetOr("value", "false")));
         break;
     case ELEMENT_UNKNOWN:
         break;
     }
 }
 
-void ReadChildren(const XmlNode& node, const Context& context)
+template <typename Elements> void ReadChildren(Elements& elements, const Context& context)
 {
-    for (int i = 0; i < node.GetChildCount(); ++i)
+    ElementView element;
+    while (elements.NextChild(element))
     {
-        ReadElement(node.GetChildNode(i), context);
+        const size_t depth = elements.Depth();
+        ReadElement(elements, element, context);
+        // An element whose handler read no children is passed over whole.
+        if (elements.Depth() == depth)
+        {
+            elements.Skip();
+        }
     }
+}
+
+// Reads the elements of a text that the pull reader takes whole, as the tree of the same text would be read:
+// the top elements in turn, or the elements inside a leading declaration. False when the text must be read
+// from the tree (its result then decides), true when it was read here; *any_element tells whether the text
+// holds an element at all.
+bool PullBuild(const char* text, const Context& context, bool* any_element)
+{
+    XmlPullReader reader(text, XmlPullReader::KEEP_ALL);
+    PulledElements elements;
+    if (!elements.Pull(reader))
+    {
+        return false;
+    }
+    // Declarations anywhere but alone first at the top bring in the tree's rules for the document node.
+    size_t depth = 0;
+    size_t top_elements = 0;
+    bool leading_declaration = false;
+    for (const ElementView& event : elements.Events())
+    {
+        if (event.count < 0)
+        {
+            --depth;
+            continue;
+        }
+        const bool top = depth == 0;
+        ++depth;
+        top_elements += top ? 1 : 0;
+        if (top && top_elements == 1)
+        {
+            leading_declaration = event.declaration;
+        }
+        else if (event.declaration || (top && leading_declaration))
+        {
+            return false;
+        }
+    }
+    *any_element = top_elements > 0;
+    ElementView element;
+    while (elements.NextChild(element))
+    {
+        const size_t open = elements.Depth();
+        if (element.declaration)
+        {
+            // The leading declaration holds the rest of the document: its children are the build.
+            ReadChildren(elements, context);
+            continue;
+        }
+        ReadElement(elements, element, context);
+        if (elements.Depth() == open)
+        {
+            elements.Skip();
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -551,7 +824,29 @@ bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
         return false;
     }
     World& world = entity != nullptr ? entity->GetWorld() : kind->GetWorld();
-    ReadChildren(node, Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind});
+    // A "Variable" element's children go into the attribute lists its enclosing "Variable" elements name,
+    // node and its own enclosing ones too.
+    std::deque<VariableChain> chains;
+    const VariableChain* chain = nullptr;
+    std::vector<XmlNode> variables;
+    for (XmlNode parent = node; !parent.IsEmpty(); parent = parent.GetParent())
+    {
+        const char* parent_name = parent.GetName();
+        if (parent_name == nullptr || std::strcmp(parent_name, "Variable") != 0)
+        {
+            break;
+        }
+        variables.push_back(parent);
+    }
+    for (auto it = variables.rbegin(); it != variables.rend(); ++it)
+    {
+        chains.push_back(VariableChain{it->GetAttributeOr("name", "Noname"), chain});
+        chain = &chains.back();
+    }
+    VariableNames names;
+    TreeElements elements(node);
+    ReadChildren(elements,
+                 Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind, names, chain});
     return true;
 }
 
@@ -563,6 +858,13 @@ bool ReadXmlBuild(const char* text, Entity* root)
     }
     World& world = root->GetWorld();
     world.SetLoading(true);
+    VariableNames names;
+    const Context context{world, root->GetHandle(), nullptr, names, nullptr};
+    bool any_element = false;
+    if (text != nullptr && PullBuild(text, context, &any_element))
+    {
+        return any_element;
+    }
     XmlResults results = {};
     const XmlNode document = XmlNode::ParseString(text, nullptr, &results);
     // A parse error gives no tree, and a text without any tag is no build either. A document cut short is
@@ -575,7 +877,10 @@ bool ReadXmlBuild(const char* text, Entity* root)
     {
         // The parser hands back a lone document element in place of the document: that element is read
         // itself, so a build that is one "Entity" still builds it under the root.
-        ReadElement(document, Context{world, root->GetHandle(), nullptr});
+        TreeElements elements(document);
+        const ElementView element{document.GetName(), false, &document, nullptr,
+                                  document.GetAttributeCount()};
+        ReadElement(elements, element, context);
         return true;
     }
     XmlNode body = document;

@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the XML reader, walks the tree with every look-up, writes it back in both forms
-// and reads that again; keeps a subtree alive past its document to exercise detached records.
+// and reads that again; keeps a subtree alive past its document to exercise detached records. The pull
+// reader reads the same bytes: where it reads to the end, it must hand out exactly the tree's elements.
 
 #include "common/xml/xml_node.h"
+#include "common/xml/xml_pull_reader.h"
 #include "common/xml/xml_writer.h"
 #include "tests/fuzz/exact_input.h"
 
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +76,62 @@ void WriteAndReread(const XmlNode& node, bool formatted)
     XmlFree(text);
 }
 
+void Describe(std::string& out, const char* name, bool declaration, const XmlAttribute* attributes, int count)
+{
+    out += declaration ? '?' : '<';
+    out += name != nullptr ? name : "";
+    for (int i = 0; i < count; ++i)
+    {
+        Check(attributes[i].name != nullptr && attributes[i].value != nullptr);
+        out.append(1, '\0').append(attributes[i].name).append(1, '=').append(attributes[i].value);
+    }
+    out.append(1, '\n');
+}
+
+void TreeEvents(const XmlNode& node, std::string& out)
+{
+    std::vector<XmlAttribute> attributes;
+    for (int i = 0; i < node.GetAttributeCount(); ++i)
+        attributes.push_back(node.GetAttributeAt(i));
+    Describe(out, node.GetName(), node.IsDeclaration(), attributes.data(),
+             static_cast<int>(attributes.size()));
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        TreeEvents(node.GetChildNode(i), out);
+    out += "/\n";
+}
+
+void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResults& results)
+{
+    XmlPullReader reader(text);
+    std::string pulled;
+    XmlPullEvent event;
+    while ((event = reader.Next()) == XML_PULL_ELEMENT || event == XML_PULL_END)
+    {
+        if (event == XML_PULL_END)
+            pulled += "/\n";
+        else
+            Describe(pulled, reader.Name(), reader.IsDeclaration(), reader.Attributes(),
+                     reader.AttributeCount());
+    }
+    XmlPullReader check(text, XmlPullReader::KEEP_CHECK_ONLY);
+    XmlPullEvent checked;
+    while ((checked = check.Next()) == XML_PULL_ELEMENT || checked == XML_PULL_END)
+    {
+    }
+    Check(checked == event);
+    if (event != XML_PULL_DONE)
+        return;
+    Check(results.error == XML_NO_ERROR || results.error == XML_WARNING_UNMATCHED_END_TAG ||
+          results.error == XML_WARNING_NO_XML_TAG);
+    std::string tree;
+    if (root.GetName() != nullptr)
+        TreeEvents(root, tree);
+    else
+        for (int i = 0; i < root.GetChildCount(); ++i)
+            TreeEvents(root.GetChildNode(i), tree);
+    Check(pulled == tree);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(results.error == XML_NO_ERROR || results.error == XML_ERROR_FIRST_TAG_NOT_FOUND ||
           (results.line >= 1 && results.column >= 1));
     Check(root.GetParent().IsEmpty());
+    CompareWithPullReader(text.data(), root, results);
     Walk(root, 0);
     WriteAndReread(root, true);
     WriteAndReread(root, false);

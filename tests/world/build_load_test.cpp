@@ -1,3 +1,4 @@
+#include "common/xml/xml_pull_reader.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 #include "engine/world/build_reader.h"
@@ -177,6 +178,51 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
 
 // A binary build cut inside a record gives the world of the records before it: the cut record is not
 // applied, and one that ends exactly at the end of the data is.
+// How far the pull reader reads a text: to its end, or up to a shape it leaves to the tree parser.
+XmlPullEvent PullToEnd(const std::string& text)
+{
+    XmlPullReader reader(text.c_str());
+    XmlPullEvent event;
+    while ((event = reader.Next()) == XML_PULL_ELEMENT || event == XML_PULL_END)
+    {
+    }
+    return event;
+}
+
+// Builds that the pull reader reads whole load as their tree does: an "&" in a text at the end leaves the
+// same build to the tree parser, and changes nothing that is read.
+TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
+{
+    const std::string mixed = MIXED_BUILD;
+    const std::string without_declaration = mixed.substr(mixed.find("<Root>"));
+    struct Build
+    {
+        std::string text;
+        const char* shown; // in the dump, so that equality means something
+    };
+    const Build builds[] = {
+        {mixed, "entity 'Scene.Hero'"},
+        {without_declaration, "entity 'Menu'"},
+        // Cut short between tags: what was read stays.
+        {mixed.substr(0, mixed.find("<Component name=\"Camera\"")), "entity 'Scene.Camera'"},
+        {"<!-- one entity --><Entity name=\"Lone\" packs=\"Scene\"><Variable name=\"n\" type=\"integer\" "
+         "value=\"3\"/><![CDATA[x]]></Entity>",
+         "entity 'Lone'"},
+        {"<Entity name=\"First\"/><Entity name=\"Second\" show=\"false\"/>", "entity 'Second'"},
+    };
+    Write("DataPC/Texts.csv", TEXTS_TABLE);
+    for (const Build& build : builds)
+    {
+        ASSERT_EQ(PullToEnd(build.text), XML_PULL_DONE) << build.text;
+        ASSERT_EQ(PullToEnd(build.text + "&amp;"), XML_PULL_STOPPED) << build.text;
+        Write("Streamed.eb5", build.text);
+        Write("Tree.eb5", build.text + "&amp;");
+        const std::string streamed = LoadAndDump("Streamed.eb5");
+        EXPECT_EQ(streamed, LoadAndDump("Tree.eb5")) << build.text;
+        EXPECT_NE(streamed.find(build.shown), std::string::npos) << streamed;
+    }
+}
+
 TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecord)
 {
     XmlBuildConversion conversion;

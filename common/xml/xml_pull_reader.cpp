@@ -1,0 +1,244 @@
+#include "common/xml/xml_pull_reader.h"
+
+#include "common/xml/xml_scan.h"
+
+#include <cstring>
+
+using namespace xml_scan;
+
+namespace
+{
+
+// The clear sections read here; the others (DOCTYPE with its subset rule, <PRE>, <Script>) go to the tree.
+bool StreamedClear(int clear)
+{
+    return std::strcmp(kClearTags[clear].open, "<![CDATA[") == 0 ||
+           std::strcmp(kClearTags[clear].open, "<!--") == 0;
+}
+
+// The clear section opening at p ("<" and one of "!", "P", "S"), or -1.
+int ClearAt(const char* p)
+{
+    for (int i = 0; i < kClearTagCount; ++i)
+    {
+        const ClearTag& tag = kClearTags[i];
+        if (tag.open[1] == p[1] && StartsWith(p + 2, tag.open + 2, tag.openLength - 2))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
+    : cur_(nullptr), end_(nullptr), keeping_(keeping), pendingEnd_(false), stopped_(false),
+      error_(XML_NO_ERROR), name_(nullptr), declaration_(false), attributes_(nullptr), attributeCount_(0)
+{
+    // A copy of the text, so that names and values can end where they stand: the byte after each is
+    // behind the scan once it is read, and becomes its NUL.
+    const char* source = text != nullptr ? text : "";
+    const size_t length = std::strlen(source);
+    copy_.reset(new char[length + 1]);
+    std::memcpy(copy_.get(), source, length + 1);
+    cur_ = copy_.get();
+    end_ = cur_ + length;
+}
+
+XmlPullEvent XmlPullReader::Stop(XmlError error)
+{
+    stopped_ = true;
+    error_ = error;
+    name_ = nullptr;
+    attributes_ = nullptr;
+    attributeCount_ = 0;
+    return XML_PULL_STOPPED;
+}
+
+XmlPullEvent XmlPullReader::Next()
+{
+    if (stopped_)
+        return XML_PULL_STOPPED;
+    if (pendingEnd_)
+    {
+        pendingEnd_ = false;
+        open_.pop_back();
+        return XML_PULL_END;
+    }
+    for (;;)
+    {
+        const char* p = cur_;
+        while (IsSpace(*p))
+            ++p;
+        if (!(ClassOf(*p) & CLASS_OUTSIDE_STOP))
+        {
+            // Text is of no interest here, but the tree parser decodes it: one with an "&" may fail there.
+            bool ampersand = false;
+            p = ScanToTag(p, end_, &ampersand);
+            if (ampersand)
+                return Stop(XML_NO_ERROR);
+        }
+        cur_ = Mutable(p);
+        if (*p == '\0')
+        {
+            if (open_.empty())
+                return XML_PULL_DONE;
+            open_.pop_back();
+            return XML_PULL_END;
+        }
+        const char first = p[1];
+        if (first == '!' || first == 'P' || first == 'S')
+        {
+            const int clear = ClearAt(p);
+            if (clear >= 0)
+            {
+                if (!StreamedClear(clear))
+                    return Stop(XML_NO_ERROR);
+                const ClearTag& tag = kClearTags[clear];
+                const char* close = std::strstr(p + tag.openLength, tag.close);
+                if (close == nullptr)
+                    return Stop(XML_ERROR_UNMATCHED_CLEAR_TAG_END);
+                cur_ = Mutable(close + std::strlen(tag.close));
+                continue;
+            }
+        }
+        if (first == '/')
+        {
+            // Only the end tag written as its start tag's name and directly closed: any other is matched by
+            // the tree parser's rules, which may close several elements or end the document.
+            const char* t = p + 2;
+            if (open_.empty() || !open_.back().plainEnd)
+                return Stop(XML_NO_ERROR);
+            const Open& top = open_.back();
+            if (static_cast<size_t>(end_ - t) <= top.length || t[top.length] != '>' ||
+                std::memcmp(t, top.name, top.length) != 0)
+                return Stop(XML_NO_ERROR);
+            cur_ = Mutable(t + top.length + 1);
+            open_.pop_back();
+            return XML_PULL_END;
+        }
+        if (first == '?')
+        {
+            const char* name = p + 2;
+            while (IsSpace(*name))
+                ++name;
+            if (ClassOf(*name) & (CLASS_TEXT_STOP | CLASS_QUOTE_STOP | CLASS_LEAD))
+                return Stop(XML_NO_ERROR);
+            return StartElement(Mutable(name), true);
+        }
+        if (ClassOf(first) & (CLASS_TEXT_STOP | CLASS_QUOTE_STOP | CLASS_LEAD))
+            return Stop(XML_NO_ERROR);
+        return StartElement(Mutable(p + 1), false);
+    }
+}
+
+inline bool XmlPullReader::KeepAttribute(char* name, size_t nameLength, char* value, char* close,
+                                         bool ampersand)
+{
+    const size_t valueLength = static_cast<size_t>(close - value);
+    if (keeping_ == KEEP_CHECK_ONLY)
+    {
+        if (!ampersand)
+            return true;
+        return DecodeRange(value, close, end_, strings_.Reserve(valueLength + kDecodeSlack)) != SIZE_MAX;
+    }
+    char* decoded = value;
+    if (ampersand)
+    {
+        // Decoded apart: the decoding copies whole blocks, which must not overlap what they are read from.
+        decoded = strings_.Reserve(valueLength + 1 + kDecodeSlack);
+        const size_t count = DecodeRange(value, close, end_, decoded);
+        if (count == SIZE_MAX)
+            return false;
+        decoded[count] = '\0';
+        strings_.Settle(count + 1);
+    }
+    else
+        *close = '\0';
+    name[nameLength] = '\0'; // the "="
+    reading_.push_back(XmlAttribute{name, decoded});
+    return true;
+}
+
+XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
+{
+    // As deep as the tree parser goes, and no deeper.
+    if (open_.size() >= static_cast<size_t>(XML_MAX_DEPTH))
+        return Stop(XML_ERROR_UNEXPECTED_TOKEN);
+    const char* next = nullptr;
+    char* const nameEnd = Mutable(ScanTextToken(name, &next));
+    const size_t length = static_cast<size_t>(nameEnd - name);
+    char* a = Mutable(next);
+    reading_.clear();
+    char* kept = nullptr;
+    if (keeping_ != KEEP_CHECK_ONLY)
+    {
+        if (keeping_ == KEEP_CURRENT)
+        {
+            strings_.Rewind();
+            lists_.Rewind();
+        }
+        if (next > nameEnd)
+        {
+            // The white space after the name is behind the scan.
+            kept = name;
+            *nameEnd = '\0';
+        }
+        else
+        {
+            kept = strings_.Reserve(length + 1);
+            XmlCopyBytes(kept, strings_.Room(), name, TextRoom(name), length);
+            kept[length] = '\0';
+            strings_.Settle(length + 1);
+        }
+    }
+    bool shortClosed = false;
+    for (bool tagOpen = true; tagOpen;)
+    {
+        const PlainTagStep step = NextPlainTagStep(a, end_);
+        switch (step.kind)
+        {
+        case PlainTagStep::CLOSE:
+            cur_ = Mutable(step.at + 1);
+            tagOpen = false;
+            break;
+        case PlainTagStep::SHORT_CLOSE:
+            cur_ = Mutable(step.at + 2);
+            shortClosed = true;
+            tagOpen = false;
+            break;
+        case PlainTagStep::OTHER:
+            // "?>" ends the tag of a declaration; the declaration itself stays open.
+            if (!declaration || step.at[0] != '?' || step.at[1] != '>')
+                return Stop(XML_NO_ERROR);
+            cur_ = Mutable(step.at + 2);
+            tagOpen = false;
+            break;
+        case PlainTagStep::ATTRIBUTE:
+        {
+            // The step's places lie in the copy the reader owns.
+            char* const close = Mutable(step.close);
+            if (!KeepAttribute(Mutable(step.at), static_cast<size_t>(step.nameEnd - step.at),
+                               Mutable(step.nameEnd + 2), close, step.ampersand))
+                return Stop(XML_ERROR_UNKNOWN_CHARACTER_ENTITY);
+            a = close + 1;
+            break;
+        }
+        }
+    }
+    const bool plainEnd = name[0] != '"' && name[0] != '\'' && name[length - 1] != '/';
+    open_.push_back(Open{name, length, plainEnd});
+    pendingEnd_ = shortClosed;
+    declaration_ = declaration;
+    name_ = kept;
+    attributeCount_ = static_cast<int>(reading_.size());
+    attributes_ = nullptr;
+    if (attributeCount_ > 0)
+    {
+        XmlAttribute* list = lists_.Reserve(reading_.size());
+        for (size_t i = 0; i < reading_.size(); ++i)
+            list[i] = reading_[i];
+        lists_.Settle(reading_.size());
+        attributes_ = list;
+    }
+    return XML_PULL_ELEMENT;
+}

@@ -1,0 +1,251 @@
+#include "common/xml/xml_node.h"
+#include "common/xml/xml_pull_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+std::string Describe(const char* name, bool declaration, const XmlAttribute* attributes, int count)
+{
+    std::string line = std::string(declaration ? "?" : "<") + (name != nullptr ? name : "(null)");
+    for (int i = 0; i < count; ++i)
+    {
+        line += std::string(" ") + attributes[i].name + "=" +
+                (attributes[i].value ? attributes[i].value : "(bare)");
+    }
+    return line;
+}
+
+void TreeEvents(const XmlNode& node, std::vector<std::string>& events)
+{
+    std::vector<XmlAttribute> attributes;
+    for (int i = 0; i < node.GetAttributeCount(); ++i)
+    {
+        attributes.push_back(node.GetAttributeAt(i));
+    }
+    events.push_back(Describe(node.GetName(), node.IsDeclaration(), attributes.data(),
+                              static_cast<int>(attributes.size())));
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
+        TreeEvents(node.GetChildNode(i), events);
+    }
+    events.push_back("/");
+}
+
+// The elements of the tree parser's result in document order, each followed by its end.
+std::vector<std::string> TreeOf(const char* text, XmlError* error)
+{
+    XmlResults results{};
+    const XmlNode root = XmlNode::ParseString(text, nullptr, &results);
+    *error = results.error;
+    std::vector<std::string> events;
+    if (root.GetName() != nullptr)
+    {
+        TreeEvents(root, events);
+    }
+    else
+    {
+        for (int i = 0; i < root.GetChildCount(); ++i)
+        {
+            TreeEvents(root.GetChildNode(i), events);
+        }
+    }
+    return events;
+}
+
+struct Pulled
+{
+    std::vector<std::string> events;
+    XmlPullEvent last;
+    XmlError error;
+};
+
+Pulled Pull(const char* text, XmlPullReader::Keeping keeping = XmlPullReader::KEEP_CURRENT)
+{
+    XmlPullReader reader(text, keeping);
+    Pulled pulled{{}, XML_PULL_DONE, XML_NO_ERROR};
+    for (;;)
+    {
+        const XmlPullEvent event = reader.Next();
+        if (event == XML_PULL_ELEMENT)
+        {
+            pulled.events.push_back(Describe(reader.Name(), reader.IsDeclaration(), reader.Attributes(),
+                                             reader.AttributeCount()));
+        }
+        else if (event == XML_PULL_END)
+        {
+            pulled.events.push_back("/");
+        }
+        else
+        {
+            pulled.last = event;
+            pulled.error = reader.Error();
+            return pulled;
+        }
+    }
+}
+
+// Texts the pull reader reads to their end: it hands out exactly the tree's elements.
+const char* const kStreamed[] = {
+    "<a><b x=\"1\" y='2'/><c>text</c></a>",
+    "<?xml version=\"1.0\"?>\n<Root><Entity name=\"e\"/></Root>\n",
+    "<?xml?><a/>",
+    "<A x=\"&amp;&lt;&GT;&quot;&apos;&#65;&#x42;&#x142;\"></A>",
+    "<a v=\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC &amp; a long value past sixteen bytes\"/>",
+    "<a v='say \"hi\"' w=\"it's\"/>",
+    "<a><!-- <b/> --><![CDATA[<c/>]]><d/></a>",
+    "  lead <a> some text </a> trail  ",
+    "<a/><b/><c/>",
+    "<Pack name=\"P\"/><Script name=\"s\" bytecode=\"AQID\"/><System name=\"S\"/><!x/>",
+    "<a><b><c x=\"1\">", // cut short between tags: every open element ends
+    "<a>\n\t<b/>\n\t<b/>\n</a>",
+    "",
+    "just text",
+};
+
+TEST(XmlPullReader, StreamedTextsGiveTheTreesElementsInOrder)
+{
+    for (const char* text : kStreamed)
+    {
+        XmlError error = XML_NO_ERROR;
+        const std::vector<std::string> tree = TreeOf(text, &error);
+        for (XmlPullReader::Keeping keeping : {XmlPullReader::KEEP_CURRENT, XmlPullReader::KEEP_ALL})
+        {
+            const Pulled pulled = Pull(text, keeping);
+            EXPECT_EQ(pulled.last, XML_PULL_DONE) << text;
+            EXPECT_EQ(pulled.events, tree) << text;
+        }
+        EXPECT_TRUE(error == XML_NO_ERROR || error == XML_WARNING_UNMATCHED_END_TAG ||
+                    error == XML_WARNING_NO_XML_TAG)
+            << text;
+        EXPECT_EQ(Pull(text, XmlPullReader::KEEP_CHECK_ONLY).last, XML_PULL_DONE) << text;
+    }
+}
+
+TEST(XmlPullReader, KeptElementsStayValidUntilTheReaderEnds)
+{
+    // Enough elements to fill several blocks of storage.
+    std::string text = "<r>";
+    for (int i = 0; i < 2000; ++i)
+    {
+        text += "<e n=\"" + std::to_string(i) + "\" v=\"&amp;" +
+                std::string(static_cast<size_t>(i % 40), 'x') + "\"/>";
+    }
+    text += "</r>";
+    XmlPullReader reader(text.c_str(), XmlPullReader::KEEP_ALL);
+    std::vector<const XmlAttribute*> kept;
+    while (reader.Next() != XML_PULL_DONE)
+    {
+        // Only an element's start leaves two elements open.
+        if (reader.Depth() == 2)
+        {
+            kept.push_back(reader.Attributes());
+        }
+    }
+    ASSERT_EQ(kept.size(), 2000u);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        EXPECT_EQ(std::string(kept[i][0].value), std::to_string(i));
+        EXPECT_EQ(std::string(kept[i][1].value), "&" + std::string(i % 40, 'x'));
+    }
+}
+
+struct StopCase
+{
+    XmlError error; // the reader's own report; XML_NO_ERROR for a shape left to the tree parser
+    const char* label;
+    const char* text;
+};
+
+// Texts the pull reader leaves to the tree parser, after handing out what comes before.
+const StopCase kStops[] = {
+    // Attributes and end tags that the token rules read.
+    {XML_NO_ERROR, "bare attribute", "<a x/>"},
+    {XML_NO_ERROR, "unquoted value", "<a x=1/>"},
+    {XML_NO_ERROR, "blank around equals", "<a x = \"1\"/>"},
+    // An end tag only counts written exactly as its start tag's name.
+    {XML_NO_ERROR, "end tag of another element", "<a><b></a>"},
+    {XML_NO_ERROR, "end tag with a blank", "<a></a >"},
+    {XML_NO_ERROR, "end tag in another case", "<a></A>"},
+    {XML_NO_ERROR, "stray end tag", "<a/></x>"},
+    // Sections and texts that the tree parser reads by rules of their own.
+    {XML_NO_ERROR, "doctype", "<!DOCTYPE a><a/>"},
+    {XML_NO_ERROR, "pre section", "<a><PRE>x</PRE></a>"},
+    {XML_NO_ERROR, "script section", "<a><Script>x</Script></a>"},
+    {XML_NO_ERROR, "entity in text", "<a>&amp;</a>"},
+    // Malformed or cut tags.
+    {XML_NO_ERROR, "no start tag name", "<a><></a>"},
+    {XML_NO_ERROR, "cut inside a tag", "<a><b x=\"1"},
+    {XML_NO_ERROR, "cut after a name", "<a><b"},
+    {XML_NO_ERROR, "question mark in an element", "<a x=\"1\"?>"},
+    // Errors the reader finds itself.
+    {XML_ERROR_UNKNOWN_CHARACTER_ENTITY, "unknown entity", "<a x=\"&bogus;\"/>"},
+    {XML_ERROR_UNKNOWN_CHARACTER_ENTITY, "reference without end", "<a x=\"&#12\"/>"},
+    {XML_ERROR_UNMATCHED_CLEAR_TAG_END, "comment without end", "<a><!-- x"},
+};
+
+TEST(XmlPullReader, ShapesOfTheForgivingRulesAreLeftToTheTree)
+{
+    for (const StopCase& stop : kStops)
+    {
+        const Pulled pulled = Pull(stop.text);
+        EXPECT_EQ(pulled.last, XML_PULL_STOPPED) << stop.label;
+        EXPECT_EQ(pulled.error, stop.error) << stop.label;
+        // What was handed out before the stop is the start of the tree's elements.
+        XmlError error = XML_NO_ERROR;
+        const std::vector<std::string> tree = TreeOf(stop.text, &error);
+        std::vector<std::string> starts;
+        for (const std::string& event : pulled.events)
+        {
+            if (event != "/")
+            {
+                starts.push_back(event);
+            }
+        }
+        std::vector<std::string> tree_starts;
+        for (const std::string& event : tree)
+        {
+            if (event != "/" && tree_starts.size() < starts.size())
+            {
+                tree_starts.push_back(event);
+            }
+        }
+        if (error == XML_NO_ERROR || error == XML_WARNING_UNMATCHED_END_TAG)
+        {
+            EXPECT_EQ(starts, tree_starts) << stop.label;
+        }
+        EXPECT_EQ(Pull(stop.text, XmlPullReader::KEEP_CHECK_ONLY).last, XML_PULL_STOPPED) << stop.label;
+    }
+}
+
+TEST(XmlPullReader, NestingStopsOneLevelPastTheTreesLimit)
+{
+    for (const int depth : {XML_MAX_DEPTH, XML_MAX_DEPTH + 1})
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+        {
+            text += "<e>";
+        }
+        XmlError error = XML_NO_ERROR;
+        TreeOf(text.c_str(), &error);
+        const Pulled pulled = Pull(text.c_str());
+        if (depth <= XML_MAX_DEPTH)
+        {
+            EXPECT_EQ(pulled.last, XML_PULL_DONE);
+            EXPECT_EQ(error, XML_WARNING_UNMATCHED_END_TAG);
+        }
+        else
+        {
+            EXPECT_EQ(pulled.last, XML_PULL_STOPPED);
+            EXPECT_EQ(pulled.error, XML_ERROR_UNEXPECTED_TOKEN);
+            EXPECT_EQ(error, XML_ERROR_UNEXPECTED_TOKEN);
+        }
+    }
+}
+
+} // namespace
