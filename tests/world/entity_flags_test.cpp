@@ -162,7 +162,9 @@ TEST_F(EntityFlags, AnEntityMadeWhileLoadingStartsWithTheFlagsOfOneMadeOutside)
             world_->SetBuildReading(false);
             for (int byte = 0; byte < 3; ++byte)
             {
-                EXPECT_EQ(loading->RecordData()[byte], outside->RecordData()[byte])
+                // Flag 7 tells only that the grandchild made a child list.
+                const uint8_t mask = byte == 0 ? 0x7F : 0xFF;
+                EXPECT_EQ(loading->RecordData()[byte] & mask, outside->RecordData()[byte])
                     << "flag " << with.flag << ", byte " << byte << ", build reading " << build_reading;
                 EXPECT_EQ(grandchild->RecordData()[byte], outside->RecordData()[byte]) << with.flag;
             }
