@@ -36,6 +36,14 @@ uint32_t InstanceIndex(ComponentHandle handle)
     return handle & 0xFFFF;
 }
 
+// The bytes of a value that is stored as it is given (integers, words, floats and vectors); 0 for the
+// others, which a boolean's normalising, a pool id or an array element stand between.
+uint32_t PlainValueSize(uint32_t type)
+{
+    static const uint8_t SIZES[VARIABLE_TYPE_MASK + 1] = {0, 4, 0, 4, 8, 12, 16, 0, 0, 0, 0, 4};
+    return SIZES[type & VARIABLE_TYPE_MASK];
+}
+
 } // namespace
 
 ComponentType::ComponentType(World& world)
@@ -53,7 +61,10 @@ ComponentType::ComponentType(World& world, const char* name, uint32_t kind_code)
 void ComponentType::SetName(const char* name)
 {
     name_.Assign(name);
-    name_key_ = NameKey(name_.CStr());
+    size_t length = 0;
+    name_key_ = NameKey(name_.CStr(), &length);
+    name_length_ = static_cast<uint32_t>(length);
+    world_.MarkKindNamesChanged();
 }
 
 ComponentType::~ComponentType()
@@ -121,7 +132,9 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
     }
     VariableDescriptor variable;
     variable.name.Assign(name);
-    variable.name_key = NameKey(variable.name.CStr());
+    size_t name_length = 0;
+    variable.name_key = NameKey(variable.name.CStr(), &name_length);
+    variable.name_length = static_cast<uint32_t>(name_length);
     variable.type_word = type_word;
     variable.default_value.assign(IsArrayType(type) ? 16 : VariableSizeTable[type], 0);
     variable.offset = static_cast<uint16_t>(stride_);
@@ -132,6 +145,7 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
     }
     const uint32_t old_stride = stride_;
     variables_.push_back(std::move(variable));
+    IndexVariable(static_cast<uint32_t>(variables_.size() - 1));
     new_instance_stale_ = true;
     stride_ += size;
     if (instance_count_ > 0 && size > 0)
@@ -159,20 +173,55 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
 
 uint32_t ComponentType::FindVariable(const char* name) const
 {
-    const uint32_t key = NameKey(name);
-    for (size_t i = 0; i < variables_.size(); ++i)
+    // A build names a component's variables in the kind's order: the one after the last found (after the
+    // last, the first) is tried first, when it is the first of its name (the one a scan finds).
+    if (name != nullptr && !variables_.empty())
     {
-        if (variables_[i].name_key == key && variables_[i].name == name)
+        const uint32_t predicted = next_variable_ < variables_.size() ? next_variable_ : 0;
+        const VariableDescriptor& next = variables_[predicted];
+        if (next.first_of_name && std::strcmp(next.name.CStr(), name) == 0)
         {
-            return static_cast<uint32_t>(i);
+            next_variable_ = predicted + 1;
+            return predicted;
         }
     }
-    return VARIABLE_INDEX_NONE;
+    size_t length = 0;
+    const uint32_t key = NameKey(name, &length);
+    for (uint32_t probe = key % VARIABLE_INDEX_SLOTS;; probe = (probe + 1) % VARIABLE_INDEX_SLOTS)
+    {
+        const uint32_t entry = variable_index_[probe];
+        if (entry == 0)
+        {
+            return VARIABLE_INDEX_NONE;
+        }
+        const VariableDescriptor& variable = variables_[entry - 1];
+        if (variable.name_key == key && variable.name_length == length &&
+            (length == 0 || std::memcmp(variable.name.CStr(), name, length) == 0))
+        {
+            next_variable_ = entry;
+            return entry - 1;
+        }
+    }
 }
 
-const VariableDescriptor* ComponentType::GetVariable(uint32_t index) const
+void ComponentType::IndexVariable(uint32_t index)
 {
-    return index < variables_.size() ? &variables_[index] : nullptr;
+    VariableDescriptor& added = variables_[index];
+    for (uint32_t probe = added.name_key % VARIABLE_INDEX_SLOTS;; probe = (probe + 1) % VARIABLE_INDEX_SLOTS)
+    {
+        const uint32_t entry = variable_index_[probe];
+        if (entry == 0)
+        {
+            variable_index_[probe] = static_cast<uint8_t>(index + 1);
+            added.first_of_name = 1;
+            return;
+        }
+        const VariableDescriptor& other = variables_[entry - 1];
+        if (other.name_key == added.name_key && other.name == added.name)
+        {
+            return; // a later variable of an earlier name is never found by name
+        }
+    }
 }
 
 void ComponentType::GetVariableDefault(uint32_t index, void* value) const
@@ -196,16 +245,6 @@ void ComponentType::SetVariableDefault(uint32_t index, const void* value)
     new_instance_stale_ = true;
 }
 
-uint8_t* ComponentType::InstanceAt(uint32_t instance)
-{
-    return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
-}
-
-const uint8_t* ComponentType::InstanceAt(uint32_t instance) const
-{
-    return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
-}
-
 void ComponentType::ResizeChangedBitmap()
 {
     changed_.resize((instance_count_ >> 3) + 1, 0);
@@ -219,17 +258,20 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
         return COMPONENT_NONE;
     }
     const uint32_t index = instance_count_;
-    // The block grows geometrically: a build adds thousands of instances of one kind, and a copy of the
-    // whole block per instance made loading quadratic. Pointers into it were never valid across a creation.
-    data_.resize(static_cast<size_t>(index + 1) * stride_, 0);
-    ++instance_count_;
-    ResizeChangedBitmap();
     if (new_instance_stale_)
     {
         BuildNewInstance();
     }
+    // The block grows geometrically: a build adds thousands of instances of one kind, and a copy of the
+    // whole block per instance made loading quadratic. Pointers into it were never valid across a creation.
+    // The new instance is the image of the defaults, appended in one copy.
+    data_.insert(data_.end(), new_instance_.begin(), new_instance_.end());
+    ++instance_count_;
+    if ((instance_count_ >> 3) >= changed_.size())
+    {
+        ResizeChangedBitmap();
+    }
     uint8_t* instance = InstanceAt(index);
-    std::memcpy(instance, new_instance_.data(), stride_);
     StoreU32(instance, Entity::HandleOf(owner));
     ValuePool& pool = world_.GetValuePool();
     for (uint32_t v : text_variables_)
@@ -372,22 +414,6 @@ bool ComponentType::IsChanged(ComponentHandle handle) const
     return (i >> 3) < changed_.size() && ((changed_[i >> 3] >> (i & 7)) & 1) != 0;
 }
 
-void ComponentType::SetChanged(ComponentHandle handle, bool value)
-{
-    if (handle == COMPONENT_NONE)
-    {
-        return;
-    }
-    const uint32_t i = InstanceIndex(handle);
-    if ((i >> 3) >= changed_.size())
-    {
-        return;
-    }
-    const uint8_t mask = static_cast<uint8_t>(1u << (i & 7));
-    changed_[i >> 3] = value ? static_cast<uint8_t>(changed_[i >> 3] | mask)
-                             : static_cast<uint8_t>(changed_[i >> 3] & ~mask);
-}
-
 uint32_t ComponentType::GetArrayCount(uint32_t instance, uint32_t variable) const
 {
     const uint8_t* data = InstanceAt(instance);
@@ -442,9 +468,27 @@ void ComponentType::SetInstanceValue(uint32_t instance, uint32_t variable, const
         return;
     }
     VariableDescriptor& descriptor = variables_[variable];
-    ValuePool& pool = world_.GetValuePool();
     uint32_t type = descriptor.Type();
     uint8_t* at = data + descriptor.offset;
+    // Numbers and vectors, most of what a build sets, are their own bytes: copied once into place.
+    const uint32_t plain_size = PlainValueSize(type);
+    if (plain_size != 0)
+    {
+        // Fixed-size moves instead of a call: 8 to 16 bytes as two 8-byte halves that may overlap.
+        const uint8_t* bytes = static_cast<const uint8_t*>(value);
+        if (plain_size == 4)
+        {
+            std::memcpy(at, bytes, 4);
+        }
+        else
+        {
+            std::memcpy(at, bytes, 8);
+            std::memcpy(at + plain_size - 8, bytes + plain_size - 8, 8);
+        }
+        SetChanged(instance, true);
+        return;
+    }
+    ValuePool& pool = world_.GetValuePool();
     if (type == VARIABLE_SCRIPT_CODE)
     {
         WritePackedValue(pool, descriptor.default_value.data(), type, -1, value);

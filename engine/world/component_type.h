@@ -53,12 +53,14 @@ struct VariableDescriptor
 {
     EngineString name; // names beginning with "@" are hidden: handlers keep render handles and state there
     uint32_t name_key = 0; // NameKey(name)
+    uint32_t name_length = 0;
     uint32_t type_word = 0; // bits 0-4 VariableType, bits 8-15 the value hint
     // The default in the packed layout: VariableSizeTable[type] bytes, 16 for an array (its header), 12 for
     // script code (the value all instances share). Owned strings and blocks are ValuePool ids.
     std::vector<uint8_t> default_value;
     uint16_t offset = 0; // position in an instance
     uint8_t hidden = 0;
+    uint8_t first_of_name = 0; // no earlier variable of the kind has this name
 
     uint32_t Type() const { return type_word & VARIABLE_TYPE_MASK; }
     uint32_t Hint() const { return (type_word & VARIABLE_HINT_MASK) >> 8; }
@@ -83,6 +85,7 @@ class ComponentType
     const EngineString& GetName() const { return name_; }
     void SetName(const char* name);
     uint32_t GetNameKey() const { return name_key_; }
+    uint32_t GetNameLength() const { return name_length_; }
     uint32_t GetKindCode() const { return kind_code_; }
     uint32_t GetKindIndex() const { return kind_index_; }
     void SetKindIndex(uint32_t index) { kind_index_ = index; }
@@ -100,7 +103,10 @@ class ComponentType
     bool AddVariable(const char* name, uint32_t type_word, const void* default_value, bool hidden);
     uint32_t FindVariable(const char* name) const; // VARIABLE_INDEX_NONE when absent
     uint32_t GetVariableCount() const { return static_cast<uint32_t>(variables_.size()); }
-    const VariableDescriptor* GetVariable(uint32_t index) const;
+    const VariableDescriptor* GetVariable(uint32_t index) const
+    {
+        return index < variables_.size() ? &variables_[index] : nullptr;
+    }
     void GetVariableDefault(uint32_t index, void* value) const;
     void SetVariableDefault(uint32_t index, const void* value);
 
@@ -115,7 +121,17 @@ class ComponentType
     uint8_t* GetInstanceData(ComponentHandle handle);
     const uint8_t* GetInstanceData(ComponentHandle handle) const;
     bool IsChanged(ComponentHandle handle) const;
-    void SetChanged(ComponentHandle handle, bool value);
+    void SetChanged(ComponentHandle handle, bool value)
+    {
+        const uint32_t i = handle & 0xFFFF;
+        if (handle == COMPONENT_NONE || (i >> 3) >= changed_.size())
+        {
+            return;
+        }
+        const uint8_t mask = static_cast<uint8_t>(1u << (i & 7));
+        changed_[i >> 3] = value ? static_cast<uint8_t>(changed_[i >> 3] | mask)
+                                 : static_cast<uint8_t>(changed_[i >> 3] & ~mask);
+    }
 
     // One value of an instance (an array element for array variables).
     void GetInstanceValue(uint32_t instance, uint32_t variable, void* value, uint32_t array_index);
@@ -140,16 +156,31 @@ class ComponentType
 
   private:
     friend class World;
-    uint8_t* InstanceAt(uint32_t instance);
-    const uint8_t* InstanceAt(uint32_t instance) const;
+    // Slots of the name index of the variables: twice the most a kind holds, so a probe always ends.
+    static const uint32_t VARIABLE_INDEX_SLOTS = 2 * MAX_KIND_VARIABLES;
+
+    uint8_t* InstanceAt(uint32_t instance)
+    {
+        return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
+    }
+    const uint8_t* InstanceAt(uint32_t instance) const
+    {
+        return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
+    }
     void FreeInstanceValues(uint32_t instance);
+    void IndexVariable(uint32_t index);
     void ResizeChangedBitmap();
     void BuildNewInstance();
 
     World& world_;
     EngineString name_;
     uint32_t name_key_ = 0;
+    uint32_t name_length_ = 0;
     std::vector<VariableDescriptor> variables_;
+    // A build names a variable for every value it sets: the names are found through an open-addressed index
+    // by name key (variable index + 1, 0 an empty slot), the first of equal names entered as a scan finds it.
+    uint8_t variable_index_[VARIABLE_INDEX_SLOTS] = {};
+    mutable uint32_t next_variable_ = 0; // the one after the variable last found by name
     std::vector<uint8_t> changed_;
     int32_t update_order_;
     uint32_t stride_;

@@ -93,9 +93,46 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
         return;
     }
     // A new entity is present, shown and active.
+    if (world_.IsLoading())
+    {
+        StartFlagsWhileLoading();
+        return;
+    }
     SetFlag(FLAG_PRESENT, true);
     SetFlag(FLAG_SHOW, true);
     SetFlag(FLAG_ACTIVE, true);
+}
+
+void Entity::StartFlagsWhileLoading()
+{
+    // While a file is read, the three flags of an entity that has no node, no component and no child yet
+    // have no consequence beyond its own record: the events that SetFlag sends only copy each flag, anded
+    // with its ancestors', into the inherited flag, and presence waits for the reader's closing steps. So
+    // the bytes are written as those calls leave them, without the walks.
+    RecordView view = View();
+    const uint8_t own = (1u << FLAG_PRESENT) | (1u << FLAG_SHOW) | (1u << FLAG_ACTIVE);
+    view.SetU8(FLAGS, static_cast<uint8_t>(view.U8(FLAGS) | own));
+    if (!world_.IsBuildReading())
+    {
+        view.SetU8(2, static_cast<uint8_t>(view.U8(2) | 1u));
+    }
+    // The three walks of GetInheritedFlag in one: each flag holds while every entity up the parent chain
+    // (presence: or its camera-chain flag) has it, within the same step limit.
+    bool present = true;
+    bool shown = true;
+    bool active = true;
+    const Entity* entity = this;
+    for (uint32_t steps = 0; entity != nullptr && steps <= 0xFFFF && (present || shown || active); ++steps)
+    {
+        const uint32_t flags = entity->View().U8(FLAGS);
+        present = present && (flags & ((1u << FLAG_PRESENT) | (1u << FLAG_CAMERA_CHAIN))) != 0;
+        shown = shown && ((flags >> FLAG_SHOW) & 1) != 0;
+        active = active && ((flags >> FLAG_ACTIVE) & 1) != 0;
+        entity = entity->GetParent();
+    }
+    const uint32_t inherited = (present ? 1u << FLAG_PRESENT_INHERITED : 0) |
+                               (shown ? 1u << FLAG_SHOW_INHERITED : 0) | (active ? 1u << FLAG_ACTIVE_INHERITED : 0);
+    view.SetU8(FLAGS, static_cast<uint8_t>(view.U8(FLAGS) | inherited));
 }
 
 Entity::~Entity()
@@ -120,20 +157,10 @@ EntityHandle Entity::HandleOf(const Entity* entity)
     return entity ? entity->GetHandle() : 0;
 }
 
-uint16_t Entity::GetRecordLength() const
-{
-    return View().U16(LENGTH);
-}
-
 Entity* Entity::GetParent() const
 {
     const uint16_t slot = View().U16(PARENT);
     return slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
-}
-
-int Entity::ChildListFieldOffset() const
-{
-    return COMPONENTS + 4 * View().U8(COMPONENT_COUNT);
 }
 
 int Entity::ChildListOffset() const
@@ -159,7 +186,11 @@ int Entity::ListStart() const
 
 uint32_t Entity::ListedChildCount() const
 {
-    const int at = ChildListOffset();
+    return ListedChildCount(ChildListOffset());
+}
+
+uint32_t Entity::ListedChildCount(int at) const
+{
     if (at < 0)
     {
         return 0;
@@ -262,8 +293,7 @@ Entity* Entity::FindChildByPath(const char* path) const
 
 Entity* Entity::AddChild(const char* name)
 {
-    const uint32_t count = GetChildCount();
-    if (count >= MAX_CHILDREN)
+    if (GetChildCount() >= MAX_CHILDREN)
     {
         EngineLog(0, "Entity %s: no more than %u children", GetName().CStr(), MAX_CHILDREN);
         return nullptr;
@@ -282,7 +312,7 @@ Entity* Entity::AddChild(const char* name)
     }
     // The child's creation ran handlers that may have edited this record: offsets are taken only now.
     int at = ChildListOffset();
-    const uint32_t current = GetChildCount();
+    const uint32_t current = at >= 0 ? ListedChildCount(at) : 0;
     if (at >= 0)
     {
         if (!ResizeRecord(at + 2 + 2 * current, 2, 0))

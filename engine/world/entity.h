@@ -121,7 +121,22 @@ class Entity
     void RemoveComponent(ComponentHandle handle);
     uint8_t* FindComponent(uint32_t kind_index, ComponentHandle* out) const;
     ComponentHandle FindComponentByName(const char* kind_name) const;
-    uint32_t FindComponentSlot(ComponentHandle handle) const;
+    // Every value a build sets goes through here: the count is taken once, the handles read in place.
+    uint32_t FindComponentSlot(ComponentHandle handle) const
+    {
+        const uint32_t count = GetComponentCount();
+        const uint8_t* handles = record_.Data() + 12;
+        for (uint32_t slot = 0; slot < count; ++slot)
+        {
+            ComponentHandle stored;
+            std::memcpy(&stored, handles + 4 * slot, 4);
+            if (stored == handle)
+            {
+                return slot;
+            }
+        }
+        return COMPONENT_NONE;
+    }
     // A count that runs past the record is cut to the handles that are there.
     uint32_t GetComponentCount() const
     {
@@ -203,7 +218,7 @@ class Entity
     }
     const uint8_t* RecordData() const { return record_.Data(); }
     size_t RecordSize() const { return record_.Size(); }
-    uint16_t GetRecordLength() const;
+    uint16_t GetRecordLength() const { return View().U16(9); }
     // Replaces the record by one with delta bytes inserted (delta > 0, zeroed) or removed (delta < 0) at
     // offset and extra zero bytes appended; every stored offset follows. False (one log line, record
     // unchanged) when the record would pass 65535 bytes.
@@ -212,8 +227,9 @@ class Entity
   private:
     RecordView View() { return RecordView(record_); }
     RecordView View() const { return RecordView(const_cast<RecordBuffer&>(record_)); }
-    int ChildListFieldOffset() const;
+    int ChildListFieldOffset() const { return 12 + 4 * View().U8(11); }
     uint32_t ListedChildCount() const; // with a child list
+    uint32_t ListedChildCount(int child_list) const; // of the list at ChildListOffset()
     int ChildListOffset() const; // -1 without a child list
     int NameOffset() const;
     int ListStart() const; // the top-level list
@@ -236,6 +252,7 @@ class Entity
     void FreeEntry(int at);
     void CopyListInitials(int list, bool store, int depth);
     void ApplyPresence(bool present);
+    void StartFlagsWhileLoading();
     // Component code fields.
     ComponentType* KindOfSlot(uint32_t slot) const;
 

@@ -8,12 +8,6 @@
 
 using namespace entity_layout;
 
-ComponentType* Entity::KindOfSlot(uint32_t slot) const
-{
-    const ComponentHandle handle = GetComponentHandle(slot);
-    return handle == COMPONENT_NONE ? nullptr : world_.GetComponentType(handle >> 16);
-}
-
 ComponentHandle Entity::AddComponent(const char* kind_name)
 {
     ComponentType* kind = world_.FindComponentType(kind_name);
@@ -107,21 +101,6 @@ ComponentHandle Entity::FindComponentByName(const char* kind_name) const
         if (kind != nullptr && kind->GetName() == kind_name)
         {
             return GetComponentHandle(slot);
-        }
-    }
-    return COMPONENT_NONE;
-}
-
-uint32_t Entity::FindComponentSlot(ComponentHandle handle) const
-{
-    // Every value a build sets goes through here: the count is taken once, the handles read in place.
-    const uint32_t count = GetComponentCount();
-    const RecordView view = View();
-    for (uint32_t slot = 0; slot < count; ++slot)
-    {
-        if (view.U32(COMPONENTS + 4 * slot) == handle)
-        {
-            return slot;
         }
     }
     return COMPONENT_NONE;

@@ -20,6 +20,13 @@ const VariableCode FLAG_CODES[3] = {CODE_PRESENT, CODE_ACTIVE, CODE_SHOW};
 
 } // namespace
 
+// Here, beside the resolving and the value access that call it for every value a build sets.
+ComponentType* Entity::KindOfSlot(uint32_t slot) const
+{
+    const ComponentHandle handle = GetComponentHandle(slot);
+    return handle == COMPONENT_NONE ? nullptr : world_.GetComponentType(handle >> 16);
+}
+
 bool Entity::ListHoldsEntry(int list, int at, int depth) const
 {
     if (depth > MAX_LIST_DEPTH)

@@ -39,8 +39,11 @@ class RecordBuffer
     void Insert(size_t at, size_t n)
     {
         Reserve(size_ + n);
-        std::memmove(data_ + at + n, data_ + at, size_ - at);
-        std::memset(data_ + at, 0, n);
+        if (at < size_)
+        {
+            std::memmove(data_ + at + n, data_ + at, size_ - at);
+        }
+        Zero(data_ + at, n);
         size_ += static_cast<uint32_t>(n);
     }
     // The n bytes at at dropped (at + n at most the size).
@@ -55,12 +58,39 @@ class RecordBuffer
         if (n > size_)
         {
             Reserve(n);
-            std::memset(data_ + size_, 0, n - size_);
+            Zero(data_ + size_, n - size_);
         }
         size_ = static_cast<uint32_t>(n);
     }
 
   private:
+    // Records grow a field at a time, mostly by 2 to 16 bytes: those are cleared by fixed-size stores, two
+    // that may overlap, instead of a call.
+    static void Zero(uint8_t* at, size_t n)
+    {
+        const uint64_t zero = 0;
+        if (n >= 8 && n <= 16)
+        {
+            std::memcpy(at, &zero, 8);
+            std::memcpy(at + n - 8, &zero, 8);
+        }
+        else if (n >= 4 && n < 8)
+        {
+            std::memcpy(at, &zero, 4);
+            std::memcpy(at + n - 4, &zero, 4);
+        }
+        else if (n > 0 && n < 4)
+        {
+            at[0] = 0;
+            at[n / 2] = 0;
+            at[n - 1] = 0;
+        }
+        else if (n > 16)
+        {
+            std::memset(at, 0, n);
+        }
+    }
+
     void Reserve(size_t n)
     {
         if (n <= capacity_)

@@ -142,8 +142,13 @@ class World : public WorldServices
     // The same for a kind object made by its owner (a class with a handler of its own).
     uint32_t RegisterComponentKind(std::unique_ptr<ComponentType> kind, int32_t update_order);
     uint32_t GetComponentTypeCount() const { return static_cast<uint32_t>(kinds_.size()); }
-    ComponentType* GetComponentType(uint32_t kind_index) const;
+    ComponentType* GetComponentType(uint32_t kind_index) const
+    {
+        return kind_index < kinds_.size() ? kinds_[kind_index].get() : nullptr;
+    }
     ComponentType* FindComponentType(const char* name) const;
+    // A kind's name changed: the look-up by name is indexed again before its next use.
+    void MarkKindNamesChanged() { kind_names_stale_ = true; }
     void SetComponentChanged(ComponentHandle handle, bool value);
     void SendComponentMessage(int message, ComponentHandle handle, WorldEvent* argument);
     void DestroyComponentType(ComponentType* kind);
@@ -372,6 +377,7 @@ class World : public WorldServices
     void RebindVariables(Entity* entity, const char* const* names, int count);
     void WalkEntityEvent(Entity* entity, int code);
     int ResolveVariable(EntityHandle handle, const char* name, Entity** entity, VariableCode* code);
+    void IndexKindNames() const;
 
     bool running_ = false;
     bool paused_ = false;
@@ -391,6 +397,10 @@ class World : public WorldServices
     uint32_t entity_generation_;
     size_t first_free_slot_ = 1; // no slot below it is free
     std::vector<std::unique_ptr<ComponentType>> kinds_;
+    // Every component a build adds is found by its kind's name: an open-addressed index of the kinds by name
+    // key (kind index + 1, 0 an empty slot), the first of equal names entered, built again after any change.
+    mutable std::vector<uint16_t> kind_names_;
+    mutable bool kind_names_stale_ = true;
     std::vector<ComponentType*> update_order_;
     EntityPool entity_pool_{Entity::PoolBlockSize(), 16}; // outlives the tree
     std::unique_ptr<Entity> root_;

@@ -10,6 +10,7 @@
 #include "engine/world/variable_value.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -82,25 +83,63 @@ uint32_t World::RegisterComponentKind(std::unique_ptr<ComponentType> kind, int32
     added->SetUpdateOrder(update_order);
     added->SetKindIndex(static_cast<uint32_t>(kinds_.size() - 1));
     kinds_unsorted_ = true;
+    kind_names_stale_ = true;
     return added->GetKindIndex();
-}
-
-ComponentType* World::GetComponentType(uint32_t kind_index) const
-{
-    return kind_index < kinds_.size() ? kinds_[kind_index].get() : nullptr;
 }
 
 ComponentType* World::FindComponentType(const char* name) const
 {
-    const uint32_t key = NameKey(name);
-    for (const std::unique_ptr<ComponentType>& kind : kinds_)
+    if (kind_names_stale_)
     {
-        if (kind->GetNameKey() == key && kind->GetName() == name)
+        IndexKindNames();
+    }
+    size_t length = 0;
+    const uint32_t key = NameKey(name, &length);
+    const size_t mask = kind_names_.size() - 1;
+    for (size_t probe = key & mask;; probe = (probe + 1) & mask)
+    {
+        const uint32_t entry = kind_names_[probe];
+        if (entry == 0)
         {
-            return kind.get();
+            return nullptr;
+        }
+        ComponentType* kind = kinds_[entry - 1].get();
+        if (kind->GetNameKey() == key && kind->GetNameLength() == length &&
+            (length == 0 || std::memcmp(kind->GetName().CStr(), name, length) == 0))
+        {
+            return kind;
         }
     }
-    return nullptr;
+}
+
+void World::IndexKindNames() const
+{
+    // At most half the slots taken, so that every probe ends at an empty one.
+    size_t slots = 64;
+    while (slots < 2 * kinds_.size() + 1)
+    {
+        slots *= 2;
+    }
+    kind_names_.assign(slots, 0);
+    for (size_t index = 0; index < kinds_.size() && index < 0xFFFF; ++index)
+    {
+        const ComponentType& kind = *kinds_[index];
+        for (size_t probe = kind.GetNameKey() & (slots - 1);; probe = (probe + 1) & (slots - 1))
+        {
+            const uint32_t entry = kind_names_[probe];
+            if (entry == 0)
+            {
+                kind_names_[probe] = static_cast<uint16_t>(index + 1);
+                break;
+            }
+            const ComponentType& other = *kinds_[entry - 1];
+            if (other.GetNameKey() == kind.GetNameKey() && other.GetName() == kind.GetName())
+            {
+                break; // a later kind of an earlier name is never found by name
+            }
+        }
+    }
+    kind_names_stale_ = false;
 }
 
 void World::SetComponentChanged(ComponentHandle handle, bool value)
@@ -168,6 +207,7 @@ void World::DestroyComponentType(ComponentType* kind)
     update_order_.erase(std::remove(update_order_.begin(), update_order_.end(), kind), update_order_.end());
     std::unique_ptr<ComponentType> owned = std::move(*found);
     kinds_.erase(kinds_.begin() + (found - kinds_.begin()));
+    kind_names_stale_ = true;
     for (size_t i = index; i < kinds_.size(); ++i)
     {
         kinds_[i]->SetKindIndex(static_cast<uint32_t>(i));

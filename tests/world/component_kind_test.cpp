@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -131,6 +133,84 @@ TEST_F(ComponentKinds, InstancesArePackedWithoutAlignment)
     kind->GetInstanceValue(0, 1, &level, 0);
     EXPECT_EQ(level, 0.5f);
     EXPECT_TRUE(kind->IsChanged(0));
+}
+
+TEST_F(ComponentKinds, ANameFindsTheFirstVariableOrKindOfThatName)
+{
+    ComponentType* kind = world_->GetComponentType(world_->RegisterComponentKind("Names", 0x0123, 40));
+    for (const char* name : {"a", "b", "a", "c", ""})
+    {
+        ASSERT_TRUE(kind->AddVariable(name, VARIABLE_INTEGER, nullptr, false));
+    }
+    // In declaration order, out of it, again, and names that are no variable's.
+    const std::pair<const char*, uint32_t> lookups[] = {
+        {"a", 0}, {"b", 1}, {"a", 0}, {"c", 3}, {"", 4}, {"c", 3}, {"b", 1}, {"b", 1},
+        {"d", VARIABLE_INDEX_NONE}, {"ab", VARIABLE_INDEX_NONE}, {"A", VARIABLE_INDEX_NONE}, {nullptr, 4}};
+    for (const auto& lookup : lookups)
+    {
+        EXPECT_EQ(kind->FindVariable(lookup.first), lookup.second) << (lookup.first ? lookup.first : "null");
+    }
+
+    // Kinds: the first of two equal names, a new name after a rename, and the names after a kind goes.
+    ComponentType* first = world_->GetComponentType(world_->RegisterComponentKind("Twin", 0x0123, 40));
+    ComponentType* second = world_->GetComponentType(world_->RegisterComponentKind("Twin", 0x0123, 40));
+    EXPECT_EQ(world_->FindComponentType("Twin"), first);
+    first->SetName("Renamed");
+    EXPECT_EQ(world_->FindComponentType("Twin"), second);
+    EXPECT_EQ(world_->FindComponentType("Renamed"), first);
+    world_->DestroyComponentType(first);
+    EXPECT_EQ(world_->FindComponentType("Renamed"), nullptr);
+    EXPECT_EQ(world_->FindComponentType("Twin"), second);
+    EXPECT_EQ(world_->FindComponentType("Names"), kind);
+    EXPECT_EQ(world_->FindComponentType(""), nullptr);
+}
+
+TEST_F(ComponentKinds, AValueOfNumbersFillsExactlyItsOwnBytes)
+{
+    // Each value type between two integers whose bytes must stay as they are.
+    ComponentType* kind = world_->GetComponentType(world_->RegisterComponentKind("Spans", 0x0123, 40));
+    const uint32_t types[] = {VARIABLE_INTEGER, VARIABLE_FLOAT, VARIABLE_VECTOR2, VARIABLE_VECTOR3, VARIABLE_VECTOR4,
+                              VARIABLE_BOOLEAN};
+    const int32_t guard = 0x5A5A5A5A;
+    for (uint32_t type : types)
+    {
+        ASSERT_TRUE(kind->AddVariable(("before" + std::to_string(type)).c_str(), VARIABLE_INTEGER, &guard, false));
+        ASSERT_TRUE(kind->AddVariable(("value" + std::to_string(type)).c_str(), type, nullptr, false));
+    }
+    ASSERT_TRUE(kind->AddVariable("last", VARIABLE_INTEGER, &guard, false));
+    Entity* owner = world_->GetRoot()->AddChild("Owner");
+    const ComponentHandle handle = owner->AddComponent("Spans");
+    kind->SetChanged(handle, false);
+    const float given[4] = {1.5f, -2.0f, 3.25f, 4.0f};
+    for (uint32_t type : types)
+    {
+        const uint32_t variable = kind->FindVariable(("value" + std::to_string(type)).c_str());
+        const uint8_t on = 7;
+        kind->SetInstanceValue(handle & 0xFFFF, variable, type == VARIABLE_BOOLEAN ? static_cast<const void*>(&on)
+                                                                                  : given, 0);
+    }
+    EXPECT_TRUE(kind->IsChanged(handle));
+    const uint8_t* data = kind->GetInstanceData(handle);
+    for (uint32_t type : types)
+    {
+        const VariableDescriptor* value = kind->GetVariable(kind->FindVariable(("value" + std::to_string(type)).c_str()));
+        const uint32_t size = PackedValueSize(type);
+        EXPECT_EQ(At<int32_t>(data, value->offset - 8), guard) << type;
+        if (type == VARIABLE_BOOLEAN)
+        {
+            EXPECT_EQ(data[value->offset], 1);
+        }
+        else
+        {
+            EXPECT_EQ(std::memcmp(data + value->offset, given, size), 0) << type;
+        }
+        // The initial copy that follows the value is untouched.
+        for (uint32_t i = 0; i < size; ++i)
+        {
+            EXPECT_EQ(data[value->offset + size + i], 0) << type;
+        }
+    }
+    EXPECT_EQ(At<int32_t>(data, kind->GetVariable(kind->FindVariable("last"))->offset), guard);
 }
 
 TEST_F(ComponentKinds, AThirtyThirdVariableAndATypeWithoutValueAreRefused)

@@ -133,6 +133,46 @@ TEST_F(EntityFlags, ChangesOfOwnSettingsAreMarkedOnlyAfterTheBuildIsRead)
     EXPECT_TRUE(fresh->GetFlag(16));
 }
 
+TEST_F(EntityFlags, AnEntityMadeWhileLoadingStartsWithTheFlagsOfOneMadeOutside)
+{
+    // Under parents whose own settings take each inherited flag away in turn, with and without the camera
+    // chain standing in for presence; a new entity's flag byte, initial copies and marks are compared.
+    struct Case
+    {
+        int flag;
+        bool value;
+    };
+    const Case cases[] = {{0, false}, {2, false}, {4, false}, {6, true}};
+    for (const Case& with : cases)
+    {
+        for (bool build_reading : {false, true})
+        {
+            Entity* parent = Add(b_, "Parent");
+            parent->SetFlag(with.flag, with.value);
+            if (with.flag == 6)
+            {
+                parent->SetFlag(0, false);
+            }
+            world_->SetBuildReading(build_reading);
+            Entity* outside = parent->AddChild("Outside");
+            world_->SetLoading(true);
+            Entity* loading = parent->AddChild("Loading");
+            Entity* grandchild = loading->AddChild("Grandchild");
+            world_->SetLoading(false);
+            world_->SetBuildReading(false);
+            for (int byte = 0; byte < 3; ++byte)
+            {
+                // Flag 7 tells only that the grandchild made a child list.
+                const uint8_t mask = byte == 0 ? 0x7F : 0xFF;
+                EXPECT_EQ(loading->RecordData()[byte] & mask, outside->RecordData()[byte])
+                    << "flag " << with.flag << ", byte " << byte << ", build reading " << build_reading;
+                EXPECT_EQ(grandchild->RecordData()[byte], outside->RecordData()[byte]) << with.flag;
+            }
+            EXPECT_EQ(loading->GetNode(), 0);
+        }
+    }
+}
+
 TEST_F(EntityFlags, APackMembershipLoadsAndUnloadsItsPackWithPresence)
 {
     CoreRender* core = world_->GetCore();
