@@ -22,7 +22,8 @@ BuildReader::~BuildReader()
 void BuildReader::SetMemory(const uint8_t* data, uint32_t size)
 {
     data_ = data;
-    cursor_ = formats::ByteCursor(data, data ? size : 0);
+    next_ = data;
+    end_ = data != nullptr ? data + size : nullptr;
 }
 
 void BuildReader::SetFile(FILE* file)
@@ -51,13 +52,13 @@ bool BuildReader::Read(void* out, uint32_t n)
     }
     if (data_ != nullptr)
     {
-        if (cursor_.failed() || cursor_.remaining() < n)
+        if (static_cast<uint64_t>(end_ - next_) < n)
         {
             std::memset(out, 0, n);
             return false;
         }
-        std::memcpy(out, cursor_.current(), n);
-        cursor_.skip(n);
+        std::memcpy(out, next_, n);
+        next_ += n;
         return true;
     }
     std::memset(out, 0, n);
@@ -76,11 +77,11 @@ bool BuildReader::Seek(int32_t offset, int origin)
 {
     if (data_ != nullptr)
     {
-        const int64_t size = static_cast<int64_t>(cursor_.position() + cursor_.remaining());
+        const int64_t size = end_ - data_;
         int64_t target = offset;
         if (origin == 1)
         {
-            target += static_cast<int64_t>(cursor_.position());
+            target += next_ - data_;
         }
         else if (origin == 2)
         {
@@ -90,8 +91,7 @@ bool BuildReader::Seek(int32_t offset, int origin)
         {
             return false;
         }
-        cursor_ = formats::ByteCursor(data_, static_cast<uint64_t>(size));
-        cursor_.skip(static_cast<uint64_t>(target));
+        next_ = data_ + target;
         return true;
     }
     if (file_ != nullptr)
@@ -106,7 +106,7 @@ uint32_t BuildReader::Tell() const
 {
     if (data_ != nullptr)
     {
-        return static_cast<uint32_t>(cursor_.position());
+        return static_cast<uint32_t>(next_ - data_);
     }
     if (file_ != nullptr)
     {
@@ -120,7 +120,7 @@ uint64_t BuildReader::Remaining() const
 {
     if (data_ != nullptr)
     {
-        return cursor_.remaining();
+        return static_cast<uint64_t>(end_ - next_);
     }
     const uint64_t position = Tell();
     return file_ != nullptr && file_size_ > position ? file_size_ - position : 0;
@@ -147,28 +147,25 @@ bool BuildReader::ReadHeader()
     return true;
 }
 
-bool BuildReader::HasInMemory(uint32_t n) const
+// The fields of a build are read a few bytes at a time, and every one is checked against the end of the
+// data here: in memory each read takes its bytes in place (from a file both ends are null), and a short read
+// goes to Read, which fails (value 0, nothing consumed).
+inline bool BuildReader::ReadU8(uint8_t& value)
 {
-    return data_ != nullptr && !cursor_.failed() && cursor_.remaining() >= n;
-}
-
-// The fields of a build are read a few bytes at a time: in memory the cursor reads them itself, without the
-// general copy, and a short read fails as Read does (value 0, nothing consumed).
-bool BuildReader::ReadU8(uint8_t& value)
-{
-    if (HasInMemory(1))
+    if (next_ != end_)
     {
-        value = cursor_.readU8();
+        value = *next_++;
         return true;
     }
     return Read(&value, 1);
 }
 
-bool BuildReader::ReadU16(uint16_t& value)
+inline bool BuildReader::ReadU16(uint16_t& value)
 {
-    if (HasInMemory(2))
+    if (end_ - next_ >= 2)
     {
-        value = cursor_.readU16();
+        value = static_cast<uint16_t>(next_[0] | next_[1] << 8);
+        next_ += 2;
         return true;
     }
     uint8_t bytes[2];
@@ -177,11 +174,13 @@ bool BuildReader::ReadU16(uint16_t& value)
     return ok;
 }
 
-bool BuildReader::ReadU32(uint32_t& value)
+inline bool BuildReader::ReadU32(uint32_t& value)
 {
-    if (HasInMemory(4))
+    if (end_ - next_ >= 4)
     {
-        value = cursor_.readU32();
+        value = static_cast<uint32_t>(next_[0]) | static_cast<uint32_t>(next_[1]) << 8 |
+                static_cast<uint32_t>(next_[2]) << 16 | static_cast<uint32_t>(next_[3]) << 24;
+        next_ += 4;
         return true;
     }
     uint8_t bytes[4];
@@ -191,41 +190,66 @@ bool BuildReader::ReadU32(uint32_t& value)
     return ok;
 }
 
-bool BuildReader::ReadBytes(std::vector<uint8_t>& bytes, uint64_t count)
+// Names and byte blocks make up most of a build: in memory they are taken as views of the data, not copied.
+inline bool BuildReader::ReadRun(ByteRun& run, uint64_t count, FileBuffer buffer)
 {
-    bytes.clear();
-    // A count beyond what is left is a lie: refused before anything is allocated.
-    if (count > Remaining())
+    if (count <= static_cast<uint64_t>(end_ - next_))
     {
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(count));
-    return count == 0 || Read(bytes.data(), static_cast<uint32_t>(count));
-}
-
-bool BuildReader::ReadStr16(std::string& text)
-{
-    text.clear();
-    uint16_t length = 0;
-    if (!ReadU16(length) || length > Remaining())
-    {
-        return false;
-    }
-    if (HasInMemory(length))
-    {
-        // Names make up most of a build's bytes: taken straight from the data, not zero-filled and copied.
-        text.assign(reinterpret_cast<const char*>(cursor_.current()), length);
-        cursor_.skip(length);
+        run.bytes = next_;
+        run.size = static_cast<uint32_t>(count);
+        next_ += count;
         return true;
     }
-    text.resize(length);
-    return length == 0 || Read(&text[0], length);
+    return ReadRunSlow(run, count, buffer);
 }
 
-bool BuildReader::ReadStr32(std::vector<uint8_t>& bytes)
+bool BuildReader::ReadRunSlow(ByteRun& run, uint64_t count, FileBuffer buffer)
 {
-    uint32_t length = 0;
-    return ReadU32(length) && ReadBytes(bytes, length);
+    run = ByteRun();
+    // A count beyond what is left is a lie: refused before anything is allocated (in memory, always so here).
+    if (count > Remaining() || count > std::numeric_limits<uint32_t>::max())
+    {
+        return false;
+    }
+    if (count == 0)
+    {
+        return true;
+    }
+    // A file's field is read whole into its growing buffer; the NUL after it makes a text a C string.
+    std::vector<uint8_t>& bytes = file_buffers_[buffer];
+    bytes.resize(static_cast<size_t>(count) + 1);
+    bytes[static_cast<size_t>(count)] = 0;
+    if (!Read(bytes.data(), static_cast<uint32_t>(count)))
+    {
+        return false;
+    }
+    run.bytes = bytes.data();
+    run.size = static_cast<uint32_t>(count);
+    return true;
+}
+
+inline bool BuildReader::ReadStr16(ByteRun& run, FileBuffer buffer)
+{
+    uint16_t length = 0;
+    return ReadU16(length) && ReadRun(run, length, buffer);
+}
+
+const char* BuildReader::TextOf(const ByteRun& run, std::vector<char>& scratch) const
+{
+    if (data_ == nullptr)
+    {
+        return run.bytes != nullptr ? reinterpret_cast<const char*>(run.bytes) : "";
+    }
+    if (scratch.size() <= run.size)
+    {
+        scratch.resize(static_cast<size_t>(run.size) + 1);
+    }
+    if (run.size > 0)
+    {
+        std::memcpy(scratch.data(), run.bytes, run.size);
+    }
+    scratch[run.size] = '\0';
+    return scratch.data();
 }
 
 namespace
@@ -238,127 +262,180 @@ float FloatOf(uint32_t bits)
     return value;
 }
 
+void AssignRun(std::vector<uint8_t>& bytes, const uint8_t* run, uint32_t size)
+{
+    bytes.assign(run, run + size);
+}
+
+void AssignRun(std::string& text, const uint8_t* run, uint32_t size)
+{
+    text.assign(reinterpret_cast<const char*>(run), size);
+}
+
+void CopyValue(const uint8_t* text, uint32_t text_size, const uint8_t* bytes, uint32_t bytes_size,
+               const int32_t integer, const float* floats, BuildValue& value)
+{
+    value.integer = integer;
+    std::memcpy(value.floats, floats, sizeof value.floats);
+    AssignRun(value.text, text, text_size);
+    AssignRun(value.bytes, bytes, bytes_size);
+}
+
 } // namespace
 
-bool BuildReader::ReadValue(uint8_t type, BuildValue& value)
+bool BuildReader::ReadValue(uint8_t type, ValueView& value)
 {
-    value.Clear();
-    if (!HasStreamValue(type))
+    value = ValueView();
+    uint32_t bits = 0;
+    switch (type & VARIABLE_TYPE_MASK)
     {
-        return true;
-    }
-    const uint32_t t = type & VARIABLE_TYPE_MASK;
-    if (IsTextType(type))
+    case VARIABLE_INTEGER:
+    case VARIABLE_WORD:
     {
-        return ReadStr16(value.text);
+        const bool ok = ReadU32(bits);
+        value.integer = static_cast<int32_t>(bits);
+        return ok;
     }
-    if (t == VARIABLE_SCRIPT_CODE)
-    {
-        return ReadStr32(value.bytes);
-    }
-    if (t == VARIABLE_BOOLEAN)
+    case VARIABLE_BOOLEAN:
     {
         uint8_t b = 0;
         const bool ok = ReadU8(b);
         value.integer = b;
         return ok;
     }
-    if (t == VARIABLE_INTEGER || t == VARIABLE_WORD)
-    {
-        uint32_t bits = 0;
-        const bool ok = ReadU32(bits);
-        value.integer = static_cast<int32_t>(bits);
-        return ok;
-    }
-    for (uint32_t i = 0; i < FixedValueSize(type) / 4; ++i)
-    {
-        uint32_t bits = 0;
-        if (!ReadU32(bits))
+    case VARIABLE_FLOAT:
+    case VARIABLE_VECTOR2:
+    case VARIABLE_VECTOR3:
+    case VARIABLE_VECTOR4:
+        for (uint32_t i = 0; i < (type & VARIABLE_TYPE_MASK) - VARIABLE_FLOAT + 1; ++i)
         {
-            return false;
+            if (!ReadU32(bits))
+            {
+                return false;
+            }
+            value.floats[i] = FloatOf(bits);
         }
-        value.floats[i] = FloatOf(bits);
+        return true;
+    case VARIABLE_STRING:
+    case VARIABLE_ENTITY_ID:
+    case VARIABLE_RESOURCE_ID:
+        return ReadStr16(value.text, FILE_VALUE_TEXT);
+    case VARIABLE_SCRIPT_CODE:
+        return ReadU32(bits) && ReadRun(value.bytes, bits, FILE_VALUE_BYTES);
+    default:
+        // Types without a value in the stream (none, struct, arrays, 13 to 15).
+        return true;
     }
-    return true;
 }
 
 bool BuildReader::ReadElement(uint8_t element_type, BuildValue& value)
 {
     const uint32_t t = element_type & 0x0F;
-    if (t == VARIABLE_STRUCT || t == VARIABLE_SCRIPT_CODE)
-    {
-        value.Clear();
-        return ReadBytes(value.bytes, FixedElementSize(element_type));
-    }
-    return ReadValue(static_cast<uint8_t>(t), value);
+    ValueView element;
+    const bool ok = t == VARIABLE_STRUCT || t == VARIABLE_SCRIPT_CODE
+                        ? ReadRun(element.bytes, FixedElementSize(element_type), FILE_VALUE_BYTES)
+                        : ReadValue(static_cast<uint8_t>(t), element);
+    // Taken at once: the next element reuses a file's buffers.
+    CopyValue(element.text.bytes, element.text.size, element.bytes.bytes, element.bytes.size, element.integer,
+              element.floats, value);
+    return ok;
 }
 
-bool BuildReader::ReadEditorFields(BuildRecord& record, bool with_byte)
+bool BuildReader::ReadEditorFields(bool with_byte)
 {
     if (editor_mode_ != 1)
     {
         return true;
     }
-    if (with_byte && !ReadU8(record.editor_byte))
+    if (with_byte && !ReadU8(view_.editor_byte))
     {
         return false;
     }
-    return ReadStr16(record.editor_text);
+    return ReadStr16(view_.editor_text, FILE_EDITOR_TEXT);
 }
 
-bool BuildReader::ReadRecord(BuildRecord& record)
+// Each field the tag has is written by its read (cleared when the read fails), and only those are used.
+bool BuildReader::ReadView()
 {
-    record.Clear();
     uint8_t tag = TAG_END;
     if (!ReadU8(tag) || tag == TAG_END)
     {
         return false;
     }
-    record.tag = tag;
-    return ReadRecordFields(record);
+    view_.tag = tag;
+    return ReadRecordFields();
 }
 
-bool BuildReader::ReadRecordFields(BuildRecord& record)
+bool BuildReader::ReadRecord(BuildRecord& record)
 {
-    switch (record.tag)
+    // The fields the tag lacks are taken empty, as a record of that tag holds them.
+    view_ = RecordView();
+    const bool read = ReadView();
+    record.Clear();
+    const RecordView& view = view_;
+    record.tag = view.tag;
+    AssignRun(record.name, view.name.bytes, view.name.size);
+    AssignRun(record.editor_text, view.editor_text.bytes, view.editor_text.size);
+    record.editor_byte = view.editor_byte;
+    record.byte = view.byte;
+    record.type = view.type;
+    record.number = view.number;
+    record.width = view.width;
+    record.height = view.height;
+    AssignRun(record.ids, view.ids.bytes, view.ids.size);
+    AssignRun(record.data, view.data.bytes, view.data.size);
+    CopyValue(view.value.text.bytes, view.value.text.size, view.value.bytes.bytes, view.value.bytes.size,
+              view.value.integer, view.value.floats, record.value);
+    if (view.tag == TAG_COMPONENT_ARRAY)
+    {
+        record.elements = elements_;
+    }
+    return read;
+}
+
+bool BuildReader::ReadRecordFields()
+{
+    RecordView& view = view_;
+    switch (view.tag)
     {
     case TAG_ENTITY_BEGIN:
-        return ReadStr16(record.name) && ReadEditorFields(record, false) && ReadU8(record.byte);
+        return ReadStr16(view.name, FILE_NAME) && ReadEditorFields(false) && ReadU8(view.byte);
     case TAG_SELECT_ENTITY:
     case TAG_ADD_COMPONENT:
     case TAG_TEXTS_FILE:
-        return ReadStr16(record.name);
+        return ReadStr16(view.name, FILE_NAME);
     case TAG_ENTITY_PACKS:
     {
         uint8_t count = 0;
-        return ReadU8(count) && ReadBytes(record.ids, count);
+        return ReadU8(count) && ReadRun(view.ids, count, FILE_BYTES);
     }
     case TAG_ENTITY_FLAGS:
     case TAG_IGNORE_PACK_FILES:
-        return ReadU8(record.byte);
+        return ReadU8(view.byte);
     case TAG_ENTITY_VALUE:
     case TAG_COMPONENT_VALUE:
     case TAG_ENTITY_ATTRIBUTE:
     case TAG_SCRIPT_KIND_VARIABLE:
-        return ReadStr16(record.name) && ReadU8(record.type) && ReadValue(record.type, record.value);
+        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.type) && ReadValue(view.type, view.value);
     case TAG_COMPONENT_ARRAY:
     {
+        elements_.clear();
         uint16_t count = 0;
-        if (!ReadStr16(record.name) || !ReadU16(count) || !ReadU8(record.type))
+        if (!ReadStr16(view.name, FILE_NAME) || !ReadU16(count) || !ReadU8(view.type))
         {
             return false;
         }
-        record.number = count;
+        view.number = count;
         // Elements without stream bytes (types 0 and 13 to 15) hold no value: only their count is kept, so
         // that a short record cannot claim thousands of them.
-        if (!HasStreamValue(record.type & 0x0F) && (record.type & 0x0F) != VARIABLE_STRUCT)
+        if (!HasStreamValue(view.type & 0x0F) && (view.type & 0x0F) != VARIABLE_STRUCT)
         {
             return true;
         }
         for (uint32_t i = 0; i < count; ++i)
         {
-            record.elements.emplace_back();
-            if (!ReadElement(record.type, record.elements.back()))
+            elements_.emplace_back();
+            if (!ReadElement(view.type, elements_.back()))
             {
                 return false;
             }
@@ -366,26 +443,26 @@ bool BuildReader::ReadRecordFields(BuildRecord& record)
         return true;
     }
     case TAG_SCRIPT_KIND:
-        return ReadStr16(record.name) && ReadU8(record.byte) && ReadU32(record.number) &&
-               ReadEditorFields(record, true);
+        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadU32(view.number) &&
+               ReadEditorFields(true);
     case TAG_PACK:
-        return ReadStr16(record.name) && ReadU8(record.byte) && ReadEditorFields(record, true);
+        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadEditorFields(true);
     case TAG_RESOURCE:
     {
         uint8_t count = 0;
-        return ReadStr16(record.name) && ReadU8(record.byte) && ReadU8(record.type) && ReadU8(count) &&
-               ReadBytes(record.ids, count);
+        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadU8(view.type) && ReadU8(count) &&
+               ReadRun(view.ids, count, FILE_BYTES);
     }
     case TAG_TEXT:
     {
         uint16_t length = 0;
-        return ReadStr16(record.name) && ReadU32(record.number) && ReadU16(length) &&
-               ReadBytes(record.data, length);
+        return ReadStr16(view.name, FILE_NAME) && ReadU32(view.number) && ReadU16(length) &&
+               ReadRun(view.data, length, FILE_BYTES);
     }
     case TAG_SAVE_HEADER:
         // The pixel count is computed in 64 bits, so a lying size can neither wrap nor reach past the data.
-        return ReadStr16(record.name) && ReadU16(record.width) && ReadU16(record.height) &&
-               ReadBytes(record.data, uint64_t(record.width) * record.height * 4);
+        return ReadStr16(view.name, FILE_NAME) && ReadU16(view.width) && ReadU16(view.height) &&
+               ReadRun(view.data, uint64_t(view.width) * view.height * 4, FILE_BYTES);
     default:
         // Tags without fields (10, 13, 21 to 23 and above 26) and the child and nesting markers.
         return true;

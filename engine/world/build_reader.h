@@ -8,7 +8,6 @@
 // a record that ends exactly at the end of the data is. Records whose target is missing are read in full and
 // dropped, so the stream stays in step. Nothing is logged but "Process end".
 
-#include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_string.h"
 #include "engine/world/build_record.h"
 #include "engine/world/component_type.h"
@@ -72,38 +71,102 @@ class BuildReader
     bool ParseFileDirect(const EngineString& path);
 
   private:
-    bool HasInMemory(uint32_t n) const;
+    // A run of the record's bytes: in memory mode a view of the data, from a file the reader's buffer of that
+    // field (NUL-terminated). Valid until the next record is read.
+    struct ByteRun
+    {
+        const uint8_t* bytes = nullptr;
+        uint32_t size = 0;
+    };
+    // One value as the stream holds it (BuildValue without the copies).
+    struct ValueView
+    {
+        int32_t integer = 0;
+        float floats[4] = {0, 0, 0, 0};
+        ByteRun text;
+        ByteRun bytes;
+    };
+    // The record being read; only the fields of its tag are meaningful, the others are empty. The elements of
+    // an array are decoded into elements_.
+    struct RecordView
+    {
+        uint8_t tag = TAG_END;
+        uint8_t byte = 0;
+        uint8_t type = 0;
+        uint8_t editor_byte = 0;
+        uint32_t number = 0;
+        uint16_t width = 0, height = 0;
+        ByteRun name;
+        ByteRun editor_text;
+        ByteRun ids;
+        ByteRun data;
+        ValueView value;
+    };
+    // The file-mode buffers, one per field that can be read while another is still in use.
+    enum FileBuffer
+    {
+        FILE_NAME,
+        FILE_EDITOR_TEXT,
+        FILE_BYTES,
+        FILE_VALUE_TEXT,
+        FILE_VALUE_BYTES,
+        FILE_BUFFER_COUNT
+    };
+    // A kind's variable found by name (KindVariable): names longer than the entry's are looked up each time.
+    static const uint32_t KIND_VARIABLE_NAME = 38;
+    static const uint32_t KIND_VARIABLES = 64;
+    struct KindVariableEntry
+    {
+        const ComponentType* kind = nullptr;
+        uint32_t variable = 0;
+        uint32_t name_key = 0; // the descriptor's, checked on each hit
+        uint8_t size = 0;
+        uint8_t next = 0; // the entry asked for after this one the last time
+        uint8_t name[KIND_VARIABLE_NAME] = {};
+    };
+
     bool ReadU8(uint8_t& value);
     bool ReadU16(uint16_t& value);
     bool ReadU32(uint32_t& value);
-    bool ReadStr16(std::string& text);
-    bool ReadStr32(std::vector<uint8_t>& bytes);
-    bool ReadBytes(std::vector<uint8_t>& bytes, uint64_t count);
-    bool ReadValue(uint8_t type, BuildValue& value);
+    bool ReadRun(ByteRun& run, uint64_t count, FileBuffer buffer);
+    bool ReadRunSlow(ByteRun& run, uint64_t count, FileBuffer buffer);
+    bool ReadStr16(ByteRun& run, FileBuffer buffer);
+    bool ReadValue(uint8_t type, ValueView& value);
     bool ReadElement(uint8_t element_type, BuildValue& value);
-    bool ReadEditorFields(BuildRecord& record, bool with_byte);
-    bool ReadRecordFields(BuildRecord& record);
+    bool ReadEditorFields(bool with_byte);
+    bool ReadRecordFields();
+    bool ReadView();
     uint64_t Remaining() const;
+    // The run as a C string (cut at its first NUL, as the world reads names): from a file the buffer itself,
+    // from memory a copy in scratch.
+    const char* TextOf(const ByteRun& run, std::vector<char>& scratch) const;
+    const char* NameText() { return TextOf(view_.name, name_text_); }
 
-    void Apply(const BuildRecord& record);
-    void ApplyEntityBegin(const BuildRecord& record);
-    void ApplySelectEntity(const BuildRecord& record);
+    void Apply();
+    void ApplyEntityBegin();
+    void ApplySelectEntity();
     void ApplyEntityFlags(uint8_t flags);
-    void ApplyValue(const BuildRecord& record);
-    void ApplyComponentArray(const BuildRecord& record);
-    void ApplyScriptKind(const BuildRecord& record);
-    void ApplyPack(const BuildRecord& record);
-    void ApplyResource(const BuildRecord& record);
-    void ApplyText(const BuildRecord& record);
-    void ApplySaveHeader(const BuildRecord& record);
+    void ApplyComponentValue();
+    void ApplyValue();
+    void ApplyComponentArray();
+    void ApplyScriptKind();
+    void ApplyPack();
+    void ApplyResource();
+    void ApplyText();
     void ResetNested();
     Entity* CurrentEntity() const;
-    VariableCode CurrentComponentCode(const std::string& name) const;
+    VariableCode CurrentComponentCode();
+    const VariableDescriptor* KindVariable(const ComponentType& kind, uint32_t& variable);
+    // Calls use with the record's value in the buffer form of type (variable_value.h).
+    template <typename Use> void WithValue(uint32_t type, Use use);
+    void ForgetKindVariables();
     VariableCode NestedContainer() const;
 
     World* world_;
+    // The memory: the start, the next byte to read and the end (all null from a file).
     const uint8_t* data_ = nullptr;
-    formats::ByteCursor cursor_{nullptr, 0};
+    const uint8_t* next_ = nullptr;
+    const uint8_t* end_ = nullptr;
     FILE* file_ = nullptr;
     uint64_t file_size_ = 0;
     uint8_t editor_mode_ = 0;
@@ -122,4 +185,16 @@ class BuildReader
     VariableCode nested_code_ = 0;
     std::vector<VariableCode> nested_stack_;
     ComponentType* script_kind_ = nullptr;
+
+    RecordView view_;
+    std::vector<BuildValue> elements_;
+    std::vector<uint8_t> file_buffers_[FILE_BUFFER_COUNT];
+    std::vector<char> name_text_;
+    std::vector<char> value_text_;
+    BuildValue apply_value_;
+    KindVariableEntry kind_variables_[KIND_VARIABLES];
+    uint32_t kind_variable_count_ = 0;
+    uint32_t last_kind_variable_ = 0;
+    uint32_t next_kind_variable_slot_ = 0;
+    uint32_t kind_count_ = 0;
 };

@@ -6,8 +6,13 @@
 #include "engine/host/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
+#include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
+
+#include <cstring>
+
+namespace vc = variable_code;
 
 namespace
 {
@@ -25,24 +30,24 @@ bool BuildReader::Parse()
     parse_pack_count_ = static_cast<uint32_t>(pack_ids_.size());
     record_count_ = 0;
     first_known_ = false;
-    BuildRecord record;
-    while (ReadRecord(record))
+    ForgetKindVariables();
+    while (ReadView())
     {
         if (record_count_ == 0)
         {
-            first_known_ = IsKnownTag(record.tag);
+            first_known_ = IsKnownTag(view_.tag);
         }
         ++record_count_;
         if (world_ != nullptr)
         {
-            Apply(record);
+            Apply();
         }
     }
     EngineLog(0, "Process end");
     return true;
 }
 
-Entity* BuildReader::CurrentEntity() const
+inline Entity* BuildReader::CurrentEntity() const
 {
     return entity_ != 0 && world_ != nullptr ? world_->GetEntity(entity_) : nullptr;
 }
@@ -59,64 +64,195 @@ VariableCode BuildReader::NestedContainer() const
     return nested_stack_.empty() ? 0 : nested_stack_.back();
 }
 
-VariableCode BuildReader::CurrentComponentCode(const std::string& name) const
+void BuildReader::ForgetKindVariables()
+{
+    kind_variable_count_ = 0;
+    last_kind_variable_ = 0;
+    next_kind_variable_slot_ = 0;
+    kind_count_ = world_ != nullptr ? world_->GetComponentTypeCount() : 0;
+}
+
+// The kind's variable of the record's name, as ComponentType::FindVariable gives it. A build names the same
+// few variables of a kind for every instance, mostly in the same order: the answers are kept by kind and
+// name bytes, and the one that followed the last answer is tried first. A hit must still name a variable
+// with the descriptor's key, and the table is emptied when kinds come or go.
+const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, uint32_t& variable)
+{
+    if (kind_count_ != world_->GetComponentTypeCount())
+    {
+        ForgetKindVariables();
+    }
+    const ByteRun& name = view_.name;
+    const bool kept = name.size <= KIND_VARIABLE_NAME;
+    uint32_t at = kind_variables_[last_kind_variable_].next;
+    at = at < kind_variable_count_ ? at : 0;
+    for (uint32_t tried = 0; kept && tried < kind_variable_count_; ++tried, at = (at + 1) % kind_variable_count_)
+    {
+        KindVariableEntry& entry = kind_variables_[at];
+        if (entry.kind != &kind || entry.size != name.size ||
+            (name.size > 0 && std::memcmp(entry.name, name.bytes, name.size) != 0))
+        {
+            continue;
+        }
+        const VariableDescriptor* descriptor = kind.GetVariable(entry.variable);
+        if (descriptor == nullptr || descriptor->name_key != entry.name_key)
+        {
+            entry.kind = nullptr;
+            continue;
+        }
+        kind_variables_[last_kind_variable_].next = static_cast<uint8_t>(at);
+        last_kind_variable_ = at;
+        variable = entry.variable;
+        return descriptor;
+    }
+    variable = kind.FindVariable(NameText());
+    const VariableDescriptor* descriptor = kind.GetVariable(variable);
+    if (descriptor != nullptr && kept)
+    {
+        // A full table gives up its entries in turn.
+        if (kind_variable_count_ < KIND_VARIABLES)
+        {
+            at = kind_variable_count_++;
+        }
+        else
+        {
+            at = next_kind_variable_slot_;
+            next_kind_variable_slot_ = (next_kind_variable_slot_ + 1) % KIND_VARIABLES;
+        }
+        KindVariableEntry& entry = kind_variables_[at];
+        entry.kind = &kind;
+        entry.variable = variable;
+        entry.name_key = descriptor->name_key;
+        entry.size = static_cast<uint8_t>(name.size);
+        entry.next = static_cast<uint8_t>(at);
+        if (name.size > 0)
+        {
+            std::memcpy(entry.name, name.bytes, name.size);
+        }
+        kind_variables_[last_kind_variable_].next = static_cast<uint8_t>(at);
+        last_kind_variable_ = at;
+    }
+    return descriptor;
+}
+
+// The code World::MakeVariableCode makes for the name without indices in the current component.
+VariableCode BuildReader::CurrentComponentCode()
 {
     if (component_ == COMPONENT_NONE || CurrentEntity() == nullptr)
     {
         return 0;
     }
-    int status = 0;
-    return world_->MakeVariableCode(component_, name.c_str(), 0, nullptr, &status);
+    const ComponentType* kind = world_->GetComponentType(component_ >> 16);
+    if (kind == nullptr)
+    {
+        return 0;
+    }
+    uint32_t variable = VARIABLE_INDEX_NONE;
+    const VariableDescriptor* descriptor = KindVariable(*kind, variable);
+    const Entity* owner = kind->GetInstanceOwner(component_);
+    if (descriptor == nullptr || owner == nullptr || variable >= MAX_KIND_VARIABLES)
+    {
+        return 0;
+    }
+    const uint32_t slot = owner->FindComponentSlot(component_);
+    if (slot > vc::MAX_SLOT)
+    {
+        return 0;
+    }
+    const uint32_t type = descriptor->Type();
+    return vc::MakeComponent(IsArrayType(type), ElementTypeOf(type), 0, slot, variable, 0);
 }
 
-void BuildReader::Apply(const BuildRecord& record)
+// Numbers go to the world straight from the decoded record; texts and script code need the buffer's copies
+// (a script code buffer makes a new block, so each use takes a buffer of its own).
+template <typename Use> void BuildReader::WithValue(uint32_t type, Use use)
 {
-    switch (record.tag)
+    ValueView& value = view_.value;
+    switch (type)
+    {
+    case VARIABLE_INTEGER:
+    case VARIABLE_WORD:
+        use(&value.integer);
+        break;
+    case VARIABLE_BOOLEAN:
+    {
+        const uint8_t boolean = value.integer != 0 ? 1 : 0;
+        use(&boolean);
+        break;
+    }
+    case VARIABLE_FLOAT:
+    case VARIABLE_VECTOR2:
+    case VARIABLE_VECTOR3:
+    case VARIABLE_VECTOR4:
+        use(value.floats);
+        break;
+    case VARIABLE_SCRIPT_CODE:
+    {
+        apply_value_.Clear();
+        apply_value_.bytes.assign(value.bytes.bytes, value.bytes.bytes + value.bytes.size);
+        const BuildValueBuffer buffer(*world_, type, apply_value_);
+        use(buffer.Get());
+        break;
+    }
+    default:
+    {
+        const BuildValueBuffer buffer(type, TextOf(value.text, value_text_));
+        use(buffer.Get());
+        break;
+    }
+    }
+}
+
+void BuildReader::Apply()
+{
+    switch (view_.tag)
     {
     case TAG_ENTITY_BEGIN:
-        ApplyEntityBegin(record);
+        ApplyEntityBegin();
         break;
     case TAG_SELECT_ENTITY:
-        ApplySelectEntity(record);
+        ApplySelectEntity();
         break;
     case TAG_ENTITY_PACKS:
         if (Entity* entity = CurrentEntity())
         {
-            for (uint8_t id : record.ids)
+            for (uint32_t i = 0; i < view_.ids.size; ++i)
             {
-                entity->AddPack(id);
+                entity->AddPack(view_.ids.bytes[i]);
             }
         }
         break;
     case TAG_ENTITY_FLAGS:
-        ApplyEntityFlags(record.byte);
+        ApplyEntityFlags(view_.byte);
         break;
     case TAG_ADD_COMPONENT:
         if (Entity* entity = CurrentEntity())
         {
-            component_ = entity->AddComponent(record.name.c_str());
+            component_ = entity->AddComponent(NameText());
         }
         break;
-    case TAG_ENTITY_VALUE:
     case TAG_COMPONENT_VALUE:
+        ApplyComponentValue();
+        break;
+    case TAG_ENTITY_VALUE:
     case TAG_ENTITY_ATTRIBUTE:
     case TAG_SCRIPT_KIND_VARIABLE:
-        ApplyValue(record);
+        ApplyValue();
         break;
     case TAG_COMPONENT_ARRAY:
-        ApplyComponentArray(record);
+        ApplyComponentArray();
         break;
     case TAG_SCRIPT_KIND:
-        ApplyScriptKind(record);
+        ApplyScriptKind();
         break;
     case TAG_PACK:
-        ApplyPack(record);
+        ApplyPack();
         break;
     case TAG_RESOURCE:
-        ApplyResource(record);
+        ApplyResource();
         break;
     case TAG_TEXT:
-        ApplyText(record);
+        ApplyText();
         break;
     case TAG_BEGIN_CHILDREN:
         entity_stack_.push_back(entity_);
@@ -139,20 +275,21 @@ void BuildReader::Apply(const BuildRecord& record)
         }
         break;
     case TAG_TEXTS_FILE:
-        world_->SetTextsFile(EngineString(record.name.c_str()));
+        world_->SetTextsFile(EngineString(NameText()));
         break;
     case TAG_SAVE_HEADER:
-        world_->SetThumbnail(record.width, record.height, record.data);
+        world_->SetThumbnail(view_.width, view_.height,
+                             std::vector<uint8_t>(view_.data.bytes, view_.data.bytes + view_.data.size));
         break;
     case TAG_IGNORE_PACK_FILES:
-        world_->GetCore()->SetIgnorePackFiles(record.byte == 1);
+        world_->GetCore()->SetIgnorePackFiles(view_.byte == 1);
         break;
     default:
         break;
     }
 }
 
-void BuildReader::ApplyEntityBegin(const BuildRecord& record)
+void BuildReader::ApplyEntityBegin()
 {
     Entity* root = world_->GetRoot();
     if (entity_stack_.empty())
@@ -172,12 +309,12 @@ void BuildReader::ApplyEntityBegin(const BuildRecord& record)
         return;
     }
     Entity* parent = entity_stack_.back() != 0 ? world_->GetEntity(entity_stack_.back()) : nullptr;
-    Entity* child = parent != nullptr ? parent->AddChild(record.name.c_str()) : nullptr;
+    Entity* child = parent != nullptr ? parent->AddChild(NameText()) : nullptr;
     entity_ = Entity::HandleOf(child);
     ResetNested();
     if (child != nullptr)
     {
-        ApplyEntityFlags(record.byte);
+        ApplyEntityFlags(view_.byte);
     }
 }
 
@@ -195,70 +332,92 @@ void BuildReader::ApplyEntityFlags(uint8_t flags)
     }
 }
 
-void BuildReader::ApplySelectEntity(const BuildRecord& record)
+void BuildReader::ApplySelectEntity()
 {
     Entity* root = world_->GetRoot();
-    if (record.name.empty() || record.name[0] == '\0' || root == nullptr)
+    if (view_.name.size == 0 || view_.name.bytes[0] == 0 || root == nullptr)
     {
         entity_ = Entity::HandleOf(root);
         return;
     }
-    entity_ = Entity::HandleOf(root->FindChildByPath(record.name.c_str()));
+    entity_ = Entity::HandleOf(root->FindChildByPath(NameText()));
 }
 
-void BuildReader::ApplyValue(const BuildRecord& record)
+// The record most of a build is made of. It adds nothing, so a type without a value in the stream (a
+// container among them) leaves it at nothing.
+void BuildReader::ApplyComponentValue()
 {
-    const uint32_t type = record.type & VARIABLE_TYPE_MASK;
-    VariableCode target = 0;
-    if (record.tag != TAG_ENTITY_ATTRIBUTE)
-    {
-        target = CurrentComponentCode(record.name);
-    }
+    const uint32_t type = view_.type & VARIABLE_TYPE_MASK;
+    const VariableCode target = CurrentComponentCode();
     Entity* entity = CurrentEntity();
-    if (record.tag == TAG_ENTITY_VALUE && entity != nullptr)
+    // A value whose type differs from the target's would be read as the wrong size: it is dropped.
+    if (target != 0 && entity != nullptr && HasStreamValue(view_.type) && ValueTypeOfCode(target) == type)
+    {
+        WithValue(type, [&](const void* value) { entity->SetValue(target, value); });
+    }
+}
+
+// Entity values, attributes and script kind variables.
+void BuildReader::ApplyValue()
+{
+    const uint8_t tag = view_.tag;
+    const uint32_t type = view_.type & VARIABLE_TYPE_MASK;
+    Entity* entity = CurrentEntity();
+    VariableCode target = 0;
+    if (tag == TAG_ENTITY_VALUE)
     {
         int status = 0;
-        target = entity->ResolveVariablePath(record.name.c_str(), 0, 0, nullptr, &status);
+        target = entity != nullptr ? entity->ResolveVariablePath(NameText(), 0, 0, nullptr, &status) : 0;
+    }
+    else if (tag != TAG_ENTITY_ATTRIBUTE)
+    {
+        target = CurrentComponentCode();
     }
     const bool container = IsArrayType(type) || (type & VARIABLE_ARRAY) != 0 || type == VARIABLE_STRUCT;
     if (container)
     {
-        if (record.tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
+        if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
         {
-            nested_code_ = entity->AddAttribute(record.name.c_str(), type, nullptr, NestedContainer());
+            nested_code_ = entity->AddAttribute(NameText(), type, nullptr, NestedContainer());
         }
-        else if (record.tag == TAG_SCRIPT_KIND_VARIABLE && script_kind_ != nullptr)
+        else if (tag == TAG_SCRIPT_KIND_VARIABLE && script_kind_ != nullptr)
         {
-            script_kind_->AddVariable(record.name.c_str(), type, nullptr, record.name[0] == '@');
+            const char* name = NameText();
+            script_kind_->AddVariable(name, type, nullptr, name[0] == '@');
+            ForgetKindVariables();
         }
         return;
     }
-    if (!HasStreamValue(record.type))
+    if (!HasStreamValue(view_.type))
     {
         return;
     }
     // A value whose type differs from the target's would be read as the wrong size: it is dropped.
     if (target != 0 && entity != nullptr && ValueTypeOfCode(target) == type)
     {
-        BuildValueBuffer buffer(*world_, type, record.value);
-        entity->SetValue(target, buffer.Get());
+        WithValue(type, [&](const void* value) { entity->SetValue(target, value); });
         entity = CurrentEntity();
     }
-    if (record.tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
+    if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
     {
-        BuildValueBuffer buffer(*world_, type, record.value);
-        nested_code_ = entity->AddAttribute(record.name.c_str(), type, buffer.Get(), NestedContainer());
+        WithValue(type, [&](const void* value)
+                  { nested_code_ = entity->AddAttribute(NameText(), type, value, NestedContainer()); });
     }
-    else if (record.tag == TAG_SCRIPT_KIND_VARIABLE && script_kind_ != nullptr)
+    else if (tag == TAG_SCRIPT_KIND_VARIABLE && script_kind_ != nullptr)
     {
-        BuildValueBuffer buffer(*world_, type, record.value);
-        script_kind_->AddVariable(record.name.c_str(), type, buffer.Get(), record.name[0] == '@');
+        WithValue(type,
+                  [&](const void* value)
+                  {
+                      const char* name = NameText();
+                      script_kind_->AddVariable(name, type, value, name[0] == '@');
+                  });
+        ForgetKindVariables();
     }
 }
 
-void BuildReader::ApplyComponentArray(const BuildRecord& record)
+void BuildReader::ApplyComponentArray()
 {
-    VariableCode code = CurrentComponentCode(record.name);
+    VariableCode code = CurrentComponentCode();
     Entity* entity = CurrentEntity();
     // Saves and node files select existing entities and add no component: their arrays are found by name in
     // the entity, as their values are, and the saved elements take the place of the current ones.
@@ -266,9 +425,9 @@ void BuildReader::ApplyComponentArray(const BuildRecord& record)
     if (replace)
     {
         int status = 0;
-        code = entity->ResolveVariablePath(record.name.c_str(), 0, 0, nullptr, &status);
+        code = entity->ResolveVariablePath(NameText(), 0, 0, nullptr, &status);
     }
-    const uint32_t element_type = record.type & 0x0F;
+    const uint32_t element_type = view_.type & 0x0F;
     if (code == 0 || entity == nullptr || (code & 0x80000000u) == 0 ||
         !IsArrayType(TypeOf(code >> 26 & 31) | ((code >> 30 & 1) << 4)) || ValueTypeOfCode(code) != element_type)
     {
@@ -278,51 +437,52 @@ void BuildReader::ApplyComponentArray(const BuildRecord& record)
     {
         entity->EditComponentArray(code, nullptr, 0, ARRAY_RESIZE);
     }
-    for (const BuildValue& element : record.elements)
+    for (const BuildValue& element : elements_)
     {
         BuildValueBuffer buffer(*world_, element_type, element);
         entity->EditComponentArray(code, buffer.Get(), 0, ARRAY_APPEND);
     }
 }
 
-void BuildReader::ApplyScriptKind(const BuildRecord& record)
+void BuildReader::ApplyScriptKind()
 {
-    const uint32_t index = world_->RegisterComponentKind(record.name.c_str(), SCRIPT_KIND_CODE,
-                                                         static_cast<int32_t>(record.number));
+    const uint32_t index =
+        world_->RegisterComponentKind(NameText(), SCRIPT_KIND_CODE, static_cast<int32_t>(view_.number));
     script_kind_ = world_->GetComponentType(index);
     if (script_kind_ != nullptr)
     {
-        script_kind_->SetEventFlags(record.byte);
+        script_kind_->SetEventFlags(view_.byte);
     }
+    ForgetKindVariables();
 }
 
-void BuildReader::ApplyPack(const BuildRecord& record)
+void BuildReader::ApplyPack()
 {
-    Pack* pack = world_->GetCore()->AddPack(record.name.c_str());
+    Pack* pack = world_->GetCore()->AddPack(NameText());
     if (pack != nullptr)
     {
-        pack->from_file = record.byte != 0 ? 1 : 0;
+        pack->from_file = view_.byte != 0 ? 1 : 0;
     }
 }
 
-void BuildReader::ApplyResource(const BuildRecord& record)
+void BuildReader::ApplyResource()
 {
     const ResourceHandle resource =
-        world_->GetCore()->RegisterResource(record.name.c_str(), record.byte, record.type, false);
+        world_->GetCore()->RegisterResource(NameText(), view_.byte, view_.type, false);
     if (resource == 0)
     {
         return;
     }
-    for (uint8_t id : record.ids)
+    for (uint32_t i = 0; i < view_.ids.size; ++i)
     {
-        addResourcePack(resource, id);
+        addResourcePack(resource, view_.ids.bytes[i]);
     }
 }
 
-void BuildReader::ApplyText(const BuildRecord& record)
+void BuildReader::ApplyText()
 {
     CoreRender* core = world_->GetCore();
-    const uint32_t id = HashName(record.name.c_str());
+    const uint32_t id = HashName(NameText());
     if (TextEntry* entry = core->FindText(id))
     {
         for (uint32_t i = 0; i < parse_pack_count_; ++i)
@@ -333,16 +493,16 @@ void BuildReader::ApplyText(const BuildRecord& record)
     }
     std::vector<uint8_t> blob;
     const uint32_t packs = parse_pack_count_ > 255 ? 255 : parse_pack_count_;
-    blob.reserve(1 + packs + record.data.size());
+    blob.reserve(1 + packs + view_.data.size);
     blob.push_back(static_cast<uint8_t>(packs));
     for (uint32_t i = 0; i < packs; ++i)
     {
         blob.push_back(static_cast<uint8_t>(pack_ids_[i]));
     }
-    blob.insert(blob.end(), record.data.begin(), record.data.end());
+    blob.insert(blob.end(), view_.data.bytes, view_.data.bytes + view_.data.size);
     TextEntry* entry = core->AddText(id, std::move(blob));
     if (entry != nullptr)
     {
-        entry->SetValue(record.number);
+        entry->SetValue(view_.number);
     }
 }

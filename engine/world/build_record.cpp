@@ -40,13 +40,6 @@ bool IsTextType(uint8_t type)
     return t == VARIABLE_STRING || t == VARIABLE_ENTITY_ID || t == VARIABLE_RESOURCE_ID;
 }
 
-bool HasStreamValue(uint8_t type)
-{
-    const uint32_t t = type & VARIABLE_TYPE_MASK;
-    return (t >= VARIABLE_INTEGER && t <= VARIABLE_VECTOR4) ||
-           (t >= VARIABLE_STRING && t <= VARIABLE_SCRIPT_CODE);
-}
-
 uint32_t FixedValueSize(uint8_t type)
 {
     switch (type & VARIABLE_TYPE_MASK)

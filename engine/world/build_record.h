@@ -8,6 +8,8 @@
 // Primitive forms: little-endian integers, IEEE single floats, Str16 (u16 byte count, the bytes, no NUL),
 // Str32 (u32 byte count, the bytes; script code only).
 
+#include "engine/world/variable_type.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,8 +82,14 @@ struct BuildRecord
 
 // Whether the format defines the tag (tags 10, 13, 21 to 23 and above 26 carry nothing and mean nothing).
 bool IsKnownTag(uint8_t tag);
-// Whether a value of this type byte follows its header (false for none, struct, arrays and 13 to 15).
-bool HasStreamValue(uint8_t type);
+// Whether a value of this type byte follows its header (false for none, struct, arrays and 13 to 15). Inline:
+// the reader asks for every value record.
+inline bool HasStreamValue(uint8_t type)
+{
+    const uint32_t t = type & VARIABLE_TYPE_MASK;
+    return (t >= VARIABLE_INTEGER && t <= VARIABLE_VECTOR4) ||
+           (t >= VARIABLE_STRING && t <= VARIABLE_SCRIPT_CODE);
+}
 // The byte count of a fixed-size value or array element of the type in the stream; 0 for Str16/Str32 types
 // and for types without a value.
 uint32_t FixedValueSize(uint8_t type);

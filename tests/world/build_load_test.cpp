@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -333,6 +334,98 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
     EXPECT_EQ(dump.find("Ignored"), std::string::npos) << "the first entity record never renames the root";
     EXPECT_EQ(world_->GetThumbnailWidth(), 3u);
     EXPECT_EQ(world_->GetThumbnail().size(), 24u);
+}
+
+// Component values name their variable per kind: kinds that share names in other orders, a name cut by a NUL,
+// a name longer than the reader keeps, more kind and name pairs than it keeps at once, a variable that a
+// kind gains during the read. Each value must land in its own kind's variable of that name.
+TEST_F(BuildLoadTest, ComponentValuesFindTheirVariablesByKindAndName)
+{
+    const std::string long_name(50, 'l');
+    std::vector<BuildRecord> records;
+    auto kind = [&](const char* name, const std::vector<std::string>& variables)
+    {
+        records.push_back(Record(TAG_SCRIPT_KIND, name));
+        records.back().byte = 7;
+        for (const std::string& variable : variables)
+        {
+            records.push_back(Record(TAG_SCRIPT_KIND_VARIABLE, variable.c_str(), VARIABLE_INTEGER));
+        }
+    };
+    std::vector<std::string> b_variables = {"y", "x", long_name};
+    std::vector<std::string> c_variables;
+    for (int i = 0; i < 32; ++i)
+    {
+        b_variables.push_back("w" + std::to_string(i));
+        c_variables.push_back("w" + std::to_string(i));
+    }
+    b_variables.resize(32);
+    kind("KindB", b_variables);
+    kind("KindC", c_variables);
+    kind("KindA", {"x", "y"});
+    struct Expected
+    {
+        std::string entity, kind, variable;
+        int32_t value;
+    };
+    std::vector<Expected> expected;
+    auto value = [&](const std::string& name, int32_t number)
+    {
+        records.push_back(Record(TAG_COMPONENT_VALUE, "", VARIABLE_INTEGER));
+        records.back().name = name;
+        records.back().value.integer = number;
+    };
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Root"));
+    records.push_back(Record(TAG_BEGIN_CHILDREN));
+    for (int e = 0; e < 3; ++e)
+    {
+        const std::string entity = "E" + std::to_string(e);
+        records.push_back(Record(TAG_ENTITY_BEGIN, entity.c_str()));
+        // Each entity names the variables in another order.
+        std::vector<std::string> order = b_variables;
+        std::rotate(order.begin(), order.begin() + e * 5, order.end());
+        records.push_back(Record(TAG_ADD_COMPONENT, "KindA"));
+        value(e == 1 ? std::string("y\0junk", 6) : "y", 10 * e + 1);
+        value("x", 10 * e + 2);
+        value("z", 10 * e + 3);
+        expected.push_back({entity, "KindA", "y", 10 * e + 1});
+        expected.push_back({entity, "KindA", "x", 10 * e + 2});
+        expected.push_back({entity, "KindA", "z", e == 2 ? 10 * e + 3 : 0});
+        records.push_back(Record(TAG_ADD_COMPONENT, "KindB"));
+        for (size_t v = 0; v < order.size(); ++v)
+        {
+            value(order[v], 1000 * e + static_cast<int32_t>(v));
+            expected.push_back({entity, "KindB", order[v], 1000 * e + static_cast<int32_t>(v)});
+        }
+        records.push_back(Record(TAG_ADD_COMPONENT, "KindC"));
+        for (size_t v = 0; v < c_variables.size(); ++v)
+        {
+            value(c_variables[(v + e) % c_variables.size()], -static_cast<int32_t>(v) - 100 * e);
+            expected.push_back({entity, "KindC", c_variables[(v + e) % c_variables.size()],
+                                -static_cast<int32_t>(v) - 100 * e});
+        }
+        if (e == 1)
+        {
+            // KindA, the last kind the stream defined, gains "z" after E0 and E1 asked for it.
+            records.push_back(Record(TAG_SCRIPT_KIND_VARIABLE, "z", VARIABLE_INTEGER));
+        }
+    }
+    records.push_back(Record(TAG_END_CHILDREN));
+    WriteBytes("Kinds.ebr", EncodeBuild(records, 0));
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Kinds.ebr").c_str()));
+    for (const Expected& e : expected)
+    {
+        SCOPED_TRACE(e.entity + " " + e.kind + "." + e.variable);
+        const Entity* entity = world_->FindEntityByPath(e.entity.c_str());
+        ASSERT_NE(entity, nullptr);
+        ComponentType* kind_type = world_->FindComponentType(e.kind.c_str());
+        ASSERT_NE(kind_type, nullptr);
+        const ComponentHandle handle = entity->FindComponentByName(e.kind.c_str());
+        ASSERT_NE(handle, COMPONENT_NONE);
+        int32_t number = -1;
+        kind_type->GetInstanceValue(handle & 0xFFFF, kind_type->FindVariable(e.variable.c_str()), &number, 0);
+        EXPECT_EQ(number, e.value);
+    }
 }
 
 TEST_F(BuildLoadTest, EmptyBrokenAndMissingBuildsAreRefused)
