@@ -6,13 +6,10 @@
 #include "engine/host/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
-#include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
 
 #include <cstring>
-
-namespace vc = variable_code;
 
 namespace
 {
@@ -148,19 +145,11 @@ VariableCode BuildReader::CurrentComponentCode()
         return 0;
     }
     uint32_t variable = VARIABLE_INDEX_NONE;
-    const VariableDescriptor* descriptor = KindVariable(*kind, variable);
-    const Entity* owner = kind->GetInstanceOwner(component_);
-    if (descriptor == nullptr || owner == nullptr || variable >= MAX_KIND_VARIABLES)
+    if (KindVariable(*kind, variable) == nullptr)
     {
         return 0;
     }
-    const uint32_t slot = owner->FindComponentSlot(component_);
-    if (slot > vc::MAX_SLOT)
-    {
-        return 0;
-    }
-    const uint32_t type = descriptor->Type();
-    return vc::MakeComponent(IsArrayType(type), ElementTypeOf(type), 0, slot, variable, 0);
+    return world_->MakeVariableCodeAt(component_, variable);
 }
 
 // Numbers go to the world straight from the decoded record; texts and script code need the buffer's copies
