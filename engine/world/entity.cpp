@@ -86,6 +86,8 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
     {
         std::memcpy(view.Area(COMPONENTS + 1, name_length), name, name_length);
     }
+    // The top-level list starts empty where the record ends.
+    top_list_end_ = static_cast<uint16_t>(length);
     const EntityHandle handle = world_.RegisterEntity(this);
     View().SetU32(HANDLE, handle);
     if (handle == 0)
@@ -374,6 +376,10 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     if (holds_containers_)
     {
         CorrectOffsets(ListStart(), offset, delta, 0);
+    }
+    if (top_list_end_ != 0 && offset <= top_list_end_)
+    {
+        top_list_end_ = static_cast<uint16_t>(top_list_end_ + delta);
     }
     // Edited in place: the record keeps spare room, so a parent that gains thousands of children one by one
     // (a build's scene root) moves only the bytes after the edit, not the whole record each time.

@@ -262,4 +262,8 @@ class Entity
     // Whether a struct or array entry was ever added: only then can a resize move an offset stored in an
     // entry, so only then are the lists walked to correct them.
     bool holds_containers_ = false;
+    // Where the top-level list ends (0: unknown, found by stepping over the entries): every attribute of a
+    // build is appended there. Set when the record is made and by each top-level append; every resize at or
+    // before it moves it along, as the edits there are whole entries and header fields, never a list's end.
+    uint16_t top_list_end_ = 0;
 };
