@@ -146,9 +146,9 @@ Entity::~Entity()
         RemoveComponent(GetComponentHandle(0));
     }
     // Children by index: the list is fetched again after each destruction, which runs handlers.
-    for (uint32_t i = 0; i < GetChildCount(); ++i)
+    Entity* child = nullptr;
+    for (uint32_t i = 0; ListedChild(i, child); ++i)
     {
-        Entity* child = GetChild(i);
         delete child;
     }
     world_.UnregisterEntity(GetHandle());
@@ -207,12 +207,22 @@ uint32_t Entity::ListedChildCount(int at) const
 
 Entity* Entity::GetChild(uint32_t index) const
 {
-    if (index >= GetChildCount())
+    Entity* child = nullptr;
+    ListedChild(index, child);
+    return child;
+}
+
+bool Entity::ListedChild(uint32_t index, Entity*& child) const
+{
+    child = nullptr;
+    const int at = ChildListOffset();
+    if (index >= ListedChildCount(at))
     {
-        return nullptr;
+        return false;
     }
-    const uint16_t slot = View().U16(ChildListOffset() + 2 + 2 * index);
-    return slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+    const uint16_t slot = View().U16(at + 2 + 2 * index);
+    child = slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+    return true;
 }
 
 EngineString Entity::GetName() const

@@ -111,6 +111,10 @@ class Entity
     uint32_t GetChildCount() const { return GetFlag(FLAG_HAS_CHILD_LIST) ? ListedChildCount() : 0; }
     // Null past the child count.
     Entity* GetChild(uint32_t index) const;
+    // The child at index from one look at the child list: false past the child count, else true with child
+    // set (null for a slot that names no entity). The walks that fetch the parent again after each child,
+    // because handlers run there, step through the children with it.
+    bool ListedChild(uint32_t index, Entity*& child) const;
     EngineString GetName() const;
     bool NameEquals(const char* name) const;
     Entity* FindChild(const char* name) const;
