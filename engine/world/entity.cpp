@@ -387,7 +387,9 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     {
         CorrectOffsets(ListStart(), offset, delta, 0);
     }
-    if (top_list_end_ != 0 && offset <= top_list_end_)
+    // An insertion at the end belongs to the list (a pack entry or an appended attribute); a removal there is of
+    // what follows the list, so only one wholly before the end moves it.
+    if (top_list_end_ != 0 && (delta > 0 ? offset <= top_list_end_ : offset - delta <= top_list_end_))
     {
         top_list_end_ = static_cast<uint16_t>(top_list_end_ + delta);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -155,6 +156,21 @@ TEST_F(EntityStorage, AttributesAppendAtTheListEndAfterEveryKindOfEdit)
              expected.erase(expected.begin() + 1);
          }},
         {"after_component_removal", [&] { entity->RemoveComponent(grid); }},
+        {"after_element_removal",
+         [&]
+         {
+             // The struct's element lies past the end, in the nested list behind the children.
+             int found = 0;
+             entity->RemoveAttribute(entity->ResolveVariablePath("box.inner", 0, 0, nullptr, &found));
+             expected.erase(std::find(expected.begin(), expected.end(), "box.inner"));
+         }},
+        {"after_second_struct",
+         [&]
+         {
+             const VariableCode box = entity->AddAttribute("crate", VARIABLE_STRUCT, nullptr, 0);
+             ASSERT_NE(entity->AddAttribute("lid", VARIABLE_STRING, &inner, box), 0u);
+             expected.push_back("crate.lid");
+         }},
         {"after_third_child", [&] { ASSERT_NE(entity->AddChild("C"), nullptr); }},
     };
     for (size_t i = 0; i < steps.size(); ++i)
@@ -184,7 +200,7 @@ TEST_F(EntityStorage, AttributesAppendAtTheListEndAfterEveryKindOfEdit)
     }
     EngineString read;
     int status = 0;
-    entity->GetValue(entity->ResolveVariablePath("box.inner", 0, 0, nullptr, &status), &read);
+    entity->GetValue(entity->ResolveVariablePath("crate.lid", 0, 0, nullptr, &status), &read);
     EXPECT_EQ(read, "in the box");
     EXPECT_TRUE(entity->HasPack(3));
     EXPECT_TRUE(entity->HasPack(5));
