@@ -14,11 +14,6 @@ bool IsBlank(char c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') <= 9;
-}
-
 // Powers of ten that a float holds exactly (5^10 still fits its 24-bit mantissa).
 const float EXACT_POWERS_OF_TEN[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 const int MAX_EXACT_POWER = 10;
@@ -27,20 +22,22 @@ const uint64_t MAX_EXACT_MANTISSA = uint64_t(1) << 24;
 const long MAX_ACCUMULATED_DIGITS = 19;
 
 // Accumulates the decimal digits at p into mantissa and returns the first byte after them.
-const char* TakeDigits(const char* p, uint64_t& mantissa)
+inline const char* TakeDigits(const char* p, uint64_t& mantissa)
 {
-    while (IsDigit(*p))
+    uint64_t accumulated = mantissa;
+    for (unsigned digit = static_cast<unsigned char>(*p - '0'); digit <= 9;
+         digit = static_cast<unsigned char>(*++p - '0'))
     {
-        mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-        ++p;
+        accumulated = accumulated * 10 + digit;
     }
+    mantissa = accumulated;
     return p;
 }
 
 // A plain decimal at p after blanks: an optional "-", digits, and optionally "." with more digits, ended by a
 // blank or the end of the text. Reads it into value and moves p past it; false (p and value untouched) for
-// any other text, which the library then reads.
-bool PlainFloat(const char*& p, float& value)
+// any other text, which the library then reads. Inline: a vector text reads up to four in a row.
+inline bool PlainFloat(const char*& p, float& value)
 {
     const char* start = p;
     while (IsBlank(*start))
@@ -75,8 +72,10 @@ bool PlainFloat(const char*& p, float& value)
         decimals <= MAX_EXACT_POWER)
     {
         // Both operands are exact floats, so the one correctly rounded division gives the correctly rounded
-        // value of the text, which is what the library gives.
-        const float magnitude = static_cast<float>(mantissa) / EXACT_POWERS_OF_TEN[decimals];
+        // value of the text, which is what the library gives. The mantissa fits 25 bits: converted as a
+        // signed 32-bit integer it is the same float, without the unsigned 64-bit conversion's detour.
+        const float whole = static_cast<float>(static_cast<int32_t>(mantissa));
+        const float magnitude = decimals == 0 ? whole : whole / EXACT_POWERS_OF_TEN[decimals];
         value = negative ? -magnitude : magnitude;
         p = end;
         return true;
@@ -93,6 +92,11 @@ bool PlainFloat(const char*& p, float& value)
     return true;
 }
 
+bool IsAsciiLetter(char c)
+{
+    return static_cast<unsigned char>((c | 0x20) - 'a') <= 'z' - 'a';
+}
+
 } // namespace
 
 int32_t DecimalInteger(const char* text)
@@ -102,23 +106,31 @@ int32_t DecimalInteger(const char* text)
         return 0;
     }
     const char* start = text + (*text == '-' ? 1 : 0);
-    const char* end = start;
     // Nine digits never overflow 32 bits; longer numbers, blanks and signs other than "-" go to the library.
-    while (IsDigit(*end) && end - start < 10)
+    uint32_t value = 0;
+    const char* end = start;
+    for (unsigned digit = static_cast<unsigned char>(*end - '0'); digit <= 9 && end - start < 10;
+         digit = static_cast<unsigned char>(*++end - '0'))
     {
-        ++end;
+        value = value * 10 + digit;
     }
-    if (end == start || end - start > 9)
+    if (end == start)
+    {
+        // An enumeration name in place of the number: no digits, no blank or sign for strtol to pass over,
+        // so it reads 0 there too.
+        if (start == text && IsAsciiLetter(*text))
+        {
+            return 0;
+        }
+        return static_cast<int32_t>(std::strtol(text, nullptr, 10));
+    }
+    if (end - start > 9)
     {
         // strtol saturates where atoi's overflow is undefined; in range both agree.
         return static_cast<int32_t>(std::strtol(text, nullptr, 10));
     }
-    int32_t value = 0;
-    for (const char* p = start; p != end; ++p)
-    {
-        value = value * 10 + (*p - '0');
-    }
-    return start != text ? -value : value;
+    const int32_t magnitude = static_cast<int32_t>(value);
+    return start != text ? -magnitude : magnitude;
 }
 
 float DecimalFloat(const char* text)
@@ -140,7 +152,7 @@ void DecimalFloats(const char* text, float* values, int count)
     {
         return;
     }
-    float read[4] = {0, 0, 0, 0};
+    float read[4];
     const char* p = text;
     int done = 0;
     while (done < count && PlainFloat(p, read[done]))
@@ -148,7 +160,8 @@ void DecimalFloats(const char* text, float* values, int count)
         ++done;
     }
     bool at_end = true;
-    for (const char* rest = p; *rest != '\0' && at_end; ++rest)
+    // Only a text that stops short needs its rest looked at.
+    for (const char* rest = p; done < count && *rest != '\0' && at_end; ++rest)
     {
         at_end = IsBlank(*rest);
     }

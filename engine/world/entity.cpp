@@ -86,6 +86,8 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
     {
         std::memcpy(view.Area(COMPONENTS + 1, name_length), name, name_length);
     }
+    // The top-level list starts empty where the record ends.
+    top_list_end_ = static_cast<uint16_t>(length);
     const EntityHandle handle = world_.RegisterEntity(this);
     View().SetU32(HANDLE, handle);
     if (handle == 0)
@@ -144,9 +146,9 @@ Entity::~Entity()
         RemoveComponent(GetComponentHandle(0));
     }
     // Children by index: the list is fetched again after each destruction, which runs handlers.
-    for (uint32_t i = 0; i < GetChildCount(); ++i)
+    Entity* child = nullptr;
+    for (uint32_t i = 0; ListedChild(i, child); ++i)
     {
-        Entity* child = GetChild(i);
         delete child;
     }
     world_.UnregisterEntity(GetHandle());
@@ -205,12 +207,22 @@ uint32_t Entity::ListedChildCount(int at) const
 
 Entity* Entity::GetChild(uint32_t index) const
 {
-    if (index >= GetChildCount())
+    Entity* child = nullptr;
+    ListedChild(index, child);
+    return child;
+}
+
+bool Entity::ListedChild(uint32_t index, Entity*& child) const
+{
+    child = nullptr;
+    const int at = ChildListOffset();
+    if (index >= ListedChildCount(at))
     {
-        return nullptr;
+        return false;
     }
-    const uint16_t slot = View().U16(ChildListOffset() + 2 + 2 * index);
-    return slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+    const uint16_t slot = View().U16(at + 2 + 2 * index);
+    child = slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+    return true;
 }
 
 EngineString Entity::GetName() const
@@ -374,6 +386,12 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     if (holds_containers_)
     {
         CorrectOffsets(ListStart(), offset, delta, 0);
+    }
+    // An insertion at the end belongs to the list (a pack entry or an appended attribute); a removal there is of
+    // what follows the list, so only one wholly before the end moves it.
+    if (top_list_end_ != 0 && (delta > 0 ? offset <= top_list_end_ : offset - delta <= top_list_end_))
+    {
+        top_list_end_ = static_cast<uint16_t>(top_list_end_ + delta);
     }
     // Edited in place: the record keeps spare room, so a parent that gains thousands of children one by one
     // (a build's scene root) moves only the bytes after the edit, not the whole record each time.

@@ -111,6 +111,10 @@ class Entity
     uint32_t GetChildCount() const { return GetFlag(FLAG_HAS_CHILD_LIST) ? ListedChildCount() : 0; }
     // Null past the child count.
     Entity* GetChild(uint32_t index) const;
+    // The child at index from one look at the child list: false past the child count, else true with child
+    // set (null for a slot that names no entity). The walks that fetch the parent again after each child,
+    // because handlers run there, step through the children with it.
+    bool ListedChild(uint32_t index, Entity*& child) const;
     EngineString GetName() const;
     bool NameEquals(const char* name) const;
     Entity* FindChild(const char* name) const;
@@ -262,4 +266,8 @@ class Entity
     // Whether a struct or array entry was ever added: only then can a resize move an offset stored in an
     // entry, so only then are the lists walked to correct them.
     bool holds_containers_ = false;
+    // Where the top-level list ends (0: unknown, found by stepping over the entries): every attribute of a
+    // build is appended there. Set when the record is made and by each top-level append; every resize at or
+    // before it moves it along, as the edits there are whole entries and header fields, never a list's end.
+    uint16_t top_list_end_ = 0;
 };

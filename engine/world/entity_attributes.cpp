@@ -160,7 +160,8 @@ VariableCode Entity::AddAttribute(const char* name, uint32_t type, const void* v
     {
         return 0;
     }
-    const int point = ListEnd(list);
+    const bool top_level = parent == 0;
+    const int point = top_level && top_list_end_ != 0 ? top_list_end_ : ListEnd(list);
     const int name_length = name ? static_cast<int>(std::strlen(name)) : 0;
     if (IsContainerType(type))
     {
@@ -178,6 +179,10 @@ VariableCode Entity::AddAttribute(const char* name, uint32_t type, const void* v
         }
         view.SetU8(marker, NESTED_LIST);
         holds_containers_ = true;
+        if (top_level)
+        {
+            top_list_end_ = static_cast<uint16_t>(point + name_length + 4);
+        }
     }
     else
     {
@@ -195,6 +200,10 @@ VariableCode Entity::AddAttribute(const char* name, uint32_t type, const void* v
         if (value != nullptr)
         {
             WritePackedValue(world_.GetValuePool(), view.Area(point + 1, value_size), type, -1, value);
+        }
+        if (top_level)
+        {
+            top_list_end_ = static_cast<uint16_t>(point + value_size + name_length + 2);
         }
     }
     return (type << 26) + static_cast<uint32_t>(point);

@@ -95,7 +95,9 @@ bool LookupEnumText(const char* text, int32_t& value)
         {
             return false;
         }
-        upper[length++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        // The C locale's toupper, which the engine never leaves, inline: every light of a build comes here.
+        const bool lower = static_cast<unsigned char>(*c - 'a') <= 'z' - 'a';
+        upper[length++] = static_cast<char>(lower ? *c - ('a' - 'A') : *c);
     }
     upper[length] = '\0';
     for (const EnumName& entry : EnumNames)

@@ -1,9 +1,13 @@
 #include "engine/world/value_pool.h"
 
+#include <cstring>
+
 namespace
 {
 
 const EngineString EMPTY_STRING;
+// A freed slot keeps a buffer up to this size for the next text; a longer one is given back.
+const size_t KEPT_BYTES = 64;
 
 template <typename T> uint32_t TakeSlot(std::vector<std::unique_ptr<T>>& slots, std::vector<uint32_t>& free)
 {
@@ -32,20 +36,33 @@ template <typename T> void Release(std::vector<std::unique_ptr<T>>& slots, std::
     }
 }
 
+// The text copied into the slot's own buffer when it fits there: a reused slot kept its short buffer for this,
+// and a build's strings land in the slots its last load freed.
+void StoreText(EngineString& slot, const EngineString& text)
+{
+    const size_t length = text.Length();
+    if (&slot != &text && length < slot.Capacity() && slot.Capacity() <= KEPT_BYTES)
+    {
+        std::memcpy(slot.Data(), text.CStr(), length + 1);
+        return;
+    }
+    slot = text;
+}
+
 } // namespace
 
 uint32_t ValuePool::SetString(uint32_t id, const EngineString& text)
 {
     if (id != 0 && id < string_used_.size() && string_used_[id] != 0)
     {
-        strings_[id] = text;
+        StoreText(strings_[id], text);
         return id;
     }
     if (!free_strings_.empty())
     {
         id = free_strings_.back();
         free_strings_.pop_back();
-        strings_[id] = text;
+        StoreText(strings_[id], text);
         string_used_[id] = 1;
         return id;
     }
@@ -67,7 +84,6 @@ void ValuePool::FreeString(uint32_t id)
     }
     string_used_[id] = 0;
     // A long text is given back now; a short one stays until the slot is reused.
-    const size_t KEPT_BYTES = 64;
     if (strings_[id].Capacity() > KEPT_BYTES)
     {
         strings_[id] = EngineString();

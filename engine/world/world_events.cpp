@@ -148,9 +148,9 @@ void World::WalkEntityEvent(Entity* entity, int code)
         break;
     }
     Entity* current = GetEntity(handle);
-    for (uint32_t i = 0; current != nullptr && i < current->GetChildCount(); ++i)
+    Entity* child = nullptr;
+    for (uint32_t i = 0; current != nullptr && current->ListedChild(i, child); ++i)
     {
-        Entity* child = current->GetChild(i);
         if (child != nullptr)
         {
             WalkEntityEvent(child, code);
@@ -273,9 +273,10 @@ void World::StoreInitialValues(Entity* entity)
         entity->SetFlag(flag + FLAG_INITIAL_FIRST, entity->GetFlag(flag));
     }
     entity->StoreAttributeInitials();
-    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && i < entity->GetChildCount(); ++i)
+    Entity* child = nullptr;
+    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && entity->ListedChild(i, child); ++i)
     {
-        StoreInitialValues(entity->GetChild(i));
+        StoreInitialValues(child);
     }
 }
 
@@ -287,8 +288,9 @@ void World::RestoreInitialValues(Entity* entity)
     }
     const EntityHandle handle = entity->GetHandle();
     entity->RestoreAttributeInitials();
-    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && i < entity->GetChildCount(); ++i)
+    Entity* child = nullptr;
+    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && entity->ListedChild(i, child); ++i)
     {
-        RestoreInitialValues(entity->GetChild(i));
+        RestoreInitialValues(child);
     }
 }

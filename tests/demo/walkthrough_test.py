@@ -83,6 +83,10 @@ class Walk:
         check(not game.log_lines(done), "the tell %s.%s waits for the player" % (key, language))
         game.move_cursor(*NOTHING)
         check(not game.log_lines(done), "the tell %s.%s still waits" % (key, language))
+        # The click ends the tell and cuts its dubbing short, and a loaded machine's mixer can still be well
+        # behind the label: the click waits until the mix holds enough of the voice to hear its pitch.
+        game.notify.until(lambda: len(self.voiced_samples(mark)) >= game.wave_rate // 2, STEP_SECONDS,
+                          "half a second of the voice of %s.%s in the mix" % (key, language))
         game.click()
         self.tell(key, language, mark)
         return shot
@@ -110,16 +114,20 @@ class Walk:
         film = self.game.grab()
         return film if brightness(film.mean(film.whole())) > 2 else None
 
+    def voiced_samples(self, mark):
+        """The samples of the mix since the mark in the tenths of a second that are well louder than the room."""
+        samples = self.game.wave_samples(mark)
+        tenth = self.game.wave_rate // 10
+        loud = VOICED * rms(self.ambient)
+        return [s for at in range(0, len(samples) - tenth + 1, tenth)
+                if rms(samples[at:at + tenth]) > loud for s in samples[at:at + tenth]]
+
     def voice_pitch(self, mark):
         """The pitch of the voice in the mix since the mark: the tenths of a second that are well louder than the
         room alone hold the voice (the harness may see the tell's start and end late, the mix has it all)."""
         game = self.game
         game.wait_wave(game.wave_position() + game.wave_rate // 5)  # the mixer has written the tell's last part
-        samples = game.wave_samples(mark)
-        tenth = game.wave_rate // 10
-        loud = VOICED * rms(self.ambient)
-        voiced = [s for at in range(0, len(samples) - tenth + 1, tenth)
-                  if rms(samples[at:at + tenth]) > loud for s in samples[at:at + tenth]]
+        voiced = self.voiced_samples(mark)
         check(len(voiced) >= game.wave_rate // 2, "a voice sounds over the room (%d voiced samples)" % len(voiced))
         return voice_pitch(voiced, self.ambient, game.wave_rate)
 

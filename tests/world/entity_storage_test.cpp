@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -120,6 +123,118 @@ TEST_F(EntityStorage, TreesBuiltAgainInReusedBlocksNameTheirOwnEntities)
         }
         EXPECT_EQ(root->GetChildCount(), 40u);
     }
+}
+
+// Each step edits the record before, at or after the end of the top-level list, then appends one integer
+// there: the names must come out in the order they were added, each with its own value, and the packs,
+// children and components the edits made must all still be there.
+TEST_F(EntityStorage, AttributesAppendAtTheListEndAfterEveryKindOfEdit)
+{
+    Entity* entity = world_->GetRoot()->AddChild("Holder");
+    ASSERT_NE(entity, nullptr);
+    std::vector<std::string> expected;
+    ComponentHandle grid = COMPONENT_NONE;
+    const EngineString inner("in the box");
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"first", [] {}},
+        {"after_pack", [&] { entity->AddPack(3); }},
+        {"after_component", [&] { grid = entity->AddComponent("GeometryGrid"); }},
+        {"after_first_child", [&] { ASSERT_NE(entity->AddChild("A"), nullptr); }},
+        {"after_second_child", [&] { ASSERT_NE(entity->AddChild("B"), nullptr); }},
+        {"after_struct",
+         [&]
+         {
+             const VariableCode box = entity->AddAttribute("box", VARIABLE_STRUCT, nullptr, 0);
+             ASSERT_NE(entity->AddAttribute("inner", VARIABLE_STRING, &inner, box), 0u);
+             expected.push_back("box.inner");
+         }},
+        {"after_second_pack", [&] { entity->AddPack(5); }},
+        {"after_removal",
+         [&]
+         {
+             entity->RemoveAttribute(entity->FindVariableCode("after_pack", 0));
+             expected.erase(expected.begin() + 1);
+         }},
+        {"after_component_removal", [&] { entity->RemoveComponent(grid); }},
+        {"after_element_removal",
+         [&]
+         {
+             // The struct's element lies past the end, in the nested list behind the children.
+             int found = 0;
+             entity->RemoveAttribute(entity->ResolveVariablePath("box.inner", 0, 0, nullptr, &found));
+             expected.erase(std::find(expected.begin(), expected.end(), "box.inner"));
+         }},
+        {"after_second_struct",
+         [&]
+         {
+             const VariableCode box = entity->AddAttribute("crate", VARIABLE_STRUCT, nullptr, 0);
+             ASSERT_NE(entity->AddAttribute("lid", VARIABLE_STRING, &inner, box), 0u);
+             expected.push_back("crate.lid");
+         }},
+        {"after_third_child", [&] { ASSERT_NE(entity->AddChild("C"), nullptr); }},
+    };
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        SCOPED_TRACE(steps[i].first);
+        steps[i].second();
+        const int32_t value = 100 + static_cast<int32_t>(i);
+        ASSERT_NE(entity->AddAttribute(steps[i].first, VARIABLE_INTEGER, &value, 0), 0u);
+        expected.push_back(steps[i].first);
+
+        std::vector<EngineString> names;
+        entity->CollectAttributeNames(names, true, EngineString(), 0, 0);
+        std::vector<std::string> listed;
+        for (const EngineString& name : names)
+        {
+            listed.emplace_back(name.CStr());
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(entity->GetRecordLength(), entity->RecordSize());
+    }
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        if (std::string(steps[i].first) != "after_pack")
+        {
+            EXPECT_EQ(ReadInteger(*entity, steps[i].first), 100 + static_cast<int32_t>(i)) << steps[i].first;
+        }
+    }
+    EngineString read;
+    int status = 0;
+    entity->GetValue(entity->ResolveVariablePath("crate.lid", 0, 0, nullptr, &status), &read);
+    EXPECT_EQ(read, "in the box");
+    EXPECT_TRUE(entity->HasPack(3));
+    EXPECT_TRUE(entity->HasPack(5));
+    EXPECT_EQ(entity->GetChildCount(), 3u);
+    EXPECT_NE(entity->FindChild("A"), nullptr);
+    EXPECT_NE(entity->FindChild("C"), nullptr);
+    EXPECT_EQ(entity->GetComponentCount(), 0u);
+}
+
+// A freed slot's buffer takes the next text in place: shorter, as long, longer than the one it held, and
+// past the bytes a freed slot keeps.
+TEST(ValuePoolTexts, ReusedSlotsHoldExactlyTheirNewText)
+{
+    ValuePool pool;
+    const std::string long_text(100, 'x');
+    const char* const texts[] = {"a medium text", "ab", "", "exactly thirteen", "a text longer than all before it",
+                                 long_text.c_str(), "short again"};
+    uint32_t id = pool.SetString(0, "a medium text!");
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        pool.FreeString(id);
+        const uint32_t reused = pool.SetString(0, text);
+        EXPECT_EQ(reused, id);
+        EXPECT_STREQ(pool.GetString(reused).CStr(), text);
+        EXPECT_EQ(pool.GetString(reused).Length(), std::strlen(text));
+        // Written again while in use.
+        EXPECT_EQ(pool.SetString(reused, "z"), reused);
+        EXPECT_STREQ(pool.GetString(reused).CStr(), "z");
+        EXPECT_EQ(pool.SetString(reused, text), reused);
+        EXPECT_STREQ(pool.GetString(reused).CStr(), text);
+        id = reused;
+    }
+    EXPECT_EQ(pool.StringsInUse(), 1u);
 }
 
 TEST(ValuePoolTexts, FreedTextsReadEmptyWhileLiveTextsStayWhereTheyAre)

@@ -112,6 +112,9 @@ TEST(EnumNames, EveryNameInAnyCaseGivesItsValueAndIsUpperCasedInPlace)
             EXPECT_TRUE(LookupEnumValue(name, value)) << spelling;
             EXPECT_EQ(value, entry.value) << spelling;
             EXPECT_STREQ(name.CStr(), entry.name) << "the caller sees the upper-cased name";
+            int32_t from_text = -1;
+            EXPECT_TRUE(LookupEnumText(spelling.c_str(), from_text)) << spelling;
+            EXPECT_EQ(from_text, entry.value) << spelling;
         }
     }
 }
@@ -122,12 +125,16 @@ TEST(EnumNames, AnythingElseIsNoNameAndLeavesTheValueAlone)
         "",        " LIGHT_OMNI",      "LIGHT_OMNI ",         "202",
         "LIGHT",   "LIGHT_OMNI_",      "LIGHT-OMNI",          "ALIGN",
         "STATUS_", "VIEWPORT_TEXTURE", "SOUND_GROUP_EPSILON", "@202",
+        // Bytes next to the letters and past ASCII are no letters to upper-case.
+        "LIGHT`OMNI", "LIGHT{OMNI", "\xC9LIGHT_OMNI", "LIGHT_OMN\xC9",
     };
     for (const char* text : others)
     {
         EngineString name(text);
         int32_t value = 12345;
         EXPECT_FALSE(LookupEnumValue(name, value)) << "'" << text << "'";
+        EXPECT_EQ(value, 12345) << "'" << text << "'";
+        EXPECT_FALSE(LookupEnumText(text, value)) << "'" << text << "'";
         EXPECT_EQ(value, 12345) << "'" << text << "'";
     }
     EngineString from_null(static_cast<const char*>(nullptr));
