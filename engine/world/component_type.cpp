@@ -2,6 +2,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/world/entity.h"
+#include "engine/world/name_index.h"
 #include "engine/world/name_key.h"
 #include "engine/world/packed_value.h"
 #include "engine/world/variable_value.h"
@@ -42,6 +43,13 @@ uint32_t PlainValueSize(uint32_t type)
 {
     static const uint8_t SIZES[VARIABLE_TYPE_MASK + 1] = {0, 4, 0, 4, 8, 12, 16, 0, 0, 0, 0, 4};
     return SIZES[type & VARIABLE_TYPE_MASK];
+}
+
+static_assert((2 * MAX_KIND_VARIABLES & (2 * MAX_KIND_VARIABLES - 1)) == 0, "the name index masks its probes");
+
+IndexedName NameOfVariable(const VariableDescriptor& variable)
+{
+    return IndexedName{variable.name_key, variable.name_length, variable.name.CStr()};
 }
 
 } // namespace
@@ -185,42 +193,23 @@ uint32_t ComponentType::FindVariable(const char* name) const
             return predicted;
         }
     }
-    size_t length = 0;
-    const uint32_t key = NameKey(name, &length);
-    for (uint32_t probe = key % VARIABLE_INDEX_SLOTS;; probe = (probe + 1) % VARIABLE_INDEX_SLOTS)
+    const uint32_t entry = FindIndexedName(variable_index_, VARIABLE_INDEX_SLOTS - 1, name,
+                                           [this](uint32_t i) { return NameOfVariable(variables_[i]); });
+    if (entry == 0)
     {
-        const uint32_t entry = variable_index_[probe];
-        if (entry == 0)
-        {
-            return VARIABLE_INDEX_NONE;
-        }
-        const VariableDescriptor& variable = variables_[entry - 1];
-        if (variable.name_key == key && variable.name_length == length &&
-            (length == 0 || std::memcmp(variable.name.CStr(), name, length) == 0))
-        {
-            next_variable_ = entry;
-            return entry - 1;
-        }
+        return VARIABLE_INDEX_NONE;
     }
+    next_variable_ = entry;
+    return entry - 1;
 }
 
 void ComponentType::IndexVariable(uint32_t index)
 {
-    VariableDescriptor& added = variables_[index];
-    for (uint32_t probe = added.name_key % VARIABLE_INDEX_SLOTS;; probe = (probe + 1) % VARIABLE_INDEX_SLOTS)
+    // A later variable of an earlier name is never found by name.
+    if (EnterIndexedName(variable_index_, VARIABLE_INDEX_SLOTS - 1, index,
+                         [this](uint32_t i) { return NameOfVariable(variables_[i]); }))
     {
-        const uint32_t entry = variable_index_[probe];
-        if (entry == 0)
-        {
-            variable_index_[probe] = static_cast<uint8_t>(index + 1);
-            added.first_of_name = 1;
-            return;
-        }
-        const VariableDescriptor& other = variables_[entry - 1];
-        if (other.name_key == added.name_key && other.name == added.name)
-        {
-            return; // a later variable of an earlier name is never found by name
-        }
+        variables_[index].first_of_name = 1;
     }
 }
 

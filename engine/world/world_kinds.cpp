@@ -6,11 +6,12 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/world/component_kind_table.h"
 #include "engine/world/handlers/built_in_kinds.h"
-#include "engine/world/name_key.h"
+#include "engine/world/name_index.h"
 #include "engine/world/variable_value.h"
 
 #include <algorithm>
-#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -51,6 +52,17 @@ void AddRowVariable(ComponentType& kind, const KindVariableRow& row)
     }
     kind.AddVariable(row.name, row.type_word, value, hidden);
 }
+
+// The names of the kinds, as the name index reads them.
+struct KindNames
+{
+    const std::vector<std::unique_ptr<ComponentType>>& kinds;
+    IndexedName operator()(uint32_t index) const
+    {
+        const ComponentType& kind = *kinds[index];
+        return IndexedName{kind.GetNameKey(), kind.GetNameLength(), kind.GetName().CStr()};
+    }
+};
 
 } // namespace
 
@@ -93,23 +105,8 @@ ComponentType* World::FindComponentType(const char* name) const
     {
         IndexKindNames();
     }
-    size_t length = 0;
-    const uint32_t key = NameKey(name, &length);
-    const size_t mask = kind_names_.size() - 1;
-    for (size_t probe = key & mask;; probe = (probe + 1) & mask)
-    {
-        const uint32_t entry = kind_names_[probe];
-        if (entry == 0)
-        {
-            return nullptr;
-        }
-        ComponentType* kind = kinds_[entry - 1].get();
-        if (kind->GetNameKey() == key && kind->GetNameLength() == length &&
-            (length == 0 || std::memcmp(kind->GetName().CStr(), name, length) == 0))
-        {
-            return kind;
-        }
-    }
+    const uint32_t entry = FindIndexedName(kind_names_.data(), kind_names_.size() - 1, name, KindNames{kinds_});
+    return entry != 0 ? kinds_[entry - 1].get() : nullptr;
 }
 
 void World::IndexKindNames() const
@@ -123,21 +120,8 @@ void World::IndexKindNames() const
     kind_names_.assign(slots, 0);
     for (size_t index = 0; index < kinds_.size() && index < 0xFFFF; ++index)
     {
-        const ComponentType& kind = *kinds_[index];
-        for (size_t probe = kind.GetNameKey() & (slots - 1);; probe = (probe + 1) & (slots - 1))
-        {
-            const uint32_t entry = kind_names_[probe];
-            if (entry == 0)
-            {
-                kind_names_[probe] = static_cast<uint16_t>(index + 1);
-                break;
-            }
-            const ComponentType& other = *kinds_[entry - 1];
-            if (other.GetNameKey() == kind.GetNameKey() && other.GetName() == kind.GetName())
-            {
-                break; // a later kind of an earlier name is never found by name
-            }
-        }
+        // A later kind of an earlier name is never found by name.
+        EnterIndexedName(kind_names_.data(), slots - 1, static_cast<uint32_t>(index), KindNames{kinds_});
     }
     kind_names_stale_ = false;
 }
