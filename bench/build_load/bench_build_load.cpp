@@ -1,9 +1,12 @@
 // One run, same build: pugixml's parse of the XML text, our XML build reader (parse and apply into the
 // World), and the binary twin through the build reader. Each load starts from an emptied world and is timed
 // without the silent frames, which do not depend on the form. Each side reports its median round on the
-// thread's CPU clock. Prints the two ratios.
+// thread's CPU clock. Prints the two ratios, and beside them the two steps of the XML load that no speed-up
+// of the World removes: the pull reader's walk over the text alone, and presenting the read world
+// (ResolveEntityIds) alone. Their sum over pugixml's parse is the least the XML load can cost.
 
 #include "bench/bench_rounds.h"
+#include "common/xml/xml_pull_reader.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/entity.h"
 #include "engine/world/world.h"
@@ -140,6 +143,30 @@ int main()
                 world.ResolveEntityIds();
             });
     };
+    size_t pulled_attributes = 0;
+    const double pull_only = MedianSeconds(
+        [&]
+        {
+            return Timed(
+                [&]
+                {
+                    XmlPullReader reader(xml.c_str());
+                    for (XmlPullEvent event = reader.Next();
+                         event == XML_PULL_ELEMENT || event == XML_PULL_END; event = reader.Next())
+                    {
+                        pulled_attributes += event == XML_PULL_ELEMENT ? reader.AttributeCount() : 0;
+                    }
+                });
+        });
+    const double present_only = MedianSeconds(
+        [&]
+        {
+            world.LoadBuild(empty_path.c_str());
+            world.SetBuildReading(true);
+            ReadXmlBuild(xml.c_str(), world.GetRoot());
+            world.SetBuildReading(false);
+            return Timed([&] { world.ResolveEntityIds(); });
+        });
     const double ours_xml = MedianSeconds([&] { return load(false); });
     const uint32_t xml_children = world.GetRoot()->GetChildCount();
     const double ours_binary = MedianSeconds([&] { return load(true); });
@@ -151,7 +178,11 @@ int main()
     std::printf("  pugixml load_buffer (parse only)     %8.2f ms\n", peer * 1e3);
     std::printf("  velmoth XML build load               %8.2f ms\n", ours_xml * 1e3);
     std::printf("  velmoth binary build load            %8.2f ms\n", ours_binary * 1e3);
+    std::printf("  velmoth pull reader walk alone       %8.2f ms (%zu attributes)\n", pull_only * 1e3,
+                pulled_attributes / ROUNDS);
+    std::printf("  velmoth presenting alone             %8.2f ms\n", present_only * 1e3);
     std::printf("  ratio XML build load / pugixml parse = %.2f\n", ours_xml / peer);
+    std::printf("  ratio pull walk + presenting / pugixml parse = %.2f\n", (pull_only + present_only) / peer);
     std::printf("  ratio binary build load / XML build load = %.2f\n", ours_binary / ours_xml);
     return 0;
 }

@@ -745,18 +745,24 @@ void ReadElement(Elements& elements, const ElementView& element, const Context& 
     }
 }
 
+// Reads one element; one whose handler read no children is passed over whole.
+template <typename Elements>
+void ReadChildElement(Elements& elements, const ElementView& element, const Context& context)
+{
+    const size_t depth = elements.Depth();
+    ReadElement(elements, element, context);
+    if (elements.Depth() == depth)
+    {
+        elements.Skip();
+    }
+}
+
 template <typename Elements> void ReadChildren(Elements& elements, const Context& context)
 {
     ElementView element;
     while (elements.NextChild(element))
     {
-        const size_t depth = elements.Depth();
-        ReadElement(elements, element, context);
-        // An element whose handler read no children is passed over whole.
-        if (elements.Depth() == depth)
-        {
-            elements.Skip();
-        }
+        ReadChildElement(elements, element, context);
     }
 }
 
@@ -799,18 +805,13 @@ bool PullBuild(const char* text, const Context& context, bool* any_element)
     ElementView element;
     while (elements.NextChild(element))
     {
-        const size_t open = elements.Depth();
         if (element.declaration)
         {
             // The leading declaration holds the rest of the document: its children are the build.
             ReadChildren(elements, context);
             continue;
         }
-        ReadElement(elements, element, context);
-        if (elements.Depth() == open)
-        {
-            elements.Skip();
-        }
+        ReadChildElement(elements, element, context);
     }
     return true;
 }
