@@ -45,8 +45,6 @@ uint32_t PlainValueSize(uint32_t type)
     return SIZES[type & VARIABLE_TYPE_MASK];
 }
 
-static_assert((2 * MAX_KIND_VARIABLES & (2 * MAX_KIND_VARIABLES - 1)) == 0, "the name index masks its probes");
-
 IndexedName NameOfVariable(const VariableDescriptor& variable)
 {
     return IndexedName{variable.name_key, variable.name_length, variable.name.CStr()};

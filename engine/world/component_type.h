@@ -158,6 +158,8 @@ class ComponentType
     friend class World;
     // Slots of the name index of the variables: twice the most a kind holds, so a probe always ends.
     static const uint32_t VARIABLE_INDEX_SLOTS = 2 * MAX_KIND_VARIABLES;
+    static_assert((VARIABLE_INDEX_SLOTS & (VARIABLE_INDEX_SLOTS - 1)) == 0,
+                  "the name index masks its probes");
 
     uint8_t* InstanceAt(uint32_t instance)
     {
