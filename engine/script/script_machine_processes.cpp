@@ -427,6 +427,7 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     ReleaseLocals(process.locals, false);
     memory_.Free(process.name_table);
     process.name_table = nullptr;
+    process.name_count = 0;
     memory_.Free(process.sender);
     process.sender = nullptr;
 }
