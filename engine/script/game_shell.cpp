@@ -136,6 +136,7 @@ void GameShell::Tick()
 
 void GameShell::StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, uint32_t parameter)
 {
+    const ScriptMachine::NestedRun nested(machine_);
     machine_.StartTaskCode(entity, code, entry_ip, machine_.HeldTaskParameter(parameter));
 }
 

@@ -20,6 +20,8 @@ const int EVENT_LOG_LEVEL = 5;
 
 void GameShell::HandleEvent(WorldEvent& event)
 {
+    // Events arrive inside a script's instruction as well as between frames.
+    const ScriptMachine::NestedRun nested(machine_);
     const EntityHandle receiver = event.receiver;
     switch (event.kind)
     {

@@ -96,6 +96,26 @@ class ScriptMachine
     // A Playback code task is due: its process runs at once until it yields.
     void StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, const ParameterRecord* record);
 
+    // The world's events run their handlers at once, also when a script's own instruction caused them
+    // (writing an entity's "present", resetting the world, showing a tell's label). While one of these
+    // lives, the processes started are nobody's callees, and when it ends the interrupted process is bound
+    // again as it was: its code, stack, locals, error and place as the current process.
+    class NestedRun
+    {
+      public:
+        explicit NestedRun(ScriptMachine& machine);
+        ~NestedRun();
+        NestedRun(const NestedRun&) = delete;
+        NestedRun& operator=(const NestedRun&) = delete;
+
+      private:
+        ScriptMachine& machine_;
+        int interrupted_;
+        int32_t error_;
+        bool struct_member_;
+        uint16_t opcode_ip_;
+    };
+
     // Playback code tasks keep their argument records through 32-bit names (0 stands for none): a record
     // is held from the task command until the task is destroyed, and a name that holds nothing gives null.
     uint32_t HoldTaskParameter(ParameterRecord* record);
@@ -181,6 +201,9 @@ class ScriptMachine
         return value;
     }
     void InstallOpcodes();
+    // Points the interpreter at the process and the code it executes; false, with the error set and
+    // reported, when that code is gone.
+    bool BindRunningProcess(ScriptProcess& process);
     int RunCall(ScriptProcess& process, int index, int code);
     void ActFor(int index, int code);
     void ReapProcesses();

@@ -20,6 +20,37 @@ void ScriptMachine::BindProcess(ScriptProcess& process)
     locals_ = &process.locals;
 }
 
+bool ScriptMachine::BindRunningProcess(ScriptProcess& process)
+{
+    BindProcess(process);
+    code_ = GetProcessCode(process, false);
+    if (!code_.IsNull())
+        return true;
+    printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());
+    error_ = ERROR_GENERIC;
+    return false;
+}
+
+ScriptMachine::NestedRun::NestedRun(ScriptMachine& machine)
+    : machine_(machine), interrupted_(machine.current_), error_(machine.error_),
+      struct_member_(machine.struct_member_), opcode_ip_(machine.opcode_ip_)
+{
+    machine_.current_ = -1;
+}
+
+ScriptMachine::NestedRun::~NestedRun()
+{
+    machine_.current_ = interrupted_;
+    if (interrupted_ < 0)
+        return;
+    machine_.error_ = error_;
+    machine_.struct_member_ = struct_member_;
+    machine_.opcode_ip_ = opcode_ip_;
+    // The code is looked up again: the world may have given the variable new bytes meanwhile (a reset
+    // restores the initial values).
+    machine_.BindRunningProcess(machine_.processes_[interrupted_]);
+}
+
 void ScriptMachine::ToggleInterpreterStop()
 {
     printer_.ScriptPrint("toggle");
@@ -111,17 +142,13 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
             return PS_CTXSW;
         process.wait_until_flag = 0;
     }
-    code_ = GetProcessCode(process, false);
-    if (code_.IsNull())
+    if (!BindRunningProcess(process))
     {
-        printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());
-        error_ = ERROR_GENERIC;
         opcode_ip_ = process.ip;
         const int result = ErrorEnd(process, process.ip);
         ResumeCaller(process);
         return result;
     }
-    BindProcess(process);
 
     for (;;)
     {
@@ -144,6 +171,9 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         const int result = DispatchOne(process);
         if (result != CONTINUE_RUNNING)
             return result;
+        // A process that the instruction started (through an event) may have ended this one and freed it.
+        if (process.state == FREE)
+            return PS_NOP;
     }
 }
 

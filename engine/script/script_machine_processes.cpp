@@ -202,9 +202,17 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
                                   process.name.CStr());
         ReleaseLocals(process.locals, true);
     }
-    if (source != 0 && source != entity && GetCodeObject(source, 0).IsNull())
+    // An imported handler executes the source's "_main", so its name indexes are that object's.
+    const bool imported = source != 0 && source != entity;
+    const ScriptCode executed = imported ? GetCodeObject(source, 0) : code;
+    if (executed.IsNull())
     {
         printer_.ScriptPrint("Cannot find source script in %s", full_name.CStr());
+        return -1;
+    }
+    if (imported && !IsCodeObjectSound(executed))
+    {
+        printer_.ScriptPrint("Invalid script object %s.", host_.EntityPath(source).CStr());
         return -1;
     }
     process.entity = entity;
@@ -215,7 +223,7 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
         process.name = names.name;
     if (process.code_name != names.code_name)
         process.code_name = names.code_name;
-    if (!BuildNameTable(process, code))
+    if (!BuildNameTable(process, executed))
     {
         process.entity = 0;
         process.source = 0;
@@ -427,6 +435,7 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     ReleaseLocals(process.locals, false);
     memory_.Free(process.name_table);
     process.name_table = nullptr;
+    process.name_count = 0;
     memory_.Free(process.sender);
     process.sender = nullptr;
 }

@@ -122,6 +122,17 @@ void* ScriptMachine::FollowStructMembers(int result, int32_t name_index, const c
         *type = requested;
         result = ShellGetVariable(member, type, value, 0, nullptr, entity, code, silent);
     }
+    if (result == 1 && *type == VALUE_ERROR)
+    {
+        // The variable exists, but its kind of value (script code, a pack membership ...) is none a script
+        // can hold.
+        if (!silent)
+        {
+            printer_.ScriptPrint("Unsupported variable type (%s, %s).", name, ValueTypeName(*type));
+            error_ = ERROR_VARIABLE;
+        }
+        return nullptr;
+    }
     if (result == 1)
     {
         if (*type == VALUE_BOOLEAN && *value != nullptr)

@@ -187,9 +187,10 @@ int WorldScriptHost::ReadVariable(const char* path, void** value, int32_t* type,
         break;
     }
     default:
+        // Taken but carrying no script value: the type stays ERROR, for the caller to refuse.
         if (!accept_any)
             return -2;
-        return 1;
+        break;
     }
     *value = value_buffer_;
     return 1;

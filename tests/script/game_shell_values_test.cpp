@@ -143,9 +143,41 @@ TEST_F(GameShellValuesTest, ReadsGiveTheTypeOfTheirVariable)
     EXPECT_STREQ(static_cast<char*>(value), "Obj");
     ASSERT_EQ(Read("Obj.r", &type, &value), 1);
     EXPECT_STREQ(static_cast<char*>(value), "door.eim");
-    // A type no row takes is passed with the accept-any flag, leaving the buffer as it was.
+    // A type no row takes passes with the accept-any flag: the buffer stays as it was, the type ERROR.
     type = VALUE_ANY;
+    value = nullptr;
     EXPECT_EQ(Read("Obj.code", &type, &value, true), 1);
+    EXPECT_EQ(type, VALUE_ERROR);
+    EXPECT_NE(value, nullptr);
+}
+
+TEST_F(GameShellValuesTest, AScriptReadingAVariableThatHoldsNoScriptValueEndsAtThatRead)
+{
+    struct Case
+    {
+        const char* function;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"load", "load8 code\n"},
+        {"get", "push_var8 code\nstack_to_ident\npush_variable_value\n"},
+        {"add", "push_int8 1\npush_var8 code\nadd_assign\n"},
+    };
+    for (const Case& c : cases)
+    {
+        AddScript("Obj", c.function,
+                  std::string(".literal code \"Obj.code\"\n.literal after \"after\"\n") + c.read +
+                      "push_string after\nprint 1\nend\n");
+        NewLines();
+        EXPECT_EQ(shell_->RunEntityFunction(Handle("Obj"), c.function, nullptr), DONE);
+        const std::vector<std::string> lines = NewLines();
+        // What a script left on its stack is reported after the error line.
+        ASSERT_GE(lines.size(), 2u) << c.function;
+        EXPECT_EQ(lines[0], "Unsupported variable type (Obj.code, ERROR).") << c.function;
+        EXPECT_EQ(lines[1].rfind("VARIABLE ERROR encountered at addr ", 0), 0u) << lines[1];
+        EXPECT_NE(lines[1].find("in object 'Obj." + std::string(c.function) + "'"), std::string::npos)
+            << lines[1];
+    }
 }
 
 TEST_F(GameShellValuesTest, ATextLongerThanTheValueBufferIsCut)
