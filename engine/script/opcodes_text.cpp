@@ -56,7 +56,7 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
         }
         if (percent == std::string::npos)
         {
-            m.Printer().ScriptPrint("format text error: no format directive");
+            m.Printer().ScriptPrint("format text error: no format specification");
             return false;
         }
         size_t scan = percent + 1;
@@ -66,7 +66,7 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
         {
             if (scan >= format.size())
             {
-                m.Printer().ScriptPrint("format text error: bad format directive");
+                m.Printer().ScriptPrint("format text error: bad format specification");
                 return false;
             }
             char c = format[scan];
@@ -108,7 +108,7 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
                     spec += c;
                 else if (std::strchr("hlLqjzt", c) == nullptr)
                 {
-                    m.Printer().ScriptPrint("format text error: bad format directive");
+                    m.Printer().ScriptPrint("format text error: bad format specification");
                     return false;
                 }
                 continue;

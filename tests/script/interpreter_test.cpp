@@ -219,8 +219,8 @@ TEST_F(ScriptFixture, FormatChecksEachValueAgainstItsConversion)
     const Case cases[] = {
         {"%5.2f", true, " 1.00"},
         {"%d", true, "format text error: int argument expected"},
-        {"%n%d", false, "format text error: bad format directive"},
-        {"%*d", false, "format text error: bad format directive"},
+        {"%n%d", false, "format text error: bad format specification"},
+        {"%*d", false, "format text error: bad format specification"},
         {"%ld and 100%%", false, "1 and 100%"},
     };
     int n = 0;

@@ -55,11 +55,11 @@ TEST_F(TextCommands, FormatsTakeEachValueByItsConversion)
         {"    push_float 2.5\n", 1, "%d", "format text error: int argument expected"},
         {"    push_int8 2\n", 1, "%s", "format text error: string argument expected"},
         {"    push_string ann\n", 1, "%f", "format text error: float argument expected"},
-        {"    push_int8 2\n", 1, "no directive", "format text error: no format directive"},
-        {"    push_int8 2\n", 1, "%5", "format text error: bad format directive"},
+        {"    push_int8 2\n", 1, "no conversion", "format text error: no format specification"},
+        {"    push_int8 2\n", 1, "%5", "format text error: bad format specification"},
         // Conversions that would read another argument or write through one are refused.
-        {"    push_int8 2\n", 1, "%n%d", "format text error: bad format directive"},
-        {"    push_int8 2\n", 1, "%*d", "format text error: bad format directive"},
+        {"    push_int8 2\n", 1, "%n%d", "format text error: bad format specification"},
+        {"    push_int8 2\n", 1, "%*d", "format text error: bad format specification"},
     };
     for (const Case& c : cases)
     {
