@@ -10,6 +10,7 @@
 #include "tools/media_writer/eia_writer.h"
 #include "tools/media_writer/sample_writer.h"
 #include "tools/model_writer/model_writer.h"
+#include "tools/pack_writer/pack_writer.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,11 @@ class ModelHandlers : public ContentHandlers
     // moves f units along x.
     void AddPuppet()
     {
+        AddPuppetModel();
+        Register("wave.ean", RESOURCE_ANIMATION, 13, WaveAnimation(1.0f));
+    }
+    void AddPuppetModel()
+    {
         mw::GeometrySpec geometry;
         std::array<float, 16> up = mw::identityMatrix();
         up[13] = -1.0f;
@@ -217,6 +223,10 @@ class ModelHandlers : public ContentHandlers
             "<Joint name=\"root\" jointIndex=\"0\"><Joint name=\"arm\" jointIndex=\"1\" ty=\"1\"/></Joint>"
             "<Mesh name=\"body\" material=\"skin.ema\" batchStart=\"0\" batchCount=\"3\" vertRStart=\"0\" "
             "vertREnd=\"2\"/></Model>");
+    }
+    // Ten frames in which the arm moves f x step units along x.
+    static std::vector<uint8_t> WaveAnimation(float step)
+    {
         mw::AnimationSpec wave;
         wave.frameCount = 10;
         mw::AnimationEntitySpec root{"root", false, {}};
@@ -225,11 +235,11 @@ class ModelHandlers : public ContentHandlers
         {
             root.frames.push_back(mw::AnimationFrameSpec());
             mw::AnimationFrameSpec moved;
-            moved.translation = {{static_cast<float>(f), 1.0f, 0.0f}};
+            moved.translation = {{static_cast<float>(f) * step, 1.0f, 0.0f}};
             arm.frames.push_back(moved);
         }
         wave.entities = {root, arm};
-        Register("wave.ean", RESOURCE_ANIMATION, 13, mw::writeAnimation(wave));
+        return mw::writeAnimation(wave);
     }
 
     NodeHandle Find(NodeHandle start, const char* name, int type)
@@ -245,20 +255,27 @@ class ModelHandlers : public ContentHandlers
         return relative != nullptr ? relative[12] : -1.0f;
     }
     NodeHandle ModelNode(Entity* entity) { return Find(entity->GetNode(), "puppet", 2); }
+    // The entity "Puppet" with the puppet model, and below it the entity "Dance" that plays "wave.ean" on it
+    // at that frame; gives the dance.
+    Entity* AddDancingPuppet(float frame)
+    {
+        Entity* puppet = world_->GetRoot()->AddChild("Puppet");
+        puppet->AddComponent("Model");
+        Set<EngineString>(puppet, "model", "puppet.scn");
+        Entity* dance = puppet->AddChild("Dance");
+        dance->AddComponent("SkeletonAnimation");
+        Set<EngineString>(dance, "animation", "wave.ean");
+        Set<float>(dance, "frame", frame);
+        return dance;
+    }
 };
 
 TEST_F(ModelHandlers, AModelUnderAnAnimationMovesItsJointsAndAPlaybackDrivesTheFrame)
 {
     AddPuppet();
-    Entity* puppet = world_->GetRoot()->AddChild("Puppet");
-    puppet->AddComponent("Model");
-    Set<EngineString>(puppet, "model", "puppet.scn");
-    Entity* dance = puppet->AddChild("Dance");
-    dance->AddComponent("SkeletonAnimation");
-    Set<EngineString>(dance, "animation", "wave.ean");
-    Set<float>(dance, "frame", 5.0f);
+    Entity* dance = AddDancingPuppet(5.0f);
     Start();
-    const NodeHandle model = ModelNode(puppet);
+    const NodeHandle model = ModelNode(dance->GetParent());
     ASSERT_NE(model, 0);
     EXPECT_EQ(getNodeParami(model, 201), 1);
     EXPECT_NEAR(ArmX(model), 5.0f, 1e-4f);
@@ -279,6 +296,66 @@ TEST_F(ModelHandlers, AModelUnderAnAnimationMovesItsJointsAndAPlaybackDrivesTheF
     Frame();
     EXPECT_NEAR(Get<float>(dance, "frame"), 4.5f, 0.01f);
     EXPECT_NEAR(ArmX(model), Get<float>(dance, "frame"), 1e-4f);
+}
+
+TEST_F(ModelHandlers, AnAnimationPlaysOnThroughItsPackBeingUnloadedAndLoadedAgain)
+{
+    // The animation comes from a pack file in the World's data folder; the reload finds other frames in it,
+    // under the same resource and handle.
+    ReopenWorld(folder_.Path());
+    core_ = world_->GetCore();
+    PresentRoot();
+    AddPuppetModel();
+    const auto write_pack = [this](float step)
+    {
+        pack_writer::PackEntry entry;
+        entry.type = RESOURCE_ANIMATION;
+        entry.pack_type = 13;
+        entry.name = "wave.ean";
+        const std::vector<uint8_t> bytes = WaveAnimation(step);
+        entry.data.assign(bytes.begin(), bytes.end());
+        ASSERT_TRUE(pack_writer::WritePack(folder_ / "DataPC/packs/Dance.erp", {entry}));
+    };
+    folder_.MakeFolder("DataPC/packs");
+    write_pack(1.0f);
+    Pack* pack = core_->AddPack("Dance");
+    pack->from_file = 1;
+    const uint32_t dance_pack = pack->index;
+    // As a build names its resources and their packs.
+    const ResourceHandle wave = core_->RegisterResource("wave.ean", RESOURCE_ANIMATION, 13, false);
+    addResourcePack(wave, static_cast<int>(dance_pack));
+    core_->LoadPack(dance_pack, false);
+    ASSERT_TRUE(isResourceLoaded(wave));
+
+    Entity* dance = AddDancingPuppet(5.0f);
+    Start();
+    const NodeHandle model = ModelNode(dance->GetParent());
+    ASSERT_NE(model, 0);
+    ASSERT_EQ(Get<int32_t>(dance, "@render_resource"), wave);
+    EXPECT_NEAR(ArmX(model), 5.0f, 1e-4f);
+
+    // Drawn frames while the pack is away: the stage has nothing to play and the arm stays where it was.
+    core_->UnloadPack(dance_pack, false);
+    ASSERT_FALSE(isResourceLoaded(wave));
+    for (float frame : {6.0f, 7.0f})
+    {
+        Set<float>(dance, "frame", frame);
+        clock_->Advance(20000);
+        world_->Frame(false);
+        EXPECT_NEAR(ArmX(model), 5.0f, 1e-4f) << frame;
+    }
+
+    write_pack(2.0f);
+    core_->LoadPack(dance_pack, false);
+    ASSERT_TRUE(isResourceLoaded(wave));
+    EXPECT_EQ(Get<int32_t>(dance, "@render_resource"), wave);
+    for (float frame : {3.0f, 4.0f})
+    {
+        Set<float>(dance, "frame", frame);
+        clock_->Advance(20000);
+        world_->Frame(false);
+        EXPECT_NEAR(ArmX(model), 2.0f * frame, 1e-4f) << frame;
+    }
 }
 
 TEST_F(ModelHandlers, AMissingModelShowsTheStandInAndUnpresentingRemovesTheModel)

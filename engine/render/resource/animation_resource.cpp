@@ -8,6 +8,12 @@ void AnimationResource::initDefault()
     framesPerSecond = formats::kDefaultFramesPerSecond;
 }
 
+void AnimationResource::release()
+{
+    entities.clear();
+    ++entityListVersion_;
+}
+
 bool AnimationResource::raiseError(const std::string& message)
 {
     release();
@@ -30,6 +36,7 @@ bool AnimationResource::load(const char* data, int size)
     if (file.version == 4)
         framesPerSecond = file.framesPerSecond;
     entities = std::move(file.entities);
+    ++entityListVersion_;
     return true;
 }
 

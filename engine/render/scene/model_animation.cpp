@@ -143,9 +143,11 @@ void ModelNode::rebuildAnimNodes()
 
 void ModelNode::mapAnimStage(int stage)
 {
-    const ModelAnimStage* record = stages_[stage].get();
+    ModelAnimStage* record = stages_[stage].get();
     const AnimationResource* animation =
         record != nullptr ? resourceAs<AnimationResource>(record->animation.get()) : nullptr;
+    if (animation != nullptr)
+        record->mappedEntityList = animation->entityListVersion();
     for (AnimNodeEntry& entry : animNodes())
     {
         const AnimationEntity*& entity = entry.entities[stage];
@@ -163,6 +165,18 @@ void ModelNode::mapAnimStage(int stage)
                 entity = animation->findEntity(entry.node->name.c_str());
                 break;
             }
+    }
+}
+
+void ModelNode::remapChangedStages(const std::vector<int>& stages)
+{
+    // Unloading the animation's pack empties its entity list and a reload fills a new one, both under the
+    // same handle, so whoever set the stage up sees no reason to set it up again.
+    for (int stage : stages)
+    {
+        const AnimationResource* animation = resourceAs<AnimationResource>(stages_[stage]->animation.get());
+        if (animation != nullptr && animation->entityListVersion() != stages_[stage]->mappedEntityList)
+            mapAnimStage(stage);
     }
 }
 
@@ -188,6 +202,7 @@ void ModelNode::updateAnimation()
             setGeometry(drawn->handle);
         return;
     }
+    remapChangedStages(active);
     blendStages(active);
     markPartsForUpdate();
 }

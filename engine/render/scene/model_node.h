@@ -44,9 +44,13 @@ struct ModelAnimStage
     bool additive = false;
     float time = 0.0f; // in frames
     float weight = 1.0f;
+    // The animation's entity-list version when the stage was last mapped: the entity pointers of the
+    // animated-node list hold for this stage only while the animation still has it.
+    uint32_t mappedEntityList = 0;
 };
 
-// A Mesh or Joint below the Model with, per stage, the entity that drives it there (null: none).
+// A Mesh or Joint below the Model with, per stage, the entity that drives it there (null: none). The entities
+// point into the stage's animation and are looked up again whenever its entity list changes.
 struct AnimNodeEntry
 {
     SceneNode* node = nullptr;
@@ -116,6 +120,8 @@ class ModelNode : public SceneNode
   private:
     void rebuildAnimNodes();
     void mapAnimStage(int stage);
+    // Maps again each of these stages whose animation was unloaded or loaded anew since it was mapped.
+    void remapChangedStages(const std::vector<int>& stages);
     void flagMeshBoxes();
     // Marks the subtree for the update that is running, without the ancestors, whose update is under way.
     void markPartsForUpdate();
