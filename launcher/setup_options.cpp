@@ -1,5 +1,6 @@
 #include "launcher/setup_options.h"
 
+#include "launcher/settings_save_report.h"
 #include "launcher/setup_application.h"
 
 #include <wx/button.h>
@@ -144,8 +145,8 @@ void SetupOptions::SetChoice(const GraphicsChoice& choice)
 
 void SetupOptions::OnOK(wxCommandEvent&)
 {
-    // A file that cannot be written closes the dialog all the same; the old file is then left as it was.
-    SaveEngineConfig(GetChoice());
+    // A file that cannot be written is told to the player, and the dialog closes all the same.
+    SaveEngineConfigOrReport(this, GetChoice());
     EndModal(wxID_OK);
 }
 

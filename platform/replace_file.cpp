@@ -40,6 +40,21 @@ mode_t PlainFileMode()
     return static_cast<mode_t>(0666 & ~mask);
 }
 
+// Overwrites the file's bytes and then cuts it to the new size, so that a full disk stops the write only
+// where the new text is longer than the old.
+ReplaceFileResult WriteInPlace(const std::string& path, const void* bytes, size_t size)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return ReplaceFileResult::kCannotCreate;
+    }
+    bool written = WriteAll(fd, static_cast<const char*>(bytes), size) &&
+                   ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    return written ? ReplaceFileResult::kDone : ReplaceFileResult::kWriteFailed;
+}
+
 } // namespace
 
 ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size)
@@ -57,7 +72,8 @@ ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size,
     }
     mode_t mode = PlainFileMode();
     struct stat existing;
-    if (stat(path.c_str(), &existing) == 0)
+    const bool exists = stat(path.c_str(), &existing) == 0;
+    if (exists)
     {
         // Renaming would replace even a file that the user made read-only; writing in place would not.
         if (!S_ISREG(existing.st_mode) || access(path.c_str(), W_OK) != 0)
@@ -70,7 +86,9 @@ ReplaceFileResult ReplaceFile(const char* name, const void* bytes, size_t size,
     const int fd = mkstemp(&temporary[0]);
     if (fd < 0)
     {
-        return ReplaceFileResult::kCannotCreate;
+        // A folder that takes no new file may still hold a writable file of that name: losing the bytes
+        // would be worse than the half-written file that a failure in the middle can leave.
+        return exists ? WriteInPlace(path, bytes, size) : ReplaceFileResult::kCannotCreate;
     }
     bool written =
         fchmod(fd, mode) == 0 && WriteAll(fd, static_cast<const char*>(bytes), size) && fsync(fd) == 0;

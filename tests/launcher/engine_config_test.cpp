@@ -175,6 +175,7 @@ TEST(XmlFileWriter, FailedWriteLeavesTheOldFile)
     folder.Write("Engine.config", "old");
     folder.Write("locked/Engine.config", "old");
     ASSERT_EQ(chmod("Engine.config", 0444), 0);
+    ASSERT_EQ(chmod("locked/Engine.config", 0444), 0);
     ASSERT_EQ(chmod("locked", 0555), 0);
     if (access("Engine.config", W_OK) == 0)
     {
@@ -185,6 +186,7 @@ TEST(XmlFileWriter, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(TempFolder::Read("Engine.config"), "old");
     EXPECT_EQ(WriteXmlFile(tree, "locked/Engine.config", 1), XML_ERROR_CANNOT_OPEN_FOR_WRITE);
     EXPECT_EQ(TempFolder::Read("locked/Engine.config"), "old");
+    EXPECT_EQ(WriteXmlFile(tree, "locked/New.config", 1), XML_ERROR_CANNOT_OPEN_FOR_WRITE);
     chmod("locked", 0755);
 
     int files = 0;
@@ -209,4 +211,44 @@ TEST(XmlFileWriter, ReplacingKeepsThePermissionsAndFindsTheFileWhateverItsCase)
     struct stat info;
     ASSERT_EQ(stat("ENGINE.CONFIG", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A folder that takes no temporary file beside the file (here because the temporary name would be longer than
+// a file name may be) still has its writable file written, in place: a longer text and then a shorter one
+// each leave exactly the new bytes, with the file's permissions.
+TEST(XmlFileWriter, FileWithoutRoomForATemporaryOneBesideItIsWrittenInPlace)
+{
+    WorkingFolder folder;
+    const std::string name(250, 'e');
+    folder.Write(name, "old");
+    ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+    EXPECT_EQ(WriteXmlFile(BuildEngineConfig(kResetGraphics), name.c_str(), 1), XML_NO_ERROR);
+    EXPECT_EQ(TempFolder::Read(name), kResetFile);
+    EXPECT_EQ(WriteXmlFile(XmlNode::CreateTopNode("a"), name.c_str(), 0), XML_NO_ERROR);
+    EXPECT_EQ(TempFolder::Read(name), "\xEF\xBB\xBF<a/>");
+    struct stat info;
+    ASSERT_EQ(stat(name.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    const auto entries =
+        std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator());
+    EXPECT_EQ(entries, 1);
+    // No file of that name: nothing to write in place.
+    EXPECT_EQ(WriteXmlFile(BuildEngineConfig(kResetGraphics), std::string(251, 'n').c_str(), 1),
+              XML_ERROR_CANNOT_OPEN_FOR_WRITE);
+}
+
+// The same in a folder that the user made read-only.
+TEST(XmlFileWriter, ReadOnlyFolderHasItsWritableFileWrittenInPlace)
+{
+    WorkingFolder folder;
+    folder.Write("locked/Engine.config", "old");
+    ASSERT_EQ(chmod("locked", 0555), 0);
+    if (access("locked", W_OK) == 0)
+    {
+        chmod("locked", 0755);
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    }
+    EXPECT_EQ(WriteXmlFile(BuildEngineConfig(kResetGraphics), "locked/Engine.config", 1), XML_NO_ERROR);
+    EXPECT_EQ(TempFolder::Read("locked/Engine.config"), kResetFile);
+    chmod("locked", 0755);
 }

@@ -1,6 +1,7 @@
 // The launcher's two windows built in this process (not shown): their texts, tool tips, images and sizes.
 
 #include "launcher/image_file.h"
+#include "launcher/settings_save_report.h"
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
 #include "launcher/setup_startup.h"
@@ -272,4 +273,28 @@ TEST_F(LauncherWindows, ArtworkWhoseHeaderNamesAHugeSizeIsNotDecoded)
     ASSERT_TRUE(bitmap.IsOk());
     EXPECT_EQ(bitmap.GetWidth(), 2);
     EXPECT_EQ(bitmap.GetHeight(), 1);
+}
+
+// OK's write: a file that cannot be written is told to the player (on standard error when dialogs are off);
+// a written one says nothing.
+TEST_F(LauncherWindows, SettingsThatCannotBeWrittenAreToldToThePlayer)
+{
+    WorkingFolder folder;
+    SetText(TEXT_SETUP_TITLE, "Demo Setup");
+    setenv("VELMOTH_NO_DIALOGS", "1", 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveEngineConfigOrReport(nullptr, kResetGraphics), XML_NO_ERROR);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // A folder of that name takes the file's place.
+    std::filesystem::remove("Engine.config");
+    std::filesystem::create_directory("Engine.config");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(SaveEngineConfigOrReport(nullptr, kResetGraphics), XML_ERROR_CANNOT_OPEN_FOR_WRITE);
+    EXPECT_EQ(
+        testing::internal::GetCapturedStderr(),
+        "Demo Setup: The settings were not saved: Engine.config cannot be written (Error: unable to open "
+        "file for writing).\n");
+    unsetenv("VELMOTH_NO_DIALOGS");
 }
