@@ -77,3 +77,37 @@ TEST_F(PackTest, EntriesTakeTheHandlesRefusalsAndMessagesOfAddResource)
     EXPECT_EQ(PacksOf(last), std::vector<int>{});
     EXPECT_EQ(PacksOf(kept), (std::vector<int>{4, 5}));
 }
+
+// Names are told apart by their text, not by their 32-bit id alone: two of these names share one id, and
+// each is a resource of its own with its own data, under the id the name hash gives it. A name in another
+// letter case is still the same resource. The shared id is logged once, naming both.
+TEST_F(PackTest, EntriesWhoseNamesShareAnIdAreResourcesOfTheirOwn)
+{
+    const std::string first = "textures\\perf\\tex_12424.dds";
+    const std::string second = "textures\\perf\\tex_16940.dds";
+    ASSERT_EQ(HashName(first.c_str()), HashName(second.c_str())) << "the two names no longer collide";
+    const ResourceHandle listed = addResource(GEOMETRY, second.c_str(), 0);
+    WritePack("p", {Entry(GEOMETRY, 12, first, "FIRST"), Entry(GEOMETRY, 12, second, "SECOND"),
+                    Entry(GEOMETRY, 12, "TEXTURES\\PERF\\TEX_12424.DDS", "AGAIN")});
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ASSERT_TRUE(packs_.ReadPackFile(PackPath("p").c_str(), 3));
+    }
+    const ResourceHandle read = findResource(GEOMETRY, first.c_str());
+    ASSERT_NE(read, 0);
+    EXPECT_NE(read, listed);
+    EXPECT_EQ(findResource(GEOMETRY, second.c_str()), listed);
+    EXPECT_EQ(findResource(GEOMETRY, "TEXTURES\\PERF\\TEX_12424.DDS"), 0) << "the same name in capitals";
+    EXPECT_EQ(getResourceNameHash(read), HashName(first.c_str()));
+    EXPECT_EQ(getResourceNameHash(listed), HashName(second.c_str()));
+    EXPECT_EQ(RecordedLoads()[first], std::vector<std::string>{std::string("FIRST\0", 6)});
+    EXPECT_EQ(RecordedLoads()[second], std::vector<std::string>{std::string("SECOND\0", 7)});
+    EXPECT_EQ(PacksOf(read), std::vector<int>{3});
+    EXPECT_EQ(PacksOf(listed), std::vector<int>{3});
+
+    const std::string log = Log();
+    const std::string line = "PackResources: '" + second + "' and '" + first + "' share the name id";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find("share the name id", at + line.size()), std::string::npos) << "one line: " << log;
+}

@@ -186,8 +186,15 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
     // The look-up, the duplicate check and the index of a new resource all take the one id.
     bool loaded = false;
     bool ready = false;
+    const char* shared_with = nullptr;
     const ResourceHandle res = addPackEntryResource(entry.type, entry.name, entry.name_length, name_id,
-                                                    entry.pack_type, &loaded, &ready);
+                                                    entry.pack_type, &loaded, &ready, &shared_with);
+    if (shared_with != nullptr)
+    {
+        // Both load; whatever finds resources by id alone finds the first of them.
+        EngineLog(-1, "PackResources: '%s' and '%s' share the name id %08x", shared_with, entry.name,
+                  name_id);
+    }
     EngineLog(2, ">>Pack<< [%d] %s", loaded ? 1 : 0, entry.name);
     if (res == 0)
     {

@@ -9,13 +9,21 @@
 #include "engine/render/resource/resource_manager.h"
 
 ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
-                                    unsigned char packType, bool* loaded, bool* ready)
+                                    unsigned char packType, bool* loaded, bool* ready,
+                                    const char** sharedWith)
 {
-    Resource* res = gResourceManager->findByHash(type, nameHash);
+    // The name decides, not its hash alone: of thousands of names a few share a hash, and each is a
+    // resource of its own.
+    const Resource* namesake = nullptr;
+    Resource* res = gResourceManager->findByFoldedName(type, name, nameLength, nameHash, &namesake);
+    if (sharedWith != nullptr)
+        *sharedWith = nullptr;
     if (res == nullptr)
     {
-        // None of the type has the name's hash, so none has the name: addResource's own search is left out.
+        // None of the type has the name: addResource's own search is left out.
         res = gResourceManager->addAbsentResource(type, name, nameLength, 0, true, nameHash);
+        if (res != nullptr && namesake != nullptr && sharedWith != nullptr)
+            *sharedWith = namesake->name.c_str();
         if (res != nullptr)
         {
             // One class may serve two types (data and texts tables) and is made as the first: the entry says

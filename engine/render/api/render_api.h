@@ -84,12 +84,15 @@ void reserveResources(int count);
 // A hint that a look-up of nameHash follows soon: its index entry is fetched into the cache meanwhile.
 void expectResourceLookup(unsigned int nameHash);
 // The resource of a pack entry, in one call for readers of thousands of entries: the first resource of type
-// whose name hash is nameHash (findResourceByHash), else a new one added as addResourceWithHash adds it,
-// given the entry's type byte and packType as setResourceType and setResourcePackType would; 0 when none can
-// be made. nameLength is strlen(name). *loaded and *ready (isResourceLoaded, isResourceReady) tell its
-// state before it is read.
+// whose name hash is nameHash and whose name is the entry's in any letter case, else a new one added as
+// addResourceWithHash adds it, given the entry's type byte and packType as setResourceType and
+// setResourcePackType would; 0 when none can be made. nameLength is strlen(name). *loaded and *ready
+// (isResourceLoaded, isResourceReady) tell its state before it is read. When the new resource's id is
+// already another name's, *sharedWith (may be null) names that resource, else it is null; the name stays
+// valid while that resource does.
 ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
-                                    unsigned char packType, bool* loaded, bool* ready);
+                                    unsigned char packType, bool* loaded, bool* ready,
+                                    const char** sharedWith = nullptr);
 // loadResource, then addResourcePack with packId, in one call.
 bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId);
 ResourceHandle findResource(int type, const char* name);

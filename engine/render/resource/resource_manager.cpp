@@ -1,5 +1,6 @@
 #include "engine/render/resource/resource_manager.h"
 
+#include "engine/host/base/name_hash_steps.h"
 #include "engine/render/core/core_modules.h"
 
 #include <algorithm>
@@ -330,6 +331,27 @@ Resource* ResourceManager::findByName(int type, const char* name, uint32_t nameH
 Resource* ResourceManager::findByHash(int type, uint32_t nameHash) const
 {
     return firstOfHash(nameHash, [&](const Resource* res) { return res->type == type; });
+}
+
+Resource* ResourceManager::findByFoldedName(int type, const char* name, size_t length, uint32_t nameHash,
+                                            const Resource** namesake) const
+{
+    const Resource* other = nullptr;
+    Resource* found =
+        firstOfHash(nameHash,
+                    [&](const Resource* res)
+                    {
+                        if (res->type != type)
+                            return false;
+                        if (name_hash::SameFoldedName(res->name.data(), res->name.size(), name, length))
+                            return true;
+                        if (other == nullptr || res->handle < other->handle)
+                            other = res;
+                        return false;
+                    });
+    if (namesake != nullptr)
+        *namesake = found == nullptr ? other : nullptr;
+    return found;
 }
 
 Resource* ResourceManager::findByPackType(int packType, uint32_t nameHash) const

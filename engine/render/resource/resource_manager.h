@@ -50,8 +50,8 @@ class ResourceManager
     int addResource(int type, const char* name, int flags, bool userCall);
     // The same for a caller that already has Resource::computeNameHash of name.
     int addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash);
-    // addResource for a caller that has just found no resource of type with nameHash (findByHash), so that
-    // none of that type and name exists, and that knows the name's length: the search for one is left out.
+    // addResource for a caller that has just found no resource of type and name (findByFoldedName, which
+    // also finds the exact name), and that knows the name's length: the search for one is left out.
     // The new resource, or null.
     Resource* addAbsentResource(int type, const char* name, size_t length, int flags, bool userCall,
                                 uint32_t nameHash);
@@ -71,6 +71,11 @@ class ResourceManager
 
     Resource* findByName(int type, const char* name) const;
     Resource* findByHash(int type, uint32_t nameHash) const;
+    // The first resource of type whose name is name as the name hash reads it (in any letter case); the
+    // hash alone does not make two names one. *namesake (may be null) becomes the first of type with the
+    // same hash under another name, or null: two names that must share one id.
+    Resource* findByFoldedName(int type, const char* name, size_t length, uint32_t nameHash,
+                               const Resource** namesake) const;
     Resource* findByPackType(int packType, uint32_t nameHash) const;
     // The first resource at list index start or later (a handle passed as start continues after it).
     Resource* nextFrom(int start) const;
