@@ -153,7 +153,8 @@ bool FormatFromStack(ScriptMachine& m, int32_t n, std::string& out)
     PoppedText format(m);
     if (m.Error() != ERROR_NONE)
         return false;
-    const int count = n - 1 < 0 ? 0 : n - 1;
+    // Compared before subtracting: n - 1 of the lowest count would overflow.
+    const int count = n < 1 ? 0 : n - 1;
     if (count > stack.Top())
     {
         stack.drop_n(count);

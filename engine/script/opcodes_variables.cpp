@@ -195,12 +195,13 @@ int ToIndexedIdent(ScriptMachine& m, ScriptProcess& p)
         stack.stack_to_ident(0, nullptr);
         return CONTINUE_RUNNING;
     }
-    const int32_t indexes = n - 1;
-    if (indexes < 1 || indexes >= stack.Top())
+    // Compared before subtracting: n - 1 of the lowest count would overflow.
+    if (n < 2 || n - 1 >= stack.Top())
     {
         m.RaiseScriptError(ERROR_PARAMETER, "Invalid number of indices");
         return CONTINUE_RUNNING;
     }
+    const int32_t indexes = n - 1;
     uint16_t* list = PopIndexes(m, indexes);
     if (m.Error() == ERROR_NONE)
         stack.stack_to_ident(static_cast<uint16_t>(indexes), list);

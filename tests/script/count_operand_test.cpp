@@ -1,0 +1,56 @@
+// Count operands of print (101), format (121) and the indexed identifier (107) as a damaged or hostile
+// script object may hold them: the lowest and the negative counts and counts deeper than the stack end
+// with the commands' own outcome, never with an overflow of the count.
+
+#include "script_fixture.h"
+
+#include <cstdint>
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ScriptFixture, HostileCountOperandsEndAsTheCommandsSay)
+{
+    struct Case
+    {
+        uint8_t opcode;
+        uint32_t count;
+        Lines expected;
+    };
+    const std::string underflow = "STACK_UNDERFLOW encountered at addr ";
+    const std::string parameter = "PARAMETER ERROR encountered at addr ";
+    // Below zero there are no values: the format stands as it is. The stack holds one entry here.
+    const Case cases[] = {
+        {101, 0x80000000u, {"left %d", "after"}},
+        {101, 0xFFFFFFFFu, {"left %d", "after"}},
+        {101, 50, {"stack underflow", underflow}},
+        {121, 0x80000000u, {"got left %d", "after"}},
+        {121, 0xFFFFFFFFu, {"got left %d", "after"}},
+        {121, 50, {"stack underflow", underflow}},
+        {107, 0x80000000u, {"Invalid number of indices", parameter}},
+        {107, 0xFFFFFFFFu, {"Invalid number of indices", parameter}},
+        {107, 2, {"Invalid number of indices", parameter}},
+        {107, 50, {"Invalid number of indices", parameter}},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const Case& c = cases[i];
+        CodeBuilder code;
+        const int left = code.Name("left %d");
+        const int got = code.Name("got %s");
+        const int after = code.Name("after");
+        code.PushString(left).Op(c.opcode).U32(c.count);
+        if (c.opcode == 121)
+            code.Print(got, 1);
+        code.Print(after, 0).End();
+        const std::string name = "count" + std::to_string(i);
+        AddFunction("Game", name, code);
+        const size_t before = Printed().size();
+        EXPECT_EQ(Run("Game", name), DONE) << name;
+        const Lines printed = Printed();
+        // What follows the error (the report of what was left on the stack) is the process end's own.
+        ASSERT_GE(printed.size() - before, c.expected.size()) << name;
+        for (size_t k = 0; k < c.expected.size(); ++k)
+            EXPECT_EQ(printed[before + k].rfind(c.expected[k], 0), 0u)
+                << name << ": " << printed[before + k] << " instead of " << c.expected[k];
+    }
+}
