@@ -1,6 +1,7 @@
 #include "launcher/setup_startup.h"
 
 #include "launcher/image_file.h"
+#include "launcher/named_button_image.h"
 #include "launcher/play_command.h"
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
@@ -31,18 +32,67 @@ class ArtworkButton : public wxBitmapButton
     }
 };
 
-wxBitmapButton* MakePicture(wxWindow* parent, wxWindowID id, SetupText image, long style)
+wxBitmapButton* MakePicture(wxWindow* parent, wxWindowID id, const wxBitmap& image, long style)
 {
-    return new ArtworkButton(parent, id, LoadArtwork(GetSetupText(image)), style);
+    return new ArtworkButton(parent, id, image, style);
 }
 
-wxBitmapButton* MakeButton(wxWindow* parent, wxWindowID id, SetupText image, SetupText hover)
+struct ButtonArtwork
 {
-    wxBitmapButton* button = MakePicture(parent, id, image, wxBORDER_NONE | wxCLIP_CHILDREN);
-    const wxBitmap hoverImage = LoadArtwork(GetSetupText(hover));
-    if (hoverImage.IsOk())
+    wxWindowID id;
+    SetupText image;
+    SetupText hover;
+};
+
+const ButtonArtwork kButtons[] = {
+    {ID_STARTUP_PLAY, TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_PLAY_ON},
+    {ID_STARTUP_SETUP, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_SETUP_ON},
+    {ID_STARTUP_WEBSITE, TEXT_STARTUP_WEBSITE_OFF, TEXT_STARTUP_WEBSITE_ON},
+    {ID_STARTUP_CLOSE, TEXT_STARTUP_CLOSE_OFF, TEXT_STARTUP_CLOSE_ON},
+};
+const int kButtonCount = 4;
+
+// The size of a button drawn with its name: that of its own hover image, else of another button's image, so
+// the layout of the artwork holds; without either, the name's own size, as wide as the column's pictures.
+wxSize StandInSize(const wxString& name, const wxBitmap& hover, const wxBitmap* images, const wxBitmap& top,
+                   const wxBitmap& bottom)
+{
+    if (hover.IsOk())
     {
-        button->SetBitmapCurrent(hoverImage);
+        return hover.GetSize();
+    }
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        if (images[i].IsOk())
+        {
+            return images[i].GetSize();
+        }
+    }
+    wxSize size = ButtonNameSize(name);
+    for (const wxBitmap* picture : {&top, &bottom})
+    {
+        if (picture->IsOk() && picture->GetWidth() > size.x)
+        {
+            size.x = picture->GetWidth();
+        }
+    }
+    return size;
+}
+
+// A button whose image cannot be read still has to be seen and clicked: it shows its name instead.
+wxBitmapButton* MakeButton(wxWindow* parent, wxWindowID id, const wxBitmap& image, const wxBitmap& hover,
+                           const wxString& name, const wxSize& standIn)
+{
+    wxBitmapButton* button =
+        MakePicture(parent, id, image.IsOk() ? image : DrawButtonName(name, standIn, false),
+                    wxBORDER_NONE | wxCLIP_CHILDREN);
+    if (hover.IsOk())
+    {
+        button->SetBitmapCurrent(hover);
+    }
+    else if (!image.IsOk())
+    {
+        button->SetBitmapCurrent(DrawButtonName(name, standIn, true));
     }
     return button;
 }
@@ -59,14 +109,30 @@ SetupStartup::SetupStartup(wxWindow* parent, wxWindowID id, const wxString& titl
     SetTitle(GetSetupText(TEXT_SETUP_TITLE));
     SetSizeHints(wxDefaultSize, wxDefaultSize);
 
-    mainPicture_ = MakePicture(this, wxID_ANY, TEXT_STARTUP_MAIN, wxBORDER_NONE);
-    rightTopPicture_ = MakePicture(this, wxID_ANY, TEXT_STARTUP_RIGHT_TOP, wxBORDER_NONE | wxCLIP_CHILDREN);
-    playButton_ = MakeButton(this, ID_STARTUP_PLAY, TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_PLAY_ON);
-    setupButton_ = MakeButton(this, ID_STARTUP_SETUP, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_SETUP_ON);
-    websiteButton_ = MakeButton(this, ID_STARTUP_WEBSITE, TEXT_STARTUP_WEBSITE_OFF, TEXT_STARTUP_WEBSITE_ON);
-    closeButton_ = MakeButton(this, ID_STARTUP_CLOSE, TEXT_STARTUP_CLOSE_OFF, TEXT_STARTUP_CLOSE_ON);
-    rightBottomPicture_ =
-        MakePicture(this, wxID_ANY, TEXT_STARTUP_RIGHT_BOTTOM, wxBORDER_NONE | wxCLIP_CHILDREN);
+    const wxBitmap top = LoadArtwork(GetSetupText(TEXT_STARTUP_RIGHT_TOP));
+    const wxBitmap bottom = LoadArtwork(GetSetupText(TEXT_STARTUP_RIGHT_BOTTOM));
+    wxBitmap images[kButtonCount];
+    wxBitmap hovers[kButtonCount];
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        images[i] = LoadArtwork(GetSetupText(kButtons[i].image));
+        hovers[i] = LoadArtwork(GetSetupText(kButtons[i].hover));
+    }
+
+    mainPicture_ = MakePicture(this, wxID_ANY, LoadArtwork(GetSetupText(TEXT_STARTUP_MAIN)), wxBORDER_NONE);
+    rightTopPicture_ = MakePicture(this, wxID_ANY, top, wxBORDER_NONE | wxCLIP_CHILDREN);
+    wxBitmapButton* buttons[kButtonCount];
+    for (int i = 0; i < kButtonCount; ++i)
+    {
+        const wxString name = ButtonName(kButtons[i].image);
+        const wxSize standIn = StandInSize(name, hovers[i], images, top, bottom);
+        buttons[i] = MakeButton(this, kButtons[i].id, images[i], hovers[i], name, standIn);
+    }
+    playButton_ = buttons[0];
+    setupButton_ = buttons[1];
+    websiteButton_ = buttons[2];
+    closeButton_ = buttons[3];
+    rightBottomPicture_ = MakePicture(this, wxID_ANY, bottom, wxBORDER_NONE | wxCLIP_CHILDREN);
 
     wxBoxSizer* outer = new wxBoxSizer(wxHORIZONTAL);
     wxBoxSizer* left = new wxBoxSizer(wxVERTICAL);

@@ -329,6 +329,29 @@ TEST_F(LauncherPlayer, OptionsReadTheFileBackAndCancelWritesNothing)
     EXPECT_EQ(TempFolder::Read(folder_ / "Engine.config"), stored) << "Reset, Cancel";
 }
 
+// The game's Setup.config cut inside a button's image entry names an image that is not there: that button
+// shows its name where its artwork would be, and Close still closes the borderless menu, Play still plays.
+TEST_F(LauncherPlayer, ButtonWhoseImageCannotBeReadStillWorks)
+{
+    WriteScript("Run.exe");
+    const std::string config = TempFolder::Read(VELMOTH_SOURCE_DIR "/demo/Setup/Setup.config");
+    for (MenuButton button : {CLOSE, PLAY})
+    {
+        const std::string entry = button == CLOSE ? "<StartupCloseOff file=\"" : "<StartupPlayOff file=\"";
+        const size_t entryAt = config.find(entry);
+        ASSERT_NE(entryAt, std::string::npos) << entry;
+        folder_.Write("Setup/Setup.config", config.substr(0, entryAt + entry.size() + 20));
+        auto launcher = Start({});
+        Geometry menu;
+        ASSERT_FALSE(ShowMenu(*launcher, menu).empty());
+        EXPECT_EQ(menu.width, layout_.Width());
+        EXPECT_EQ(menu.height, layout_.Height());
+        Click(*launcher, menu, button);
+        EXPECT_EQ(launcher->WaitForExit(kStartMs), 255) << entry;
+    }
+    EXPECT_EQ(WaitForLog("Run.exe", 1), folder_.Path() + "|\n");
+}
+
 // Without a usable Setup.config every built-in text stays: the title "Setup", the play command "Run.exe".
 TEST_F(LauncherPlayer, MissingOrBrokenSetupConfigKeepsTheBuiltInTexts)
 {

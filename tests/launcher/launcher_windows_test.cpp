@@ -1,6 +1,7 @@
 // The launcher's two windows built in this process (not shown): their texts, tool tips, images and sizes.
 
 #include "launcher/image_file.h"
+#include "launcher/named_button_image.h"
 #include "launcher/settings_save_report.h"
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <vector>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -61,6 +63,21 @@ class LauncherWindows : public testing::Test
     static void SetText(SetupText text, const char* value)
     {
         application_->Texts()[text] = wxString::FromUTF8(value);
+    }
+
+    // The same image for the four buttons, and the same hover image.
+    static void SetButtonArtwork(const char* image, const char* hover)
+    {
+        for (SetupText text : {TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_WEBSITE_OFF,
+                               TEXT_STARTUP_CLOSE_OFF})
+        {
+            SetText(text, image);
+        }
+        for (SetupText text :
+             {TEXT_STARTUP_PLAY_ON, TEXT_STARTUP_SETUP_ON, TEXT_STARTUP_WEBSITE_ON, TEXT_STARTUP_CLOSE_ON})
+        {
+            SetText(text, hover);
+        }
     }
 
     static SetupApplication* application_;
@@ -207,16 +224,7 @@ TEST_F(LauncherWindows, MenuTakesTheSizeOfTheArtworkThatSetupConfigNames)
     SetText(TEXT_STARTUP_RIGHT_TOP, "art/top.png");
     SetText(TEXT_STARTUP_RIGHT_BOTTOM,
             "ART\\BOTTOM.PNG"); // "\" and letter case as the game's own files write them
-    for (SetupText text :
-         {TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_WEBSITE_OFF, TEXT_STARTUP_CLOSE_OFF})
-    {
-        SetText(text, "art/button.png");
-    }
-    for (SetupText text :
-         {TEXT_STARTUP_PLAY_ON, TEXT_STARTUP_SETUP_ON, TEXT_STARTUP_WEBSITE_ON, TEXT_STARTUP_CLOSE_ON})
-    {
-        SetText(text, "art/hover.png");
-    }
+    SetButtonArtwork("art/button.png", "art/hover.png");
     SetText(TEXT_SETUP_TITLE, "Demo Setup");
 
     SetupStartup menu(nullptr, wxID_ANY, "Startup", wxDefaultPosition, wxDefaultSize,
@@ -237,7 +245,25 @@ TEST_F(LauncherWindows, MenuTakesTheSizeOfTheArtworkThatSetupConfigNames)
     }
 }
 
-TEST_F(LauncherWindows, MenuWithoutArtworkIsStillBuilt)
+// How many colours an image holds: a drawn name needs at least its box and its letters.
+size_t Colours(const wxBitmap& bitmap)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    std::set<unsigned long> colours;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            colours.insert(static_cast<unsigned long>(image.GetRed(x, y)) << 16 | image.GetGreen(x, y) << 8 |
+                           image.GetBlue(x, y));
+        }
+    }
+    return colours.size();
+}
+
+// Without any artwork the pictures stay empty, but the four buttons show their names, so that the borderless
+// menu can still be played from and closed.
+TEST_F(LauncherWindows, MenuWithoutArtworkIsStillBuiltWithNamedButtons)
 {
     WorkingFolder folder;
     folder.Write("Setup/English/StartupMain.png", "not a picture");
@@ -245,10 +271,53 @@ TEST_F(LauncherWindows, MenuWithoutArtworkIsStillBuilt)
                       wxBORDER_NONE | wxCLIP_CHILDREN);
     const std::vector<wxBitmapButton*> pictures = Controls<wxBitmapButton>(&menu);
     ASSERT_EQ(pictures.size(), 7u);
-    for (wxBitmapButton* picture : pictures)
+    for (int picture : {0, 1, 6})
     {
-        EXPECT_FALSE(picture->GetBitmapLabel().IsOk());
+        EXPECT_FALSE(pictures[picture]->GetBitmapLabel().IsOk());
     }
+    const char* names[] = {"Play", "Setup", "Website", "Close"};
+    const SetupText images[] = {TEXT_STARTUP_PLAY_OFF, TEXT_STARTUP_SETUP_OFF, TEXT_STARTUP_WEBSITE_OFF,
+                                TEXT_STARTUP_CLOSE_OFF};
+    for (int i = 0; i < 4; ++i)
+    {
+        wxBitmapButton* button = pictures[2 + i];
+        EXPECT_EQ(Utf8(ButtonName(images[i])), names[i]);
+        ASSERT_TRUE(button->GetBitmapLabel().IsOk()) << names[i];
+        EXPECT_EQ(button->GetBitmapLabel().GetSize(), ButtonNameSize(names[i])) << names[i];
+        EXPECT_GT(Colours(button->GetBitmapLabel()), 2u) << names[i];
+        EXPECT_TRUE(button->GetBitmapCurrent().IsOk()) << names[i];
+        EXPECT_TRUE(button->IsShown());
+        EXPECT_GT(button->GetSize().GetHeight(), 0);
+    }
+}
+
+// A Setup.config cut inside the Close image's entry names a file that is not there: Close shows its name in
+// the place and size of its artwork, and the menu keeps the artwork's size.
+TEST_F(LauncherWindows, ButtonWhoseImageCannotBeReadShowsItsNameInItsPlace)
+{
+    WorkingFolder folder;
+    WriteImage("art/main.png", 250, 140);
+    WriteImage("art/button.png", 90, 25);
+    WriteImage("art/hover.png", 90, 25);
+    SetText(TEXT_STARTUP_MAIN, "art/main.png");
+    SetText(TEXT_STARTUP_RIGHT_TOP, "art/button.png");
+    SetText(TEXT_STARTUP_RIGHT_BOTTOM, "art/button.png");
+    SetButtonArtwork("art/button.png", "art/hover.png");
+    SetText(TEXT_STARTUP_CLOSE_OFF, "\"art/butt");
+
+    SetupStartup menu(nullptr, wxID_ANY, "Startup", wxDefaultPosition, wxDefaultSize,
+                      wxBORDER_NONE | wxCLIP_CHILDREN);
+    // Right column: six rows of 25, beside the 140-high main picture.
+    EXPECT_EQ(menu.GetClientSize(), wxSize(250 + 90, 150));
+    const std::vector<wxBitmapButton*> pictures = Controls<wxBitmapButton>(&menu);
+    ASSERT_EQ(pictures.size(), 7u);
+    wxBitmapButton* close = pictures[5];
+    EXPECT_EQ(close->GetId(), ID_STARTUP_CLOSE);
+    ASSERT_TRUE(close->GetBitmapLabel().IsOk());
+    EXPECT_EQ(close->GetBitmapLabel().GetSize(), wxSize(90, 25));
+    EXPECT_GT(Colours(close->GetBitmapLabel()), 2u);
+    EXPECT_EQ(close->GetPosition(), wxPoint(250, 4 * 25));
+    EXPECT_EQ(close->GetSize(), wxSize(90, 25));
 }
 
 TEST_F(LauncherWindows, ArtworkWhoseHeaderNamesAHugeSizeIsNotDecoded)
