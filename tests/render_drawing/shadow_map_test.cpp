@@ -172,12 +172,15 @@ TEST_F(ShadowMapTest, EverySplitIsDrawnWithTheLightsViewAndItsOwnCroppedProjecti
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(starts[k].modelview.m[i], lamp.viewMatrix.m[i], 1e-5f) << i;
         const Matrix4 mapping =
-            MakeTranslation(offsets[k][0], offsets[k][1], 0.5f) * Matrix4::scaling(0.25f, 0.25f, 0.5f);
+            MakeTranslation(offsets[k][0], offsets[k][1], 0.0f) * Matrix4::scaling(0.25f, 0.25f, 0.0f);
         const Matrix4 expected = mapping * starts[k].projection * lamp.viewMatrix;
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(gRenderer->splitMatrices[k].m[i], expected.m[i],
                         1e-3f * (1.0f + std::fabs(expected.m[i])))
                 << i;
+        // The matrices place a point on the map and nothing more: their z row is zero.
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(gRenderer->splitMatrices[k].m[4 * column + 2], 0.0f) << column;
     }
     // The two splits crop to different slices.
     EXPECT_GT(std::fabs(starts[0].projection.m[0] - starts[1].projection.m[0]), 1e-3f);
@@ -198,11 +201,12 @@ TEST_F(ShadowMapTest, SplitWithoutCastersStaysClearedWithAFiniteMatrix)
     }
     const std::vector<float> depths = shadowDepths();
     // Splits 0 to 2 (lower left, lower right, upper right) left at the cleared depth; split 3 (upper left)
-    // holds the wall.
+    // holds the wall, at the depth the casters store and the receivers compute: the distance along the
+    // light's axis over the light's radius, here the wall's near face 44 units from the light of radius 200.
     EXPECT_EQ(quadrantMinimum(depths, 0, 0), 1.0f);
     EXPECT_EQ(quadrantMinimum(depths, 1, 0), 1.0f);
     EXPECT_EQ(quadrantMinimum(depths, 1, 1), 1.0f);
-    EXPECT_LT(quadrantMinimum(depths, 0, 1), 1.0f);
+    EXPECT_NEAR(quadrantMinimum(depths, 0, 1), 44.0f / 200.0f, 1e-3f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

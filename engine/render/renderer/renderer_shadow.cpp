@@ -144,11 +144,12 @@ float clampUnit(float v)
     return std::max(-1.0f, std::min(1.0f, v));
 }
 
-// Maps clip space of one split into its part of the map: x and y into the quadrant, z from -1..1 to the
-// depth range 0..1 the map stores, so that the lighting shaders compare against the stored depth.
+// Maps clip space of one split into its part of the map: x and y into the quadrant. The z row becomes zero:
+// the matrices only place a point on the map, and the shaders work out the depth to compare from the w row,
+// the point's distance along the light's axis, which is also what the casters store.
 Matrix4 textureSpace(float offsetX, float offsetY, float scale)
 {
-    return MakeTranslation(offsetX, offsetY, 0.5f) * Matrix4::scaling(scale, scale, 0.5f);
+    return MakeTranslation(offsetX, offsetY, 0.0f) * Matrix4::scaling(scale, scale, 0.0f);
 }
 
 } // namespace

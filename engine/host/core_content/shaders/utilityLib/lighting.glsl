@@ -1,6 +1,8 @@
-// Light and shadow terms shared by the core shaders that are lit or receive shadows. The light's depth map is on texture unit 12
-// with depth comparison on; each of up to four splits covers a range of view depth and has its own matrix from
-// world space to the map.
+// Light and shadow terms shared by the core shaders that are lit, cast shadows or receive them. The light's depth map is on
+// texture unit 12 with depth comparison on; each of up to four splits covers a range of view depth and has its own matrix
+// from world space to the map. Those matrices place a point on the map only (their z row is zero); what the map holds is
+// the distance along the light's axis as a share of the light's radius, which the casters write and the receivers
+// work out alike: the w of a point under the light's projection is that distance.
 
 uniform sampler2DShadow shadowMap;
 uniform vec4 shadowSplitDists;
@@ -8,8 +10,15 @@ uniform mat4 shadowMats[4];
 uniform float shadowMapSize;
 uniform float shadowBias;
 
-// 1.0 where the light reaches the point, 0.0 where a caster hides it; four taps soften the edge.
-float shadowTerm(vec4 worldPos, float viewDepth)
+// The depth the shadow map holds for a point lightDepth along the light's axis (the w of its projected position).
+float shadowMapDepth(float lightDepth, float lightRadius)
+{
+	return clamp(lightDepth / max(lightRadius, 0.0001), 0.0, 1.0);
+}
+
+// 1.0 where the light reaches the point, 0.0 where a caster hides it; four taps soften the edge. The bias is a share of
+// the point's own depth, as the size of a map texel grows with the distance from the light.
+float shadowTerm(vec4 worldPos, float viewDepth, float lightRadius)
 {
 	vec4 coords;
 	if (viewDepth < shadowSplitDists.x)
@@ -20,7 +29,7 @@ float shadowTerm(vec4 worldPos, float viewDepth)
 		coords = shadowMats[2] * worldPos;
 	else
 		coords = shadowMats[3] * worldPos;
-	coords.z -= shadowBias * coords.w;
+	coords.z = shadowMapDepth(coords.w, lightRadius) * (1.0 - shadowBias) * coords.w;
 	float texel = coords.w / max(shadowMapSize, 1.0);
 	float lit = shadow2DProj(shadowMap, coords + vec4(-0.5, -0.5, 0.0, 0.0) * texel).r;
 	lit += shadow2DProj(shadowMap, coords + vec4(0.5, -0.5, 0.0, 0.0) * texel).r;
