@@ -9,12 +9,40 @@
 
 #include <cstring>
 
+namespace
+{
+
+// Whether a file name below the saves folder stays inside it: each ".." must climb out of a folder that an
+// earlier part of the name went into, and the name must end in a file, not in a separator, "." or "..".
+bool StaysInsideTheSavesFolder(const char* file)
+{
+    int depth = 0;
+    const char* part = file;
+    for (;;)
+    {
+        const size_t length = std::strcspn(part, "\\/");
+        const bool last = part[length] == '\0';
+        const bool up = length == 2 && part[0] == '.' && part[1] == '.';
+        const bool here = length == 0 || (length == 1 && part[0] == '.');
+        if (last)
+        {
+            return !up && !here && depth >= 0;
+        }
+        depth += up ? -1 : here ? 0 : 1;
+        if (depth < 0)
+        {
+            return false;
+        }
+        part += length + 1;
+    }
+}
+
+} // namespace
+
 EngineString World::MakeNodeFilePath(const char* file) const
 {
-    // A script names a file in the saves folder, never a place elsewhere on the disk.
-    const bool plain = file != nullptr && file[0] != '\0' && std::strpbrk(file, "\\/:") == nullptr &&
-                       std::strcmp(file, ".") != 0 && std::strcmp(file, "..") != 0;
-    if (!plain)
+    // A script names a file in the saves folder or in a folder below it, never a place elsewhere on the disk.
+    if (file == nullptr || !StaysInsideTheSavesFolder(file))
     {
         EngineLog(0, "Node file name refused: %s", file != nullptr ? file : "");
         return EngineString();

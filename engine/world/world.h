@@ -129,8 +129,9 @@ class World : public WorldServices
     // Applies a node file to the running world (neither stopped nor restarted); false when it cannot be
     // opened.
     bool LoadNode(EngineString path);
-    // "<base folder>\saves\<file>" for a plain file name from a script; "" (one log line) for a name with
-    // a separator, a drive, "." or "..", which could reach outside the saves folder.
+    // "<base folder>\saves\<file>" for a file name from a script, which may name folders below the saves
+    // folder ("rooms\hall.node"); "" (one log line) for an empty name, one that ends in a separator, "." or
+    // "..", and one whose ".." would climb out of the saves folder.
     EngineString MakeNodeFilePath(const char* file) const;
 
     // Ctrl+F5: lines over the finished frame for regions, grids, cameras, skeletons, shapes, entity origins

@@ -128,30 +128,38 @@ TEST_F(GameCommandsTest, ResetWorldGivesEveryValueItsInitialCopyBack)
     EXPECT_STREQ(Hero<EngineString>("title").CStr(), "nobody");
 }
 
-TEST_F(GameCommandsTest, NodeFilesTakePlainNamesOnly)
+// Node files may sit in folders below the saves folder; a name that climbs out of it is refused.
+TEST_F(GameCommandsTest, NodeFilesTakeNamesBelowTheSavesFolder)
 {
     const char* save = ".literal file \"%s\"\n.name hero \"Hero\"\npush_string file\npush_var8 hero\nsave_node\nend\n";
     const char* load = ".literal file \"%s\"\npush_string file\nload_node\nend\n";
     char source[256];
     std::string scripts;
-    std::snprintf(source, sizeof(source), save, "..\\\\..\\\\Engine.config");
+    std::snprintf(source, sizeof(source), save, "rooms\\\\..\\\\..\\\\Engine.config");
     scripts += ScriptElement("save_up", source);
-    std::snprintf(source, sizeof(source), load, "/etc/passwd");
-    scripts += ScriptElement("load_abs", source);
-    std::snprintf(source, sizeof(source), save, "hero.node");
-    scripts += ScriptElement("save_plain", source);
+    std::snprintf(source, sizeof(source), load, "../Engine.config");
+    scripts += ScriptElement("load_up", source);
+    std::snprintf(source, sizeof(source), save, "rooms\\\\hero.node");
+    scripts += ScriptElement("save_in_folder", source);
+    std::snprintf(source, sizeof(source), load, "rooms/hero.node");
+    scripts += ScriptElement("load_in_folder", source);
     scripts += ScriptElement("save_nobody", ".literal file \"x.node\"\n.name who \"Nobody\"\npush_string file\n"
                                             "push_var8 who\nsave_node\nend\n");
     ASSERT_TRUE(LoadGame(scripts));
     world_->Play(false);
+    std::filesystem::create_directories("saves/rooms");
     NewLines();
     Run("save_up");
-    Run("load_abs");
-    Run("save_plain");
+    Run("load_up");
+    Run("save_in_folder");
     Run("save_nobody");
-    EXPECT_THAT(NewLines(), ElementsAre("Invalid node file name (..\\..\\Engine.config) in save_node",
-                                        "Invalid node file name (/etc/passwd) in load_node",
+    EXPECT_THAT(NewLines(), ElementsAre("Invalid node file name (rooms\\..\\..\\Engine.config) in save_node",
+                                        "Invalid node file name (../Engine.config) in load_node",
                                         "Unknown node (Nobody) in save_node"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("saves/rooms/hero.node"));
+    ChangeHero();
+    Run("load_in_folder");
+    EXPECT_EQ(Hero<int32_t>("hp"), 10);
 }
 
 TEST(SaveNumber, ReadsTheNumberAfterSaveInTheFileName)

@@ -265,14 +265,37 @@ TEST_F(SaveGameTest, NodeFileHoldsTheWholeSubtreeAndLoadsIntoTheRunningWorld)
     EXPECT_FALSE(world_->LoadNode(EnginePath("saves/missing.node").c_str()));
 }
 
-TEST_F(SaveGameTest, NodeFileNamesFromScriptsArePlainNamesOnly)
+TEST_F(SaveGameTest, NodeFileNamesFromScriptsStayInTheSavesFolder)
 {
     const std::string base = world_->GetBaseFolder().CStr();
-    EXPECT_EQ(std::string(world_->MakeNodeFilePath("room.node").CStr()), base + "\\saves\\room.node");
-    EXPECT_EQ(std::string(world_->MakeNodeFilePath("a..b").CStr()), base + "\\saves\\a..b");
-    for (const char* refused : {"", ".", "..", "../x", "..\\x", "a/b", "a\\b", "/etc/x", "\\x", "C:x"})
+    struct Case
     {
-        EXPECT_TRUE(world_->MakeNodeFilePath(refused).IsEmpty()) << refused;
+        const char* name;
+        const char* path; // below the saves folder; null when refused
+    };
+    const Case cases[] = {
+        {"room.node", "room.node"},
+        {"a..b", "a..b"},
+        {"rooms\\hall.node", "rooms\\hall.node"},
+        {"rooms/east/hall.node", "rooms/east/hall.node"},
+        {"rooms\\..\\hall.node", "rooms\\..\\hall.node"},
+        {"./rooms//hall.node", "./rooms//hall.node"},
+        {"", nullptr},
+        {".", nullptr},
+        {"..", nullptr},
+        {"../x", nullptr},
+        {"..\\x", nullptr},
+        {"rooms\\..\\..\\Engine.config", nullptr},
+        {"rooms/", nullptr},
+        {"rooms\\..", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        const EngineString path = world_->MakeNodeFilePath(c.name);
+        if (c.path == nullptr)
+            EXPECT_TRUE(path.IsEmpty()) << c.name;
+        else
+            EXPECT_EQ(std::string(path.CStr()), base + "\\saves\\" + c.path) << c.name;
     }
     EXPECT_TRUE(world_->MakeNodeFilePath(nullptr).IsEmpty());
 }
