@@ -1,10 +1,12 @@
-// A pack file is read through a window of the file: small entries are handed to their readers where the
-// window holds them, with the next byte of the file standing in for the terminator meanwhile. Entries on
-// either side of the window's edges, and entries too large for the window, must each reach their reader
-// whole and terminated, and no entry may find a byte of its own changed by its neighbour's terminator.
+// A pack file is read through a mapping of it: large entries are handed to their readers where the mapping
+// holds them, with the next byte of the file standing in for the terminator meanwhile, and small ones are
+// copied out. Entries of every size on either side of the 64 KB between the two, must each reach their
+// reader whole and terminated, and no entry may find a byte of its own changed by its neighbour's terminator.
 
 #include "pack_fixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,13 +22,20 @@ std::string EntryBytes(int index, size_t size)
     return bytes;
 }
 
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
-TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhereverTheWindowEnds)
+TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
-    // Sizes around the window's 256 KB and the 64 KB above which entries are read on their own; enough of
-    // them that the window moves several times and its edge falls inside entries.
-    const size_t sizes[] = {1, 0, 4096, 65535, 65536, 65537, 200000, 3, 100000, 70000, 65536, 1, 262144, 5};
+    // Sizes around the 64 KB from which entries are lent, and around the 2 MB stretches whose pages are
+    // prepared at once for the small ones.
+    const size_t sizes[] = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
+                            100000, 70000, 65536, 1,     262144, 5,     2100000};
     std::vector<pack_writer::PackEntry> entries;
     std::vector<std::string> names;
     for (int round = 0; round < 3; ++round)
@@ -96,4 +105,34 @@ TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
     for (int i = 0; i < stored; ++i)
         EXPECT_EQ(RecordedLoads()["models\\stored_" + std::to_string(i) + ".emo"],
                   std::vector<std::string>{EntryBytes(i, stored_size) + std::string(1, '\0')});
+}
+
+// A lent entry's terminator goes where its next byte is: an entry that ends the file where a page ends has no
+// such byte in the mapping and is read into a block instead, and a terminator written in place never reaches
+// the file.
+TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
+{
+    const size_t file_size = 33 * 4096;
+    // Two entries after 4 + 2 * 78 bytes of directory, the last taking up the rest of 33 pages, or all of it
+    // but one byte.
+    for (size_t short_by : {size_t{0}, size_t{1}})
+    {
+        SCOPED_TRACE(short_by);
+        const size_t first_size = 70000;
+        const size_t last_size = file_size - (4 + 2 * 78) - first_size - short_by;
+        const std::string name = "end_" + std::to_string(short_by);
+        const std::vector<pack_writer::PackEntry> entries = {
+            Entry(RESOURCE_ETE, 17, "texts\\" + name + ".ete", EntryBytes(1, first_size)),
+            Entry(GEOMETRY, 12, "models\\" + name + ".emo", EntryBytes(2, last_size))};
+        WritePack(name, entries);
+        const std::string before = FileBytes(PackPath(name));
+        ASSERT_EQ(before.size(), file_size - short_by);
+        host_.parses.clear();
+        ASSERT_TRUE(packs_.ReadPackFile(PackPath(name).c_str(), 0));
+        ASSERT_EQ(host_.parses.size(), 1u);
+        EXPECT_EQ(host_.parses[0].bytes, entries[0].data);
+        EXPECT_EQ(RecordedLoads()["models\\" + name + ".emo"],
+                  std::vector<std::string>{entries[1].data + std::string(1, '\0')});
+        EXPECT_TRUE(FileBytes(PackPath(name)) == before);
+    }
 }

@@ -18,8 +18,9 @@
 #include <vector>
 
 // The render core copies what it keeps of a block before loadResource returns, so one block serves every
-// entry of a pack: a fresh block for each entry would cost an allocation and, for large entries, a page
-// fault for every page, each time. It grows to the largest entry and is never cleared: each read fills it.
+// entry of a pack that the source does not lend: a fresh block for each entry would cost an allocation and,
+// for large entries, a page fault for every page, each time. It grows to the largest such entry and is never
+// cleared: each read fills it.
 // Under AddressSanitizer the bytes past the entry are marked unreadable, so a reader that reads past its
 // block is still caught.
 struct PackManager::EntryBlock
@@ -213,9 +214,9 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         }
         else
         {
-            // One NUL after the data, counted in the size the render core gets. A small entry is read where
-            // the source holds it, the byte after it standing in for the NUL meanwhile; a large one (or one
-            // of a source that lends nothing) is read into the pack's block.
+            // One NUL after the data, counted in the size the render core gets. An entry that the source
+            // lends is read where the source holds it, the byte after it standing in for the NUL meanwhile;
+            // any other is read into the pack's block.
             const size_t size = static_cast<size_t>(entry.size);
             char* data = source.LendAt(entry.offset, size);
             const bool lent = data != nullptr;

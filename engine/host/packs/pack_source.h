@@ -3,6 +3,8 @@
 // The bytes of one pack: a file, or a block in memory (tests, fuzzing). Reads are positioned and whole: a
 // read that cannot deliver every byte asked for fails.
 
+#include "platform/file_mapping.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +27,9 @@ class PackSource
     }
 };
 
-// Packs hold thousands of small entries one after the other: small reads are served from a window of the
-// file read in one go, so that each entry does not cost a seek and a read of its own. Large reads go
-// straight into the caller's block.
+// A pack file, read through a private mapping of it: a large entry is lent where the system's file cache
+// holds it, so that its bytes are not copied at all, and small reads are copied straight from there, without
+// a system call each. A file that cannot be mapped is read with positioned reads instead.
 class FilePackSource : public PackSource
 {
   public:
@@ -40,23 +42,28 @@ class FilePackSource : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
-    // Small entries are lent from the window, so that their bytes are not copied once more.
+    // Large pieces are lent from the mapping. A small one is not: its terminator would make the system copy
+    // the page it falls in, which costs more than copying the piece.
     char* LendAt(uint64_t offset, size_t count) override;
 
   private:
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
-    // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
-    bool Cover(uint64_t offset, size_t count);
+    // Has the mapping's pages of [offset, offset + count) present, a stretch ahead at a time for small reads.
+    void Prepare(uint64_t offset, size_t count);
+    // Gives the bytes around the last lent piece back to every reader.
+    void Unguard();
 
     FILE* file_;
     uint64_t size_;
     uint64_t position_; // where the file stands, to leave out seeks to it
-    std::unique_ptr<uint8_t[]> storage_;
-    // Inside storage_, page-aligned; one byte more than it is filled with, for a lent terminator.
-    uint8_t* window_;
-    uint64_t window_start_; // a multiple of the page size
-    size_t window_fill_;
+    std::unique_ptr<platform::FileMapping> mapping_;
+    uint64_t prepared_start_;
+    uint64_t prepared_end_;
+    // Under AddressSanitizer the bytes just before and after the last lent piece are marked unreadable until
+    // the next call, so that a reader that runs past its piece is still caught.
+    uint8_t* guarded_;
+    size_t guarded_size_;
 };
 
 class MemoryPackSource : public PackSource
