@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 build=${VELMOTH_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOTH_TESTS=OFF -DVELMOTH_BENCH=ON >/dev/null
 cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+# The start-up benchmark opens windows; without an X server each benchmark runs under a virtual one.
+run=()
+if [ -z "${DISPLAY:-}" ]; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+fi
 for bench in $(find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort); do
-  "$bench"
+  "${run[@]}" "$bench"
 done
