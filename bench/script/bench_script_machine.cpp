@@ -1,8 +1,12 @@
-// One loop, two machines, one run: 100,000 iterations of integer arithmetic, a call of a two-argument
-// function and a read of an entity variable, in the script machine and in Lua 5.4. Both read the entity
-// variable through the same host (the tests' small world), so the figure compares the machines, not the
-// look-ups. Prints each time and the ratio script time / Lua time (below 1: the script machine is faster).
+// Loops of 100,000 iterations, two machines, one run: the script machine against Lua 5.4. The bench loop
+// mixes integer arithmetic, a call of a two-argument function and a read of an entity variable; the split
+// loops time each of those alone, and a call of an empty handler, so that a ratio points at its own cost.
+// Both machines read the entity variable through the same host (the tests' small world), so the figures
+// compare the machines, not the look-ups. Rounds alternate between the two machines and are timed on the
+// thread's CPU clock (bench_rounds.h). Prints each median time and the ratio script time / Lua time (below 1:
+// the script machine is faster).
 
+#include "bench/bench_rounds.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/script/script_machine.h"
 #include "script/script_test_host.h"
@@ -15,8 +19,6 @@ extern "C"
 #include <lualib.h>
 }
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,7 +26,6 @@ extern "C"
 
 namespace
 {
-const int ITERATIONS = 100000;
 const int ROUNDS = 7;
 
 const char* const ADD_SOURCE = R"(
@@ -39,11 +40,22 @@ const char* const ADD_SOURCE = R"(
     end
 )";
 
-const char* const LOOP_SOURCE = R"(
+const char* const EMPTY_HANDLER_SOURCE = R"(
+.kind handler
+on TRAPIN
+    end
+end_on
+    end
+)";
+
+// The loop around every case: sum and i start at 0, the body runs while i < 100000, and the sum is left in
+// Game.result, which the benchmark prints beside Lua's so that a wrong loop shows.
+const char* const LOOP_HEAD = R"(
 .literal i "i"
 .literal sum "sum"
 .literal score "Game.score"
 .literal add "Game.add"
+.literal door "Door"
 .literal result "Game.result"
     push_int8 0
     push_var16 sum
@@ -56,30 +68,9 @@ top:
     push_int32 100000
     lt
     jz done
-    load16 i
-    push_int8 3
-    mul
-    push_int8 7
-    add
-    push_int8 11
-    mod
-    push_var16 sum
-    add_assign
-    pop
-    push_dummy
-    push_int8 3
-    push_int8 1
-    push_string add
-    stack_to_ident
-    call 2
-    pop_params
-    push_var16 sum
-    add_assign
-    pop
-    load16 score
-    push_var16 sum
-    add_assign
-    pop
+)";
+
+const char* const LOOP_TAIL = R"(
     push_var16 i
     post_inc
     pop
@@ -91,9 +82,49 @@ done:
     end
 )";
 
+const char* const ARITHMETIC_BODY = R"(
+    load16 i
+    push_int8 3
+    mul
+    push_int8 7
+    add
+    push_int8 11
+    mod
+    push_var16 sum
+    add_assign
+    pop
+)";
+
+const char* const CALL_BODY = R"(
+    push_dummy
+    push_int8 3
+    push_int8 1
+    push_string add
+    stack_to_ident
+    call 2
+    pop_params
+    push_var16 sum
+    add_assign
+    pop
+)";
+
+const char* const HANDLER_BODY = R"(
+    push_string door
+    stack_to_ident
+    call_handler TRAPIN
+)";
+
+const char* const VARIABLE_BODY = R"(
+    load16 score
+    push_var16 sum
+    add_assign
+    pop
+)";
+
 const char* const LUA_SOURCE = R"(
 local function add(a, b) return a + b end
-function run()
+Door = { TRAPIN = function() end }
+function run_loop()
   local sum = 0
   local i = 0
   while i < 100000 do
@@ -104,7 +135,51 @@ function run()
   end
   return sum
 end
+function run_arithmetic()
+  local sum = 0
+  local i = 0
+  while i < 100000 do
+    sum = sum + (i * 3 + 7) % 11
+    i = i + 1
+  end
+  return sum
+end
+function run_call()
+  local sum = 0
+  local i = 0
+  while i < 100000 do
+    sum = sum + add(3, 1)
+    i = i + 1
+  end
+  return sum
+end
+function run_handler()
+  local sum = 0
+  local i = 0
+  while i < 100000 do
+    Door.TRAPIN()
+    i = i + 1
+  end
+  return sum
+end
+function run_variable()
+  local sum = 0
+  local i = 0
+  while i < 100000 do
+    sum = sum + get_var("Game.score")
+    i = i + 1
+  end
+  return sum
+end
 )";
+
+struct LoopCase
+{
+    const char* title;    // what the loop does, for the printout
+    const char* label;    // the ratio line's name for it; null for the bench loop, whose line stays bare
+    std::string body;     // the script machine's loop body
+    const char* lua_name; // the Lua function that runs the same loop
+};
 
 TestScriptHost* g_lua_host = nullptr;
 
@@ -128,40 +203,56 @@ int LuaGetVar(lua_State* state)
     return 1;
 }
 
-std::vector<uint8_t> Assemble(const char* source)
+std::vector<uint8_t> Assemble(const std::string& source)
 {
     std::vector<uint8_t> bytes;
     std::string errors;
-    if (!script_asm::Assemble(source, bytes, errors))
+    if (!script_asm::Assemble(source.c_str(), bytes, errors))
         std::fprintf(stderr, "%s", errors.c_str());
     return bytes;
 }
 
-double Median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 template <typename F> double Seconds(F run)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = bench::ThreadSeconds();
     run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return bench::ThreadSeconds() - start;
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // A word on the command line runs only the loops whose title holds it, for a profiler's run.
+    const char* only = argc > 1 ? argv[1] : nullptr;
+    bench::KeepFreedMemory();
     SetLogLevel(LOG_CHANNEL_SCRIPT, -128);
     TestScriptHost host;
     host.log_level = -1;
     host.SetInt("Game.score", 2);
     host.SetInt("Game.result", 0);
     const EntityHandle game = host.AddEntity("Game");
+    const EntityHandle door = host.AddEntity("Door");
     host.AddCode(game, "add", Assemble(ADD_SOURCE));
-    const uint32_t loop = host.AddCode(game, "loop", Assemble(LOOP_SOURCE));
+    host.AddCode(door, "_main", Assemble(EMPTY_HANDLER_SOURCE));
+
+    const std::vector<LoopCase> cases = {
+        {"loop of 100000 iterations (arithmetic, a function call, an entity-variable read)", nullptr,
+         std::string(ARITHMETIC_BODY) + CALL_BODY + VARIABLE_BODY, "run_loop"},
+        {"arithmetic on locals", "arithmetic on locals", ARITHMETIC_BODY, "run_arithmetic"},
+        {"a function call of two arguments", "function call", CALL_BODY, "run_call"},
+        {"call_handler of an empty handler", "call_handler", HANDLER_BODY, "run_handler"},
+        {"an entity-variable read", "entity-variable read", VARIABLE_BODY, "run_variable"},
+    };
+    std::vector<uint32_t> loops;
+    for (const LoopCase& loop : cases)
+        loops.push_back(host.AddCode(game, loop.lua_name, Assemble(LOOP_HEAD + loop.body + LOOP_TAIL)));
+
     ScriptMachine machine(host);
+    if (!machine.RegisterObject(door, 0, 0))
+    {
+        std::fprintf(stderr, "the empty handler did not register\n");
+        return 1;
+    }
 
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
@@ -173,31 +264,42 @@ int main()
         return 1;
     }
 
-    long long script_sum = 0;
-    long long lua_sum = 0;
-    std::vector<double> script_times;
-    std::vector<double> lua_times;
-    for (int round = 0; round < ROUNDS; ++round)
+    for (size_t c = 0; c < cases.size(); ++c)
     {
-        script_times.push_back(Seconds([&] {
-            const int16_t index = machine.SpawnProcess(game, loop, 0, FUNCTION_CALL, 0, nullptr);
-            machine.ExecuteProcess(index);
-        }));
-        lua_times.push_back(Seconds([&] {
-            lua_getglobal(lua, "run");
-            lua_call(lua, 0, 1);
-            lua_sum = lua_tointeger(lua, -1);
-            lua_pop(lua, 1);
-        }));
+        const LoopCase& loop = cases[c];
+        if (only != nullptr && std::strstr(loop.title, only) == nullptr)
+            continue;
+        long long lua_sum = 0;
+        std::vector<double> script_times;
+        std::vector<double> lua_times;
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            script_times.push_back(Seconds(
+                [&]
+                {
+                    const int16_t index = machine.SpawnProcess(game, loops[c], 0, FUNCTION_CALL, 0, nullptr);
+                    machine.ExecuteProcess(index);
+                }));
+            lua_times.push_back(Seconds(
+                [&]
+                {
+                    lua_getglobal(lua, loop.lua_name);
+                    lua_call(lua, 0, 1);
+                    lua_sum = lua_tointeger(lua, -1);
+                    lua_pop(lua, 1);
+                }));
+        }
+        const long long script_sum = host.Find("Game.result")->i;
+        const double script = bench::Median(script_times);
+        const double lua_time = bench::Median(lua_times);
+        std::printf("%s%s\n", c == 0 ? "" : "\n", loop.title);
+        std::printf("script machine: %.3f ms (sum %lld)\n", script * 1000.0, script_sum);
+        std::printf("Lua 5.4:        %.3f ms (sum %lld)\n", lua_time * 1000.0, lua_sum);
+        if (loop.label == nullptr)
+            std::printf("ratio script machine / Lua 5.4 = %.2f\n", script / lua_time);
+        else
+            std::printf("ratio script machine / Lua 5.4, %s = %.2f\n", loop.label, script / lua_time);
     }
-    script_sum = host.Find("Game.result")->i;
     lua_close(lua);
-
-    const double script = Median(script_times);
-    const double lua_time = Median(lua_times);
-    std::printf("loop of %d iterations (arithmetic, a function call, an entity-variable read)\n", ITERATIONS);
-    std::printf("script machine: %.3f ms (sum %lld)\n", script * 1000.0, script_sum);
-    std::printf("Lua 5.4:        %.3f ms (sum %lld)\n", lua_time * 1000.0, lua_sum);
-    std::printf("ratio script machine / Lua 5.4 = %.2f\n", script / lua_time);
     return 0;
 }
