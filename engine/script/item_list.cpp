@@ -19,6 +19,16 @@ void WriteLink(uint8_t* item, int offset, uint32_t value)
     std::memcpy(item + offset, &value, sizeof(value));
 }
 
+// The inverse of an odd number modulo 2^64: each Newton step doubles the correct low bits, and the odd
+// number is its own inverse to 3 bits, so five steps reach 96.
+uint64_t OddInverse(uint64_t odd)
+{
+    uint64_t inverse = odd;
+    for (int step = 0; step < 5; ++step)
+        inverse *= 2 - odd * inverse;
+    return inverse;
+}
+
 const int NEXT = 0;
 const int PREV = 4;
 const int TAG = 8;
@@ -88,6 +98,10 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     mode_ = mode;
     item_size_ = item_size;
     item_count_ = item_count;
+    size_shift_ = 0;
+    while ((item_size >> size_shift_ & 1u) == 0)
+        ++size_shift_;
+    size_inverse_ = OddInverse(item_size >> size_shift_);
     busy_count_ = 0;
     std::free(name_);
     name_ = static_cast<char*>(std::malloc(std::strlen(shown) + 1));
@@ -265,6 +279,8 @@ void ItemList::Release()
     busy_head_ = nullptr;
     item_size_ = 0;
     item_count_ = 0;
+    size_shift_ = 0;
+    size_inverse_ = 1;
     busy_count_ = 0;
     mode_ = MODE_STATIC;
 }
@@ -279,8 +295,14 @@ uint8_t* ItemList::ItemOfData(const void* data) const
 {
     if (!ContainsAddress(data))
         return nullptr;
-    const size_t offset = static_cast<size_t>(static_cast<const uint8_t*>(data) - area_);
-    if (offset % item_size_ != HEADER_SIZE)
+    const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(data) - area_);
+    if (offset < HEADER_SIZE)
         return nullptr;
-    return area_ + (offset - HEADER_SIZE);
+    // The same exact division as a link write: the quotient is the item's number only when the remainder
+    // is 0, which a number inside the area and no low bits below the size's power of two tell.
+    const uint64_t start = offset - HEADER_SIZE;
+    const uint64_t low_bits = (uint64_t{1} << size_shift_) - 1;
+    if ((start & low_bits) != 0 || (start >> size_shift_) * size_inverse_ >= item_count_)
+        return nullptr;
+    return area_ + start;
 }

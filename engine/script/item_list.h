@@ -56,9 +56,15 @@ class ItemList
 
   private:
     uint8_t* ItemAt(uint32_t number) const { return number ? area_ + (number - 1) * item_size_ : nullptr; }
+    // Every link write turns an item's address into its number. Items start at whole multiples of the item
+    // size, so the division is exact and a shift and a multiply by the odd part's inverse give it: a 64-bit
+    // divide on every write was most of what a ring move cost.
     uint32_t NumberOf(const uint8_t* item) const
     {
-        return item ? static_cast<uint32_t>((item - area_) / item_size_) + 1 : 0;
+        if (item == nullptr)
+            return 0;
+        const uint64_t offset = static_cast<uint64_t>(item - area_);
+        return static_cast<uint32_t>((offset >> size_shift_) * size_inverse_) + 1;
     }
     uint8_t* Next(const uint8_t* item) const;
     uint8_t* Prev(const uint8_t* item) const;
@@ -75,6 +81,9 @@ class ItemList
     uint32_t item_size_ = 0;
     uint32_t item_count_ = 0;
     uint32_t busy_count_ = 0;
+    // item_size_ = odd << size_shift_, and size_inverse_ * odd = 1 modulo 2^64.
+    uint32_t size_shift_ = 0;
+    uint64_t size_inverse_ = 1;
     int mode_ = MODE_STATIC;
     ScriptPrinter* printer_ = nullptr;
 };

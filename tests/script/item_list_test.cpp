@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 ScriptPrinter Quiet()
@@ -53,4 +55,35 @@ TEST(ItemList, GivingAFreeItemLeavesBothRingsIntact)
     EXPECT_NE(list.Take(), nullptr);
     EXPECT_NE(list.Take(), nullptr);
     EXPECT_EQ(list.Take(), nullptr);
+}
+
+// Item sizes with an odd part (the pool's 4108 bytes, the path search's 20) turn addresses into item numbers
+// and back on every link write: the rings must come out in the order given back, and only a data address
+// of an item is recognised.
+TEST(ItemList, ItemsOfAnySizeKeepTheirRingsAndAreFoundByTheirData)
+{
+    ScriptPrinter printer = Quiet();
+    for (const uint32_t size : {20u, 36u, 4108u})
+    {
+        SCOPED_TRACE(size);
+        ItemList list;
+        ASSERT_TRUE(list.Init(ItemList::MODE_HEAP, "sizes", size, 6, &printer));
+        std::vector<uint8_t*> taken;
+        for (uint8_t* item = list.Take(); item != nullptr; item = list.Take())
+            taken.push_back(item);
+        ASSERT_EQ(taken.size(), 5u);
+        for (uint8_t* item : taken)
+        {
+            EXPECT_EQ(list.ItemOfData(ItemList::DataOf(item)), item);
+            EXPECT_EQ(list.ItemOfData(ItemList::DataOf(item) + 1), nullptr);
+            EXPECT_EQ(list.ItemOfData(item), nullptr);
+        }
+        const std::vector<uint8_t*> given = {taken[3], taken[0], taken[4]};
+        for (uint8_t* item : given)
+            list.Give(item);
+        for (uint8_t* item : given)
+            EXPECT_EQ(list.Take(), item);
+        EXPECT_EQ(list.LastBusy(), taken[4]);
+        EXPECT_EQ(list.BusyCount(), 5u);
+    }
 }
