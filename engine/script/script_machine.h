@@ -145,6 +145,8 @@ class ScriptMachine
     // ---- Variables ----
     int FindLocalSlot(const char* name, bool* found);
     int FindLocal(const char* name);
+    // FindLocal of the text of a name index of the running process, remembered for the next look-up.
+    int FindNamedLocal(int32_t name_index, const char* name);
     uint16_t CreateLocal(const char* name, int32_t type, uint16_t first, uint16_t second);
     bool AllocLocalArray(uint16_t record, int32_t element_type);
     int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,

@@ -59,6 +59,7 @@ void ScriptMachine::InitProcessTable()
             process.locals.index = static_cast<int16_t*>(std::calloc(LOCAL_CAPACITY, sizeof(int16_t)));
         }
         process.locals.count = 0;
+        process.locals.ForgetNames();
         process.locals.capacity = process.locals.records && process.locals.index ? LOCAL_CAPACITY : 0;
     }
     current_ = -1;
@@ -223,6 +224,7 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
         process.name = names.name;
     if (process.code_name != names.code_name)
         process.code_name = names.code_name;
+    process.locals.ForgetNames();
     if (!BuildNameTable(process, executed))
     {
         process.entity = 0;

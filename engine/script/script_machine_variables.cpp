@@ -184,7 +184,7 @@ void* ScriptMachine::ResolveValue(int32_t name_index, int32_t* type, uint16_t in
         }
         if (!entity_only)
         {
-            const int found = FindLocal(name);
+            const int found = name_index >= 0 ? FindNamedLocal(name_index, name) : FindLocal(name);
             record = found >= 0 ? static_cast<uint16_t>(found) : LOCAL_NONE;
         }
     }
@@ -252,7 +252,7 @@ void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t t
             stack_.drop();
         return;
     }
-    const int found = FindLocal(name);
+    const int found = from_stack ? FindLocal(name) : FindNamedLocal(name_index, name);
     if (found >= 0)
     {
         const int stored = StoreLocal(static_cast<uint16_t>(found), name, value, type, index_count, indexes);
@@ -464,7 +464,7 @@ void ScriptMachine::StackToVarIdent()
         memory_.Free(indexes);
         return;
     }
-    const int record = FindLocal(name);
+    const int record = FindNamedLocal(name_index, name);
     int32_t type = VALUE_STRING;
     if (record >= 0)
     {

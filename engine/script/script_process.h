@@ -8,6 +8,7 @@
 #include "engine/script/script_types.h"
 
 #include <cstdint>
+#include <cstring>
 
 struct ParameterRecord;
 
@@ -36,6 +37,11 @@ const int LOCAL_CAPACITY = 100;
 const uint16_t LOCAL_EXISTS = 0xFFFE;
 const uint16_t LOCAL_NONE = 0xFFFF;
 
+// How many of a process's first name indexes remember what they were found to be among its locals.
+const int LOCAL_NAME_SLOTS = 256;
+// A remembered miss: this bit with the local count it was seen at.
+const uint16_t LOCAL_NAME_MISS = 0x8000;
+
 struct LocalVariableTable
 {
     LocalVariable* records = nullptr;
@@ -43,6 +49,15 @@ struct LocalVariableTable
     int16_t* index = nullptr;
     int16_t count = 0;
     int16_t capacity = 0;
+    // By name index of the process's name table: the record that holds that name, or a miss stamped with
+    // the count it was seen at. Every instruction that names a variable looks it up, and a loop names the
+    // same few again and again. Records are only added until the table is released, so a record once found
+    // stays the name's, and a miss holds until the next local is made. Forgotten with the name table and
+    // with the records.
+    uint16_t by_name[LOCAL_NAME_SLOTS];
+
+    LocalVariableTable() { ForgetNames(); }
+    void ForgetNames() { std::memset(by_name, 0xFF, sizeof(by_name)); }
 };
 
 struct ScriptProcess

@@ -120,3 +120,23 @@ TEST_F(ScriptFixture, StringLocalsLoadAsReferencesAndJoin)
     EXPECT_EQ(Printed(), Lines{"-tail-tail 10"});
     EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
 }
+
+// A record that a new process takes over comes with other names: what its last user's names were found to
+// be among the locals must not hold for the new name table.
+TEST_F(ScriptFixture, ANameIndexFindsItsLocalAnewInTheNextProcess)
+{
+    host_.SetInt("Game.y", 5);
+    CodeBuilder first;
+    const int x = first.Name("x");
+    first.PushInt(7).Store(x).Load(x).Op(10).End();
+    AddFunction("Game", "first", first);
+    CodeBuilder second;
+    const int y = second.Name("Game.y");
+    const int second_x = second.Name("x");
+    const int f = second.Name("%d %d");
+    second.PushInt(1).Store(second_x).Load(y).Load(second_x).Print(f, 2).End();
+    AddFunction("Game", "second", second);
+    EXPECT_EQ(Run("Game", "first"), DONE);
+    EXPECT_EQ(Run("Game", "second"), DONE);
+    EXPECT_EQ(Printed(), Lines{"5 1"});
+}
