@@ -128,7 +128,7 @@ TEST(DemoFilm, TheIntroFadesItsTitleInOverFourSeconds)
     {
         double time = 0;
         const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
-        ASSERT_NE(frame, FilmStream::FRAME_BAD) << stream.Problem();
+        ASSERT_FALSE(stream.Damaged()) << stream.Problem();
         if (frame == FilmStream::FRAME_NONE)
         {
             if (stream.AtEnd())

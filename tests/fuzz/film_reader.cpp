@@ -1,6 +1,6 @@
 // Films as the film player reads them: the Ogg pages, the first Theora stream's headers, then every frame
 // decoded and copied into the frame texture's bytes both ways (planes for the film shader, colour for the
-// processor path), until the data ends or the reader finds the stream damaged.
+// processor path), until the data ends: damage is passed over as the player passes over it.
 
 #include "engine/host/film/film_frame.h"
 #include "engine/host/film/film_stream.h"
@@ -30,8 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         double time = 0.0;
         const FilmStream::Frame frame = stream.DecodeFrame(clock, &time);
-        if (frame == FilmStream::FRAME_BAD)
-            break;
         if (frame == FilmStream::FRAME_NONE)
         {
             if (stream.AtEnd())

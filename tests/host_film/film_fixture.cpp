@@ -5,7 +5,12 @@
 #include "engine/host/frame_capture.h"
 #include "engine/host/system_keys.h"
 #include "engine/world/entity.h"
+#include "platform/window_services.h"
 #include "support/engine_log_lines.h"
+
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +42,14 @@ void FilmFixture::SetUp()
     SetLogLevel(LOG_CHANNEL_ENGINE, 0);
     const std::string copy = "cp -r '" + std::string(VELMOTH_CORE_DATA) + "' DataPC && mkdir -p DataPC/films";
     ASSERT_EQ(std::system(copy.c_str()), 0) << copy;
-    world_ = new RecordingWorld(nullptr, 320, 240, 2, folder_.Path().c_str(), "DataPC", 1,
-                                "packs/Loading.eim", std::unique_ptr<WorldClock>(new FakeClock()));
+    OpenWorld(nullptr);
+}
+
+void FilmFixture::OpenWorld(void* window)
+{
+    delete world_;
+    world_ = new RecordingWorld(window, 320, 240, 2, folder_.Path().c_str(), "DataPC", 1, "packs/Loading.eim",
+                                std::unique_ptr<WorldClock>(new FakeClock()));
     Core().LoadCoreResources(true);
     Core().Render();
     Entity* root = world_->GetRoot();
@@ -160,4 +171,51 @@ bool FilmFixture::FramePixel(int x, int y, uint8_t* rgb)
 void FilmFixture::PressKey(int x11_key, bool down)
 {
     ApplySystemKeyEvent(x11_key, down);
+}
+
+void FilmFixture::ReopenOnWindowWithoutDevices()
+{
+    // The input library opens a connection of its own to the display; one that reaches no server makes
+    // every device fail, while GLFW keeps the connection it has.
+    const std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", ":65535", 1);
+    OpenWorld(window_.window());
+    setenv("DISPLAY", display.c_str(), 1);
+    ASSERT_EQ(Core().GetKeyboardDevice(), nullptr);
+    ASSERT_EQ(Core().GetMouseDevice(), nullptr);
+}
+
+namespace
+{
+
+// A press sent to the window as the X server delivers one; key and button events are laid out alike up to
+// the key code or button.
+void SendPress(GLFWwindow* window, int type, unsigned code)
+{
+    Display* display = glfwGetX11Display();
+    XEvent event = {};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = glfwGetX11Window(window);
+    event.xkey.time = 1000;
+    event.xkey.same_screen = True;
+    if (type == KeyPress)
+        event.xkey.keycode = code;
+    else
+        event.xbutton.button = code;
+    XSendEvent(display, event.xkey.window, False, NoEventMask, &event);
+    // Once the server has handled the request, the event it sent back is in the connection's queue.
+    XSync(display, False);
+}
+
+} // namespace
+
+void FilmFixture::SendWindowKey(int x11_key)
+{
+    SendPress(window_.window(), KeyPress, static_cast<unsigned>(x11_key));
+}
+
+void FilmFixture::SendWindowButton(int x11_button)
+{
+    SendPress(window_.window(), ButtonPress, static_cast<unsigned>(x11_button));
 }

@@ -45,6 +45,7 @@ class FilmFixture : public ::testing::Test
 {
   protected:
     void SetUp() override;
+    void OpenWorld(void* window);
     void TearDown() override;
 
     CoreRender& Core() { return *world_->GetCore(); }
@@ -74,6 +75,14 @@ class FilmFixture : public ::testing::Test
     bool FramePixel(int x, int y, uint8_t* rgb);
 
     void PressKey(int x11_key, bool down);
+
+    // The World made again on the test's window, as the engine makes it, with the input library's devices
+    // failing to start: keys and buttons then come from the window's own events.
+    void ReopenOnWindowWithoutDevices();
+    // A key press (X key code) or a button press (X button number) sent to the window as the X server
+    // delivers them, already queued for the window's next event poll.
+    void SendWindowKey(int x11_key);
+    void SendWindowButton(int x11_button);
 
     GlTestWindow window_{320, 240};
     WorkingFolder folder_;

@@ -2,6 +2,7 @@
 // subtitles, skipping, packed films, and the state it leaves behind. Films are made by the film writer and
 // paced by a clock that moves 1 ms at every reading.
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
 #include "engine/host/film/film_component.h"
 #include "engine/host/frame_capture.h"
@@ -10,6 +11,9 @@
 #include "tools/pack_writer/pack_writer.h"
 
 #include <AL/al.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -304,6 +308,34 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+TEST_F(FilmPlayerTest, WithoutInputDevicesTheWindowsKeysAndButtonsSkipTheFilm)
+{
+    ReopenOnWindowWithoutDevices();
+    WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
+    const EntityHandle entity = AddFilmEntity("skip.ogv");
+    SetFilmField<uint8_t>(entity, ALLOW_SKIP, 1);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"Space", [this] { SendWindowKey(X11_SPACE); }},
+        {"left button", [this] { SendWindowButton(1); }},
+        {"right button", [this] { SendWindowButton(3); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        film_clock_.At(film_clock_.now_ms + 500, c.press);
+        EXPECT_TRUE(Play("DataPC/films/skip.ogv", MovieMaterial(), entity));
+        EXPECT_GE(FinishedLength(), 0.5);
+        EXPECT_LE(FinishedLength(), 0.6);
+        // Let go again, for a later press to be a new one.
+        PressKey(X11_SPACE, false);
+    }
+}
+
 TEST_F(FilmPlayerTest, APackedFilmPlaysFromItsOffsetToTheEndOfThePackFile)
 {
     pack_writer::PackEntry before;
@@ -332,7 +364,7 @@ TEST_F(FilmPlayerTest, APackedFilmPlaysFromItsOffsetToTheEndOfThePackFile)
     EXPECT_GE(FinishedLength(), 0.4);
 }
 
-TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLieEndsWithALogLine)
+TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLiePlaysOnToItsEndWithOneLogLine)
 {
     const film_writer::Bytes film = Film(128, 128, 40, 25, false);
     const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
@@ -352,11 +384,26 @@ TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLieEndsWithALogLine)
     WriteFilm("holed.ogv", holed);
     WriteFilm("lying.ogv", lying);
 
-    EXPECT_TRUE(Play("DataPC/films/holed.ogv", MovieMaterial(), 0));
-    EXPECT_TRUE(Logged("Film: holed.ogv Damaged (a page is missing)"));
-    EXPECT_TRUE(Play("DataPC/films/lying.ogv", MovieMaterial(), 0));
-    EXPECT_TRUE(Logged("Film: lying.ogv Damaged (a frame time jumps ahead)"));
-    EXPECT_LT(FinishedLength(), 1.0);
+    struct Case
+    {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"holed.ogv", "Film: holed.ogv plays on past damage (a page is missing)"},
+        {"lying.ogv", "Film: lying.ogv plays on past damage (a frame time jumps ahead)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        ResetLogs();
+        SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+        EXPECT_TRUE(Play(std::string("DataPC/films/") + c.file, MovieMaterial(), 0));
+        // The last frame is due at 1.6 s of the film clock: the film ran to its end.
+        EXPECT_NEAR(FinishedLength(), 1.6, 0.05);
+        const std::vector<std::string> lines = LogLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.line)), 1);
+    }
 }
 
 } // namespace

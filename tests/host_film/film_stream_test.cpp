@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace
 {
 
@@ -19,11 +23,10 @@ film_writer::Bytes Film(int width, int height, int frames, bool vorbis = true)
     return film_writer::MakeFilm(spec);
 }
 
-// Every frame the reader gives when the clock never passes them, and how the frames ended.
+// Every frame the reader gives when the clock never passes them, and the damage it passed over.
 struct Frames
 {
     std::vector<double> times;
-    FilmStream::Frame last = FilmStream::FRAME_NONE;
     std::string problem;
 };
 
@@ -37,19 +40,16 @@ Frames ReadAll(const film_writer::Bytes& film)
     for (;;)
     {
         double time = 0.0;
-        frames.last = stream.DecodeFrame(-1.0, &time);
-        if (frames.last == FilmStream::FRAME_BAD)
-        {
-            frames.problem = stream.Problem();
-            return frames;
-        }
-        if (frames.last == FilmStream::FRAME_READY)
+        if (stream.DecodeFrame(-1.0, &time) == FilmStream::FRAME_READY)
             frames.times.push_back(time);
         else if (stream.AtEnd())
-            return frames;
+            break;
         else
             stream.ReadAndQueue();
     }
+    frames.problem = stream.Problem();
+    EXPECT_EQ(stream.Damaged(), !frames.problem.empty());
+    return frames;
 }
 
 TEST(FilmStream, HeadersGiveTheEncodedSizeAndRateAndEveryFrameItsEndTime)
@@ -139,31 +139,90 @@ TEST(FilmStream, AFrameLargerThanAnyFilmIsNotSetUp)
     EXPECT_FALSE(stream.HasVideo());
 }
 
-TEST(FilmStream, AMissingPageAndAFarGranuleEndTheFrames)
+// A page's granule position moved on by that many frames (the keyframe part: the writer's shift is 6).
+void ShiftGranule(film_writer::Bytes& film, const film_writer::PageSpan& page, uint64_t frames)
+{
+    uint64_t granule = 0;
+    for (int i = 0; i < 8; ++i)
+        granule |= static_cast<uint64_t>(film[page.offset + 6 + static_cast<size_t>(i)]) << (8 * i);
+    granule += frames << 6;
+    for (int i = 0; i < 8; ++i)
+        film[page.offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(granule >> (8 * i));
+    film_writer::FixPageChecksum(film, page.offset, page.size);
+}
+
+// The start of the first packet that begins on the page (0 without one): the page's body may begin with the
+// end of a packet from the page before.
+size_t FirstPacketStart(const film_writer::Bytes& film, const film_writer::PageSpan& page)
+{
+    const size_t segments = film[page.offset + 26];
+    size_t at = page.offset + 27 + segments;
+    if ((film[page.offset + 5] & 1) == 0)
+        return at;
+    for (size_t i = 0; i < segments; ++i)
+    {
+        const uint8_t lacing = film[page.offset + 27 + i];
+        at += lacing;
+        if (lacing < 255)
+            return at < page.offset + page.size ? at : 0;
+    }
+    return 0;
+}
+
+TEST(FilmStream, FramesPlayOnPastAMissingPageAPacketThatDoesNotDecodeAndAFalseTime)
 {
     const film_writer::Bytes film = Film(128, 128, 40, false);
     const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
     ASSERT_GT(pages.size(), 8u);
+    ASSERT_EQ(ReadAll(film).times.size(), 40u);
+    ASSERT_EQ(ReadAll(film).problem, "");
+
     film_writer::Bytes holed(film.begin(), film.begin() + static_cast<long>(pages[5].offset));
     holed.insert(holed.end(), film.begin() + static_cast<long>(pages[6].offset), film.end());
-    const Frames with_hole = ReadAll(holed);
-    EXPECT_EQ(with_hole.last, FilmStream::FRAME_BAD);
-    EXPECT_EQ(with_hole.problem, "a page is missing");
-
-    film_writer::Bytes lying = film;
-    const uint64_t far = static_cast<uint64_t>(1) << 40;
-    for (int i = 0; i < 8; ++i)
-        lying[pages[5].offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(far >> (8 * i));
-    film_writer::FixPageChecksum(lying, pages[5].offset, pages[5].size);
-    const Frames lies = ReadAll(lying);
-    EXPECT_EQ(lies.last, FilmStream::FRAME_BAD);
-    EXPECT_EQ(lies.problem, "a frame time jumps ahead");
-    EXPECT_FALSE(lies.times.empty());
-
-    // A page whose bytes changed without a new checksum is skipped by the synchronisation: a hole as well.
+    // Changed bytes without a new checksum: the synchronisation skips the page, a hole as well.
     film_writer::Bytes flipped = film;
     flipped[pages[5].offset + pages[5].size - 1] ^= 0x5A;
-    EXPECT_EQ(ReadAll(flipped).problem, "a page is missing");
+    // A data packet that calls itself a header.
+    film_writer::Bytes refused = film;
+    const size_t packet = FirstPacketStart(film, pages[5]);
+    ASSERT_GT(packet, 0u);
+    refused[packet] |= 0x80;
+    film_writer::FixPageChecksum(refused, pages[5].offset, pages[5].size);
+    // One page claiming a frame hours later: the frames from it are dropped until the next page.
+    film_writer::Bytes lying = film;
+    ShiftGranule(lying, pages[5], uint64_t(1) << 30);
+    // Every page from there on a thousand frames later: a stretch of the film lost, not a lie.
+    film_writer::Bytes cut = film;
+    for (size_t k = 5; k < pages.size(); ++k)
+        ShiftGranule(cut, pages[k], 1000);
+
+    struct Case
+    {
+        const char* what;
+        const film_writer::Bytes& bytes;
+        const char* problem;
+        double last_time;
+    };
+    const Case cases[] = {
+        {"holed", holed, "a page is missing", 1.6},
+        {"flipped", flipped, "a page is missing", 1.6},
+        {"refused", refused, "a packet does not decode", 1.6},
+        {"lying", lying, "a frame time jumps ahead", 1.6},
+        {"cut", cut, "a frame time jumps ahead", 41.6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Frames frames = ReadAll(c.bytes);
+        EXPECT_EQ(frames.problem, c.problem);
+        // Only what lay at the damage is lost; the frames after it come up to the last.
+        EXPECT_LT(frames.times.size(), 40u);
+        EXPECT_GT(frames.times.size(), 25u);
+        ASSERT_FALSE(frames.times.empty());
+        EXPECT_NEAR(frames.times.back(), c.last_time, 1e-6);
+        for (double time : frames.times)
+            EXPECT_LE(time, c.last_time + 1e-6);
+    }
 }
 
 } // namespace

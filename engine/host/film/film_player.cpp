@@ -109,13 +109,13 @@ bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
     {
         if (stream.HasVideo() && !ready)
         {
-            const FilmStream::Frame frame = stream.DecodeFrame(clock, &frame_time);
-            if (frame == FilmStream::FRAME_BAD)
+            ready = stream.DecodeFrame(clock, &frame_time) == FilmStream::FRAME_READY;
+            if (stream.Damaged() && !run.damage_logged)
             {
-                EngineLog(0, "Film: %s Damaged (%s)", run.file_name.CStr(), stream.Problem());
-                break;
+                // The film plays on past it; the line tells whoever wonders at the broken picture.
+                EngineLog(0, "Film: %s plays on past damage (%s)", run.file_name.CStr(), stream.Problem());
+                run.damage_logged = true;
             }
-            ready = frame == FilmStream::FRAME_READY;
         }
         if (!ready && stream.AtEnd())
         {
@@ -293,6 +293,16 @@ void FilmPlayer::TakeSkipStates(bool* states) const
     }
 }
 
+void FilmPlayer::RefreshWindowInput()
+{
+    // Without the input library's devices the keys and buttons come from the window's own events, which only
+    // an event poll brings in; the main loop polls once a frame, and it does not run while a film plays.
+    if (core_->GetKeyboardDevice() == nullptr || core_->GetMouseDevice() == nullptr)
+    {
+        glfwPollEvents();
+    }
+}
+
 void FilmPlayer::TestSkip(Run& run)
 {
     const uint8_t* film = FilmComponent(run);
@@ -300,6 +310,7 @@ void FilmPlayer::TestSkip(Run& run)
     {
         return;
     }
+    RefreshWindowInput();
     bool now[5];
     TakeSkipStates(now);
     for (int i = 0; i < 5; ++i)

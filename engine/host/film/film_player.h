@@ -57,6 +57,7 @@ class FilmPlayer
         std::vector<uint8_t> buffer;
         bool previous[5] = {}; // Space, Enter, Escape, left and right button at the last skip test
         bool done = false;
+        bool damage_logged = false;
     };
 
     bool PlayStream(FilmStream& stream, Run& run);
@@ -68,6 +69,8 @@ class FilmPlayer
     void DrawSubtitle(const Run& run, double clock);
     void SwapBuffers();
     void TakeSkipStates(bool* states) const;
+    // Brings in the window's key and button events when they stand in for a missing input device.
+    void RefreshWindowInput();
     void TestSkip(Run& run);
     void End(Run& run);
 

@@ -1,5 +1,6 @@
 #include "engine/host/film/film_stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -199,38 +200,74 @@ FilmStream::Frame FilmStream::DecodeFrame(double clock, double* frame_time)
         }
         if (got < 0)
         {
-            problem_ = "a page is missing";
-            return FRAME_BAD;
+            // The packets behind the hole still decode (against a picture that lacks what was lost).
+            NoteDamage("a page is missing");
+            continue;
         }
         if (level_step_ != 0)
         {
             SetLevel(level_ + level_step_);
             level_step_ = 0;
         }
-        if (packet.granulepos >= 0)
+        const bool stamped = packet.granulepos >= 0;
+        if (stamped)
         {
             theora_control(&decoder_, TH_DECCTL_SET_GRANPOS, &packet.granulepos, sizeof packet.granulepos);
         }
         if (theora_decode_packetin(&decoder_, &packet) != 0)
         {
-            problem_ = "a packet does not decode";
-            return FRAME_BAD;
+            NoteDamage("a packet does not decode");
+            continue;
         }
         decoded_ = true;
         const double time = theora_granule_time(&decoder_, decoder_.granulepos);
-        if (!std::isfinite(time) || time > last_time_ + MAX_FRAME_GAP)
+        if (!IsTrustedTime(time, stamped))
         {
-            // Waiting for it would hold the film (and the game) still for as long.
-            problem_ = "a frame time jumps ahead";
-            return FRAME_BAD;
+            NoteDamage("a frame time jumps ahead");
+            continue;
         }
-        last_time_ = time;
+        last_time_ = std::max(last_time_, time);
         if (time >= clock)
         {
             *frame_time = time;
             return FRAME_READY;
         }
         level_step_ = level_ > 0 ? -1 : 0;
+    }
+}
+
+bool FilmStream::IsTrustedTime(double time, bool stamped)
+{
+    if (!std::isfinite(time))
+    {
+        return false;
+    }
+    if (time <= last_time_ + MAX_FRAME_GAP)
+    {
+        far_time_pending_ = false;
+        return true;
+    }
+    // Waiting for such a frame would hold the film (and the game) still for as long. One page that claims a
+    // far time is damage, and the frames counted on from it are dropped until a page brings the time back;
+    // a second page that goes on from the far time means the film really is there (a stretch of it lost).
+    if (stamped && far_time_pending_ && time >= far_time_)
+    {
+        far_time_pending_ = false;
+        return true;
+    }
+    if (stamped)
+    {
+        far_time_pending_ = true;
+        far_time_ = time;
+    }
+    return false;
+}
+
+void FilmStream::NoteDamage(const char* problem)
+{
+    if (problem_[0] == '\0')
+    {
+        problem_ = problem;
     }
 }
 

@@ -3,8 +3,9 @@
 // The film reader: Ogg pages from a FilmSource, the first Theora stream among them, its three header packets
 // and then one decoded frame after the other, with the frame's time from its granule position and the
 // decoder's post-processing level that the pacing moves. Every other stream is ignored. Films come from game
-// data and may be cut or damaged: a bad header fails the headers, and a hole in the Theora stream, a packet
-// the decoder refuses or a frame time that jumps far ahead (it would stall the film) ends the frames.
+// data and may be cut or damaged: a bad header fails the headers, while the frames play on past a hole in the
+// Theora stream, a packet the decoder refuses and a frame time that jumps far ahead (waiting for it would
+// stall the film); Damaged() and Problem() tell of the first such place.
 
 #include "engine/host/film/film_source.h"
 
@@ -28,7 +29,6 @@ class FilmStream
     {
         FRAME_NONE,  // no packet left in the pages read so far
         FRAME_READY, // a frame is decoded and due at frame_time
-        FRAME_BAD,   // the stream is damaged; Problem() says how
     };
 
     // The largest frame side a film can have; headers naming a larger frame are not set up.
@@ -59,7 +59,7 @@ class FilmStream
     void ReadAndQueue();
 
     // Takes packets until one decodes into a frame whose time is not earlier than clock; late frames are
-    // dropped and lower the post-processing level at the next packet.
+    // dropped and lower the post-processing level at the next packet. Damage is passed over.
     Frame DecodeFrame(double clock, double* frame_time);
     // The pacing's judgement of the slack before a ready frame: ahead raises the level, behind lowers it.
     void Pace(double slack);
@@ -68,6 +68,8 @@ class FilmStream
 
     int GetPostProcessingLevel() const { return level_; }
     int GetMaxPostProcessingLevel() const { return max_level_; }
+    // Whether the frames so far passed over damage, and the first damage found ("" without).
+    bool Damaged() const { return problem_[0] != '\0'; }
     const char* Problem() const { return problem_; }
 
   private:
@@ -76,6 +78,9 @@ class FilmStream
     bool ReadRemainingHeaders();
     void SetUpDecoder();
     void SetLevel(int level);
+    // Whether a decoded frame's time can be waited for; stamped: the packet carried its own granule position.
+    bool IsTrustedTime(double time, bool stamped);
+    void NoteDamage(const char* problem);
 
     FilmSource& source_;
     ogg_sync_state sync_;
@@ -90,6 +95,9 @@ class FilmStream
     int max_level_ = 0;
     int level_step_ = 0;
     bool decoded_ = false;
-    double last_time_ = 0.0;
+    double last_time_ = 0.0; // the latest frame time taken
+    // A page whose time lay far beyond last_time_, waiting for the next page to confirm it.
+    bool far_time_pending_ = false;
+    double far_time_ = 0.0;
     const char* problem_ = "";
 };
