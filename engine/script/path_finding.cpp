@@ -1,6 +1,7 @@
 #include "engine/script/path_finding.h"
 
 #include "engine/script/path_geometry.h"
+#include "engine/script/segment_departure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,19 +74,13 @@ bool PathFinder::Append(std::vector<RegionPoint>& list, const RegionPoint& point
 
 bool PathFinder::EdgeWalkInside(const RegionPoint& a, const RegionPoint& b, const RegionPoint& target) const
 {
-    const int64_t dx = static_cast<int64_t>(target.x) - a.x;
-    const int64_t dz = static_cast<int64_t>(target.z) - a.z;
-    DigitalLine line(a, dx, dz);
-    const int64_t steps = std::max(std::llabs(dx), std::llabs(dz));
-    for (int64_t i = 0; i < steps; ++i)
-    {
-        const RegionPoint p = line.Next();
-        if (p == target)
-            return true;
-        if (!OnSegment(p, a, b))
-            return Inside(p);
-    }
-    return true;
+    // The step at which the walk toward the target leaves the segment a to b decides; found without
+    // walking, since on a wide region the walk may be hundreds of thousands of steps long.
+    const int64_t step = FirstStepOffSegment(a, b, target);
+    if (step == 0)
+        return true;
+    return Inside(DigitalLinePoint(a, static_cast<int64_t>(target.x) - a.x,
+                                   static_cast<int64_t>(target.z) - a.z, step));
 }
 
 int PathFinder::ClassifyEnds(const RegionPoint& a, const RegionPoint& b, const RegionPoint& e0,

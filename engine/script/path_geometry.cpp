@@ -15,6 +15,17 @@ bool InUnitRange(double t)
     return t >= 0.0 && t <= 1.0;
 }
 
+int Sign(int64_t value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// offset / extent lies in [0, 1].
+bool WithinExtent(int64_t offset, int64_t extent)
+{
+    return offset == 0 || (Sign(offset) == Sign(extent) && std::llabs(offset) <= std::llabs(extent));
+}
+
 } // namespace
 
 RegionPoint StepInDirection(const RegionPoint& point, int code)
@@ -69,32 +80,46 @@ bool WithinOne(const RegionPoint& a, const RegionPoint& b)
            std::llabs(static_cast<int64_t>(a.z) - b.z) <= 1;
 }
 
-bool OnSegment(const RegionPoint& p, const RegionPoint& s, double dx, double dz)
+CrossRange OnSegmentCrossRange(int64_t dx, int64_t dz, bool byZ, int checkedSign)
 {
-    const RegionPoint end{RoundToRegion(s.x + dx), RoundToRegion(s.z + dz)};
-    if (WithinOne(p, s) || WithinOne(p, end))
-        return true;
-    const double px = static_cast<double>(p.x) - s.x;
-    const double pz = static_cast<double>(p.z) - s.z;
-    if (dx == 0.0 && dz == 0.0)
-        return false;
-    if (dz == 0.0)
-        return InUnitRange(px / dx) && p.z == s.z;
-    if (dx == 0.0)
-        return InUnitRange(pz / dz) && p.x == s.x;
-    const double tx = px / dx;
-    const double tz = pz / dz;
-    if (!InUnitRange(tx) || !InUnitRange(tz))
-        return false;
-    if (std::fabs(tx - tz) < 0.02)
-        return true;
-    const double t = (tx == 0.0 || tx == 1.0) ? tz : tx;
-    return RoundToRegion(s.x + t * dx) == p.x && RoundToRegion(s.z + t * dz) == p.z;
+    // |tx - tz| < 0.02 is 50 |h| < |dx dz|.
+    const WideInt product = static_cast<WideInt>(std::llabs(dx)) * std::llabs(dz);
+    const WideInt tolerance = (product - 1) / 50;
+    // The rounding check: h / dx (h / dz along z) is the distance from the exact coordinate to the point's,
+    // which must be below one half, or exactly one half where rounding away from zero reaches the point.
+    const WideInt extent = std::llabs(byZ ? dz : dx);
+    WideInt low = -((extent - 1) / 2);
+    WideInt high = (extent - 1) / 2;
+    if (extent % 2 == 0 && checkedSign != 0)
+    {
+        const int tieSign = byZ ? checkedSign * Sign(dz) : -checkedSign * Sign(dx);
+        if (tieSign > 0)
+            high = extent / 2;
+        else
+            low = -extent / 2;
+    }
+    return CrossRange{std::min(low, -tolerance), std::max(high, tolerance)};
 }
 
 bool OnSegment(const RegionPoint& p, const RegionPoint& s, const RegionPoint& end)
 {
-    return OnSegment(p, s, static_cast<double>(end.x) - s.x, static_cast<double>(end.z) - s.z);
+    if (WithinOne(p, s) || WithinOne(p, end))
+        return true;
+    const int64_t dx = static_cast<int64_t>(end.x) - s.x;
+    const int64_t dz = static_cast<int64_t>(end.z) - s.z;
+    const int64_t ox = static_cast<int64_t>(p.x) - s.x;
+    const int64_t oz = static_cast<int64_t>(p.z) - s.z;
+    if (dx == 0 && dz == 0)
+        return false;
+    if (!WithinExtent(ox, dx) || !WithinExtent(oz, dz))
+        return false;
+    // Along an axis the extent test has already held the other coordinate on the segment's.
+    if (dx == 0 || dz == 0)
+        return true;
+    const bool byZ = ox == 0 || ox == dx;
+    const CrossRange range = OnSegmentCrossRange(dx, dz, byZ, Sign(byZ ? p.x : p.z));
+    const WideInt h = static_cast<WideInt>(ox) * dz - static_cast<WideInt>(oz) * dx;
+    return h >= range.low && h <= range.high;
 }
 
 double IntersectEdgeWithSegment(const RegionPoint& e0, const RegionPoint& e1, const RegionPoint& a,
