@@ -185,10 +185,12 @@ void World::DrawDebugEntity2D(Entity* entity)
 
 void World::DrawDebugViewEdges()
 {
-    const float window_width = core_->GetViewWidth();
-    const float window_height = core_->GetViewHeight();
-    const float core_height = core_->GetDesignHeight();
-    const float ratio = core_height != 0.0f ? core_->GetDesignWidth() / core_height : 1.0f;
+    // The lines are drawn through the overlay matrix, in the viewport's target resolution, and pair the sizes
+    // as ProjectToScreen does: the target stands for the window and the view's pixels give the aspect.
+    const float window_width = core_->GetDesignWidth();
+    const float window_height = core_->GetDesignHeight();
+    const float view_height = core_->GetViewHeight();
+    const float ratio = view_height != 0.0f ? core_->GetViewWidth() / view_height : 1.0f;
     const float bx = (window_width - ratio * window_height) / 2.0f;
     const float by = ratio != 0.0f ? (window_height - window_width / ratio) / 2.0f : 0.0f;
     const float right = window_width;
