@@ -1,8 +1,11 @@
 // The path search on a move region of 200 points (an outline of 120 and 20 square holes) against a plain
 // peer: Dijkstra over the visibility graph of the polygon vertices, whose vertex-to-vertex part is built once
 // before the timing and which links the two query points to it per query. Both answer the same queries in
-// one run; the benchmark prints the time per query of each, their ratio, and how long the routes are.
+// one run; the benchmark prints the time per query of each, their ratio, and how long the routes are. Then
+// the same region and queries 1600 times as wide (32,000 world units across) against the region itself: the
+// cost of a search must not grow with the region's coordinate range, so that ratio stays near 1.
 
+#include "bench/bench_rounds.h"
 #include "engine/script/path_finding.h"
 
 #include <algorithm>
@@ -19,6 +22,8 @@ namespace
 constexpr int kOutlinePoints = 120;
 constexpr int kHoles = 20;
 constexpr int kQueries = 400;
+constexpr int32_t kWiden = 1600;
+constexpr int kWideRounds = 5;
 
 struct Point
 {
@@ -64,6 +69,19 @@ RegionShape MakeRegion()
         }
     }
     return shape;
+}
+
+RegionShape Widened(const RegionShape& shape, int32_t factor)
+{
+    RegionShape wide;
+    for (int i = 0; i < shape.PolygonCount(); ++i)
+    {
+        RegionPolygon polygon = shape.Polygon(i);
+        for (RegionPoint& point : polygon)
+            point = RegionPoint{point.x * factor, point.z * factor};
+        wide.AddPolygon(polygon);
+    }
+    return wide;
 }
 
 double Cross(const Point& o, const Point& a, const Point& b)
@@ -292,5 +310,34 @@ int main()
     std::printf("ratio FindPath / visibility-graph Dijkstra = %.2f\n", ourUs / peerUs);
     std::printf("route length / shortest:   %9.3f (mean over %d queries)\n", both ? lengthRatio / both : 0.0,
                 both);
+
+    // Rounds of the narrow and the wide region alternate, so that a busy machine slows both alike.
+    const RegionShape wide = Widened(shape, kWiden);
+    int wideRoutes = 0;
+    auto timeQueries = [&](const RegionShape& region, int32_t factor, int* routes)
+    {
+        const double start = bench::ThreadSeconds();
+        for (const auto& query : queries)
+        {
+            const float scale = static_cast<float>(factor) * 0.001f;
+            const bool found = finder.FindPath(&region, query.first.x * scale, query.first.z * scale,
+                                               query.second.x * scale, query.second.z * scale, route);
+            if (routes)
+                *routes += found;
+        }
+        return (bench::ThreadSeconds() - start) * 1e6 / queries.size();
+    };
+    std::vector<double> narrowRounds;
+    std::vector<double> wideRounds;
+    for (int round = 0; round < kWideRounds; ++round)
+    {
+        narrowRounds.push_back(timeQueries(shape, 1, nullptr));
+        wideRounds.push_back(timeQueries(wide, kWiden, round == 0 ? &wideRoutes : nullptr));
+    }
+    const double narrowUs = bench::Median(narrowRounds);
+    const double wideUs = bench::Median(wideRounds);
+    std::printf("%d times as wide:        %9.1f us per query (%d routes) against %.1f us\n", kWiden, wideUs,
+                wideRoutes, narrowUs);
+    std::printf("ratio wide / narrow = %.2f\n", wideUs / narrowUs);
     return 0;
 }
