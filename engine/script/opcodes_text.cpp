@@ -153,13 +153,15 @@ bool FormatFromStack(ScriptMachine& m, int32_t n, std::string& out)
     PoppedText format(m);
     if (m.Error() != ERROR_NONE)
         return false;
-    // Compared before subtracting: n - 1 of the lowest count would overflow.
-    const int count = n < 1 ? 0 : n - 1;
-    if (count > stack.Top())
+    // The inline count is unsigned: a count of 0 (no room even for the format) or one with the top bit set
+    // asks for more values than any stack holds, and fails as the stack does for too deep a drop.
+    const uint32_t values = static_cast<uint32_t>(n) - 1u;
+    if (values > static_cast<uint32_t>(stack.Top()))
     {
-        stack.drop_n(count);
+        stack.drop_n(stack.Top() + 1);
         return false;
     }
+    const int count = static_cast<int>(values);
     bool formatted = true;
     if (format.Text() != nullptr && *format.Text() != '\0')
         formatted = FormatValues(m, format.Text(), count > 0 ? &stack.At(count) : nullptr, count, out);

@@ -1,6 +1,6 @@
 // Count operands of print (101), format (121) and the indexed identifier (107) as a damaged or hostile
-// script object may hold them: the lowest and the negative counts and counts deeper than the stack end
-// with the commands' own outcome, never with an overflow of the count.
+// script object may hold them: counts with the top bit set, all bits set or deeper than the stack end the
+// process with the stack's or the command's error, never with an overflow of the count.
 
 #include "script_fixture.h"
 
@@ -18,13 +18,16 @@ TEST_F(ScriptFixture, HostileCountOperandsEndAsTheCommandsSay)
     };
     const std::string underflow = "STACK_UNDERFLOW encountered at addr ";
     const std::string parameter = "PARAMETER ERROR encountered at addr ";
-    // Below zero there are no values: the format stands as it is. The stack holds one entry here.
+    // The stack holds one entry here, the format; a count of 1 takes it alone.
     const Case cases[] = {
-        {101, 0x80000000u, {"left %d", "after"}},
-        {101, 0xFFFFFFFFu, {"left %d", "after"}},
+        {101, 1, {"left %d", "after"}},
+        {101, 0x80000000u, {"stack underflow", underflow}},
+        {101, 0xFFFFFFFFu, {"stack underflow", underflow}},
+        {101, 0, {"stack underflow", underflow}},
         {101, 50, {"stack underflow", underflow}},
-        {121, 0x80000000u, {"got left %d", "after"}},
-        {121, 0xFFFFFFFFu, {"got left %d", "after"}},
+        {121, 1, {"got left %d", "after"}},
+        {121, 0x80000000u, {"stack underflow", underflow}},
+        {121, 0xFFFFFFFFu, {"stack underflow", underflow}},
         {121, 50, {"stack underflow", underflow}},
         {107, 0x80000000u, {"Invalid number of indices", parameter}},
         {107, 0xFFFFFFFFu, {"Invalid number of indices", parameter}},
