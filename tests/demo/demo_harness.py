@@ -422,6 +422,19 @@ class Game:
         subprocess.Popen([os.path.join(self.run, "engine.sh"), build_file], cwd=self.run,
                          env=self.environment(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
 
+    def restart_engine(self, build_file):
+        """Starts the engine again in the same run folder once the last one has ended (its files, saves and
+        settings kept), and waits until it takes input. Its logs begin anew, and so does its clock."""
+        for stale in ("engine.status", "engine.pid", "Script.log"):
+            if os.path.exists(os.path.join(self.run, stale)):
+                os.remove(os.path.join(self.run, stale))
+        self.last_release = {}
+        self.world_paused = False
+        self.log_mark = 0
+        self.start_engine_directly(build_file)
+        self.wait_engine_window()
+        self.focus()
+
     def wait_engine_window(self):
         pid_file = os.path.join(self.run, "engine.pid")
         self.notify.until(lambda: os.path.exists(pid_file) and open(pid_file).read().strip(), START_SECONDS,
@@ -586,6 +599,19 @@ class Game:
         self.hold_past_double_click("MOUSELEFT", "MOUSELEFT_DOWN", "the left button to go down")
         xdotool("mouseup", 1)
         self.release("MOUSELEFT", "MOUSELEFT_UP", "the left button to come up")
+
+    def double_click(self):
+        """Two clicks of the left button in a row, the second released as the engine's double click (within
+        its double-click time of the first release)."""
+        xdotool("mousedown", 1)
+        self.hold_past_double_click("MOUSELEFT", "MOUSELEFT_DOWN", "the left button to go down")
+        xdotool("mouseup", 1)
+        self.release("MOUSELEFT", "MOUSELEFT_UP", "the left button to come up")
+        xdotool("mousedown", 1)
+        self.wait_trace(lambda keys, buttons, mouse: "MOUSELEFT_DOWN" in buttons, STEP_SECONDS,
+                        "the left button to go down again")
+        xdotool("mouseup", 1)
+        self.release("MOUSELEFT", "MOUSELEFT_DOUBLE_CLICK", "the left button's double click")
 
     def click_at(self, target):
         check(target in self.hotspots, "no click target '%s' in the hotspots file" % target)

@@ -27,9 +27,24 @@ BRAZIER_SIDES = ((236, 280, 274, 290), (346, 280, 384, 290))
 # The glow is this much warmer (red over blue) and brighter than the floor beside it.
 GLOW_WARMER = 25.0
 GLOW_BRIGHTER = 12.0
+# Where the film's square picture stands in the window (the design view is 4:3, the film 1:1), its title's
+# band, and the strips at the picture's sides where a title too wide for it is cut off (design rectangles).
+FILM_TITLE_BAND = (160, 300, 864, 400)
+FILM_SIDES = ((128, 300, 150, 400), (874, 300, 896, 400))
+# The menu panel's inside (its border drawn in gold) and the Language button's row (design rectangles).
+MENU_INSIDE = (184, 150, 840, 618)
+MENU_LANGUAGE_ROW = (0, 400, 1024, 430)
+# A pixel of a caption: every channel at least this bright (the panel and its border are darker).
+CAPTION_WHITE = 200
+# Where the hero stands for the crate, the door and the gate (hundredths of a world unit on the floor).
+CRATE_APPROACH = (40, 140)
+DOOR_APPROACH = (0, -380)
+GATE_APPROACH = (0, -230)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
+# A hero's stand counts as reached within this distance (floor units).
+NEAR = 50
 
 
 def numbers(line, prefix):
@@ -61,6 +76,22 @@ class Walk:
             check(brightness(glow) > brightness(floor) + GLOW_BRIGHTER,
                   "the floor under the brazier is lit by its spot (brightness %.1f, beside it %.1f)"
                   % (brightness(glow), brightness(floor)))
+
+    def walked_to(self, point, what):
+        """The hero's walk ends near the point: the line of his arrival since the step began."""
+        hero = numbers(self.game.wait_log("Demo: hero at", 90), "Demo: hero at")
+        check(math.dist(hero, point) <= NEAR, "the hero walks to %s: ends at %s, not near %s" % (what, hero, point))
+
+    def white_columns(self, shot, box):
+        """The leftmost and the rightmost column (design x) of the caption pixels in the box, or None."""
+        x0, y0, x1, y1 = shot.box(*box)
+        columns = [x for x in range(x0, x1)
+                   if any(all(c >= CAPTION_WHITE for c in shot.pixel(x, y)) for y in range(y0, y1))]
+        if not columns:
+            return None
+        scale = min(shot.width / 1024, shot.height / 768)
+        left = (shot.width - 1024 * scale) / 2
+        return (columns[0] - left) / scale, (columns[-1] - left) / scale
 
     def click_for_tell(self, target, line, key, language, pitch=True):
         """Clicks a target whose handler prints the line (the hero may walk there first) and then tells."""
@@ -114,6 +145,17 @@ class Walk:
         film = self.game.grab()
         return film if brightness(film.mean(film.whole())) > 2 else None
 
+    def film_title(self):
+        """The window's picture once the film's title has faded in, else None."""
+        film = self.game.grab()
+        return film if film.brightest(film.box(*FILM_TITLE_BAND)) > 150 else None
+
+    def check_whole_title(self, film):
+        """The title stands inside the film's picture: nothing of it at the picture's sides."""
+        for side in FILM_SIDES:
+            check(film.brightest(film.box(*side)) < 80,
+                  "the film's title runs into the picture's side (brightest %d)" % film.brightest(film.box(*side)))
+
     def voiced_samples(self, mark):
         """The samples of the mix since the mark in the tenths of a second that are well louder than the room."""
         samples = self.game.wave_samples(mark)
@@ -147,6 +189,7 @@ class Walk:
         game.notify.until(self.film_picture, STEP_SECONDS, "the film's picture in the window")
         tone = voice_pitch(tone, [], game.wave_rate, 300, 600)
         check(abs(tone - 440) <= 10, "the film's sound track is its 440 Hz tone, not %d Hz" % tone)
+        self.check_whole_title(game.notify.until(self.film_title, STEP_SECONDS, "the film's title in the window"))
         xdotool("keydown", "space")
         game.wait_log("Demo: intro ended")
         xdotool("keyup", "space")
@@ -168,23 +211,45 @@ class Walk:
         target = numbers(game.wait_log("Demo: walk to"), "Demo: walk to")
         points = int(re.search(r"route (\d+) points", game.wait_log("Demo: route")).group(1))
         check(points > 2, "the route round the crate has more than 2 points, not %d" % points)
-        hero = numbers(game.wait_log("Demo: hero at", 90), "Demo: hero at")
-        check(math.dist(hero, target) <= 50, "the hero ends near %s, not at %s" % (target, hero))
+        self.walked_to(target, "the floor behind the crate")
 
-        # The crate: its tell.
+        # A walk cut short by a key (Escape opens the menu) leaves the hero at rest where he stands, not
+        # walking on the spot.
+        game.begin_step()
+        game.click_at("hall.floor_near")
+        game.wait_log("Demo: route")
+        self.open_menu()
+        game.wait_log("Demo: hero halted at")
+        self.close_menu()
+        check(not game.log_lines("Demo: hero at"), "the walk was cut short")
+
+        # The crate: the hero walks up to it, then its tell.
         game.begin_step()
         before_tell = self.shot(rest)
         self.crate_en = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "en")
+        self.walked_to(CRATE_APPROACH, "the crate")
         check(self.crate_en.difference(before_tell, self.crate_en.box(*LABEL_BAND)) > CHANGED / 2,
               "the crate's tell shows a label at the bottom")
 
-        # The door is locked while the key lies on the floor.
+        # The door is locked while the key lies on the floor; the hero walks up to it to try.
         game.begin_step()
         self.click_for_tell("hall.door", "Demo: door locked", "hall.locked", "en", pitch=False)
+        self.walked_to(DOOR_APPROACH, "the door")
 
-        # The key: the hero picks it up and it follows the cursor.
+        # The key, taken with a double click (which counts as one click): the hero picks it up, says so with
+        # his line up at the bottom and his voice in the mix, and the key follows the cursor.
         game.begin_step()
-        self.click_for_tell("hall.key", "Demo: picked up key", "hall.key", "en", pitch=False)
+        before_tell = self.shot(rest)
+        mark = game.wave_position()
+        game.move_cursor(*self.spot["hall.key"])
+        game.double_click()
+        game.wait_log("Demo: picked up key", 90)
+        game.frames_drawn()
+        line = game.grab()
+        check(not game.log_lines("Demo: tell done hall.key.en"), "the key's line stays up while it is spoken")
+        check(line.difference(before_tell, line.box(*LABEL_BAND)) > CHANGED / 2,
+              "the key's line shows at the bottom")
+        self.tell("hall.key", "en", mark)
         carried, with_key = self.follows_cursor()
         check(carried > CHANGED, "the carried key's icon follows the cursor (change %.1f)" % carried)
 
@@ -201,16 +266,19 @@ class Walk:
         check(with_key.difference(without_key, cursor) > CHANGED,
               "the key's icon leaves the cursor once used (change %.1f)" % with_key.difference(without_key, cursor))
 
-        # Deutsch from the menu: its button names the language now, and the next tell has another label and
-        # the higher voice.
+        # Deutsch from the menu: every button speaks it now, the longest caption still inside the panel, and
+        # the next tell has another label and the higher voice.
         game.begin_step()
         self.open_menu()
         english = self.shot(NOTHING)
+        self.check_caption_inside(english)
         game.click_at("menu.language")
         game.wait_log("Demo: language de")
-        deutsch = self.shot(NOTHING)
-        caption = deutsch.around(self.spot["menu.language"], 60)
-        check(deutsch.difference(english, caption) > CHANGED, "the menu's language button names Deutsch")
+        self.deutsch = self.shot(NOTHING)
+        self.check_caption_inside(self.deutsch)
+        for button in ("menu.save", "menu.load", "menu.language", "menu.quit"):
+            caption = self.deutsch.around(self.spot[button], 60)
+            check(self.deutsch.difference(english, caption) > CHANGED, "the menu's %s speaks Deutsch" % button)
         self.close_menu()
         crate_de = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "de")
         check(crate_de.difference(self.crate_en, crate_de.box(*LABEL_BAND)) > CHANGED / 2,
@@ -231,21 +299,31 @@ class Walk:
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
 
-        # Through the door into the Garden.
+        # Through the door into the Garden: the hero has come out with him, under a sky.
         game.begin_step()
         game.click_at("hall.door")
         game.wait_log("Demo: through the door", 90)
         game.wait_log("Demo: entered Garden")
         garden = self.shot(rest)
-        red, green, blue = garden.mean(garden.whole())
-        check(green > red and green > blue, "the Garden is green (%d %d %d)" % (red, green, blue))
+        self.check_garden(garden)
 
-        # F8 loads slot 0: the Hall as saved, the door open and the key gone from the floor.
+        # The gate: the hero walks there, says the last line, and the end title shows.
         game.begin_step()
+        self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
+        self.walked_to(GATE_APPROACH, "the gate")
+        game.wait_log("Demo: entered End")
+        end = self.shot()
+        self.check_end(end)
+
+        # On the end, Escape brings the menu back (and closes it), and F8 loads slot 0: the Hall as saved,
+        # the door open and the key gone from the floor.
+        game.begin_step()
+        self.open_menu()
+        self.close_menu()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
         loaded = self.shot(rest)
-        check(loaded.difference(garden, loaded.whole()) > CHANGED, "the load left the Garden")
+        check(loaded.difference(end, loaded.whole()) > CHANGED, "the load left the end")
         for name in ("hall.door", "hall.key"):
             box = loaded.around(self.spot[name], 40)
             check(loaded.difference(saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)" %
@@ -260,15 +338,49 @@ class Walk:
         game.wait_log("Demo: entered Garden")
         self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
         game.wait_log("Demo: entered End")
-        end = self.shot()
-        check(brightness(end.mean(end.whole())) < 60, "the end title stands on black")
-        check(end.brightest(end.whole()) > 128, "the end title shows")
         game.click_at("end.any")
         game.wait_log("Demo: the end")
         check(game.engine_status() == 0, "the engine ends with status 0")
+        self.check_no_script_faults()
+
+        # The player's language outlives the run: the next start speaks Deutsch in its menu.
+        game.begin_step()
+        game.restart_engine(game.build_file)
+        game.wait_log("Demo: entered Hall", 120)
+        self.open_menu()
+        again = self.shot(NOTHING)
+        for button in ("menu.save", "menu.language"):
+            caption = again.around(self.spot[button], 60)
+            check(again.difference(self.deutsch, caption) < UNCHANGED,
+                  "after a restart the menu's %s still speaks Deutsch" % button)
+        game.click_at("menu.quit")
+        check(game.engine_status() == 0, "the engine ends with status 0")
+        self.check_no_script_faults()
+
+    def check_no_script_faults(self):
         # A script the machine refused to run would leave its scene half working without failing a step.
-        for fault in ("Code past the end", "Invalid opcode", "Invalid script object"):
-            check(not game.log_lines(fault), "no script ran into '%s'" % fault)
+        for fault in ("Code past the end", "Invalid opcode", "Invalid script object", "is not a proper type"):
+            check(not self.game.log_lines(fault), "no script ran into '%s'" % fault)
+
+    def check_caption_inside(self, menu):
+        """The Language button's caption, the menu's longest, stands inside the panel."""
+        columns = self.white_columns(menu, MENU_LANGUAGE_ROW)
+        check(columns is not None, "the Language caption shows")
+        check(MENU_INSIDE[0] < columns[0] and columns[1] < MENU_INSIDE[2],
+              "the Language caption (design x %d to %d) stands inside the panel (%d to %d)"
+              % (columns[0], columns[1], MENU_INSIDE[0], MENU_INSIDE[2]))
+
+    def check_garden(self, garden):
+        """The Garden: green grass below, a bright sky above (not black), and the hero walking there."""
+        red, green, blue = garden.mean(garden.box(0, 500, 1024, 768))
+        check(green > red and green > blue, "the Garden's grass is green (%d %d %d)" % (red, green, blue))
+        red, green, blue = garden.mean(garden.box(0, 0, 1024, 120))
+        check(blue > red and brightness((red, green, blue)) > 60,
+              "the Garden has a sky over it (%d %d %d)" % (red, green, blue))
+
+    def check_end(self, end):
+        check(brightness(end.mean(end.whole())) < 60, "the end title stands on black")
+        check(end.brightest(end.whole()) > 128, "the end title shows")
 
     def open_menu(self):
         self.game.press("Escape", "ESCAPE")
@@ -309,6 +421,7 @@ def steps(make, arguments):
     else:
         def start():
             game.start_engine_directly(arguments.build_file)
+    game.build_file = arguments.build_file
     Walk(game).run(start)
 
 

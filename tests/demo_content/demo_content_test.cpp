@@ -1,6 +1,6 @@
 // The demo's sounds and film as the content maker wrote them, read by the engine's own readers: the tells'
-// dubbing tells its language by its pitch, the ambient loops join their ends without a click, and the intro
-// film shows its title fading in over the night with its 440 Hz sound track beside it.
+// dubbing tells its language by its pitch, the ambient loops join their ends without a click, and the title
+// films (the intro and the ending) show their whole titles fading in over the night with their tones beside.
 
 #include "demo_content_files.h"
 
@@ -91,13 +91,24 @@ TEST_F(DemoSounds, OneShotsStartAndEndInSilence)
     }
 }
 
-TEST_F(DemoSounds, TheIntroSoundTrackIsFourSecondsOfA440HzTone)
+// The title films: each one's name and the tone of its sound track.
+struct TitleFilm
 {
-    int rate = 0;
-    const std::vector<int16_t> pcm = DecodeSample("intro_tone.esa", &rate);
-    ASSERT_FALSE(pcm.empty());
-    EXPECT_NEAR(static_cast<double>(pcm.size()) / rate, 4.0, 0.05);
-    EXPECT_NEAR(DominantPitch(pcm, rate, 300.0, 600.0), 440.0, 10.0);
+    const char* name;
+    double tone_hz;
+};
+const TitleFilm TITLE_FILMS[] = {{"intro", 440.0}, {"ending", 330.0}};
+
+TEST_F(DemoSounds, EachTitleFilmsSoundTrackIsFourSecondsOfItsTone)
+{
+    for (const TitleFilm& film : TITLE_FILMS)
+    {
+        int rate = 0;
+        const std::vector<int16_t> pcm = DecodeSample(std::string(film.name) + "_tone.esa", &rate);
+        ASSERT_FALSE(pcm.empty()) << film.name;
+        EXPECT_NEAR(static_cast<double>(pcm.size()) / rate, 4.0, 0.05) << film.name;
+        EXPECT_NEAR(DominantPitch(pcm, rate, 250.0, 600.0), film.tone_hz, 10.0) << film.name;
+    }
 }
 
 // The mean luma of a rectangle of the decoded picture.
@@ -110,44 +121,52 @@ double MeanLuma(const yuv_buffer& picture, int x0, int y0, int x1, int y1)
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
-TEST(DemoFilm, TheIntroFadesItsTitleInOverFourSeconds)
+TEST(DemoFilm, EachTitleFilmFadesItsWholeTitleInOverFourSeconds)
 {
-    const std::vector<uint8_t> film = ReadFile(DemoDataFolder() + "/films/intro.ogv");
-    ASSERT_FALSE(film.empty());
-    MemoryFilmSource source(film.data(), film.size());
-    FilmStream stream(source);
-    ASSERT_EQ(stream.ReadHeaders(), FilmStream::HEADERS_VIDEO);
-    EXPECT_EQ(stream.Info().width, 256u);
-    EXPECT_EQ(stream.Info().height, 256u);
-    EXPECT_DOUBLE_EQ(stream.FrameDuration(), 0.04);
-
-    // The title's band (rows 100 to 130) against the night above it, at the first and the last frame.
-    std::vector<double> title, night;
-    double last_time = 0;
-    for (;;)
+    for (const TitleFilm& made : TITLE_FILMS)
     {
-        double time = 0;
-        const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
-        ASSERT_FALSE(stream.Damaged()) << stream.Problem();
-        if (frame == FilmStream::FRAME_NONE)
+        SCOPED_TRACE(made.name);
+        const std::vector<uint8_t> film = ReadFile(DemoDataFolder() + "/films/" + made.name + ".ogv");
+        ASSERT_FALSE(film.empty());
+        MemoryFilmSource source(film.data(), film.size());
+        FilmStream stream(source);
+        ASSERT_EQ(stream.ReadHeaders(), FilmStream::HEADERS_VIDEO);
+        EXPECT_EQ(stream.Info().width, 256u);
+        EXPECT_EQ(stream.Info().height, 256u);
+        EXPECT_DOUBLE_EQ(stream.FrameDuration(), 0.04);
+
+        // The title's band (rows 100 to 130) against the night above it, at the first and the last frame; and
+        // the band's ends at the picture's sides, where a title too wide for the picture is cut off.
+        std::vector<double> title, night, sides;
+        double last_time = 0;
+        for (;;)
         {
-            if (stream.AtEnd())
-                break;
-            stream.ReadAndQueue();
-            continue;
+            double time = 0;
+            const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
+            ASSERT_FALSE(stream.Damaged()) << stream.Problem();
+            if (frame == FilmStream::FRAME_NONE)
+            {
+                if (stream.AtEnd())
+                    break;
+                stream.ReadAndQueue();
+                continue;
+            }
+            yuv_buffer picture;
+            ASSERT_TRUE(stream.GetPicture(&picture));
+            title.push_back(MeanLuma(picture, 20, 100, 236, 130));
+            night.push_back(MeanLuma(picture, 20, 20, 236, 60));
+            sides.push_back(
+                std::max(MeanLuma(picture, 0, 100, 12, 160), MeanLuma(picture, 244, 100, 256, 160)));
+            last_time = time;
         }
-        yuv_buffer picture;
-        ASSERT_TRUE(stream.GetPicture(&picture));
-        title.push_back(MeanLuma(picture, 20, 100, 236, 130));
-        night.push_back(MeanLuma(picture, 20, 20, 236, 60));
-        last_time = time;
+        ASSERT_EQ(title.size(), 100u);
+        EXPECT_NEAR(last_time, 4.0, 1e-6);
+        EXPECT_LT(title.front(), 40) << "the title shows before it fades in";
+        EXPECT_GT(title.back(), title.front() + 25) << "the title does not show at the end";
+        EXPECT_LT(night.back(), 40);
+        EXPECT_GT(title[60], title[20]) << "the title does not fade in";
+        EXPECT_LT(sides.back(), night.back() + 4) << "the title runs into the picture's sides";
     }
-    ASSERT_EQ(title.size(), 100u);
-    EXPECT_NEAR(last_time, 4.0, 1e-6);
-    EXPECT_LT(title.front(), 40) << "the title shows before it fades in";
-    EXPECT_GT(title.back(), title.front() + 25) << "the title does not show at the end";
-    EXPECT_LT(night.back(), 40);
-    EXPECT_GT(title[60], title[20]) << "the title does not fade in";
 }
 
 } // namespace

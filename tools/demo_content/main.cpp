@@ -6,11 +6,11 @@
 //   particles/*.epa     -> particles/*.epa (copied)
 //   sounds.txt          -> samples/*.esa
 //   dubbing.txt         -> samples/Dubbing/*.esa
-//   the pictures        -> images/*.png; the label font -> fonts/Demo.efo; the intro -> films/intro.ogv
+//   the pictures        -> images/*.png; the label font -> fonts/Demo.efo
+//   the title films     -> films/intro.ogv and films/ending.ogv with their tones samples/*_tone.esa
 // FONT_FOLDER holds the DejaVu faces (fonts-dejavu-core). Then the list of resources a build declares is held
 // against MANIFEST.txt of the sources, so that the published list stays the list made.
 
-#include "tools/demo_content/intro_film.h"
 #include "tools/demo_content/model_output.h"
 #include "tools/demo_content/output_folder.h"
 #include "tools/demo_content/pictures.h"
@@ -18,6 +18,7 @@
 #include "tools/demo_content/sound_synth.h"
 #include "tools/demo_content/source_lines.h"
 #include "tools/demo_content/surfaces.h"
+#include "tools/demo_content/title_film.h"
 #include "tools/demo_content/voice_babble.h"
 
 #include <algorithm>
@@ -170,12 +171,16 @@ int main(int argc, char** argv)
                     make_surfaces(surfaces, out) && make_models(source, surface_names(surfaces), out, made) &&
                     copy_sources(source, out, made) && make_sounds(source, out, made) &&
                     make_font(label_face, out, made) && make_pictures(title_face, out) &&
-                    make_intro_film(title_face, out);
+                    make_title_film(title_face, intro_film(), out) &&
+                    make_title_film(title_face, ending_film(), out);
     if (!ok)
         return 1;
     for (const char* picture : {"key_icon.png", "menu_panel.png", "spot.png", "end.png"})
         made.add(picture, "eim");
-    made.add("intro.ogv", "efi");
-    made.add("intro_tone.esa", "esa");
+    for (const TitleFilm* film : {&intro_film(), &ending_film()})
+    {
+        made.add(film->name + ".ogv", "efi");
+        made.add(film->name + "_tone.esa", "esa");
+    }
     return made.matches((source / "MANIFEST.txt").string()) ? 0 : 1;
 }

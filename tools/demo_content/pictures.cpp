@@ -114,10 +114,12 @@ float rounded_box_distance(float x, float y, float x0, float y0, float x1, float
 
 bool menu_panel(const OutputFolder& out)
 {
-    const float size = 512, margin = 8, radius = 36;
-    Picture picture(512, 512, Rgba{0.05f, 0.05f, 0.08f, 0});
+    // Wide enough for the longest caption ("Language: English" at the menu's 32 pixels) with room to spare.
+    const int width = 704, height = 512;
+    const float margin = 8, radius = 36;
+    Picture picture(width, height, Rgba{0.05f, 0.05f, 0.08f, 0});
     auto distance = [=](float x, float y)
-    { return rounded_box_distance(x, y, margin, margin, size - margin, size - margin, radius); };
+    { return rounded_box_distance(x, y, margin, margin, width - margin, height - margin, radius); };
     picture.paint([&](float x, float y) { return distance(x, y) <= 0; },
                   [](float, float) {
                       return Rgba{0.78f, 0.62f, 0.3f, 1};
@@ -125,7 +127,7 @@ bool menu_panel(const OutputFolder& out)
     picture.paint([&](float x, float y) { return distance(x, y) <= -7; },
                   [=](float, float y)
                   {
-                      const float t = y / size;
+                      const float t = y / height;
                       return Rgba{0.10f - 0.04f * t, 0.09f - 0.03f * t, 0.14f - 0.04f * t, 0.92f};
                   });
     // A thin inner line a little inside the border.

@@ -2,7 +2,7 @@
 
 // The demo's flat pictures, PNG files below "images":
 //   key_icon.png    64 x 64, the rusty key on a clear ground: the object carried on the mouse
-//   menu_panel.png  512 x 512, a dark rounded panel with a gold border: the back of the game menu
+//   menu_panel.png  704 x 512, a dark rounded panel with a gold border: the back of the game menu
 //   spot.png        128 x 128, a warm soft round light whose rim is clear and black, for a Spot (its image
 //                   covers one world unit square and its edge texels repeat beyond it, so they must add
 //                   nothing)

@@ -5,8 +5,7 @@
 namespace demo_content
 {
 
-void draw_centred_text(const media_writer::Face& face, const std::string& text, float em, int centre_x,
-                       int baseline, media_writer::Coverage& cover)
+float text_width(const media_writer::Face& face, const std::string& text, float em)
 {
     const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, em);
     float width = 0;
@@ -19,7 +18,20 @@ void draw_centred_text(const media_writer::Face& face, const std::string& text, 
             width += scale * stbtt_GetCodepointKernAdvance(&face.info, static_cast<unsigned char>(text[i]),
                                                            static_cast<unsigned char>(text[i + 1]));
     }
-    float pen = centre_x - width * 0.5f;
+    return width;
+}
+
+float fitting_em(const media_writer::Face& face, const std::string& text, float em, float max_width)
+{
+    const float width = text_width(face, text, em);
+    return width > max_width ? em * max_width / width : em;
+}
+
+void draw_centred_text(const media_writer::Face& face, const std::string& text, float em, int centre_x,
+                       int baseline, media_writer::Coverage& cover)
+{
+    const float scale = stbtt_ScaleForMappingEmToPixels(&face.info, em);
+    float pen = centre_x - text_width(face, text, em) * 0.5f;
     for (size_t i = 0; i < text.size(); ++i)
     {
         const int code = static_cast<unsigned char>(text[i]);

@@ -1,4 +1,4 @@
-#include "tools/demo_content/intro_film.h"
+#include "tools/demo_content/title_film.h"
 
 #include "tools/demo_content/text_picture.h"
 #include "tools/film_maker/film_writer.h"
@@ -16,7 +16,9 @@ namespace
 
 const int SIZE = 256;
 const int FRAMES = 100;
-const float TONE_HZ = 440.0f;
+// The title and its line keep this far from the picture's sides: a film fills the window, and the window's
+// edges must not cut a letter off.
+const float SIDE_MARGIN = 20.0f;
 
 struct Rgb
 {
@@ -45,16 +47,31 @@ float fade(int frame, int from, int to)
 
 } // namespace
 
-bool make_intro_film(const media_writer::Face& title_face, const OutputFolder& out)
+const TitleFilm& intro_film()
+{
+    static const TitleFilm film{"intro", "The Locked Hall", "a Velmoth adventure", 440.0f};
+    return film;
+}
+
+const TitleFilm& ending_film()
+{
+    static const TitleFilm film{"ending", "Out in the Open", "thank you for playing", 330.0f};
+    return film;
+}
+
+bool make_title_film(const media_writer::Face& title_face, const TitleFilm& made, const OutputFolder& out)
 {
     media_writer::Coverage title(SIZE, SIZE), line(SIZE, SIZE);
-    draw_centred_text(title_face, "The Locked Hall", 30, SIZE / 2, 124, title);
-    draw_centred_text(title_face, "a Velmoth adventure", 16, SIZE / 2, 156, line);
+    const float room = SIZE - 2 * SIDE_MARGIN;
+    draw_centred_text(title_face, made.title, fitting_em(title_face, made.title, 30, room), SIZE / 2, 124,
+                      title);
+    draw_centred_text(title_face, made.line, fitting_em(title_face, made.line, 16, room), SIZE / 2, 156,
+                      line);
 
     film_writer::FilmSpec spec;
     spec.width = spec.height = SIZE;
     spec.frames = FRAMES;
-    spec.tone_hz = TONE_HZ;
+    spec.tone_hz = made.tone_hz;
     spec.paint = [&](int frame, int width, int height, std::vector<uint8_t>& y, std::vector<uint8_t>& u,
                      std::vector<uint8_t>& v)
     {
@@ -91,14 +108,14 @@ bool make_intro_film(const media_writer::Face& title_face, const OutputFolder& o
     };
     const film_writer::Bytes film = film_writer::MakeFilm(spec);
     const film_writer::Bytes tone = film_writer::MakeToneSample(
-        static_cast<float>(FRAMES) / spec.fps_numerator, TONE_HZ, spec.sample_rate);
+        static_cast<float>(FRAMES) / spec.fps_numerator, made.tone_hz, spec.sample_rate);
     if (film.empty() || tone.empty())
     {
         std::fprintf(stderr, "demo_content: the film's encoders refused it\n");
         return false;
     }
-    return out.write("films/intro.ogv", film) &&
-           out.write("samples/intro_tone.esa", media_writer::withEsaHeader(tone));
+    return out.write("films/" + made.name + ".ogv", film) &&
+           out.write("samples/" + made.name + "_tone.esa", media_writer::withEsaHeader(tone));
 }
 
 } // namespace demo_content
