@@ -98,7 +98,7 @@ class VisibilityGraph
     {
         for (int i = 0; i < shape.PolygonCount(); ++i)
         {
-            const RegionPolygon& polygon = shape.Polygon(i);
+            const RegionPolygonView polygon = shape.Polygon(i);
             for (size_t k = 0; k < polygon.size(); ++k)
             {
                 const RegionPoint& a = polygon[k];

@@ -1,6 +1,7 @@
 #include "engine/script/move_region.h"
 
 #include "engine/script/script_host.h"
+#include "engine/script/script_memory.h"
 #include "engine/script/script_printer.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
@@ -40,8 +41,8 @@ bool HasKind(const Entity* entity, uint32_t kind_index)
     return entity != nullptr && entity->FindComponent(kind_index, nullptr) != nullptr;
 }
 
-MoveRegions::MoveRegions(World& world, ScriptHost& host, ScriptPrinter& printer)
-    : world_(world), host_(host), printer_(printer)
+MoveRegions::MoveRegions(World& world, ScriptHost& host, ScriptPrinter& printer, ScriptMemory& memory)
+    : world_(world), host_(host), printer_(printer), memory_(memory)
 {
 }
 
@@ -146,21 +147,26 @@ std::unique_ptr<RegionShape> MoveRegions::BuildRegionShape(EntityHandle region)
         }
         holes.push_back(child);
     }
-    auto shape = std::make_unique<RegionShape>();
-    RegionPolygon first = FillPolygon(outline, outline);
     std::vector<RegionPolygon> polygons;
-    size_t total = first.size();
+    polygons.push_back(FillPolygon(outline, outline));
+    size_t total = polygons.back().size();
     for (Entity* hole : holes)
     {
         polygons.push_back(FillPolygon(outline, hole));
         total += polygons.back().size();
     }
     if (total == 0)
-        return shape;
-    shape->AddPolygon(std::move(first));
-    for (RegionPolygon& polygon : polygons)
-        shape->AddPolygon(std::move(polygon));
+        polygons.clear();
+    std::unique_ptr<RegionShape> shape = RegionShape::InPool(polygons, memory_);
+    if (shape == nullptr)
+        printer_.ScriptPrint("Out of memory creating region.\n");
     return shape;
+}
+
+void MoveRegions::FreeRegionShape(std::unique_ptr<RegionShape> shape)
+{
+    if (shape == nullptr)
+        printer_.ScriptPrintLevel(2, "Attempt to free NULL region.\n");
 }
 
 EntityHandle MoveRegions::FindMoveRegion(const char* path)

@@ -14,6 +14,7 @@
 
 class Entity;
 class ScriptHost;
+class ScriptMemory;
 class ScriptPrinter;
 class World;
 
@@ -28,11 +29,14 @@ bool HasKind(const Entity* entity, uint32_t kind_index);
 class MoveRegions
 {
   public:
-    MoveRegions(World& world, ScriptHost& host, ScriptPrinter& printer);
+    MoveRegions(World& world, ScriptHost& host, ScriptPrinter& printer, ScriptMemory& memory);
 
-    // The outline from the region's own points, then one hole per effectively present child region; null
-    // (with its message) when such a child is positive, an empty shape when there are no points at all.
+    // The outline from the region's own points, then one hole per effectively present child region, in one
+    // block of the script memory; null (with its message) when such a child is positive or the memory gives
+    // no block, an empty shape when there are no points at all.
     std::unique_ptr<RegionShape> BuildRegionShape(EntityHandle region);
+    // Gives the shape's block back now; a null shape is named in the script log (level 2).
+    void FreeRegionShape(std::unique_ptr<RegionShape> shape);
 
     // The region's "floor_level" when it has one, else the current scene's (0.0 with the type message when
     // that is missing or no float). region 0 asks the scene directly.
@@ -57,4 +61,5 @@ class MoveRegions
     World& world_;
     ScriptHost& host_;
     ScriptPrinter& printer_;
+    ScriptMemory& memory_;
 };

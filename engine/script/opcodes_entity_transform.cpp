@@ -213,7 +213,8 @@ int ConvertPosition(ScriptMachine& m, ScriptProcess& p, bool to_ground)
     }
     float converted[3];
     if (to_ground)
-        MoveRegions(*world, m.Host(), m.Printer()).GetGroundPoint(converted, values[0], values[1]);
+        MoveRegions(*world, m.Host(), m.Printer(), m.Memory())
+            .GetGroundPoint(converted, values[0], values[1]);
     else
         world->ProjectToScreen(converted, values[0], values[1], values[2]);
     WriteTo(m, *world, target, VectorField::Position, to_ground ? 3 : 2, converted, SET_POS);

@@ -223,6 +223,6 @@ bool ReadWaypoint(ScriptMachine& m, World& world, const std::string& name, float
     }
     ReadVector(m, world, place, VectorField::Position, out);
     if (place.size == 2)
-        MoveRegions(world, m.Host(), m.Printer()).GetGroundPoint(out, out[0], out[1]);
+        MoveRegions(world, m.Host(), m.Printer(), m.Memory()).GetGroundPoint(out, out[0], out[1]);
     return true;
 }

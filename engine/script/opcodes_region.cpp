@@ -38,8 +38,9 @@ bool InSceneShape(MoveRegions& regions, const Entity* entity, const float ground
 {
     if (regions.SceneMoveRegion() != entity->GetHandle())
         return false;
-    const std::unique_ptr<RegionShape> shape = regions.BuildRegionShape(entity->GetHandle());
+    std::unique_ptr<RegionShape> shape = regions.BuildRegionShape(entity->GetHandle());
     *inside = PointInRegion(shape.get(), ToRegionUnits(ground[0]), ToRegionUnits(ground[2]));
+    regions.FreeRegionShape(std::move(shape));
     return true;
 }
 
@@ -57,7 +58,7 @@ int InRegion2d(ScriptMachine& m, ScriptProcess&)
         m.Stack().push_int(0);
         return CONTINUE_RUNNING;
     }
-    MoveRegions regions(*world, m.Host(), m.Printer());
+    MoveRegions regions(*world, m.Host(), m.Printer(), m.Memory());
     bool inside = false;
     if (regions.SceneMoveRegion() == entity->GetHandle())
     {
@@ -90,12 +91,13 @@ int InRegion3d(ScriptMachine& m, ScriptProcess& p)
         m.Stack().push_int(0);
         return CONTINUE_RUNNING;
     }
-    MoveRegions regions(*world, m.Host(), m.Printer());
+    MoveRegions regions(*world, m.Host(), m.Printer(), m.Memory());
     bool inside = false;
     if (use_shape)
     {
-        const std::unique_ptr<RegionShape> shape = regions.BuildRegionShape(entity->GetHandle());
+        std::unique_ptr<RegionShape> shape = regions.BuildRegionShape(entity->GetHandle());
         inside = PointInRegion(shape.get(), ToRegionUnits(values[0]), ToRegionUnits(values[2]));
+        regions.FreeRegionShape(std::move(shape));
     }
     else if (!InSceneShape(regions, entity, values, &inside))
     {
@@ -169,7 +171,7 @@ int FindPathCommand(ScriptMachine& m, ScriptProcess& p)
         m.Stack().push_int(0);
         return CONTINUE_RUNNING;
     }
-    MoveRegions regions(*world, m.Host(), m.Printer());
+    MoveRegions regions(*world, m.Host(), m.Printer(), m.Memory());
     const std::unique_ptr<RegionShape> shape = PathShape(m, *world, regions, from, region, k == 4);
     std::vector<Vec2> route;
     if (shape != nullptr)

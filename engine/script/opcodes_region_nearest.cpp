@@ -129,7 +129,7 @@ EdgePoint EdgeApproach(RegionPoint p, RegionPoint b, RegionPoint n, int64_t best
 }
 
 bool ApproachRegion(ScriptMachine& m, const RegionShape* actor_shape, RegionPoint q,
-                    const RegionPolygon& outline, bool line, Placement& out)
+                    RegionPolygonView outline, bool line, Placement& out)
 {
     const size_t n = outline.size();
     if (n == 0)
@@ -236,7 +236,7 @@ Entity* ObstacleAt(MoveRegions& regions, World& world, RegionPoint point)
 bool PlaceNear(ScriptMachine& m, World& world, const std::string& actor_name, Entity* object, double radius,
                const std::string& object_name, Placement& placement)
 {
-    MoveRegions regions(world, m.Host(), m.Printer());
+    MoveRegions regions(world, m.Host(), m.Printer(), m.Memory());
     const RegionPoint q = regions.EntityGroundPosition(actor_name.c_str());
     if (HasKind(object, KIND_INDEX_NODE3D))
     {
@@ -296,7 +296,7 @@ int32_t FindNearest(ScriptMachine& m, World& world, const std::string& destinati
     Placement placement;
     if (!PlaceNear(m, world, actor, object, radius, object_name, placement))
         return 0;
-    MoveRegions regions(world, m.Host(), m.Printer());
+    MoveRegions regions(world, m.Host(), m.Printer(), m.Memory());
     const float floor = regions.GetFloorLevel(regions.MoveRegionOf(actor.c_str()));
     // The search may have changed the tree (an obstacle lifted and set down): the destination is found again.
     target = world.FindEntityByPath(destination.c_str());

@@ -130,7 +130,7 @@ bool PathFinder::FindCrossings(const RegionPoint& a, const RegionPoint& b, Cross
     const RegionShape& shape = *shape_;
     for (int polygonIndex = 0; polygonIndex < shape.PolygonCount(); ++polygonIndex)
     {
-        const RegionPolygon& polygon = shape.Polygon(polygonIndex);
+        const RegionPolygonView polygon = shape.Polygon(polygonIndex);
         const size_t n = polygon.size();
         bool skipClassification = false;
         for (size_t k = 0; k < n; ++k)
@@ -227,7 +227,7 @@ bool PathFinder::ResolveOddCrossings(const RegionPoint& s, const RegionPoint& d)
 
 void PathFinder::WalkRound(std::vector<RegionPoint>& route, const Crossing& near, const Crossing& far)
 {
-    const RegionPolygon& polygon = shape_->Polygon(near.polygon);
+    const RegionPolygonView polygon = shape_->Polygon(near.polygon);
     const size_t n = polygon.size();
     const bool samePolygon = near.polygon == far.polygon;
     const size_t end = static_cast<size_t>(far.edge);
@@ -429,7 +429,7 @@ bool PathFinder::Snap(RegionPoint& p, const RegionShape& shape) const
     bool vertexCase = false;
     for (int i = 0; i < shape.PolygonCount(); ++i)
     {
-        const RegionPolygon& polygon = shape.Polygon(i);
+        const RegionPolygonView polygon = shape.Polygon(i);
         for (size_t k = 0; k < polygon.size(); ++k)
         {
             const RegionPoint& e0 = polygon[k];

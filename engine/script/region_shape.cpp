@@ -1,7 +1,11 @@
 #include "engine/script/region_shape.h"
 
+#include "engine/script/block_pool.h"
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 int32_t RoundToRegion(double value)
 {
@@ -16,26 +20,38 @@ int32_t ToRegionUnits(float worldUnits)
     return RoundToRegion(static_cast<double>(worldUnits) * RegionScale);
 }
 
-void RegionShape::AddPolygon(RegionPolygon polygon)
+namespace
 {
-    if (polygons_.empty() && !polygon.empty())
-    {
-        minX_ = maxX_ = polygon[0].x;
-        minZ_ = maxZ_ = polygon[0].z;
-        for (const RegionPoint& point : polygon)
-        {
-            minX_ = std::min(minX_, point.x);
-            maxX_ = std::max(maxX_, point.x);
-            minZ_ = std::min(minZ_, point.z);
-            maxZ_ = std::max(maxZ_, point.z);
-        }
-    }
-    polygons_.push_back(std::move(polygon));
+
+size_t RecordSize(const std::vector<RegionPolygon>& polygons)
+{
+    size_t size = sizeof(RegionShapeRecord);
+    for (const RegionPolygon& polygon : polygons)
+        size += sizeof(uint32_t) + polygon.size() * sizeof(RegionPoint);
+    return size;
 }
 
-bool RegionShape::HasPoints() const
+// The outline's box; all 0 without an outline or without points in it.
+void SetBox(RegionShapeRecord& record, const std::vector<RegionPolygon>& polygons)
 {
-    for (const RegionPolygon& polygon : polygons_)
+    record.minX = record.maxX = record.minZ = record.maxZ = 0;
+    if (polygons.empty() || polygons[0].empty())
+        return;
+    const RegionPolygon& outline = polygons[0];
+    record.minX = record.maxX = outline[0].x;
+    record.minZ = record.maxZ = outline[0].z;
+    for (const RegionPoint& point : outline)
+    {
+        record.minX = std::min(record.minX, point.x);
+        record.maxX = std::max(record.maxX, point.x);
+        record.minZ = std::min(record.minZ, point.z);
+        record.maxZ = std::max(record.maxZ, point.z);
+    }
+}
+
+bool AnyPoints(const std::vector<RegionPolygon>& polygons)
+{
+    for (const RegionPolygon& polygon : polygons)
     {
         if (!polygon.empty())
             return true;
@@ -43,10 +59,126 @@ bool RegionShape::HasPoints() const
     return false;
 }
 
+} // namespace
+
+RegionShape::RegionShape()
+{
+    Store({}, nullptr);
+}
+
+RegionShape::RegionShape(const RegionShape& other)
+{
+    Store(other.CopyPolygons(), other.record_);
+}
+
+RegionShape& RegionShape::operator=(const RegionShape& other)
+{
+    if (this != &other)
+    {
+        Release();
+        Store(other.CopyPolygons(), other.record_);
+    }
+    return *this;
+}
+
+RegionShape::~RegionShape()
+{
+    Release();
+}
+
+std::unique_ptr<RegionShape> RegionShape::InPool(const std::vector<RegionPolygon>& polygons, BlockPool& pool)
+{
+    std::unique_ptr<RegionShape> shape(new RegionShape());
+    shape->Release();
+    shape->pool_ = &pool;
+    if (!shape->Store(polygons, nullptr))
+        return nullptr;
+    return shape;
+}
+
+void RegionShape::AddPolygon(RegionPolygon polygon)
+{
+    std::vector<RegionPolygon> polygons = CopyPolygons();
+    polygons.push_back(std::move(polygon));
+    Store(polygons, nullptr);
+}
+
+std::vector<RegionPolygon> RegionShape::CopyPolygons() const
+{
+    std::vector<RegionPolygon> polygons;
+    for (const RegionPolygonView& view : polygons_)
+        polygons.emplace_back(view.begin(), view.end());
+    return polygons;
+}
+
+bool RegionShape::Store(const std::vector<RegionPolygon>& polygons, const RegionShapeRecord* box)
+{
+    const size_t size = RecordSize(polygons);
+    std::vector<uint32_t> heap;
+    void* storage = nullptr;
+    if (pool_ != nullptr)
+    {
+        storage = size <= static_cast<size_t>(INT32_MAX) ? pool_->Alloc(static_cast<int32_t>(size)) : nullptr;
+        if (storage == nullptr)
+            return false;
+    }
+    else
+    {
+        heap.resize(size / sizeof(uint32_t));
+        storage = heap.data();
+    }
+    RegionShapeRecord* record = static_cast<RegionShapeRecord*>(storage);
+    record->polygonCount = static_cast<int32_t>(polygons.size());
+    record->pointsOffset = 0;
+    SetBox(*record, polygons);
+    if (box != nullptr)
+    {
+        record->minX = box->minX;
+        record->maxX = box->maxX;
+        record->minZ = box->minZ;
+        record->maxZ = box->maxZ;
+    }
+    std::vector<RegionPolygonView> views;
+    uint32_t* data = reinterpret_cast<uint32_t*>(record + 1);
+    if (AnyPoints(polygons))
+        record->pointsOffset = sizeof(RegionShapeRecord);
+    for (const RegionPolygon& polygon : polygons)
+    {
+        *data++ = static_cast<uint32_t>(polygon.size());
+        RegionPoint* points = reinterpret_cast<RegionPoint*>(data);
+        for (size_t i = 0; i < polygon.size(); ++i)
+            points[i] = {polygon[i].x, polygon[i].z, 0};
+        views.emplace_back(points, polygon.size());
+        data = reinterpret_cast<uint32_t*>(points + polygon.size());
+    }
+    BlockPool* pool = pool_;
+    Release();
+    pool_ = pool;
+    record_ = record;
+    heap_ = std::move(heap);
+    polygons_ = std::move(views);
+    return true;
+}
+
+void RegionShape::Release()
+{
+    if (pool_ != nullptr && record_ != nullptr)
+        pool_->Free(record_);
+    pool_ = nullptr;
+    record_ = nullptr;
+    heap_.clear();
+    polygons_.clear();
+}
+
+bool RegionShape::HasPoints() const
+{
+    return record_ != nullptr && record_->pointsOffset != 0;
+}
+
 RegionShape RegionShape::Rescaled(int from, int to) const
 {
-    RegionShape copy = *this;
-    for (RegionPolygon& polygon : copy.polygons_)
+    std::vector<RegionPolygon> polygons = CopyPolygons();
+    for (RegionPolygon& polygon : polygons)
     {
         for (RegionPoint& point : polygon)
         {
@@ -54,10 +186,12 @@ RegionShape RegionShape::Rescaled(int from, int to) const
             point.z = static_cast<int32_t>(static_cast<int64_t>(point.z) * to / from);
         }
     }
+    RegionShape copy;
+    copy.Store(polygons, record_);
     return copy;
 }
 
-bool PointInPolygon(int32_t px, int32_t pz, const RegionPolygon& polygon)
+bool PointInPolygon(int32_t px, int32_t pz, RegionPolygonView polygon)
 {
     const size_t count = polygon.size();
     if (count < 3)

@@ -4,13 +4,14 @@
 // (the list's head item is never handed out). A request the pool cannot serve goes to the heap with a
 // warning, so a leak or an exhausted pool shows in "Script.log" instead of failing a script.
 
+#include "engine/script/block_pool.h"
 #include "engine/script/item_list.h"
 
 #include <cstdint>
 
 class ScriptPrinter;
 
-class ScriptMemory
+class ScriptMemory final : public BlockPool
 {
   public:
     static const int32_t BLOCK_SIZE = 4096;
@@ -23,9 +24,9 @@ class ScriptMemory
 
     void Init();
     // A block's data, a heap block, or null for a size below 1.
-    void* Alloc(int32_t size);
+    void* Alloc(int32_t size) override;
     // Null is ignored; a pointer into the pool must be a busy block's data.
-    void Free(void* pointer);
+    void Free(void* pointer) override;
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
     void ReportPeak(int level);

@@ -2,6 +2,8 @@
 
 #include "engine/host/base/vec2.h"
 #include "engine/script/move_region.h"
+#include "engine/script/script_memory.h"
+#include "engine/script/script_printer.h"
 #include "engine/world/entity.h"
 #include "script_commands/commands_fixture.h"
 #include "script_regions/route_check.h"
@@ -129,7 +131,7 @@ class RegionCommands : public CommandsFixture
 
     std::unique_ptr<RegionShape> Shape(const char* path)
     {
-        MoveRegions regions(*world_, *host_, machine_->Printer());
+        MoveRegions regions(*world_, *host_, machine_->Printer(), machine_->Memory());
         return regions.BuildRegionShape(Find(path)->GetHandle());
     }
 };
@@ -189,6 +191,56 @@ TEST_F(RegionCommands, PositiveChildLeavesNoShape)
     EXPECT_TRUE(Logged("Move region Scene.Bad.Island cannot contain positive regions"));
     ClearScriptLog();
     EXPECT_TRUE(FindPathRoute("Scene.Points.low", "Scene.Points.far", "Scene.Bad").empty());
+}
+
+// A shape lives in one block of the script memory while it is used, as its record (the outline's box, then
+// each polygon's point count and points as x, z, 0), so the pool's dump and peak counter count it. A null
+// shape given back is named at level 2.
+TEST_F(RegionCommands, ShapeIsOneRecordInScriptMemory)
+{
+    ScriptMemory& memory = machine_->Memory();
+    const uint32_t busy = memory.BusyCount();
+    ScriptPrinter detailed([] { return 2; });
+    MoveRegions regions(*world_, *host_, detailed, memory);
+    std::unique_ptr<RegionShape> shape = regions.BuildRegionShape(Find("Scene.MoveRegion")->GetHandle());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(memory.BusyCount(), busy + 1);
+    EXPECT_GE(memory.Peak(), busy + 1);
+    ClearScriptLog();
+    memory.Dump(0, nullptr);
+    size_t items = 0;
+    for (const std::string& line : ScriptLines())
+        items += line.rfind("item ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(items, static_cast<size_t>(busy + 1));
+
+    const RegionShapeRecord* record = shape->Record();
+    ASSERT_TRUE(memory.IsPoolBlock(record));
+    EXPECT_EQ(record->polygonCount, 2);
+    EXPECT_EQ(record->pointsOffset, sizeof(RegionShapeRecord));
+    EXPECT_EQ(std::vector<int32_t>({record->minX, record->maxX, record->minZ, record->maxZ}),
+              std::vector<int32_t>({0, 4000, 0, 4000}));
+    const int32_t* data =
+        reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(record) + record->pointsOffset);
+    const std::vector<int32_t> polygons = {4, 0,    0,    0, 4000, 0,    0, 4000, 4000, 0, 0,    4000, 0,
+                                           4, 1000, 1000, 0, 3000, 1000, 0, 3000, 3000, 0, 1000, 3000, 0};
+    EXPECT_EQ(std::vector<int32_t>(data, data + polygons.size()), polygons);
+    regions.FreeRegionShape(std::move(shape));
+    EXPECT_EQ(memory.BusyCount(), busy);
+
+    // A shape that is only copied (as the path search rescales one) leaves the pool alone.
+    const std::unique_ptr<RegionShape> open = regions.BuildRegionShape(Find("Scene.Open")->GetHandle());
+    const RegionShape copy = open->Rescaled(1000, 10);
+    EXPECT_FALSE(memory.IsPoolBlock(copy.Record()));
+    EXPECT_EQ(copy.Polygon(0)[2], (RegionPoint{40, 40}));
+    EXPECT_EQ(memory.BusyCount(), busy + 1);
+
+    ClearScriptLog();
+    regions.FreeRegionShape(nullptr);
+    regions.FreeRegionShape(regions.BuildRegionShape(Find("Scene.Bad")->GetHandle()));
+    EXPECT_EQ(ScriptLines(), std::vector<std::string>({"Attempt to free NULL region.",
+                                                       "Move region Scene.Bad.Island cannot contain positive "
+                                                       "regions",
+                                                       "Attempt to free NULL region."}));
 }
 
 TEST_F(RegionCommands, ContainmentNeedsTheEntityAndItsRegion)

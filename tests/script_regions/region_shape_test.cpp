@@ -64,7 +64,7 @@ TEST(RegionShape, EmptyAndDegenerateShapesContainNothing)
     RegionShape empty;
     EXPECT_FALSE(empty.HasPoints());
     EXPECT_FALSE(PointInRegion(&empty, 0, 0));
-    EXPECT_FALSE(PointInPolygon(0, 0, {{-10, -10}, {10, 10}}));
+    EXPECT_FALSE(PointInPolygon(0, 0, RegionPolygon{{-10, -10}, {10, 10}}));
 }
 
 TEST(RegionShape, WorldUnitsRoundHalfAwayFromZero)

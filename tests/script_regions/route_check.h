@@ -14,7 +14,7 @@ inline double DistanceToBoundary(const RegionShape& shape, double x, double z)
     double best = INFINITY;
     for (int i = 0; i < shape.PolygonCount(); ++i)
     {
-        const RegionPolygon& polygon = shape.Polygon(i);
+        const RegionPolygonView polygon = shape.Polygon(i);
         for (size_t k = 0; k < polygon.size(); ++k)
         {
             const RegionPoint& a = polygon[k];
