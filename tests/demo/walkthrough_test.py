@@ -47,6 +47,13 @@ UNCHANGED = 3.0
 NEAR = 50
 
 
+def debug_pixels(shot, box):
+    """The pixels of the debug lines' magenta in a pixel box."""
+    x0, y0, x1, y1 = box
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if (lambda r, g, b: r > 120 and b > 120 and g < 90)(*shot.pixel(x, y)))
+
+
 def numbers(line, prefix):
     match = re.search(re.escape(prefix) + r" (-?\d+) (-?\d+)", line)
     check(match, "'%s' with two numbers in: %s" % (prefix, line))
@@ -298,6 +305,22 @@ class Walk:
         game.press("F5", "F5")
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
+
+        # Ctrl+F5 is the developer's key for the debug lines, not the game's quick save: the lines show (the
+        # door outlined), and slot 0 is left as it was. Ctrl+F5 again hides them.
+        game.begin_step()
+        plain = self.shot(rest)
+        mark = game.file_mark()
+        game.press("F5", "F5", held=[("ctrl", "LCONTROL")])
+        lines = self.shot(rest)
+        outline = lines.around(self.spot["hall.door"], 60)
+        check(debug_pixels(lines, outline) > 20 and debug_pixels(plain, outline) < 5,
+              "Ctrl+F5 shows the debug lines (%d line pixels, %d before)"
+              % (debug_pixels(lines, outline), debug_pixels(plain, outline)))
+        check(not game.log_lines("Demo: saved"), "Ctrl+F5 does not save the game")
+        check(not [event for event in game.notify.history[mark:] if event[1] == "Save0000.egs"],
+              "Ctrl+F5 leaves the save slot alone")
+        game.press("F5", "F5", held=[("ctrl", "LCONTROL")])
 
         # Through the door into the Garden: the hero has come out with him, under a sky.
         game.begin_step()

@@ -2,9 +2,13 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
+#include "engine/script/game_shell.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -91,6 +95,25 @@ TEST_F(DeveloperKeys, F9PausesAndResumesAndF10StepsOneFrame)
     Tap(F10);
     EXPECT_TRUE(world_->IsPaused()) << "the step ends paused";
     EXPECT_NE(world_->GetAverageRate(), rate_before) << "one drawn frame";
+}
+
+TEST_F(DeveloperKeys, F10OnARunningGameLeavesItRunningWithoutANewGame)
+{
+    const auto new_games = [this]
+    {
+        const std::vector<std::string> lines = LogLines("Script.log");
+        return std::count(lines.begin(), lines.end(), "New game started.");
+    };
+    // The engine's own script shell, which reports every new game it starts.
+    world_->SetGameShell(std::unique_ptr<GameShellLink>(new GameShell(*world_)));
+    world_->Play(false);
+    ASSERT_EQ(new_games(), 1);
+    float rate_before = world_->GetAverageRate();
+    Tap(F10);
+    EXPECT_TRUE(world_->IsRunning()) << "the game goes on";
+    EXPECT_FALSE(world_->IsPaused());
+    EXPECT_EQ(world_->GetAverageRate(), rate_before) << "no frame stepped";
+    EXPECT_EQ(new_games(), 1) << "no new game took the player's progress";
 }
 
 TEST_F(DeveloperKeys, F7SavesTheScreenshotUnderTheBuildsName)

@@ -142,7 +142,9 @@ bool HandleDeveloperKeys(World& world, DeveloperToggles& toggles, const EngineSt
             world.Pause();
         }
     }
-    if (Released(world, KEY_F10))
+    // Only a paused game steps: on a running one the step's Play would start a new game and lose the
+    // player's progress.
+    if (Released(world, KEY_F10) && world.IsPaused())
     {
         world.Play(false);
         world.SetGameStep(SINGLE_STEP_MS);
