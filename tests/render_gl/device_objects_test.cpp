@@ -100,6 +100,54 @@ TEST_F(DeviceObjects, CompressedAndCubeUploads)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Generated mipmaps of byte images are the means of the texels each covers, level by level down to 1 x 1;
+// the texture then has the generation on, as if the driver had made them. Faces uploaded after the first
+// leave its levels as they were.
+TEST_F(DeviceObjects, GeneratedMipmapsAverageTheLevelAbove)
+{
+    const uint8_t rgba[32] = {0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,
+                              8, 8, 8, 8, 0, 0, 0,  0,  100, 100, 100, 100, 0,   0,   0,   0};
+    const GLuint texture = renderer->uploadTextureImage(TEXTURE_KIND_2D, rgba, 4, 2,
+                                                        formats::TEXTURE_FORMAT_RGBA8, 0, 0, true, 0);
+    uint8_t second[8] = {};
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, second);
+    EXPECT_EQ(std::vector<uint8_t>(second, second + 8),
+              (std::vector<uint8_t>{3, 4, 5, 6, 100, 100, 100, 100}));
+    uint8_t third[4] = {};
+    glGetTexImage(GL_TEXTURE_2D, 2, GL_RGBA, GL_UNSIGNED_BYTE, third);
+    EXPECT_EQ(std::vector<uint8_t>(third, third + 4), (std::vector<uint8_t>{52, 52, 53, 53}));
+    GLint generate = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, &generate);
+    EXPECT_EQ(generate, GL_TRUE);
+    renderer->freeTexture(texture, TEXTURE_KIND_2D);
+
+    // An odd last column is left out: 3 x 1 halves to the mean of the first two.
+    const uint8_t luminance[3] = {10, 20, 90};
+    const GLuint odd = renderer->uploadTextureImage(TEXTURE_KIND_2D, luminance, 3, 1,
+                                                    formats::TEXTURE_FORMAT_LUMINANCE8, 0, 0, true, 0);
+    uint8_t oddSecond = 0;
+    glGetTexImage(GL_TEXTURE_2D, 1, GL_LUMINANCE, GL_UNSIGNED_BYTE, &oddSecond);
+    EXPECT_EQ(oddSecond, 15);
+    renderer->freeTexture(odd, TEXTURE_KIND_2D);
+
+    GLuint cube = 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t value = static_cast<uint8_t>(40 * face + 10);
+        const std::vector<uint8_t> faceTexels(2 * 2 * 3, value);
+        cube = renderer->uploadTextureImage(TEXTURE_KIND_CUBE, faceTexels.data(), 2, 2,
+                                            formats::TEXTURE_FORMAT_RGB8, face, 0, true, cube);
+    }
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t texel[3] = {};
+        glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 1, GL_RGB, GL_UNSIGNED_BYTE, texel);
+        EXPECT_EQ(texel[0], 40 * face + 10) << "face " << face;
+    }
+    renderer->freeTexture(cube, TEXTURE_KIND_CUBE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceObjects, SampleQueriesCountWhatPassed)
 {
     RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);

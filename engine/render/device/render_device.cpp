@@ -1,6 +1,7 @@
 #include "engine/render/device/render_device.h"
 
 #include "engine/render/core/core_modules.h"
+#include "engine/render/device/mip_levels.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 
@@ -90,6 +91,44 @@ const TextureFormatInfo* findTextureFormat(int format)
             return &info;
     }
     return nullptr;
+}
+
+// The bytes per texel of an uncompressed format of byte channels, or 0.
+int byteTexelChannels(const TextureFormatInfo* info)
+{
+    if (info == nullptr || info->pixelType != GL_UNSIGNED_BYTE)
+        return 0;
+    switch (info->pixelFormat)
+    {
+    case GL_LUMINANCE:
+        return 1;
+    case GL_RGB:
+    case GL_BGR:
+        return 3;
+    case GL_RGBA:
+    case GL_BGRA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Every level below the top one, down to 1 x 1, each made from the one above (rows packed: the renderer
+// unpacks with an alignment of 1).
+void uploadOwnMipLevels(GLenum imageTarget, const TextureFormatInfo& info, const uint8_t* top, int width,
+                        int height, int channels)
+{
+    std::vector<uint8_t> level;
+    const uint8_t* above = top;
+    for (int mipLevel = 1; width > 1 || height > 1; ++mipLevel)
+    {
+        level = HalveMipLevel(above, width, height, channels);
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        glTexImage2D(imageTarget, mipLevel, info.internalFormat, width, height, 0, info.pixelFormat,
+                     info.pixelType, level.data());
+        above = level.data();
+    }
 }
 
 GLint surfaceInternalFormat(int format)
@@ -245,8 +284,15 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
     if (texture == 0)
         glGenTextures(1, &texture);
     glBindTexture(target, texture);
+    const TextureFormatInfo* info = findTextureFormat(format);
+    // Levels of byte images are averaged here and the driver's generation is switched on only once they are
+    // in (mip_levels.h says why); until then it is off, also when an earlier face left it on.
+    const int ownLevelChannels = generateMipmaps && pixels != nullptr && mipLevel == 0 && width > 0 &&
+                                         height > 0 && texelData == formats::TEXEL_DATA_BYTES
+                                     ? byteTexelChannels(info)
+                                     : 0;
     if (generateMipmaps)
-        glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexParameteri(target, GL_GENERATE_MIPMAP, ownLevelChannels != 0 ? GL_FALSE : GL_TRUE);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                     generateMipmaps || mipLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     // Levels given one by one, from the largest, end at the last one given: a chain that stops before 1 x 1
@@ -256,7 +302,6 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
     const GLenum imageTarget = kind == TEXTURE_KIND_CUBE
                                    ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
                                    : GL_TEXTURE_2D;
-    const TextureFormatInfo* info = findTextureFormat(format);
     if (info == nullptr)
         return texture;
     if (info->pixelFormat == 0)
@@ -269,6 +314,12 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
     {
         glTexImage2D(imageTarget, mipLevel, info->internalFormat, width, height, 0, info->pixelFormat,
                      info->pixelType, pixels);
+        if (ownLevelChannels != 0)
+        {
+            uploadOwnMipLevels(imageTarget, *info, static_cast<const uint8_t*>(pixels), width, height,
+                               ownLevelChannels);
+            glTexParameteri(target, GL_GENERATE_MIPMAP, GL_TRUE);
+        }
     }
     else
     {
