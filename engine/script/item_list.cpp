@@ -1,6 +1,7 @@
 #include "engine/script/item_list.h"
 
 #include "engine/script/script_printer.h"
+#include "platform/large_block.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -44,9 +45,26 @@ uint8_t* ItemList::Prev(const uint8_t* item) const
     return ItemAt(ReadLink(item, PREV));
 }
 
+void ItemList::StoreNext(uint8_t* item, uint32_t number)
+{
+    WriteLink(item, NEXT, number);
+    if (next_numbers_ != nullptr)
+        next_numbers_[NumberOf(item) - 1] = number;
+}
+
+void ItemList::PrefetchAfterNextFree() const
+{
+    if (next_numbers_ == nullptr || free_head_ == nullptr)
+        return;
+    const uint32_t next = next_numbers_[NumberOf(free_head_) - 1];
+    const uint32_t after = next != 0 ? next_numbers_[next - 1] : 0;
+    if (after != 0)
+        __builtin_prefetch(ItemAt(after), 1);
+}
+
 void ItemList::SetNext(uint8_t* item, const uint8_t* next)
 {
-    WriteLink(item, NEXT, NumberOf(next));
+    StoreNext(item, NumberOf(next));
 }
 
 void ItemList::SetPrev(uint8_t* item, const uint8_t* prev)
@@ -78,8 +96,10 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     const size_t bytes = static_cast<size_t>(item_size) * item_count;
     if (mode == MODE_HEAP)
     {
-        // calloc: a large area comes zeroed from the system without touching every page now.
-        area_ = static_cast<uint8_t*>(std::calloc(bytes, 1));
+        // On large pages where the system has them: the free ring hands blocks out in the order they came
+        // back, so consecutive takes land a whole pool apart, and on ordinary pages each one cost a page-table
+        // walk. The area is cleared here, once, as the static one is below.
+        area_ = reinterpret_cast<uint8_t*>(platform::AllocateLargeBlock(bytes));
         if (area_ == nullptr)
         {
             if (printer_)
@@ -93,8 +113,7 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
             printer_->ScriptPrint("Attempt to init static list but area is NULL in list: %s\n", shown);
         return false;
     }
-    if (mode != MODE_HEAP)
-        std::memset(area_, 0, bytes);
+    std::memset(area_, 0, bytes);
     mode_ = mode;
     item_size_ = item_size;
     item_count_ = item_count;
@@ -103,6 +122,8 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
         ++size_shift_;
     size_inverse_ = OddInverse(item_size >> size_shift_);
     busy_count_ = 0;
+    std::free(next_numbers_);
+    next_numbers_ = static_cast<uint32_t*>(std::calloc(item_count, sizeof(uint32_t)));
     std::free(name_);
     name_ = static_cast<char*>(std::malloc(std::strlen(shown) + 1));
     if (name_)
@@ -121,7 +142,7 @@ void ItemList::BuildFreeRing()
     for (uint32_t i = 0; i < item_count_; ++i)
     {
         uint8_t* item = ItemAt(i + 1);
-        WriteLink(item, NEXT, (i + 1) % item_count_ + 1);
+        StoreNext(item, (i + 1) % item_count_ + 1);
         WriteLink(item, PREV, (i + item_count_ - 1) % item_count_ + 1);
         item[TAG] = TAG_FREE;
     }
@@ -147,10 +168,11 @@ uint8_t* ItemList::Take()
     uint8_t* next = Next(item);
     SetNext(prev, next);
     SetPrev(next, prev);
-    WriteLink(item, NEXT, 0);
+    StoreNext(item, 0);
     WriteLink(item, PREV, 0);
     item[TAG] = TAG_DETACHED;
     InsertBusy(item);
+    PrefetchAfterNextFree();
     return item;
 }
 
@@ -212,7 +234,7 @@ bool ItemList::RemoveBusy(uint8_t* item)
         busy_head_ = next;
     SetNext(prev, next);
     SetPrev(next, prev);
-    WriteLink(item, NEXT, 0);
+    StoreNext(item, 0);
     WriteLink(item, PREV, 0);
     item[TAG] = TAG_DETACHED;
     --busy_count_;
@@ -265,14 +287,18 @@ void ItemList::Reset()
     busy_count_ = 0;
     if (area_ != nullptr)
         std::memset(area_, 0, static_cast<size_t>(item_size_) * item_count_);
+    if (next_numbers_ != nullptr)
+        std::memset(next_numbers_, 0, sizeof(uint32_t) * item_count_);
     BuildFreeRing();
 }
 
 void ItemList::Release()
 {
     if (mode_ == MODE_HEAP)
-        std::free(area_);
+        platform::FreeLargeBlock(reinterpret_cast<char*>(area_));
     std::free(name_);
+    std::free(next_numbers_);
+    next_numbers_ = nullptr;
     name_ = nullptr;
     area_ = nullptr;
     free_head_ = nullptr;
