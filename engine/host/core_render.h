@@ -83,6 +83,9 @@ FittedQuad FitImage(int texture_w, int texture_h, int image_w, int image_h, floa
 // The vertical field of view that keeps the design width visible in the view (aspect mode 0), in degrees.
 float DesignWidthFieldOfView(float fov, float near_plane, float view_w, float view_h, float design_w,
                              float design_h);
+// Hands the engine log's core channel level to the render core (its own log, the log limit and the shader
+// dumps); at start-up and before every frame, so that a level changed by the developer keys holds at once.
+void PassCoreLogLevel();
 
 class CoreRender : private SampleStopper
 {

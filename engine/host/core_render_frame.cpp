@@ -21,8 +21,6 @@ float SizeOr128(int size)
 
 } // namespace
 
-void PassCoreLogLevel();
-
 FittedQuad FitImage(int texture_w, int texture_h, int image_w, int image_h, float view_w, float view_h,
                     float inset)
 {

@@ -4,13 +4,8 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
+#include "engine/world/cursor_picking.h"
 #include "engine/world/world.h"
-
-// The cursor picking's look-ups (engine/world/cursor_picking.h), declared here: that header brings the
-// world's handler frame class, whose name the script system's handler kinds also use.
-class CursorScannerKind;
-CursorScannerKind* FindCursorScanner(const World& world);
-EntityHandle GetCursorHotspot(const World& world);
 
 namespace
 {

@@ -7,9 +7,10 @@
 #include "engine/host/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/entity.h"
-#include "platform/read_whole_file.h"
+#include "engine/world/file_extension.h"
 #include "engine/world/task_player.h"
 #include "engine/world/xml_build_reader.h"
+#include "platform/read_whole_file.h"
 #include "platform/text_case.h"
 
 #include <cstdlib>
@@ -27,26 +28,6 @@ bool ExtensionIs(const EngineString& extension, const char* word)
 }
 
 } // namespace
-
-EngineString GetExtension(const EngineString& name)
-{
-    const char* text = name.CStr();
-    size_t i = name.Length();
-    while (i > 0)
-    {
-        char c = text[i - 1];
-        if (c == '.')
-        {
-            return EngineString(text + i);
-        }
-        if (c == '\\' || c == '/' || c == '#')
-        {
-            break;
-        }
-        --i;
-    }
-    return EngineString();
-}
 
 void World::ClearForBuild()
 {

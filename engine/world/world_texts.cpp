@@ -5,14 +5,13 @@
 
 #include "engine/host/core_render.h"
 #include "engine/world/build_reader.h"
+#include "engine/world/file_extension.h"
 #include "engine/world/texts_table.h"
 #include "platform/path.h"
 #include "platform/text_case.h"
 
 #include <cstdio>
 #include <vector>
-
-EngineString GetExtension(const EngineString& name);
 
 bool World::LoadTexts(const EngineString& path)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
+#include "engine/world/file_extension.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
-
-EngineString GetExtension(const EngineString& name);
 
 namespace
 {
