@@ -46,17 +46,13 @@ namespace
 {
 
 // The list takes the record unless the owner still has one (it was removed just before, so only a record
-// listed in between could refuse it); a refused record is freed here.
+// listed in between could refuse it); the list frees a refused record.
 template <typename Record>
-void ReplaceRecord(std::unique_ptr<Record> record, void (*remove)(NodeHandle), int (*add)(Record*, bool*))
+void ReplaceRecord(std::unique_ptr<Record> record, void (*remove)(NodeHandle),
+                   int (*add)(std::unique_ptr<Record>))
 {
     remove(record->node);
-    bool stored = false;
-    add(record.get(), &stored);
-    if (stored)
-    {
-        record.release();
-    }
+    add(std::move(record));
 }
 
 } // namespace

@@ -59,7 +59,8 @@ class OverlayDrawTest : public FrameTest
     Billboard* addBillboardAt(int order, float x0, float x1, float r, float g, float b,
                               ResourceHandle material)
     {
-        Billboard* item = new Billboard();
+        auto owned = std::make_unique<Billboard>();
+        Billboard* item = owned.get();
         item->material = material;
         item->order = order;
         item->color[0] = r;
@@ -73,7 +74,7 @@ class OverlayDrawTest : public FrameTest
         quad.du = 1.0f;
         quad.dv = 1.0f;
         item->quads.push_back(quad);
-        EXPECT_GE(addBillboard(item), 0);
+        EXPECT_GE(addBillboard(std::move(owned)), 0);
         return item;
     }
 
@@ -147,16 +148,18 @@ TEST_F(OverlayDrawTest, BackPassSortsByOrderLargestFirstAndRewritesThreeDimensio
     const ResourceHandle m = whiteOverlayMaterial("bb");
     Billboard* two = addBillboardAt(2, 0, 1, 1, 1, 1, m);
     Billboard* sevenA = addBillboardAt(7, 0, 1, 1, 1, 1, m);
-    Billboard* sevenB = new Billboard();
+    auto ownedSevenB = std::make_unique<Billboard>();
+    Billboard* sevenB = ownedSevenB.get();
     sevenB->order = 7;
     sevenB->node = addGroupNode(1, "other7");
-    addBillboard(sevenB);
+    addBillboard(std::move(ownedSevenB));
     Billboard* four = addBillboardAt(4, 0, 1, 1, 1, 1, m);
-    Billboard* solid = new Billboard();
+    auto ownedSolid = std::make_unique<Billboard>();
+    Billboard* solid = ownedSolid.get();
     solid->is3D = 1;
     solid->node = addGroupNode(1, "solid");
     setNodeTransform(solid->node, 0, 0, -3.5f, 0, 0, 0, 1, 1, 1);
-    addBillboard(solid);
+    addBillboard(std::move(ownedSolid));
     updateSceneGraph();
 
     EXPECT_TRUE(render(cameraDrawing("<DrawOverlaysBack />")));
@@ -164,10 +167,10 @@ TEST_F(OverlayDrawTest, BackPassSortsByOrderLargestFirstAndRewritesThreeDimensio
     EXPECT_EQ(BillboardList(), expected);
     EXPECT_EQ(solid->order, 35);
 
-    // One record per node: a second record for a node gets the first one's index and is not stored.
-    Billboard again;
-    again.node = four->node;
-    EXPECT_EQ(addBillboard(&again), 3);
+    // One record per node: a second record for a node gets the first one's index and is freed.
+    auto again = std::make_unique<Billboard>();
+    again->node = four->node;
+    EXPECT_EQ(addBillboard(std::move(again)), 3);
     EXPECT_EQ(findBillboard(four->node), four);
     setBillboardFlag(four->node, 1);
     EXPECT_EQ(four->drawFlag, 1);

@@ -39,7 +39,7 @@ class SortedPassTest : public SceneFxTest
     {
         const NodeHandle node = addGroupNode(1, "billboard");
         setNodeTransform(node, x, y, z, 0, 0, 0, 1, 1, 1);
-        Billboard* item = new Billboard();
+        auto item = std::make_unique<Billboard>();
         item->node = node;
         item->material = resource(RESOURCE_MATERIAL, kBillboardMaterial);
         item->is3D = 1;
@@ -54,7 +54,7 @@ class SortedPassTest : public SceneFxTest
         quad.du = 1.0f;
         quad.dv = 1.0f;
         item->quads.push_back(quad);
-        ASSERT_GE(addBillboard(item), 0);
+        ASSERT_GE(addBillboard(std::move(item)), 0);
     }
 };
 

@@ -67,16 +67,16 @@ class SpotTest : public SceneFxTest
     {
         const NodeHandle node = addGroupNode(1, "spot");
         setNodeTransform(node, x, 0, z, 0, 0, 0, 1, 1, 1);
-        Spot* spot = new Spot();
+        auto owned = std::make_unique<Spot>();
+        Spot* spot = owned.get();
         spot->node = node;
         spot->texture = texture_;
         spot->blendMode = blendMode;
         const float color[4] = {r, g, b, a};
         for (int i = 0; i < 4; ++i)
             spot->color[i] = color[i];
-        bool stored = false;
-        EXPECT_GE(addSpot(spot, &stored), 0);
-        EXPECT_TRUE(stored);
+        EXPECT_GE(addSpot(std::move(owned)), 0);
+        EXPECT_EQ(gRenderer->spots.back().get(), spot);
         return spot;
     }
 
@@ -186,18 +186,16 @@ TEST_F(SpotTest, UntexturedSpotColoursTheWholeMesh)
     EXPECT_TRUE(near(pixelAt(cam_, Vec3(-3.0f, 0.0f, -3.0f)), 128, 0, 0));
 }
 
-TEST_F(SpotTest, TheListKeepsOneRecordPerNodeAndSaysWhetherItTookOne)
+TEST_F(SpotTest, TheListKeepsOneRecordPerNodeAndFreesARefusedOne)
 {
     Spot* first = addSpotAt(0, 0, BLEND_ADD, 1, 1, 1, 1);
     Spot* second = addSpotAt(1, 0, BLEND_ADD, 1, 1, 1, 1);
-    Spot again;
-    again.node = first->node;
-    bool stored = true;
-    EXPECT_EQ(addSpot(&again, &stored), 0);
-    EXPECT_FALSE(stored);
-    EXPECT_EQ(gRenderer->spots.size(), 2u);
-    EXPECT_EQ(addSpot(nullptr, &stored), -1);
-    EXPECT_FALSE(stored);
+    auto again = std::make_unique<Spot>();
+    again->node = first->node;
+    EXPECT_EQ(addSpot(std::move(again)), 0);
+    ASSERT_EQ(gRenderer->spots.size(), 2u);
+    EXPECT_EQ(gRenderer->spots[0].get(), first);
+    EXPECT_EQ(addSpot(nullptr), -1);
     removeSpot(first->node);
     ASSERT_EQ(gRenderer->spots.size(), 1u);
     EXPECT_EQ(gRenderer->spots[0].get(), second);
@@ -205,22 +203,22 @@ TEST_F(SpotTest, TheListKeepsOneRecordPerNodeAndSaysWhetherItTookOne)
     EXPECT_EQ(gRenderer->spots.size(), 1u);
 }
 
-TEST_F(SpotTest, BillboardListSaysWhetherItTookTheRecord)
+TEST_F(SpotTest, BillboardListKeepsTheFirstRecordOfANode)
 {
-    Billboard* a = new Billboard();
+    auto a = std::make_unique<Billboard>();
     a->node = 7;
-    bool stored = false;
-    EXPECT_EQ(addBillboard(a, &stored), 0);
-    EXPECT_TRUE(stored);
-    Billboard duplicate;
-    duplicate.node = 7;
-    EXPECT_EQ(addBillboard(&duplicate, &stored), 0);
-    EXPECT_FALSE(stored);
+    const Billboard* kept = a.get();
+    EXPECT_EQ(addBillboard(std::move(a)), 0);
+    auto duplicate = std::make_unique<Billboard>();
+    duplicate->node = 7;
+    EXPECT_EQ(addBillboard(std::move(duplicate)), 0);
+    ASSERT_EQ(gRenderer->billboards.size(), 1u);
+    EXPECT_EQ(gRenderer->billboards[0].get(), kept);
     for (NodeHandle node : {8, 9})
     {
-        Billboard* b = new Billboard();
+        auto b = std::make_unique<Billboard>();
         b->node = node;
-        addBillboard(b);
+        addBillboard(std::move(b));
     }
     removeBillboard(8);
     ASSERT_EQ(gRenderer->billboards.size(), 2u);

@@ -77,7 +77,7 @@ class SpotPipelineTest : public drawing_test::DrawingTest
     {
         const NodeHandle node = addGroupNode(1, "spot");
         setNodeTransform(node, x, 0.01f, z, 0, 0, 0, 1, 1, 1);
-        Spot* spot = new Spot();
+        auto spot = std::make_unique<Spot>();
         spot->node = node;
         spot->texture = image != 0 ? image : round_;
         spot->blendMode = BLEND_ADD;
@@ -85,7 +85,7 @@ class SpotPipelineTest : public drawing_test::DrawingTest
         for (int i = 0; i < 4; ++i)
             spot->color[i] = tone[i];
         spot->depthOffset = depthOffset;
-        ASSERT_GE(addSpot(spot), 0);
+        ASSERT_GE(addSpot(std::move(spot)), 0);
     }
 
     Rgb frameAt(const Vec3& p)

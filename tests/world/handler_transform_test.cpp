@@ -73,9 +73,10 @@ TEST_F(TransformHandlers, Node2DMarksItsImageWhenTheInheritedLayerOrAlphaChanges
     sprite->FindComponent(KIND_INDEX_BILLBOARD2D, &image);
     ComponentType* images = world_->GetComponentType(KIND_INDEX_BILLBOARD2D);
     // The image's draw item as its handler left it: layer 0, alpha 1.
-    Billboard* item = new Billboard();
+    auto owned = std::make_unique<Billboard>();
+    Billboard* item = owned.get();
     item->node = sprite->GetNode();
-    addBillboard(item);
+    addBillboard(std::move(owned));
     struct Case
     {
         float alpha;

@@ -20,19 +20,15 @@ std::vector<std::unique_ptr<Billboard>>::iterator findByNode(NodeHandle node)
 
 } // namespace
 
-int addBillboard(Billboard* billboard, bool* stored)
+int addBillboard(std::unique_ptr<Billboard> billboard)
 {
-    if (stored != nullptr)
-        *stored = false;
     if (billboard == nullptr || gRenderer == nullptr)
         return -1;
     std::vector<std::unique_ptr<Billboard>>& list = gRenderer->billboards;
     auto it = findByNode(billboard->node);
     if (it != list.end())
         return static_cast<int>(it - list.begin());
-    list.emplace_back(billboard);
-    if (stored != nullptr)
-        *stored = true;
+    list.push_back(std::move(billboard));
     return static_cast<int>(list.size() - 1);
 }
 

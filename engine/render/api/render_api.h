@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct Matrix4;
 struct Billboard;
@@ -200,15 +201,15 @@ void clearOverlays();
 void setOverlayTransform(const float* m);
 void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
                     float fogDensity, int fogMode);
-// The billboard list (engine/render/renderer/billboard.h). addBillboard takes ownership unless the node has
-// a record already, whose index it returns instead (the caller keeps its record); -1 for null. *stored tells
-// whether the list took the record, so that a caller whose record was refused can free it.
-int addBillboard(Billboard* billboard, bool* stored = nullptr);
+// The billboard list (engine/render/renderer/billboard.h). addBillboard takes the record and returns its
+// index; when the node has a record already, that one stays and its index is returned, and the new record is
+// freed. -1 for null or without a render core (the record is freed as well).
+int addBillboard(std::unique_ptr<Billboard> billboard);
 void removeBillboard(NodeHandle node);
 Billboard* findBillboard(NodeHandle node);
 void setBillboardFlag(NodeHandle node, unsigned char flag);
 // The spot list (engine/render/renderer/spot.h), with the ownership rule of the billboard list.
-int addSpot(Spot* spot, bool* stored = nullptr);
+int addSpot(std::unique_ptr<Spot> spot);
 void removeSpot(NodeHandle node);
 // Queues the quads of a laid-out text block as overlays of layer 1 at (x, y) under the overlay transform; the
 // block stays the caller's.

@@ -4,19 +4,15 @@
 #include "engine/render/api/render_core.h"
 #include "engine/render/renderer/renderer.h"
 
-int addSpot(Spot* spot, bool* stored)
+int addSpot(std::unique_ptr<Spot> spot)
 {
-    if (stored != nullptr)
-        *stored = false;
     if (spot == nullptr || gRenderer == nullptr)
         return -1;
     std::vector<std::unique_ptr<Spot>>& list = gRenderer->spots;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->node == spot->node)
             return static_cast<int>(i);
-    list.emplace_back(spot);
-    if (stored != nullptr)
-        *stored = true;
+    list.push_back(std::move(spot));
     return static_cast<int>(list.size() - 1);
 }
 
