@@ -1,9 +1,12 @@
 // One run, same build: pugixml's parse of the XML text, our XML build reader (parse and apply into the
-// World), and the binary twin through the build reader. Each load starts from an emptied world and is timed
-// without the silent frames, which do not depend on the form. Each side reports its median round on the
-// thread's CPU clock. Prints the two ratios, and beside them the two steps of the XML load that no speed-up
-// of the World removes: the pull reader's walk over the text alone, and presenting the read world
-// (ResolveEntityIds) alone. Their sum over pugixml's parse is the least the XML load can cost.
+// World), and the binary twin through the build reader, at 1,000, 10,000 and 60,000 entities. Each load
+// starts from an emptied world and is timed without the silent frames, which do not depend on the form. The
+// three sides take turns within each round, so that a busy machine slows them alike, and each reports its
+// median round on the thread's CPU clock. Prints the ratios against pugixml's parse at each size and the cost
+// of an entity, which stays the same from the smallest build to the largest when nothing grows with the
+// build. Beside them, at 10,000 entities, the two steps of the XML load that no speed-up of the World
+// removes: the pull reader's walk over the text alone, and presenting the read world (ResolveEntityIds,
+// which makes the render nodes) alone.
 
 #include "bench/bench_rounds.h"
 #include "common/xml/xml_pull_reader.h"
@@ -26,27 +29,40 @@
 namespace
 {
 
-const int ENTITIES = 10000;
+const int SIZES[] = {1000, 10000, 60000};
+const int DETAIL_SIZE = 10000;
 const int ROUNDS = 7;
 
-std::string TenThousandEntities()
+// The things of a build stand in rooms of GROUP_SIZE under the root, as a game's scenes hold them: one
+// entity's child list holds at most 32767 children, and the same shape at every size keeps the cost of an
+// entity comparable from the smallest build to the largest.
+const int GROUP_SIZE = 1000;
+
+std::string BuildOf(int entities)
 {
     std::string text = "<?xml version=\"1.0\"?>\n<Root>\n\t<Pack name=\"Scene\" use_pack=\"false\"/>\n";
     char entity[768];
-    for (int i = 0; i < ENTITIES; ++i)
+    for (int i = 0; i < entities; ++i)
     {
+        if (i % GROUP_SIZE == 0)
+        {
+            std::snprintf(entity, sizeof entity, "%s\t<Entity name=\"Room_%d\" packs=\"Scene\">\n",
+                          i > 0 ? "\t</Entity>\n" : "", i / GROUP_SIZE);
+            text += entity;
+        }
         std::snprintf(
             entity, sizeof entity,
-            "\t<Entity name=\"Thing_%d\" present=\"true\" show=\"%s\" packs=\"Scene\">\n"
-            "\t\t<Component name=\"Node3D\" position=\"%d.5 2.25 -3\" rotation=\"0 %d 0\" scale=\"1 1 1\"/>\n"
-            "\t\t<Component name=\"Light\" type=\"LIGHT_OMNI\" radius=\"%d\" color=\"1 0.5 0.25\"/>\n"
-            "\t\t<Variable name=\"counter\" type=\"integer\" value=\"%d\"/>\n"
-            "\t\t<Variable name=\"label\" type=\"string\" value=\"Door &amp; hall %d\"/>\n"
-            "\t</Entity>\n",
+            "\t\t<Entity name=\"Thing_%d\" present=\"true\" show=\"%s\" packs=\"Scene\">\n"
+            "\t\t\t<Component name=\"Node3D\" position=\"%d.5 2.25 -3\" rotation=\"0 %d 0\""
+            " scale=\"1 1 1\"/>\n"
+            "\t\t\t<Component name=\"Light\" type=\"LIGHT_OMNI\" radius=\"%d\" color=\"1 0.5 0.25\"/>\n"
+            "\t\t\t<Variable name=\"counter\" type=\"integer\" value=\"%d\"/>\n"
+            "\t\t\t<Variable name=\"label\" type=\"string\" value=\"Door &amp; hall %d\"/>\n"
+            "\t\t</Entity>\n",
             i, i % 3 ? "true" : "false", i % 100, i % 360, i % 7 + 1, i * 7, i);
         text += entity;
     }
-    text += "</Root>\n";
+    text += entities > 0 ? "\t</Entity>\n</Root>\n" : "</Root>\n";
     return text;
 }
 
@@ -67,6 +83,25 @@ template <typename Work> double Timed(Work work)
     work();
     return bench::ThreadSeconds() - start;
 }
+
+uint32_t ThingCount(World& world)
+{
+    uint32_t things = 0;
+    Entity* root = world.GetRoot();
+    for (uint32_t room = 0; root != nullptr && room < root->GetChildCount(); ++room)
+    {
+        things += root->GetChild(room)->GetChildCount();
+    }
+    return things;
+}
+
+struct SizeResult
+{
+    int entities;
+    double peer;
+    double xml;
+    double binary;
+};
 
 } // namespace
 
@@ -101,38 +136,18 @@ int main()
     std::string empty_path = std::string(folder) + "/Empty.eb5";
     std::replace(empty_path.begin(), empty_path.end(), '/', '\\');
 
-    const std::string xml = TenThousandEntities();
-    XmlBuildConversion conversion;
-    if (!ConvertXmlBuild(xml.c_str(), conversion))
-    {
-        return 1;
-    }
-    const std::vector<uint8_t> binary = EncodeBuild(conversion.records, 0);
-
     World world(nullptr, 64, 64, 2, "", "DataPC", 1, "packs/Loading.eim");
-    size_t peer_nodes = 0;
-    const double peer = MedianSeconds(
-        [&]
-        {
-            return Timed(
-                [&]
-                {
-                    pugi::xml_document document;
-                    document.load_buffer(xml.data(), xml.size());
-                    peer_nodes += document.first_child().select_nodes("Entity").size();
-                });
-        });
-    auto load = [&](bool binary_form)
+    auto load = [&](const std::string& xml, const std::vector<uint8_t>* binary)
     {
         world.LoadBuild(empty_path.c_str());
         return Timed(
             [&]
             {
                 world.SetBuildReading(true);
-                if (binary_form)
+                if (binary != nullptr)
                 {
                     BuildReader reader(&world);
-                    reader.SetMemory(binary.data(), static_cast<uint32_t>(binary.size()));
+                    reader.SetMemory(binary->data(), static_cast<uint32_t>(binary->size()));
                     reader.Parse();
                 }
                 else
@@ -143,46 +158,94 @@ int main()
                 world.ResolveEntityIds();
             });
     };
-    size_t pulled_attributes = 0;
-    const double pull_only = MedianSeconds(
-        [&]
+    std::vector<SizeResult> results;
+    for (const int entities : SIZES)
+    {
+        const std::string xml = BuildOf(entities);
+        XmlBuildConversion conversion;
+        if (!ConvertXmlBuild(xml.c_str(), conversion))
         {
-            return Timed(
+            return 1;
+        }
+        const std::vector<uint8_t> binary = EncodeBuild(conversion.records, 0);
+        size_t peer_nodes = 0;
+        std::vector<double> peer_rounds;
+        std::vector<double> xml_rounds;
+        std::vector<double> binary_rounds;
+        uint32_t xml_children = 0;
+        uint32_t binary_children = 0;
+        for (int round = 0; round < ROUNDS; ++round)
+        {
+            peer_rounds.push_back(Timed(
                 [&]
                 {
-                    XmlPullReader reader(xml.c_str());
-                    for (XmlPullEvent event = reader.Next();
-                         event == XML_PULL_ELEMENT || event == XML_PULL_END; event = reader.Next())
-                    {
-                        pulled_attributes += event == XML_PULL_ELEMENT ? reader.AttributeCount() : 0;
-                    }
-                });
-        });
-    const double present_only = MedianSeconds(
-        [&]
+                    pugi::xml_document document;
+                    document.load_buffer(xml.data(), xml.size());
+                    peer_nodes += document.first_child().select_nodes("Entity/Entity").size();
+                }));
+            xml_rounds.push_back(load(xml, nullptr));
+            xml_children = ThingCount(world);
+            binary_rounds.push_back(load(xml, &binary));
+            binary_children = ThingCount(world);
+        }
+        const SizeResult result{entities, bench::Median(peer_rounds), bench::Median(xml_rounds),
+                                bench::Median(binary_rounds)};
+        results.push_back(result);
+        std::printf("bench_build_load %d entities: XML %.2f MB, binary %.2f MB (things %u / %u, peer %zu)\n",
+                    entities, xml.size() / 1e6, binary.size() / 1e6, xml_children, binary_children,
+                    peer_nodes / ROUNDS);
+        std::printf("  pugixml load_buffer (parse only)     %8.2f ms\n", result.peer * 1e3);
+        std::printf("  velmoth XML build load               %8.2f ms (%.2f us an entity)\n", result.xml * 1e3,
+                    result.xml * 1e6 / entities);
+        std::printf("  velmoth binary build load            %8.2f ms (%.2f us an entity)\n",
+                    result.binary * 1e3, result.binary * 1e6 / entities);
+        if (entities == DETAIL_SIZE)
         {
-            world.LoadBuild(empty_path.c_str());
-            world.SetBuildReading(true);
-            ReadXmlBuild(xml.c_str(), world.GetRoot());
-            world.SetBuildReading(false);
-            return Timed([&] { world.ResolveEntityIds(); });
-        });
-    const double ours_xml = MedianSeconds([&] { return load(false); });
-    const uint32_t xml_children = world.GetRoot()->GetChildCount();
-    const double ours_binary = MedianSeconds([&] { return load(true); });
-    const uint32_t binary_children = world.GetRoot()->GetChildCount();
-
-    std::printf("bench_build_load %d entities: XML %.2f MB, binary %.2f MB (children %u / %u, peer %zu)\n",
-                ENTITIES, xml.size() / 1e6, binary.size() / 1e6, xml_children, binary_children,
-                peer_nodes / ROUNDS);
-    std::printf("  pugixml load_buffer (parse only)     %8.2f ms\n", peer * 1e3);
-    std::printf("  velmoth XML build load               %8.2f ms\n", ours_xml * 1e3);
-    std::printf("  velmoth binary build load            %8.2f ms\n", ours_binary * 1e3);
-    std::printf("  velmoth pull reader walk alone       %8.2f ms (%zu attributes)\n", pull_only * 1e3,
-                pulled_attributes / ROUNDS);
-    std::printf("  velmoth presenting alone             %8.2f ms\n", present_only * 1e3);
-    std::printf("  ratio XML build load / pugixml parse = %.2f\n", ours_xml / peer);
-    std::printf("  ratio pull walk + presenting / pugixml parse = %.2f\n", (pull_only + present_only) / peer);
-    std::printf("  ratio binary build load / XML build load = %.2f\n", ours_binary / ours_xml);
+            size_t pulled_attributes = 0;
+            const double pull_only = MedianSeconds(
+                [&]
+                {
+                    return Timed(
+                        [&]
+                        {
+                            XmlPullReader reader(xml.c_str());
+                            for (XmlPullEvent event = reader.Next();
+                                 event == XML_PULL_ELEMENT || event == XML_PULL_END; event = reader.Next())
+                            {
+                                pulled_attributes += event == XML_PULL_ELEMENT ? reader.AttributeCount() : 0;
+                            }
+                        });
+                });
+            const double present_only = MedianSeconds(
+                [&]
+                {
+                    world.LoadBuild(empty_path.c_str());
+                    world.SetBuildReading(true);
+                    ReadXmlBuild(xml.c_str(), world.GetRoot());
+                    world.SetBuildReading(false);
+                    return Timed([&] { world.ResolveEntityIds(); });
+                });
+            std::printf("  velmoth pull reader walk alone       %8.2f ms (%zu attributes)\n", pull_only * 1e3,
+                        pulled_attributes / ROUNDS);
+            std::printf("  velmoth presenting alone             %8.2f ms\n", present_only * 1e3);
+            std::printf("  ratio pull walk + presenting / pugixml parse = %.2f\n",
+                        (pull_only + present_only) / result.peer);
+        }
+        std::printf("  ratio XML build load / pugixml parse (%d entities) = %.2f\n", entities,
+                    result.xml / result.peer);
+        std::printf("  ratio binary build load / pugixml parse (%d entities) = %.2f\n", entities,
+                    result.binary / result.peer);
+        std::printf("  ratio binary build load / XML build load (%d entities) = %.2f\n", entities,
+                    result.binary / result.xml);
+    }
+    // The cost of an entity at the largest build over the smallest: above 1 when something grows with the
+    // build (a list searched or moved whole per entity).
+    const SizeResult& smallest = results.front();
+    const SizeResult& largest = results.back();
+    std::printf("  ratio XML load per entity %d / %d entities = %.2f\n", largest.entities, smallest.entities,
+                (largest.xml / largest.entities) / (smallest.xml / smallest.entities));
+    std::printf("  ratio binary load per entity %d / %d entities = %.2f\n", largest.entities,
+                smallest.entities,
+                (largest.binary / largest.entities) / (smallest.binary / smallest.entities));
     return 0;
 }
