@@ -68,6 +68,10 @@ struct TextureFormatInfo
     GLenum pixelType;
 };
 
+// Bgra8's bytes go as one packed 32-bit texel of the same byte order: the software driver keeps such
+// textures in that very layout and copies them in whole, where bytes of the separate type are converted one
+// texel at a time (the core font's upload took three times as long).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the packed type holds the bytes in memory order");
 const TextureFormatInfo kTextureFormats[] = {
     {formats::TEXTURE_FORMAT_LUMINANCE8, GL_LUMINANCE, GL_LUMINANCE, GL_UNSIGNED_BYTE},
     {formats::TEXTURE_FORMAT_RGB8, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE},
@@ -75,7 +79,7 @@ const TextureFormatInfo kTextureFormats[] = {
     {formats::TEXTURE_FORMAT_RGBX8, GL_RGB8, GL_RGBA, GL_UNSIGNED_BYTE},
     {formats::TEXTURE_FORMAT_BGRX8, GL_RGB8, GL_BGRA, GL_UNSIGNED_BYTE},
     {formats::TEXTURE_FORMAT_RGBA8, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE},
-    {formats::TEXTURE_FORMAT_BGRA8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE},
+    {formats::TEXTURE_FORMAT_BGRA8, GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
     {formats::TEXTURE_FORMAT_DXT1, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0},
     {formats::TEXTURE_FORMAT_DXT3, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0},
     {formats::TEXTURE_FORMAT_DXT5, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0},
@@ -96,7 +100,8 @@ const TextureFormatInfo* findTextureFormat(int format)
 // The bytes per texel of an uncompressed format of byte channels, or 0.
 int byteTexelChannels(const TextureFormatInfo* info)
 {
-    if (info == nullptr || info->pixelType != GL_UNSIGNED_BYTE)
+    if (info == nullptr ||
+        (info->pixelType != GL_UNSIGNED_BYTE && info->pixelType != GL_UNSIGNED_INT_8_8_8_8_REV))
         return 0;
     switch (info->pixelFormat)
     {
