@@ -21,7 +21,7 @@
 namespace
 {
 
-const int kRounds = 7;
+const int kRounds = 11;
 const int kReadyTimeoutMs = 60000;
 
 double WallSeconds()
