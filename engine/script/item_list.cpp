@@ -45,26 +45,9 @@ uint8_t* ItemList::Prev(const uint8_t* item) const
     return ItemAt(ReadLink(item, PREV));
 }
 
-void ItemList::StoreNext(uint8_t* item, uint32_t number)
-{
-    WriteLink(item, NEXT, number);
-    if (next_numbers_ != nullptr)
-        next_numbers_[NumberOf(item) - 1] = number;
-}
-
-void ItemList::PrefetchAfterNextFree() const
-{
-    if (next_numbers_ == nullptr || free_head_ == nullptr)
-        return;
-    const uint32_t next = next_numbers_[NumberOf(free_head_) - 1];
-    const uint32_t after = next != 0 ? next_numbers_[next - 1] : 0;
-    if (after != 0)
-        __builtin_prefetch(ItemAt(after), 1);
-}
-
 void ItemList::SetNext(uint8_t* item, const uint8_t* next)
 {
-    StoreNext(item, NumberOf(next));
+    WriteLink(item, NEXT, NumberOf(next));
 }
 
 void ItemList::SetPrev(uint8_t* item, const uint8_t* prev)
@@ -122,8 +105,6 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
         ++size_shift_;
     size_inverse_ = OddInverse(item_size >> size_shift_);
     busy_count_ = 0;
-    std::free(next_numbers_);
-    next_numbers_ = static_cast<uint32_t*>(std::calloc(item_count, sizeof(uint32_t)));
     std::free(name_);
     name_ = static_cast<char*>(std::malloc(std::strlen(shown) + 1));
     if (name_)
@@ -142,7 +123,7 @@ void ItemList::BuildFreeRing()
     for (uint32_t i = 0; i < item_count_; ++i)
     {
         uint8_t* item = ItemAt(i + 1);
-        StoreNext(item, (i + 1) % item_count_ + 1);
+        WriteLink(item, NEXT, (i + 1) % item_count_ + 1);
         WriteLink(item, PREV, (i + item_count_ - 1) % item_count_ + 1);
         item[TAG] = TAG_FREE;
     }
@@ -168,11 +149,10 @@ uint8_t* ItemList::Take()
     uint8_t* next = Next(item);
     SetNext(prev, next);
     SetPrev(next, prev);
-    StoreNext(item, 0);
+    WriteLink(item, NEXT, 0);
     WriteLink(item, PREV, 0);
     item[TAG] = TAG_DETACHED;
     InsertBusy(item);
-    PrefetchAfterNextFree();
     return item;
 }
 
@@ -234,7 +214,7 @@ bool ItemList::RemoveBusy(uint8_t* item)
         busy_head_ = next;
     SetNext(prev, next);
     SetPrev(next, prev);
-    StoreNext(item, 0);
+    WriteLink(item, NEXT, 0);
     WriteLink(item, PREV, 0);
     item[TAG] = TAG_DETACHED;
     --busy_count_;
@@ -287,8 +267,6 @@ void ItemList::Reset()
     busy_count_ = 0;
     if (area_ != nullptr)
         std::memset(area_, 0, static_cast<size_t>(item_size_) * item_count_);
-    if (next_numbers_ != nullptr)
-        std::memset(next_numbers_, 0, sizeof(uint32_t) * item_count_);
     BuildFreeRing();
 }
 
@@ -297,8 +275,6 @@ void ItemList::Release()
     if (mode_ == MODE_HEAP)
         platform::FreeLargeBlock(reinterpret_cast<char*>(area_));
     std::free(name_);
-    std::free(next_numbers_);
-    next_numbers_ = nullptr;
     name_ = nullptr;
     area_ = nullptr;
     free_head_ = nullptr;

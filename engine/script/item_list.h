@@ -66,10 +66,6 @@ class ItemList
         const uint64_t offset = static_cast<uint64_t>(item - area_);
         return static_cast<uint32_t>((offset >> size_shift_) * size_inverse_) + 1;
     }
-    // Writes an item's next link, and its copy in next_numbers_.
-    void StoreNext(uint8_t* item, uint32_t number);
-    // Starts fetching the header of the item that the free ring hands out after the next one.
-    void PrefetchAfterNextFree() const;
     uint8_t* Next(const uint8_t* item) const;
     uint8_t* Prev(const uint8_t* item) const;
     void SetNext(uint8_t* item, const uint8_t* next);
@@ -82,12 +78,6 @@ class ItemList
     uint8_t* area_ = nullptr;
     uint8_t* free_head_ = nullptr;
     uint8_t* busy_head_ = nullptr;
-    // Every item's next link by item index, beside the headers: the free ring hands items out in the order
-    // they came back, so the next few lie a whole pool apart from anything used lately, and a header read
-    // or written cold cost a cache and a page-table miss at every take. The copy tells which header the
-    // take after the next will write, so that it is fetched a take ahead. Null when it could not be had:
-    // then nothing is fetched ahead.
-    uint32_t* next_numbers_ = nullptr;
     uint32_t item_size_ = 0;
     uint32_t item_count_ = 0;
     uint32_t busy_count_ = 0;
