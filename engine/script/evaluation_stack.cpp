@@ -8,11 +8,6 @@
 
 namespace
 {
-bool OwnsText(int32_t type)
-{
-    return type == VALUE_STRING || type == VALUE_IDENT || type == VALUE_IDENT_STRUCT;
-}
-
 bool IsTextReference(int32_t type)
 {
     return type == VALUE_TABLE_STRING || type == VALUE_VAR_STRING;
@@ -43,17 +38,10 @@ void EvaluationStack::Underflow()
     error_ = ERROR_STACK_UNDERFLOW;
 }
 
-bool EvaluationStack::HasDepth(int k)
-{
-    if (k >= 1 && *top_ >= k)
-        return true;
-    Underflow();
-    return false;
-}
-
 void EvaluationStack::FreeIndexList(StackEntry* entry)
 {
-    memory_.Free(entry->index_list);
+    if (entry->index_list != nullptr)
+        memory_.Free(entry->index_list);
     entry->index_list = nullptr;
     entry->index_count = 0;
 }
@@ -65,9 +53,9 @@ void EvaluationStack::WrongType(StackEntry* entry, const char* message)
     release_entry(entry);
 }
 
-void EvaluationStack::release_entry(StackEntry* entry)
+void EvaluationStack::ReleaseOwned(StackEntry* entry)
 {
-    if (OwnsText(entry->type) || entry->type == VALUE_ARRAY)
+    if (OwnsBlock(entry->type))
         memory_.Free(entry->value.block);
     entry->value.block = nullptr;
     entry->type = VALUE_UNKNOWN;

@@ -47,7 +47,18 @@ class EvaluationStack
     // The k-th entry from the top (k = 1 is the top); the caller has checked the depth.
     StackEntry& At(int k) const { return entries_[*top_ - k]; }
 
-    void release_entry(StackEntry* entry);
+    void release_entry(StackEntry* entry)
+    {
+        // Numbers and references own nothing: most entries popped are released without a call.
+        if (entry->index_list == nullptr && !OwnsBlock(entry->type))
+        {
+            entry->value.block = nullptr;
+            entry->type = VALUE_UNKNOWN;
+            entry->index_count = 0;
+            return;
+        }
+        ReleaseOwned(entry);
+    }
     void release_entries(StackEntry* first, int n);
     void release_popped() { release_entry(&entries_[*top_]); }
     void release_popped_n(int n) { release_entries(&entries_[*top_], n); }
@@ -151,9 +162,20 @@ class EvaluationStack
         entry->index_list = nullptr;
         return entry;
     }
+    static bool OwnsBlock(int32_t type)
+    {
+        return type == VALUE_STRING || type == VALUE_IDENT || type == VALUE_IDENT_STRUCT || type == VALUE_ARRAY;
+    }
+    void ReleaseOwned(StackEntry* entry);
     void Overflow();
     void Underflow();
-    bool HasDepth(int k);
+    bool HasDepth(int k)
+    {
+        if (k >= 1 && *top_ >= k)
+            return true;
+        Underflow();
+        return false;
+    }
     // Reports a wrong type of an entry already taken off, and releases it whole so no text leaks.
     void WrongType(StackEntry* entry, const char* message);
     void FreeIndexList(StackEntry* entry);

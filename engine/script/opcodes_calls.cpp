@@ -20,16 +20,16 @@ int Call(ScriptMachine& m, ScriptProcess& p, bool wait)
     const char* name = stack.pop_ident(nullptr, nullptr, false);
     if (m.Error() != ERROR_NONE || name == nullptr)
         return CONTINUE_RUNNING;
-    const EngineString called = name;
     const int32_t count = n < 0 ? 0 : n;
     if (count > stack.Top() || count > 255)
     {
         stack.drop_n(count);
         return CONTINUE_RUNNING;
     }
+    // The name is taken before the arguments are: it may lie in the identifier buffer.
+    m.SetResult(name, 0);
     p.call_arguments = count > 0 ? (wait ? stack.args_for_call_raw(count) : stack.args_for_call(count)) : nullptr;
     p.call_argument_count = static_cast<uint8_t>(count);
-    m.SetResult(called.CStr(), 0);
     return wait ? PS_CALL : PS_CALLNOWAIT;
 }
 

@@ -123,13 +123,14 @@ void ScriptMachine::ActFor(int index, int code)
 int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
 {
     process.state = PROTECTED;
-    const EngineString name = result_argument_;
+    // The called name stays in the result argument until the callee runs, which may set it anew.
+    const char* name = result_argument_.CStr();
     const uint32_t kind = call_handler_kind_;
     uint32_t code_value = 0;
-    const EntityHandle entity = host_.ResolveCodeName(name.CStr(), &code_value);
+    const EntityHandle entity = host_.ResolveCodeName(name, &code_value);
     if (entity == 0)
     {
-        printer_.ScriptPrint("Function/Handler %s not found in %s.", name.CStr(), process.name.CStr());
+        printer_.ScriptPrint("Function/Handler %s not found in %s.", name, process.name.CStr());
         process.state = ACTIVE;
         return code;
     }
@@ -141,7 +142,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     {
         if (!entity_main)
         {
-            printer_.ScriptPrint("Attempt to call function script (%s) as handler in %s.", name.CStr(),
+            printer_.ScriptPrint("Attempt to call function script (%s) as handler in %s.", name,
                                  process.name.CStr());
             process.state = ACTIVE;
             return code;
@@ -150,7 +151,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
         const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
         if (slot == nullptr || SlotEntryIp(slot) == 0)
         {
-            printer_.ScriptPrint("Handler (%s) not found in %s.", name.CStr(), process.name.CStr());
+            printer_.ScriptPrint("Handler (%s) not found in %s.", name, process.name.CStr());
             process.state = ACTIVE;
             return code;
         }
@@ -160,7 +161,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     }
     else if (entity_main)
     {
-        printer_.ScriptPrint("Attempt to call entity script (%s) as function in %s.", name.CStr(),
+        printer_.ScriptPrint("Attempt to call entity script (%s) as function in %s.", name,
                              process.name.CStr());
         process.state = ACTIVE;
         return code;
