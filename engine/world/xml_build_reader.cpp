@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,43 @@ class TreeElements
     std::deque<Open> open_;
 };
 
+// One pulled event: an element start, or (count below 0) the end of an element.
+struct PulledEvent
+{
+    const char* name;
+    const XmlAttribute* attributes;
+    int count;
+    bool declaration;
+
+    bool IsEnd() const { return count < 0; }
+};
+
+// The events of a text in blocks of a fixed size: a build of 60,000 entities pulls some 700,000 of them,
+// and a vector that grows by doubling would copy them all again, and fault in fresh pages for each copy.
+class PulledEvents
+{
+  public:
+    void push_back(const PulledEvent& event)
+    {
+        if ((size_ & (BLOCK_EVENTS - 1)) == 0)
+        {
+            blocks_.emplace_back(new PulledEvent[BLOCK_EVENTS]);
+        }
+        blocks_.back()[size_ & (BLOCK_EVENTS - 1)] = event;
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    const PulledEvent& operator[](size_t at) const
+    {
+        return blocks_[at / BLOCK_EVENTS][at & (BLOCK_EVENTS - 1)];
+    }
+
+  private:
+    static const size_t BLOCK_EVENTS = 4096; // a power of two
+    std::vector<std::unique_ptr<PulledEvent[]>> blocks_;
+    size_t size_ = 0;
+};
+
 // The elements of a text as the pull reader handed them out, kept until the whole text has been read: only
 // a text that the reader takes to its end is read from them, before anything reaches the world.
 class PulledElements
@@ -133,25 +171,26 @@ class PulledElements
             }
             if (event == XML_PULL_END)
             {
-                events_.push_back(ElementView{nullptr, false, nullptr, nullptr, -1});
+                events_.push_back(PulledEvent{nullptr, nullptr, -1, false});
                 continue;
             }
-            events_.push_back(ElementView{reader.Name(), reader.IsDeclaration(), nullptr, reader.Attributes(),
-                                          reader.AttributeCount()});
+            events_.push_back(PulledEvent{reader.Name(), reader.Attributes(), reader.AttributeCount(),
+                                          reader.IsDeclaration()});
         }
     }
-    const std::vector<ElementView>& Events() const { return events_; }
+    const PulledEvents& Events() const { return events_; }
 
     bool NextChild(ElementView& view)
     {
         // Past the last event every element still open ends.
-        if (next_ >= events_.size() || events_[next_].count < 0)
+        if (next_ >= events_.size() || events_[next_].IsEnd())
         {
             next_ += next_ < events_.size() ? 1 : 0;
             --depth_;
             return false;
         }
-        view = events_[next_++];
+        const PulledEvent& event = events_[next_++];
+        view = ElementView{event.name, event.declaration, nullptr, event.attributes, event.count};
         ++depth_;
         return true;
     }
@@ -160,14 +199,14 @@ class PulledElements
         size_t open = 1;
         while (open > 0 && next_ < events_.size())
         {
-            open += events_[next_++].count < 0 ? static_cast<size_t>(-1) : 1;
+            open += events_[next_++].IsEnd() ? static_cast<size_t>(-1) : 1;
         }
         --depth_;
     }
     size_t Depth() const { return depth_; }
 
   private:
-    std::vector<ElementView> events_; // a count below 0 marks the end of an element
+    PulledEvents events_;
     size_t next_;
     size_t depth_; // open elements, the top counted
 };
@@ -782,9 +821,11 @@ bool PullBuild(const char* text, const Context& context, bool* any_element)
     size_t depth = 0;
     size_t top_elements = 0;
     bool leading_declaration = false;
-    for (const ElementView& event : elements.Events())
+    const PulledEvents& events = elements.Events();
+    for (size_t at = 0; at < events.size(); ++at)
     {
-        if (event.count < 0)
+        const PulledEvent& event = events[at];
+        if (event.IsEnd())
         {
             --depth;
             continue;
