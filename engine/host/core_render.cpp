@@ -9,6 +9,8 @@
 #include "engine/host/system_report/system_report.h"
 #include "engine/render/core/engine_config.h"
 
+#include <GLFW/glfw3.h>
+
 namespace
 {
 
@@ -40,9 +42,9 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
       design_width_(1024.0f), design_height_(768.0f), aspect_mode_(0), debug_lines_(false),
       debug_skeletons_(false), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
 {
+    setWindowProcLookup(glfwGetProcAddress);
     initRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
-    setRenderCoreShadowLevel(GetShadowLevel());
     if (getFeatureLevel() < SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
         shader_level_ = 0;

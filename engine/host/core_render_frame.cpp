@@ -11,9 +11,6 @@ namespace
 const float DEFAULT_IMAGE_SIZE = 128.0f;
 const float PI = 3.14159265358979f;
 
-// The shadow level of the Root component's "shadow_level"; 2 at program start.
-int g_shadow_level = 2;
-
 float SizeOr128(int size)
 {
     return size == 0 ? DEFAULT_IMAGE_SIZE : static_cast<float>(size);
@@ -95,23 +92,23 @@ bool CoreRender::SetShadowLevel(int level)
     if (level < 2)
     {
         // Negative levels are stored as they come, as 0 and 1 are.
-        g_shadow_level = level;
+        setRenderCoreShadowLevel(level);
     }
     else if (getSupportedLevel() >= SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
-        g_shadow_level = 2;
+        setRenderCoreShadowLevel(2);
     }
     else
     {
         return false;
     }
-    setRenderCoreShadowLevel(g_shadow_level);
     return true;
 }
 
 int CoreRender::GetShadowLevel()
 {
-    return g_shadow_level;
+    // The render core holds the level (2 at program start) for its pipelines; the host asks it back.
+    return getRenderCoreShadowLevel();
 }
 
 void CoreRender::UpdateViewProjection()

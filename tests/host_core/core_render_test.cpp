@@ -62,6 +62,8 @@ TEST_F(CoreRenderTest, ShadowLevelTwoNeedsTheShaderPathAndShaderLevelTwo)
     {
         EXPECT_EQ(Core().SetShadowLevel(s.level), s.result) << s.level;
         EXPECT_EQ(CoreRender::GetShadowLevel(), s.stored) << s.level;
+        // The pipelines read the same one value.
+        EXPECT_EQ(getRenderCoreShadowLevel(), s.stored) << s.level;
     }
     // Shader level 1 refuses level 2 and keeps what was set.
     RestartInScratchFolder("true", 1);

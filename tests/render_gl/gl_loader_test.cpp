@@ -1,10 +1,12 @@
 // Entry-point loading on the real driver, with single entry points taken away through the lookup hook.
 
+#include "engine/render/api/render_api.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/gl/gl_proc_lookup.h"
 #include "support/gl_test_window.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -117,6 +119,18 @@ TEST_F(GlLoaderTest, WithoutAnyLookupNothingBeyondOpenGl11IsFound)
     // The version and the plain extension flags come from the driver's strings, not from the lookup.
     EXPECT_GE(glMajorVersion, 2);
     EXPECT_TRUE(hasAnisotropicFilter);
+}
+
+TEST_F(GlLoaderTest, EntryPointsComeOnlyThroughTheLookupTheHostHandedOver)
+{
+    // The test window handed over the window library's lookup, as CoreRender does at start-up.
+    EXPECT_NE(lookupGlProc("glActiveTexture"), nullptr);
+    setWindowProcLookup(nullptr);
+    EXPECT_EQ(lookupGlProc("glActiveTexture"), nullptr);
+    EXPECT_FALSE(loadGlEntryPoints());
+    setWindowProcLookup(glfwGetProcAddress);
+    EXPECT_TRUE(loadGlEntryPoints());
+    EXPECT_NE(gl::ActiveTexture, nullptr);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/gl_test_window.h"
 
+#include "engine/render/api/render_api.h"
+
 #include <GLFW/glfw3.h>
 
 namespace
@@ -36,6 +38,8 @@ GlTestWindow::GlTestWindow(int width, int height, Profile profile)
     }
     contextMade = true;
     glfwMakeContextCurrent(window_);
+    // The test is the render core's host here: it hands over its window library's lookup, as CoreRender does.
+    setWindowProcLookup(glfwGetProcAddress);
 }
 
 GlTestWindow::~GlTestWindow()

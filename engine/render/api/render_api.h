@@ -54,8 +54,15 @@ const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                 // a missing pack id 
 // function; without one the lines are dropped.
 typedef void (*RenderCoreEngineLogFunc)(int level, const char* text);
 void setRenderCoreEngineLog(RenderCoreEngineLogFunc log);
-// The host's shadow level (its Root component's "shadow_level"), read when a pipeline runs; 0 until set.
+// The shadow level (the Root component's "shadow_level"), read when a pipeline runs; 2 until the host sets
+// another. The render core keeps the one value; the host reads it back instead of keeping a copy.
 void setRenderCoreShadowLevel(int level);
+int getRenderCoreShadowLevel();
+// The window library's lookup of GL entry points by name (glfwGetProcAddress). The render core links no
+// window library, so the host hands its lookup over at start-up, before initRenderCore; until then every
+// entry point is missing.
+typedef void (*RenderCoreProc)();
+void setWindowProcLookup(RenderCoreProc (*lookup)(const char* name));
 // The host's core log level (Ctrl+1 and Ctrl+2 change it): writeCoreLog writes "CoreLog.html" only while it
 // is 0 or more; -1 until set.
 void setRenderCoreLogLevel(int level);

@@ -94,7 +94,7 @@ const NodeTypeRow NODE_TYPES[] = {
 };
 
 bool gInitialised = false;
-int gShadowLevel = 0;
+int gShadowLevel = 2;
 std::vector<ExtensionEntry>* gExtensions = nullptr;
 
 void createModules(bool withRenderer)
@@ -162,7 +162,7 @@ void setRenderCoreShadowLevel(int level)
     gShadowLevel = level;
 }
 
-int renderCoreShadowLevel()
+int getRenderCoreShadowLevel()
 {
     return gShadowLevel;
 }

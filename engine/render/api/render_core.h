@@ -16,5 +16,3 @@ extern Renderer* gRenderer;
 // context.
 bool initRenderCoreWithoutRenderer();
 bool isRenderCoreInitialised();
-// The shadow level the host set with setRenderCoreShadowLevel.
-int renderCoreShadowLevel();

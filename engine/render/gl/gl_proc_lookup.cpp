@@ -1,12 +1,16 @@
 #include "engine/render/gl/gl_proc_lookup.h"
 
-// GLFW's lookup, declared weak so that the render core links without GLFW: in a program that has GLFW it
-// resolves to the library's function, elsewhere it stays null.
-extern "C" __attribute__((weak)) GlProc glfwGetProcAddress(const char* procname);
+#include "engine/render/api/render_api.h"
 
 namespace
 {
+GlProcLookup windowLookup = nullptr;
 GlProcLookup currentLookup = nullptr;
+} // namespace
+
+void setWindowProcLookup(RenderCoreProc (*lookup)(const char* name))
+{
+    windowLookup = lookup;
 }
 
 void setGlProcLookup(GlProcLookup lookup)
@@ -21,9 +25,7 @@ GlProcLookup getGlProcLookup()
 
 GlProc defaultGlProcLookup(const char* name)
 {
-    if (glfwGetProcAddress == nullptr)
-        return nullptr;
-    return glfwGetProcAddress(name);
+    return windowLookup != nullptr ? windowLookup(name) : nullptr;
 }
 
 GlProc lookupGlProc(const char* name)
