@@ -11,8 +11,8 @@ import sys
 from demo_harness import (STEP_SECONDS, brightness, check, find_window, menu_button, parse_arguments, read_save_header,
                           rms, run_test, voice_pitch, window_geometry, xdotool)
 
-# Dubbing voices: English lines are spoken near 200 Hz, Deutsch ones near 320 Hz.
-VOICE_PITCH = {"en": 200, "de": 320}
+# Dubbing voices: the hero speaks English near 200 Hz and Deutsch near 320 Hz, the gardener near 150 and 250.
+VOICE_PITCH = {"hero": {"en": 200, "de": 320}, "gardener": {"en": 150, "de": 250}}
 PITCH_TOLERANCE = 40
 # A tenth of a second of the mix holds a voice when it is this much louder than the room alone.
 VOICED = 1.8
@@ -40,6 +40,9 @@ CAPTION_WHITE = 200
 CRATE_APPROACH = (40, 140)
 DOOR_APPROACH = (0, -380)
 GATE_APPROACH = (0, -230)
+GARDENER_APPROACH = (190, 80)
+# Where a talk's choices stand (design rectangle).
+TALK_BAND = (112, 540, 912, 680)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
 CHANGED = 6.0
 UNCHANGED = 3.0
@@ -52,6 +55,13 @@ def debug_pixels(shot, box):
     x0, y0, x1, y1 = box
     return sum(1 for y in range(y0, y1) for x in range(x0, x1)
                if (lambda r, g, b: r > 120 and b > 120 and g < 90)(*shot.pixel(x, y)))
+
+
+def crackle(samples):
+    """The loudness of the mix's high part (its sample-to-sample steps), where the brazier's crackle lies
+    above the rooms' low hum."""
+    steps = [b - a for a, b in zip(samples, samples[1:])]
+    return rms(steps)
 
 
 def numbers(line, prefix):
@@ -129,15 +139,16 @@ class Walk:
         self.tell(key, language, mark)
         return shot
 
-    def tell(self, key, language, mark, pitch=True):
-        """A tell runs to its end (its dubbing's), and its dubbing sounded in the language's voice in the mix
-        since the mark."""
+    def tell(self, key, language, mark, pitch=True, speaker="hero"):
+        """A tell runs to its end (its dubbing's), and its dubbing sounded in the speaker's voice for the
+        language in the mix since the mark."""
         game = self.game
         game.wait_log("Demo: tell done %s.%s" % (key, language))
         if pitch:
             found = self.voice_pitch(mark)
-            check(abs(found - VOICE_PITCH[language]) <= PITCH_TOLERANCE,
-                  "the dubbing of %s.%s sounds near %d Hz, not %d Hz" % (key, language, VOICE_PITCH[language], found))
+            expected = VOICE_PITCH[speaker][language]
+            check(abs(found - expected) <= PITCH_TOLERANCE,
+                  "the dubbing of %s.%s sounds near %d Hz, not %d Hz" % (key, language, expected, found))
 
     def first_second_of_sound(self):
         """The mix's first second from its first sound on (the film's track: the game is silent before it), or
@@ -181,6 +192,30 @@ class Walk:
         return voice_pitch(voiced, self.ambient, game.wave_rate)
 
     def run(self, start):
+        self.intro(start)
+        self.hall()
+        self.garden_talk()
+        self.hall_again()
+        self.garden_gate()
+        self.end_and_load()
+        self.restart()
+
+    def go_through(self, door, line, scene):
+        """A click on a door: the hero walks there, says the line's report and enters the scene."""
+        self.game.begin_step()
+        self.game.click_at(door)
+        self.game.wait_log(line, 90)
+        self.game.wait_log("Demo: entered %s" % scene)
+
+    def room_sound(self, seconds=1):
+        """Seconds of the mix as the room sounds with nobody speaking: the baseline the voices stand out of."""
+        game = self.game
+        at = game.wave_position()
+        game.wait_wave(at + game.wave_rate * seconds)
+        self.ambient = game.wave_samples(at, at + game.wave_rate * seconds)
+        return self.ambient
+
+    def intro(self, start):
         game = self.game
         game.begin_step()
         start()
@@ -202,15 +237,17 @@ class Walk:
         xdotool("keyup", "space")
         game.wait_log("Demo: entered Hall")
 
+    def hall(self):
+        game = self.game
         rest = self.spot["hall.floor_near"]
         hall = self.shot(rest)
         check(brightness(hall.mean(hall.whole())) > 10, "the Hall is lit")
         self.check_spot_glow(hall)
-        # The ambient loop plays: a second of the room's sound has energy.
-        at = game.wave_position()
-        game.wait_wave(at + game.wave_rate)
-        self.ambient = game.wave_samples(at, at + game.wave_rate)
+        # The ambient loop plays: a second of the room's sound has energy; the brazier's crackle is faint from
+        # where the hero stands, across the room.
+        self.room_sound()
         check(rms(self.ambient) > 30, "the Hall's ambient loop sounds (rms %.1f)" % rms(self.ambient))
+        self.crackle_far = crackle(self.ambient)
 
         # Walk round the crate to a point behind it.
         game.begin_step()
@@ -299,7 +336,6 @@ class Walk:
         game.wait_log("Demo: menu closed")
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
-        saved = self.shot(rest)
         game.begin_step()
         mark = game.file_mark()
         game.press("F5", "F5")
@@ -323,50 +359,124 @@ class Walk:
         game.press("F5", "F5", held=[("ctrl", "LCONTROL")])
 
         # Through the door into the Garden: the hero has come out with him, under a sky.
-        game.begin_step()
-        game.click_at("hall.door")
-        game.wait_log("Demo: through the door", 90)
-        game.wait_log("Demo: entered Garden")
-        garden = self.shot(rest)
-        self.check_garden(garden)
+        self.go_through("hall.door", "Demo: through the door", "Garden")
+        self.check_garden(self.shot(self.spot["hall.floor_near"]))
 
-        # The gate: the hero walks there, says the last line, and the end title shows.
+    def garden_talk(self):
+        """The gardener: a talk of three choices, each the hero's line and the gardener's answer, dubbed in
+        their own voices (the gardener's lower); asked about the gate he gives his key, which goes into the
+        pocket."""
+        game = self.game
+        rest = self.spot["hall.floor_near"]
         game.begin_step()
-        self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
+        self.room_sound(2)  # birds call now and then: two seconds of them
+        before = self.shot(rest)
+        game.click_at("garden.gardener")
+        game.wait_log("Demo: talk open", 90)
+        self.walked_to(GARDENER_APPROACH, "the gardener")
+        game.frames_drawn()
+        choices = game.grab()
+        check(choices.difference(before, choices.box(*TALK_BAND)) > CHANGED / 2, "the talk's choices show")
+        for choice, reply in (("talk.who", "talk.who_reply"), ("talk.gate", "talk.gate_reply")):
+            game.begin_step()
+            mark = game.wave_position()
+            game.click_at(choice)
+            game.wait_log("Demo: talk %s" % choice)
+            self.tell(choice, "de", mark, pitch=False)
+            # The answer follows at once, and the mix may still hold the end of the question at first.
+            self.tell(reply, "de", game.wave_position() + game.wave_rate // 2, speaker="gardener")
+        game.wait_log("Demo: gate key given")
+        game.begin_step()
+        game.click_at("talk.bye")
+        game.wait_log("Demo: talk closed", 90)
+        given = self.shot(rest)
+        pocket = given.around(self.spot["hud.pocket"], 30)
+        check(given.difference(before, pocket) > CHANGED, "the gate key shows in the pocket")
+
+        # The gate is locked with nothing in the hand.
+        game.begin_step()
+        self.click_for_tell("garden.gate", "Demo: gate locked", "garden.locked", "de", pitch=False)
         self.walked_to(GATE_APPROACH, "the gate")
-        game.wait_log("Demo: entered End")
-        end = self.shot()
-        self.check_end(end)
 
-        # On the end, Escape brings the menu back (and closes it), and F8 loads slot 0: the Hall as saved,
-        # the door open and the key gone from the floor.
+    def hall_again(self):
+        """Back into the Hall for the oil the gardener spoke of: the brazier crackles louder as the hero comes
+        near it; the oil and the gate key from the pocket make the oiled key."""
+        game = self.game
+        rest = self.spot["hall.floor_near"]
+        self.go_through("garden.hall_door", "Demo: back into the hall", "Hall")
+        self.hall_again_shot = self.shot(rest)
+        game.begin_step()
+        self.click_for_tell("hall.oil_can", "Demo: took the oil can", "hall.oil", "de", pitch=False)
+        near = crackle(self.room_sound())
+        check(near > 2 * self.crackle_far, "the brazier crackles louder near it (%.0f, across the room %.0f)"
+              % (near, self.crackle_far))
+        game.begin_step()
+        self.click_for_tell("hud.pocket", "Demo: oiled the gate key", "pocket.oiled", "de", pitch=False)
+        oiled = self.shot(rest)
+        check(oiled.difference(self.hall_again_shot, oiled.around(self.spot["hud.pocket"], 30)) > CHANGED,
+              "the pocket is empty once the key is oiled")
+
+    def garden_gate(self):
+        """Out again with the oiled key, saved with F5 in the Garden, then through the gate: the hero's last
+        line, the ending film with its 330 Hz tone and its whole title, and the end."""
+        game = self.game
+        rest = self.spot["hall.floor_near"]
+        self.go_through("hall.door", "Demo: through the door", "Garden")
+        self.room_sound()
+        game.begin_step()
+        mark = game.file_mark()
+        game.press("F5", "F5")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save(mark)
+        self.saved = self.shot(rest)
+
+        game.begin_step()
+        garden = self.ambient
+        game.click_at("garden.gate")
+        game.wait_log("Demo: gate", 90)
+        self.walked_to(GATE_APPROACH, "the gate")
+        game.wait_log("Demo: tell done garden.gate.de")
+        game.wait_log("Demo: ending started")
+        mark = game.wave_position()
+        self.check_whole_title(game.notify.until(self.film_title, STEP_SECONDS, "the ending's title in the window"))
+        game.wait_wave(mark + game.wave_rate)
+        tone = voice_pitch(game.wave_samples(mark, mark + game.wave_rate), garden, game.wave_rate, 250, 450)
+        check(abs(tone - 330) <= 10, "the ending's sound track is its 330 Hz tone, not %d Hz" % tone)
+        game.wait_log("Demo: ending ended", 60)
+        game.wait_log("Demo: entered End")
+        self.check_end(self.shot())
+
+    def end_and_load(self):
+        """On the end Escape brings the menu back (and closes it), and F8 loads slot 0: the Garden as saved,
+        the oiled key on the mouse, which opens the gate again; the film skipped with Space this time, a click
+        on the end quits."""
+        game = self.game
+        rest = self.spot["hall.floor_near"]
         game.begin_step()
         self.open_menu()
         self.close_menu()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
         loaded = self.shot(rest)
-        check(loaded.difference(end, loaded.whole()) > CHANGED, "the load left the end")
-        for name in ("hall.door", "hall.key"):
+        for name in ("garden.gate", "garden.gardener", "hall.floor_near"):
             box = loaded.around(self.spot[name], 40)
-            check(loaded.difference(saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)" %
-                  (name, loaded.difference(saved, box)))
-
-        # The loaded door is open: a click on it goes through at once. Then the gate and the end; a click
-        # there quits.
+            check(loaded.difference(self.saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)"
+                  % (name, loaded.difference(self.saved, box)))
         game.begin_step()
-        game.click_at("hall.door")
-        game.wait_log("Demo: through the door", 90)
-        check(not game.log_lines("Demo: door locked"), "the loaded door is open")
-        game.wait_log("Demo: entered Garden")
-        self.click_for_tell("garden.gate", "Demo: gate", "garden.gate", "de", pitch=False)
+        game.click_at("garden.gate")
+        game.wait_log("Demo: ending started", 90)
+        xdotool("keydown", "space")
+        game.wait_log("Demo: ending ended")
+        xdotool("keyup", "space")
         game.wait_log("Demo: entered End")
         game.click_at("end.any")
         game.wait_log("Demo: the end")
         check(game.engine_status() == 0, "the engine ends with status 0")
         self.check_no_script_faults()
 
-        # The player's language outlives the run: the next start speaks Deutsch in its menu.
+    def restart(self):
+        """The player's language outlives the run: the next start speaks Deutsch in its menu."""
+        game = self.game
         game.begin_step()
         game.restart_engine(game.build_file)
         game.wait_log("Demo: entered Hall", 120)

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -26,18 +28,23 @@ class DemoSounds : public ::testing::Test
     void TearDown() override { releaseRenderCore(); }
 };
 
-TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsLanguagesPitch)
+TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsSpeakersPitch)
 {
-    const char* const keys[] = {"hall_crate", "hall_key", "hall_locked", "hall_opened", "garden_gate"};
-    struct Language
+    struct Voice
     {
         const char* prefix;
         double hz;
+        std::vector<const char*> keys;
     };
-    for (const Language& language : {Language{"en_", 200.0}, Language{"de_", 320.0}})
-        for (const char* key : keys)
+    const std::vector<const char*> hero = {"hall_crate",  "hall_key",     "hall_locked",   "hall_opened",
+                                           "garden_gate", "talk_who",     "talk_gate",     "talk_bye",
+                                           "hall_oil",    "pocket_oiled", "garden_locked", "garden_rusty"};
+    const std::vector<const char*> gardener = {"talk_who_reply", "talk_gate_reply", "talk_bye_reply"};
+    for (const Voice& voice : {Voice{"en_", 200.0, hero}, Voice{"de_", 320.0, hero},
+                               Voice{"en_", 150.0, gardener}, Voice{"de_", 250.0, gardener}})
+        for (const char* key : voice.keys)
         {
-            const std::string name = std::string("Dubbing\\") + language.prefix + key + ".esa";
+            const std::string name = std::string("Dubbing\\") + voice.prefix + key + ".esa";
             SCOPED_TRACE(name);
             int rate = 0;
             const std::vector<int16_t> pcm = DecodeSample(name, &rate);
@@ -45,8 +52,8 @@ TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsLanguagesPitch)
             const double seconds = static_cast<double>(pcm.size()) / rate;
             EXPECT_GE(seconds, 1.0);
             EXPECT_LE(seconds, 2.0);
-            // Between the languages' pitches and their octaves: a voice read an octave off would fail too.
-            EXPECT_NEAR(DominantPitch(pcm, rate, 170.0, 450.0), language.hz, language.hz * 0.06);
+            // Between the voice's pitch and its octaves: a voice read an octave off would fail too.
+            EXPECT_NEAR(DominantPitch(pcm, rate, voice.hz * 0.85, voice.hz * 1.9), voice.hz, voice.hz * 0.06);
         }
 }
 

@@ -175,7 +175,8 @@ int main(int argc, char** argv)
                     make_title_film(title_face, ending_film(), out);
     if (!ok)
         return 1;
-    for (const char* picture : {"key_icon.png", "menu_panel.png", "spot.png", "end.png"})
+    for (const char* picture : {"key_icon.png", "gate_key_icon.png", "oiled_key_icon.png", "oil_can_icon.png",
+                                "menu_panel.png", "spot.png", "end.png"})
         made.add(picture, "eim");
     for (const TitleFilm* film : {&intro_film(), &ending_film()})
     {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 
 namespace demo_content
 {
@@ -85,7 +86,14 @@ bool key_shape(float x, float y, float grow)
     return ring || rect(27, 29, 59, 35) || rect(45, 35, 50, 45) || rect(53, 35, 58, 42);
 }
 
-bool key_icon(const OutputFolder& out)
+// The metal of a key's icon: its colour where it is plain and where it is rusty, and an oily gleam.
+struct KeyMetal
+{
+    Rgba plain, rusty;
+    bool oiled;
+};
+
+bool key_icon(const OutputFolder& out, const std::string& name, const KeyMetal& metal)
 {
     Picture picture(64, 64, Rgba{0.3f, 0.15f, 0.05f, 0});
     const TilingNoise noise(7);
@@ -94,15 +102,71 @@ bool key_icon(const OutputFolder& out)
                       return Rgba{0.16f, 0.08f, 0.03f, 1};
                   });
     picture.paint([](float x, float y) { return key_shape(x, y, 0); },
-                  [&noise](float x, float y)
+                  [&noise, &metal](float x, float y)
                   {
-                      // Rust over old iron, lit from the top.
+                      // Rust over old metal, lit from the top.
                       const float rust = noise.fractal(x / 64, y / 64, 8, 3);
                       const float light = 1.15f - 0.5f * (y - 19) / 26;
-                      return Rgba{(0.45f + 0.35f * rust) * light, (0.25f + 0.15f * rust) * light,
-                                  (0.12f + 0.05f * rust) * light, 1};
+                      auto mix = [rust, light](float a, float b) { return (a + (b - a) * rust) * light; };
+                      return Rgba{mix(metal.plain.r, metal.rusty.r), mix(metal.plain.g, metal.rusty.g),
+                                  mix(metal.plain.b, metal.rusty.b), 1};
                   });
-    return out.write("images/key_icon.png", picture.png());
+    if (metal.oiled)
+    {
+        // Oil runs along the shaft and drips from its teeth: a golden gleam and two drops.
+        picture.paint([](float x, float y) { return x >= 28 && x <= 58 && y >= 29.5f && y <= 31.5f; },
+                      [](float, float) {
+                          return Rgba{1.0f, 0.9f, 0.45f, 0.9f};
+                      });
+        picture.paint(
+            [](float x, float y)
+            {
+                const float a = (x - 47.5f) * (x - 47.5f) + (y - 50) * (y - 50);
+                const float b = (x - 55.5f) * (x - 55.5f) + (y - 47) * (y - 47);
+                return a <= 5.5f || b <= 4.5f;
+            },
+            [](float, float) {
+                return Rgba{0.95f, 0.75f, 0.2f, 1};
+            });
+    }
+    return out.write("images/" + name, picture.png());
+}
+
+// The oil can seen from the side: a round-shouldered brass body, a spout rising to the right and a handle
+// on the left.
+bool oil_can_icon(const OutputFolder& out)
+{
+    Picture picture(64, 64, Rgba{0.3f, 0.2f, 0.05f, 0});
+    auto body = [](float x, float y, float grow)
+    {
+        const float dx = (x - 28) / (15 + grow), dy = (y - 42) / (14 + grow);
+        return dx * dx + dy * dy <= 1 || (x >= 13 - grow && x <= 43 + grow && y >= 42 && y <= 56 + grow);
+    };
+    auto spout = [](float x, float y, float grow)
+    {
+        // A thin bar from the body's shoulder (40, 34) up to the tip (60, 12).
+        const float t =
+            std::max(0.0f, std::min(1.0f, ((x - 40) * 20 + (y - 34) * -22) / (20 * 20 + 22 * 22)));
+        const float px = 40 + 20 * t, py = 34 - 22 * t;
+        return (x - px) * (x - px) + (y - py) * (y - py) <= (2.2f + grow) * (2.2f + grow);
+    };
+    auto handle = [](float x, float y, float grow)
+    {
+        const float d = std::sqrt((x - 12) * (x - 12) + (y - 40) * (y - 40));
+        return x <= 14 && d >= 6 - grow && d <= 9 + grow;
+    };
+    picture.paint([&](float x, float y)
+                  { return body(x, y, 1.6f) || spout(x, y, 1.6f) || handle(x, y, 1.6f); },
+                  [](float, float) {
+                      return Rgba{0.15f, 0.1f, 0.02f, 1};
+                  });
+    picture.paint([&](float x, float y) { return body(x, y, 0) || spout(x, y, 0) || handle(x, y, 0); },
+                  [](float, float y)
+                  {
+                      const float light = 1.2f - 0.6f * (y - 14) / 42;
+                      return Rgba{0.8f * light, 0.62f * light, 0.25f * light, 1};
+                  });
+    return out.write("images/oil_can_icon.png", picture.png());
 }
 
 float rounded_box_distance(float x, float y, float x0, float y0, float x1, float y1, float radius)
@@ -175,7 +239,12 @@ bool end_title(const media_writer::Face& face, const OutputFolder& out)
 
 bool make_pictures(const media_writer::Face& title_face, const OutputFolder& out)
 {
-    return key_icon(out) && menu_panel(out) && spot(out) && end_title(title_face, out);
+    const KeyMetal rusty_iron{{0.45f, 0.25f, 0.12f, 1}, {0.8f, 0.4f, 0.17f, 1}, false};
+    const KeyMetal gate_iron{{0.42f, 0.44f, 0.48f, 1}, {0.62f, 0.36f, 0.2f, 1}, false};
+    const KeyMetal oiled_iron{{0.42f, 0.44f, 0.48f, 1}, {0.5f, 0.42f, 0.36f, 1}, true};
+    return key_icon(out, "key_icon.png", rusty_iron) && key_icon(out, "gate_key_icon.png", gate_iron) &&
+           key_icon(out, "oiled_key_icon.png", oiled_iron) && oil_can_icon(out) && menu_panel(out) &&
+           spot(out) && end_title(title_face, out);
 }
 
 } // namespace demo_content
