@@ -32,7 +32,8 @@ int ClearAt(const char* p)
 
 XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
     : cur_(nullptr), end_(nullptr), keeping_(keeping), pendingEnd_(false), stopped_(false),
-      error_(XML_NO_ERROR), name_(nullptr), declaration_(false), attributes_(nullptr), attributeCount_(0)
+      endedInside_(false), error_(XML_NO_ERROR), name_(nullptr), declaration_(false), attributes_(nullptr),
+      attributeCount_(0)
 {
     // A copy of the text, so that names and values can end where they stand: the byte after each is
     // behind the scan once it is read, and becomes its NUL.
@@ -82,6 +83,7 @@ XmlPullEvent XmlPullReader::Next()
         {
             if (open_.empty())
                 return XML_PULL_DONE;
+            endedInside_ = endedInside_ || !open_.back().declaration;
             open_.pop_back();
             return XML_PULL_END;
         }
@@ -226,7 +228,7 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
         }
     }
     const bool plainEnd = name[0] != '"' && name[0] != '\'' && name[length - 1] != '/';
-    open_.push_back(Open{name, length, plainEnd});
+    open_.push_back(Open{name, length, plainEnd, declaration});
     pendingEnd_ = shortClosed;
     declaration_ = declaration;
     name_ = kept;

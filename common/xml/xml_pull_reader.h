@@ -102,6 +102,9 @@ class XmlPullReader
     // section without its end, nesting beyond XML_MAX_DEPTH), else XML_NO_ERROR for a shape left to the tree
     // parser.
     XmlError Error() const { return error_; }
+    // Whether the text ended while an element other than a declaration was still open: a document cut
+    // short, whose open elements the reader then ended one by one (the tree parser's unmatched end tag).
+    bool EndedInsideElement() const { return endedInside_; }
 
   private:
     struct Open
@@ -111,6 +114,7 @@ class XmlPullReader
         // Whether an end tag written exactly like the name and directly followed by ">" ends it, as the tree
         // parser's quick match takes it (not for a name that opens with a quote or ends in "/").
         bool plainEnd;
+        bool declaration; // stays open to the end of the text
     };
 
     XmlPullEvent Stop(XmlError error);
@@ -128,6 +132,7 @@ class XmlPullReader
     Keeping keeping_;
     bool pendingEnd_; // the element just handed out was closed by "/>"
     bool stopped_;
+    bool endedInside_;
     XmlError error_;
     const char* name_;
     bool declaration_;

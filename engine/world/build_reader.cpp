@@ -358,8 +358,13 @@ bool BuildReader::ReadEditorFields(bool with_byte)
 bool BuildReader::ReadView()
 {
     uint8_t tag = TAG_END;
-    if (!ReadU8(tag) || tag == TAG_END)
+    if (!ReadU8(tag))
     {
+        return false;
+    }
+    if (tag == TAG_END)
+    {
+        ended_at_end_tag_ = true;
         return false;
     }
     view_.tag = tag;

@@ -61,6 +61,9 @@ class BuildReader
     // has a tag the format defines: a stream without one is no build.
     uint32_t GetRecordCount() const { return record_count_; }
     bool StartsWithKnownRecord() const { return first_known_; }
+    // Whether the last Parse stopped at the end tag; false when the records ran out before it (a stream cut
+    // short, whose last record may be missing a field).
+    bool EndedAtEndTag() const { return ended_at_end_tag_; }
 
     // Frees the stacks and the pack list; the memory data and the file stay the owner's.
     void Close();
@@ -174,6 +177,7 @@ class BuildReader
     uint16_t header_numbers_[2] = {0, 0};
     uint32_t record_count_ = 0;
     bool first_known_ = false;
+    bool ended_at_end_tag_ = false;
 
     // Entities are held by handle and fetched again for each record: handlers that run while flags are set
     // may change the entity table.

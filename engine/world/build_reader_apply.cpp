@@ -27,6 +27,7 @@ bool BuildReader::Parse()
     parse_pack_count_ = static_cast<uint32_t>(pack_ids_.size());
     record_count_ = 0;
     first_known_ = false;
+    ended_at_end_tag_ = false;
     ForgetKindVariables();
     while (ReadView())
     {

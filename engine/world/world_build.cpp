@@ -27,6 +27,19 @@ bool ExtensionIs(const EngineString& extension, const char* word)
     return platform::EqualsIgnoringAsciiCase(extension.CStr(), word);
 }
 
+// The reader's verdict on an XML build in words, with its place when it has one.
+EngineString XmlFault(const XmlResults& results)
+{
+    const char* what = results.error == XML_WARNING_UNMATCHED_END_TAG
+                           ? "the document is cut short or an end tag does not match"
+                           : XmlNode::GetErrorText(results.error);
+    if (results.line <= 0)
+    {
+        return what;
+    }
+    return EngineString::Format("%s at line %d, column %d", what, results.line, results.column);
+}
+
 } // namespace
 
 void World::ClearForBuild()
@@ -74,19 +87,40 @@ bool World::LoadBuild(EngineString path, int flag)
     build_reading_ = true;
     // Created while the build is being read, so that the new root carries no change marks.
     ReplaceRoot();
-    bool read = false;
+    // Why the file is no build; empty when it is one.
+    EngineString fault;
     const EngineString extension = GetExtension(path);
     if (ExtensionIs(extension, "ebr") || ExtensionIs(extension, "ebb"))
     {
         BuildReader reader(this);
         reader.SetEditorMode(ExtensionIs(extension, "ebb") ? 1 : 0);
-        read = reader.ParseFile(path) && reader.StartsWithKnownRecord();
+        if (!reader.ParseFile(path))
+        {
+            fault = "the file is empty";
+        }
+        else if (!reader.StartsWithKnownRecord())
+        {
+            fault = "it does not begin with a build record";
+        }
+        else if (!reader.EndedAtEndTag())
+        {
+            fault = EngineString::Format("its records stop before the end record (%u read whole)",
+                                         reader.GetRecordCount());
+        }
         reader.Close();
     }
     else
     {
         std::unique_ptr<char[]> text = platform::ReadWholeFile(path.CStr(), nullptr);
-        read = text != nullptr && ReadXmlBuild(text.get(), root_.get());
+        XmlResults results = {};
+        if (text == nullptr)
+        {
+            fault = "the file is empty";
+        }
+        else if (!ReadXmlBuild(text.get(), root_.get(), &results))
+        {
+            fault = XmlFault(results);
+        }
     }
     if (!texts_file_.IsEmpty())
     {
@@ -98,10 +132,11 @@ bool World::LoadBuild(EngineString path, int flag)
     const EntityHandle root = Entity::HandleOf(root_.get());
     SendEntityEvent(root, EVENT_PRESENT_TREE, 0);
     SweepEntities(SWEEP_PRESENT_LIST);
-    // A file that gave nothing to read is no build: the engine refuses it instead of playing an empty world.
-    if (!read)
+    // A file that gave nothing to read, or not the whole build, is no build: the engine refuses it instead of
+    // playing an empty world or one without what the lost part held.
+    if (!fault.IsEmpty())
     {
-        EngineLog(0, "Load Build: no build in %s", path.CStr());
+        EngineLog(-1, "Load Build: no build in %s: %s", path.CStr(), fault.CStr());
         return false;
     }
     EngineLog(0, "Load Build: Finished");

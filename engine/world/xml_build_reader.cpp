@@ -805,17 +805,42 @@ template <typename Elements> void ReadChildren(Elements& elements, const Context
     }
 }
 
+// The line and column (from 1, in characters) of the end of text: where a document cut short stops.
+XmlResults CutShortAt(const char* text)
+{
+    XmlResults place{XML_WARNING_UNMATCHED_END_TAG, 1, 1};
+    for (const char* c = text; *c != '\0'; ++c)
+    {
+        if (*c == '\n')
+        {
+            ++place.line;
+            place.column = 1;
+        }
+        else if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80)
+        {
+            ++place.column;
+        }
+    }
+    return place;
+}
+
 // Reads the elements of a text that the pull reader takes whole, as the tree of the same text would be read:
 // the top elements in turn, or the elements inside a leading declaration. False when the text must be read
-// from the tree (its result then decides), true when it was read here; *any_element tells whether the text
-// holds an element at all.
-bool PullBuild(const char* text, const Context& context, bool* any_element)
+// from the tree (its result then decides), true when it was decided here; *any_element tells whether the text
+// holds an element at all. A text cut short inside an element is no build: *fault says where, and nothing is
+// read.
+bool PullBuild(const char* text, const Context& context, bool* any_element, XmlResults* fault)
 {
     XmlPullReader reader(text, XmlPullReader::KEEP_ALL);
     PulledElements elements;
     if (!elements.Pull(reader))
     {
         return false;
+    }
+    if (reader.EndedInsideElement())
+    {
+        *fault = CutShortAt(text);
+        return true;
     }
     // Declarations anywhere but alone first at the top bring in the tree's rules for the document node.
     size_t depth = 0;
@@ -892,8 +917,11 @@ bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
     return true;
 }
 
-bool ReadXmlBuild(const char* text, Entity* root)
+bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
 {
+    XmlResults unused = {};
+    XmlResults& results = fault != nullptr ? *fault : unused;
+    results = XmlResults{XML_NO_ERROR, 0, 0};
     if (root == nullptr)
     {
         return false;
@@ -903,15 +931,19 @@ bool ReadXmlBuild(const char* text, Entity* root)
     VariableNames names;
     const Context context{world, root->GetHandle(), nullptr, names, nullptr};
     bool any_element = false;
-    if (text != nullptr && PullBuild(text, context, &any_element))
+    if (text != nullptr && PullBuild(text, context, &any_element, &results))
     {
-        return any_element;
+        if (results.error == XML_NO_ERROR && !any_element)
+        {
+            results = XmlResults{XML_WARNING_NO_XML_TAG, 0, 0};
+        }
+        return results.error == XML_NO_ERROR;
     }
-    XmlResults results = {};
     const XmlNode document = XmlNode::ParseString(text, nullptr, &results);
-    // A parse error gives no tree, and a text without any tag is no build either. A document cut short is
-    // read as far as it goes.
-    if (document.IsEmpty() || results.error == XML_WARNING_NO_XML_TAG)
+    // A parse error gives no tree, and a text without any tag is no build either. Nor is a document that
+    // ends inside an element or closes one it never opened: a build cut short would play without what it
+    // lost (its hero, its scripts) and without a word.
+    if (document.IsEmpty() || results.error != XML_NO_ERROR)
     {
         return false;
     }

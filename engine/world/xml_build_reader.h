@@ -11,9 +11,10 @@
 class ComponentType;
 class Entity;
 
-// Parses text and walks the document with root as the current entity. False when the text holds no XML
-// element or does not parse (nothing was read); a document cut short is read as far as it goes.
-bool ReadXmlBuild(const char* text, Entity* root);
+// Parses text and walks the document with root as the current entity. False when the text is no whole
+// document: it holds no XML element, does not parse, ends inside an element (cut short) or has an end tag
+// that does not match; nothing is read then, and *fault (may be null) holds the reader's code and place.
+bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault = nullptr);
 
 // Reads every child element of node with the current entity or script kind; false only when both are null.
 bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind);

@@ -1,13 +1,13 @@
 // The engine on the demo build: what "Engine.log" begins with, the load screen, the frames of the no-camera
 // pipeline, the developer overlays in the core font and the core log.
 
+#include "host_core/process_settings.h"
 #include "host_core/tga_pixels.h"
 #include "host_entry/engine_process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,23 +15,6 @@ namespace engine_test
 {
 namespace
 {
-
-const char* const SETTINGS =
-    "<EngineConfig version=\"1.0\">\n\t<Graphics ResolutionX=\"640\" ResolutionY=\"480\" "
-    "ShaderLevel=\"2\" AntialiasingLevel=\"0\" Fullscreen=\"false\" "
-    "VSync=\"true\"/>\n</EngineConfig>\n";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // "model name" of the first processor in /proc/cpuinfo, as the report gives it.
 std::string ProcessorName()

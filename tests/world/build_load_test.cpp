@@ -5,6 +5,7 @@
 #include "engine/world/build_writer.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
+#include "engine/world/xml_build_reader.h"
 #include "tools/build_writer/xml_build_converter.h"
 #include "world/build_test_text.h"
 #include "world/world_dump.h"
@@ -177,8 +178,6 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
     }
 }
 
-// A binary build cut inside a record gives the world of the records before it: the cut record is not
-// applied, and one that ends exactly at the end of the data is.
 // How far the pull reader reads a text: to its end, or up to a shape it leaves to the tree parser.
 XmlPullEvent PullToEnd(const std::string& text)
 {
@@ -204,8 +203,8 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
     const Build builds[] = {
         {mixed, "entity 'Scene.Hero'"},
         {without_declaration, "entity 'Menu'"},
-        // Cut short between tags: what was read stays.
-        {mixed.substr(0, mixed.find("<Component name=\"Camera\"")), "entity 'Scene.Camera'"},
+        // Whole up to its last end tag, with no line end after it.
+        {mixed.substr(0, mixed.rfind('>') + 1), "entity 'Scene.Camera'"},
         {"<!-- one entity --><Entity name=\"Lone\" packs=\"Scene\"><Variable name=\"n\" type=\"integer\" "
          "value=\"3\"/><![CDATA[x]]></Entity>",
          "entity 'Lone'"},
@@ -224,7 +223,9 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
     }
 }
 
-TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecord)
+// A binary build cut inside a record is read up to the records before it (the cut record is not applied, one
+// that ends exactly at the end of the data is), and then refused: it is not the whole build.
+TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecordAndIsRefused)
 {
     XmlBuildConversion conversion;
     ASSERT_TRUE(ConvertXmlBuild(MIXED_BUILD, conversion));
@@ -235,9 +236,10 @@ TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecord)
     {
         WriteBytes("Cut.ebr",
                    std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-        world_->LoadBuild(EnginePath("Cut.ebr").c_str());
+        EXPECT_FALSE(world_->LoadBuild(EnginePath("Cut.ebr").c_str())) << size << " of " << whole.size();
         return DumpWorld(*world_, TEXT_KEYS);
     };
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
     for (size_t k = 0; k + 1 < ends.size(); ++k)
     {
         const size_t next_size = ends[k + 1] - ends[k];
@@ -251,6 +253,56 @@ TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecord)
         EXPECT_EQ(load_cut(ends[k] + 1), whole_records) << "cut after the tag";
         EXPECT_EQ(load_cut(ends[k + 1] - 1), whole_records) << "cut before the last byte";
     }
+    const std::string log = Read("Engine.log");
+    EXPECT_NE(log.find("Load Build: no build in " + EnginePath("Cut.ebr") +
+                       ": its records stop before the end record ("),
+              std::string::npos)
+        << log;
+    // The end tag makes it whole, and bytes after it are not looked at.
+    std::vector<uint8_t> padded = whole;
+    padded.insert(padded.end(), 7, 0xEE);
+    WriteBytes("Whole.ebr", padded);
+    EXPECT_TRUE(world_->LoadBuild(EnginePath("Whole.ebr").c_str()));
+}
+
+// An XML build that is no whole document is refused before anything of it is read, on either way through
+// the XML reader (an "&" in a text at the end leaves the text to the tree parser): cut short between tags,
+// inside a tag, inside a value or a comment, or with an end tag that closes what it did not open. The log
+// line names the file, the fault and its place.
+TEST_F(BuildLoadTest, XmlBuildsThatAreNoWholeDocumentAreRefused)
+{
+    const std::string mixed = MIXED_BUILD;
+    const std::string cut_between = mixed.substr(0, mixed.find("<Component name=\"Camera\""));
+    const std::string cut_tag = mixed.substr(0, mixed.find("ponent name=\"Camera\""));
+    const std::string cut_value = mixed.substr(0, mixed.find("mni\" color"));
+    const std::string cut_comment = "<Root><Entity name=\"Scene\"/><!-- the rest";
+    const std::string mismatched = "<Root><Entity name=\"Scene\"><Entity name=\"Hero\"></Entity></Root>";
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    for (const std::string& text : {cut_between, cut_tag, cut_value, cut_comment, mismatched})
+    {
+        for (const std::string& form : {text, text + "&amp;"})
+        {
+            Write("Cut.eb5", form);
+            EXPECT_FALSE(world_->LoadBuild(EnginePath("Cut.eb5").c_str())) << form;
+            ASSERT_NE(world_->GetRoot(), nullptr);
+            EXPECT_EQ(world_->GetRoot()->FindChild("Scene"), nullptr) << "nothing is read: " << form;
+        }
+    }
+    const std::string log = Read("Engine.log");
+    EXPECT_NE(log.find("Load Build: no build in " + EnginePath("Cut.eb5") +
+                       ": the document is cut short or an end tag does not match at line "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": Error: Unmatched clear tag end"), std::string::npos) << log;
+
+    // The place is where the text stops.
+    XmlResults fault = {};
+    EXPECT_FALSE(ReadXmlBuild("<Root>\n  <Entity name=\"A\">", world_->GetRoot(), &fault));
+    EXPECT_EQ(fault.error, XML_WARNING_UNMATCHED_END_TAG);
+    EXPECT_EQ(fault.line, 2);
+    EXPECT_EQ(fault.column, 20);
+    EXPECT_TRUE(ReadXmlBuild("<?xml version=\"1.0\"?>\n<Root/>\n", world_->GetRoot(), &fault));
+    EXPECT_EQ(fault.error, XML_NO_ERROR);
 }
 
 BuildRecord Record(uint8_t tag, const char* name = "", uint8_t type = 0)
@@ -435,19 +487,23 @@ TEST_F(BuildLoadTest, EmptyBrokenAndMissingBuildsAreRefused)
     Write("Zero.ebr", std::string(1, '\0'));
     Write("Text.eb5", "no markup at all");
     Write("Broken.eb5", "<Root></Foo>");
+    Write("Cut.eb5", "<Root><Entity name=\"Kept\"/><Entity name=\"Open\"");
     SetLogLevel(LOG_CHANNEL_ENGINE, 0);
-    for (const char* name : {"Empty.eb5", "Empty.ebr", "Zero.ebr", "Text.eb5", "Broken.eb5", "Missing.eb5"})
+    for (const char* name :
+         {"Empty.eb5", "Empty.ebr", "Zero.ebr", "Text.eb5", "Broken.eb5", "Cut.eb5", "Missing.eb5"})
     {
         EXPECT_FALSE(world_->LoadBuild(EnginePath(name).c_str())) << name;
         ASSERT_NE(world_->GetRoot(), nullptr) << name;
     }
+    EXPECT_EQ(world_->GetRoot()->FindChild("Kept"), nullptr);
     const std::string log = Read("Engine.log");
     EXPECT_NE(log.find("Load Build: File not Exists!"), std::string::npos) << log;
-
-    // A document cut short is read as far as it goes.
-    Write("Cut.eb5", "<Root><Entity name=\"Kept\"/><Entity name=\"Open\"");
-    ASSERT_TRUE(world_->LoadBuild(EnginePath("Cut.eb5").c_str()));
-    EXPECT_NE(world_->GetRoot()->FindChild("Kept"), nullptr);
+    for (const char* line :
+         {"Empty.ebr: the file is empty", "Zero.ebr: it does not begin with a build record",
+          "Text.eb5: Warning: No XML tag found"})
+    {
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    }
 }
 
 TEST_F(BuildLoadTest, BuildFormIsChosenByItsExtensionInAnyCase)

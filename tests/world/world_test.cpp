@@ -157,9 +157,12 @@ TEST_F(WorldTest, LoadBuildFailsForAMissingFileOrOneThatIsNoBuild)
     {
         EXPECT_EQ(world_->LoadBuild(c.path), c.loads) << c.path;
     }
-    // At the engine's start-up level the build lines are not logged.
+    // At the engine's start-up level the build lines are not logged, but a refusal names the file and why.
     std::string text = Read("Engine.log");
-    EXPECT_EQ(text.find("Load Build"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Load Build: Game.eb5"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Load Build: Finished"), std::string::npos) << text;
+    EXPECT_NE(text.find("Load Build: no build in Text.eb5: Warning: No XML tag found\n"), std::string::npos)
+        << text;
     // One level up they are.
     SetLogLevel(LOG_CHANNEL_ENGINE, 0);
     EXPECT_FALSE(world_->LoadBuild("Missing.eb5"));

@@ -62,12 +62,13 @@ struct Pulled
     std::vector<std::string> events;
     XmlPullEvent last;
     XmlError error;
+    bool cut;
 };
 
 Pulled Pull(const char* text, XmlPullReader::Keeping keeping = XmlPullReader::KEEP_CURRENT)
 {
     XmlPullReader reader(text, keeping);
-    Pulled pulled{{}, XML_PULL_DONE, XML_NO_ERROR};
+    Pulled pulled{{}, XML_PULL_DONE, XML_NO_ERROR, false};
     for (;;)
     {
         const XmlPullEvent event = reader.Next();
@@ -84,12 +85,14 @@ Pulled Pull(const char* text, XmlPullReader::Keeping keeping = XmlPullReader::KE
         {
             pulled.last = event;
             pulled.error = reader.Error();
+            pulled.cut = reader.EndedInsideElement();
             return pulled;
         }
     }
 }
 
-// Texts the pull reader reads to their end: it hands out exactly the tree's elements.
+// Texts the pull reader reads to their end: it hands out exactly the tree's elements, and tells a text cut
+// short inside an element where the tree warns of the unmatched end.
 const char* const kStreamed[] = {
     "<a><b x=\"1\" y='2'/><c>text</c></a>",
     "<?xml version=\"1.0\"?>\n<Root><Entity name=\"e\"/></Root>\n",
@@ -101,7 +104,9 @@ const char* const kStreamed[] = {
     "  lead <a> some text </a> trail  ",
     "<a/><b/><c/>",
     "<Pack name=\"P\"/><Script name=\"s\" bytecode=\"AQID\"/><System name=\"S\"/><!x/>",
-    "<a><b><c x=\"1\">", // cut short between tags: every open element ends
+    "<a><b><c x=\"1\">",                                 // cut short between tags: every open element ends
+    "<?xml version=\"1.0\"?><Root><Entity name=\"e\"/>", // cut inside the element in the declaration
+    "<?xml version=\"1.0\"?>",                           // the declaration alone stays open: not cut
     "<a>\n\t<b/>\n\t<b/>\n</a>",
     "",
     "just text",
@@ -118,6 +123,7 @@ TEST(XmlPullReader, StreamedTextsGiveTheTreesElementsInOrder)
             const Pulled pulled = Pull(text, keeping);
             EXPECT_EQ(pulled.last, XML_PULL_DONE) << text;
             EXPECT_EQ(pulled.events, tree) << text;
+            EXPECT_EQ(pulled.cut, error == XML_WARNING_UNMATCHED_END_TAG) << text;
         }
         EXPECT_TRUE(error == XML_NO_ERROR || error == XML_WARNING_UNMATCHED_END_TAG ||
                     error == XML_WARNING_NO_XML_TAG)
