@@ -113,6 +113,10 @@ void CoreRender::ReadCorePack(const char* name)
 {
     packs_.ReadPackFile(PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), name).CStr(),
                         CORE_PACK_ID);
+    if (core_pack_fault_.IsEmpty())
+    {
+        core_pack_fault_ = packs_.GetLastPackFault();
+    }
 }
 
 void CoreRender::CreateDefaultCamera()

@@ -103,6 +103,9 @@ class CoreRender : private SampleStopper
     void LoadCoreResources(bool use_pack_files);
     ResourceHandle GetCoreResource(CoreResource which) const { return core_resources_[which]; }
     ResourceHandle GetCorePipeline() const { return core_pipeline_; }
+    // The log line of the first core pack that could not be opened or read whole, empty while both were:
+    // without them the engine has no cursor, fonts or shaders to show anything with.
+    const EngineString& GetCorePackFault() const { return core_pack_fault_; }
 
     // Draws one frame through the active camera.
     void Render();
@@ -291,4 +294,5 @@ class CoreRender : private SampleStopper
     float camera_aspect_ = 1.0f;
     Matrix4 overlay_transform_;
     Matrix4 view_projection_;
+    EngineString core_pack_fault_;
 };

@@ -1,12 +1,15 @@
-// What a player sees of bad data on the real program: a build cut short is refused with the Error box and
-// exit code 1 (its text on standard error, dialogs off), with a log line that names the file and the fault.
+// What a player sees of bad data on the real program: a build cut short, and a core pack or data folder that
+// is missing or damaged, are refused with the Error box and exit code 1 (its text on standard error, dialogs
+// off), with a log line that names the file and the fault.
 
 #include "host_core/process_settings.h"
 #include "host_entry/engine_process.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine_test
 {
@@ -64,6 +67,79 @@ TEST_F(BadDataRun, DemoBuildsCutShortEndWithInvalidBuildFile)
         const size_t line = log.find("Load Build: no build in ");
         ASSERT_NE(line, std::string::npos) << log;
         EXPECT_NE(log.find(name + ": " + cut.fault, line), std::string::npos) << log;
+    }
+}
+
+// The lines of text that begin with prefix.
+std::vector<std::string> LinesBeginningWith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(text))
+    {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The same bytes in every run, with no pattern a pack reader could mistake for a directory.
+std::string RandomBytes(size_t count)
+{
+    std::string bytes(count, '\0');
+    uint32_t state = 12345;
+    for (char& byte : bytes)
+    {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// Without its core packs the engine has no cursor, fonts or shaders: it does not play on in a grey window
+// but ends, and the Error box shows the one log line that names the pack and what is wrong with it.
+TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
+{
+    const std::string core = demo_ + "/DataPC/packs/";
+    struct Damage
+    {
+        const char* what;
+        const char* pack; // the pack named in the first line and the box
+        const char* fault;
+        std::string command; // run in the scratch folder, on its copy of the core packs
+        size_t lines;        // one for each pack that is missing or damaged
+    };
+    const Damage damages[] = {
+        {"no data folder", "core.erp", "cannot be opened: No such file or directory", "rm -rf DataPC", 2},
+        {"core2 cut short", "core2.erp", "is damaged: entry ",
+         "head -c 100000 '" + core + "core2.erp' > DataPC/packs/core2.erp", 1},
+        {"core random", "core.erp", "is damaged: ", "mv Random.bytes DataPC/packs/core.erp", 1},
+        // The high byte of the first entry's data offset.
+        {"core2 flipped", "core2.erp", "data beyond the end of the file",
+         "printf '\\377' | dd of=DataPC/packs/core2.erp bs=1 seek=15 conv=notrunc status=none", 1},
+    };
+    for (const Damage& damage : damages)
+    {
+        SCOPED_TRACE(damage.what);
+        EngineProcess engine(std::string("core_") + damage.what);
+        RunCommand("mkdir -p '" + engine.Folder() + "/DataPC/packs' && cp '" + core + "core.erp' '" + core +
+                   "core2.erp' '" + core + "Loading.eim' '" + engine.Folder() + "/DataPC/packs/'");
+        WriteFile(engine.Folder() + "/Random.bytes", RandomBytes(3716));
+        RunCommand("cd '" + engine.Folder() + "' && " + damage.command);
+        engine.LeaveOutCorePacks();
+        WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
+        WriteFile(engine.Folder() + "/Plain.eb5", "<Root><Entity name=\"Scene\"/></Root>");
+        engine.Start({"Plain.eb5"});
+        EXPECT_EQ(engine.WaitForExit(30000), 1);
+        const std::string log = ReadFile(engine.Folder() + "/Engine.log");
+        const std::vector<std::string> lines = LinesBeginningWith(log, "PackResources: '");
+        ASSERT_EQ(lines.size(), damage.lines) << log;
+        const size_t named = lines[0].find(std::string("\\DataPC\\packs\\") + damage.pack + "' ");
+        ASSERT_NE(named, std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(damage.fault, named), std::string::npos) << lines[0];
+        EXPECT_NE(engine.Errors().find("Error: " + lines[0] + "\n"), std::string::npos) << engine.Errors();
+        EXPECT_EQ(engine.Errors().find("world running"), std::string::npos) << "the game does not start";
     }
 }
 

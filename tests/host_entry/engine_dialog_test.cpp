@@ -109,6 +109,7 @@ TEST_F(EngineDialog, TheChosenBuildIsPlayed)
               "Fullscreen=\"false\"/></EngineConfig>");
     RunCommand("mkdir -p '" + engine.Folder() + "/games'");
     WriteFile(engine.Folder() + "/games/Chosen.eb5", "<Root/>");
+    EngineProcess::AddCorePacks(engine.Folder() + "/games");
     engine.Start({"Missing.eb5"}, true);
     std::string dialog = engine.FindWindow(20000, "Open Build");
     ASSERT_FALSE(dialog.empty()) << engine.Errors();

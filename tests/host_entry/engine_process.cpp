@@ -172,8 +172,20 @@ void EngineProcess::Released(const std::string& release) const
     Xdo(release);
 }
 
+void EngineProcess::AddCorePacks(const std::string& folder)
+{
+    const std::string core = std::string(VELMOTH_CORE_DATA) + "/packs/";
+    const std::string packs = folder + "/DataPC/packs/";
+    RunCommand("mkdir -p '" + packs + "' && ln -sf '" + core + "core.erp' '" + core + "core2.erp' '" + core +
+               "Loading.eim' '" + packs + "'");
+}
+
 void EngineProcess::Start(const std::vector<std::string>& arguments, bool dialogs)
 {
+    if (core_packs_ && !FileExists(folder_ + "/DataPC"))
+    {
+        AddCorePacks(folder_);
+    }
     std::string program = VELMOTH_ENGINE_PROGRAM;
     std::string errors = folder_ + "/stderr.txt";
     pid_ = fork();

@@ -61,7 +61,13 @@ class EngineProcess
     const std::string& Folder() const { return folder_; }
 
     // Starts the engine in the scratch folder with these arguments, dialogs switched off unless asked for.
+    // Unless the folder has a "DataPC" of its own or LeaveOutCorePacks was called, the core packs are added
+    // to it first: without them the engine refuses to start.
     void Start(const std::vector<std::string>& arguments, bool dialogs = false);
+    // The build tree's core packs and loading image, linked into "DataPC/packs" below folder (the folder of
+    // a build that is played from elsewhere than the scratch folder).
+    static void AddCorePacks(const std::string& folder);
+    void LeaveOutCorePacks() { core_packs_ = false; }
 
     // Waits for the process to end; -1 when it is still running after timeout_ms (it is then killed).
     int WaitForExit(int timeout_ms);
@@ -120,6 +126,7 @@ class EngineProcess
 
     std::string folder_;
     int pid_;
+    bool core_packs_ = true;
     mutable std::set<std::string> releases_;
 };
 

@@ -177,6 +177,7 @@ TEST_F(PackTest, VariantFileIsTriedFirstThenThePlainOne)
     EXPECT_NE(Find(ESA, "samples\\plain2.ogg"), 0);
     packs_.LoadPack(2, false); // no match: the plain pack
     EXPECT_NE(Find(ESA, "samples\\other.ogg"), 0);
+    EXPECT_EQ(Log().find("cannot be opened"), std::string::npos) << "a variant that is not there is no fault";
 }
 
 TEST_F(PackTest, PacksNotInFilesLoadFromTheirFolders)

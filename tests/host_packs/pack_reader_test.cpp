@@ -158,6 +158,68 @@ TEST_F(PackTest, DirectoryLongerThanTheFileLoadsTheEntriesThatFit)
     EXPECT_NE(Log().find("holds 1 of its 1000000 entries"), std::string::npos);
 }
 
+// A pack that cannot be opened or read whole writes one line, at the level the engine log has by default,
+// that names the file and the cause: its first fault and how many entries it lost. The pack manager keeps
+// the line of its last read for the engine's start, which cannot go on without its core packs.
+TEST_F(PackTest, APackThatCannotBeReadWholeIsNamedInOneLogLine)
+{
+    const std::string two = pack_writer::BuildPack(
+        {Entry(GEOMETRY, 12, "models\\one.emo", "1"), Entry(GEOMETRY, 12, "models\\two.emo", "2")});
+    PackEntry beyond = Entry(GEOMETRY, 12, "models\\beyond.emo", "B");
+    beyond.override_location = true;
+    beyond.size = 4;
+    beyond.offset = 0x7FFFFFF0u;
+    folder_.Write("game/DataPC/packs/stub.erp", "ab");
+    folder_.Write("game/DataPC/packs/long.erp",
+                  pack_writer::BuildPack({Entry(GEOMETRY, 12, "models\\one.emo", "1")}, 1000));
+    folder_.Write("game/DataPC/packs/cut.erp", two.substr(0, two.size() - 1));
+    WritePack("flipped", {Entry(GEOMETRY, 12, "models\\before.emo", "A"), beyond,
+                          Entry(200, 12, "models\\odd.emo", "O")});
+    WritePack("whole", {Entry(GEOMETRY, 12, "models\\whole.emo", "W")});
+    struct Case
+    {
+        const char* pack;
+        const char* cause; // after the path; null for a pack read whole
+        bool read;
+    };
+    const Case cases[] = {
+        {"absent", "cannot be opened: No such file or directory", false},
+        {"stub", "is damaged: it is too short for its entry count", false},
+        {"long", "is damaged: its directory holds 1 of its 1000 entries; 999 of 1000 entries skipped", true},
+        {"cut",
+         "is damaged: entry 'models\\two.emo' (type 2) skipped: data beyond the end of the file; 1 of 2 "
+         "entries skipped",
+         true},
+        {"flipped",
+         "is damaged: entry 'models\\beyond.emo' (type 2) skipped: data beyond the end of the file; 2 of 3 "
+         "entries "
+         "skipped",
+         true},
+        {"whole", nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pack);
+        const size_t before = Log().size();
+        EXPECT_EQ(packs_.ReadPackFile(PackPath(c.pack).c_str(), 0), c.read);
+        const std::string line =
+            c.cause != nullptr ? "PackResources: '" + PackPath(c.pack) + "' " + c.cause : std::string();
+        EXPECT_EQ(std::string(packs_.GetLastPackFault().CStr()), line);
+        const std::string written = Log().substr(before);
+        if (c.cause != nullptr)
+        {
+            const size_t at = written.find(line + "\n");
+            ASSERT_NE(at, std::string::npos) << written;
+            EXPECT_EQ(written.find("PackResources: '", at + line.size()), std::string::npos) << written;
+        }
+        else
+        {
+            EXPECT_EQ(written.find("PackResources: '"), std::string::npos) << written;
+        }
+    }
+    EXPECT_NE(Find(GEOMETRY, "models\\before.emo"), 0) << "what is whole still loads";
+}
+
 TEST_F(PackTest, NameFillingItsFieldIsEndedInsideIt)
 {
     PackEntry full = Entry(GEOMETRY, 12, std::string(64, 'n'), "FULL");

@@ -247,6 +247,8 @@ int RunEngine(int argc, const char* const* argv)
     }
 
     bool loaded = false;
+    // What the Error box says when the game cannot start.
+    EngineString refusal = "Invalid Build File";
     {
         World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
                     "packs/Loading.eim");
@@ -259,7 +261,17 @@ int RunEngine(int argc, const char* const* argv)
         world.GetRoot()->SetFlag(1, false);
         world.GetRoot()->SetFlag(1, true);
         world.GetCore()->SetDebugLines(false, world.GetCore()->GetDebugSkeletons());
-        loaded = world.LoadBuild(build_path);
+        // Without its core packs the engine could only show a grey or black window: it says why and ends,
+        // as for a build it cannot load.
+        const EngineString& core_fault = world.GetCore()->GetCorePackFault();
+        if (!core_fault.IsEmpty())
+        {
+            refusal = core_fault;
+        }
+        else
+        {
+            loaded = world.LoadBuild(build_path);
+        }
         if (loaded)
         {
             world.Play(false);
@@ -276,7 +288,7 @@ int RunEngine(int argc, const char* const* argv)
     {
         // Shown once the world is gone: its input devices hold the keyboard and pointer grabs, which would
         // keep the player from the box, and only their release gives the X server its key auto-repeat back.
-        platform::ShowMessageBox("Error", "Invalid Build File");
+        platform::ShowMessageBox("Error", refusal.CStr());
         return 1;
     }
     return 0;

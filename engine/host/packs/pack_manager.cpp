@@ -60,9 +60,11 @@ bool PackManager::ReadPackOfName(const char* name, int pack_id)
     if (!variant_match_.IsEmpty() && name[0] != '\0' && !variant_prefix_.IsEmpty() &&
         StrStrNoCase(name, variant_match_.CStr()) == name)
     {
+        // A variant is optional: only one that is there is read (and named in the log when it is damaged).
         const EngineString variant = EngineString::Format("%s%s", variant_prefix_.CStr(), name);
-        if (IsContainedName(variant.CStr()) &&
-            ReadPackFile(PackFilePath(base, data, variant.CStr()).CStr(), pack_id))
+        const EngineString variant_path = PackFilePath(base, data, variant.CStr());
+        if (IsContainedName(variant.CStr()) && FileExists(variant_path) &&
+            ReadPackFile(variant_path.CStr(), pack_id))
         {
             return true;
         }

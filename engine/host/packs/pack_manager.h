@@ -43,10 +43,13 @@ class PackManager
     uint32_t GetPackCount() const { return static_cast<uint32_t>(packs_.size()); }
 
     // Reads one ".erp" file and marks every resource in it with the pack id. False when the file is missing
-    // or has no readable directory; an entry that is damaged is logged and skipped, the rest loads.
+    // or has no readable directory; an entry that is damaged is skipped, the rest loads. A pack that cannot
+    // be opened or read whole writes one engine log line naming the file and the cause.
     bool ReadPackFile(const char* path, int pack_id);
     // The same over any byte source; path is what streamed entries record as their file.
     bool ReadPack(PackSource& source, const char* path, int pack_id);
+    // The log line of the last pack read if that pack could not be opened or read whole; empty when it was.
+    const EngineString& GetLastPackFault() const { return last_pack_fault_; }
 
     // Loads the pack's resources once (its file, else its folders) and, unless do_not_count, counts the
     // request.
@@ -73,8 +76,11 @@ class PackManager
     // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
     struct EntryBlock;
     // name_id: HashName of the entry's name.
-    bool ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
-                   uint32_t name_id, EntryBlock& block);
+    // Why the entry could not be read (its data or its resource), or null when it was read or is unused.
+    const char* ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
+                          uint32_t name_id, EntryBlock& block);
+    // Logs the pack's fault and keeps the line.
+    void NotePackFault(const char* path, const EngineString& cause);
     bool ReadPackOfName(const char* name, int pack_id);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;
     void UnloadPass(uint32_t index, bool skip_texts);
@@ -89,4 +95,5 @@ class PackManager
     EngineString variant_match_;
     EngineString variant_prefix_;
     bool ignore_pack_files_;
+    EngineString last_pack_fault_;
 };

@@ -12,7 +12,9 @@
 #include "platform/path.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -99,15 +101,25 @@ void DecodeGroup(uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup
 
 } // namespace
 
+void PackManager::NotePackFault(const char* path, const EngineString& cause)
+{
+    last_pack_fault_ = EngineString::Format("PackResources: '%s' %s", path, cause.CStr());
+    EngineLog(-1, "%s", last_pack_fault_.CStr());
+}
+
 bool PackManager::ReadPackFile(const char* path, int pack_id)
 {
+    last_pack_fault_ = "";
     if (path == nullptr || path[0] == '\0')
     {
         return false;
     }
+    errno = 0;
     FILE* file = platform::OpenFile(path, "rb");
     if (file == nullptr)
     {
+        NotePackFault(path, EngineString::Format("cannot be opened: %s",
+                                                 errno != 0 ? std::strerror(errno) : "it is no file"));
         return false;
     }
     FilePackSource source(file);
@@ -116,35 +128,39 @@ bool PackManager::ReadPackFile(const char* path, int pack_id)
 
 bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
 {
+    last_pack_fault_ = "";
     uint8_t count_bytes[PACK_COUNT_SIZE];
     if (!source.ReadAt(0, count_bytes, sizeof count_bytes))
     {
-        EngineLog(0, "PackResources: '%s' has no directory", path);
+        NotePackFault(path, "is damaged: it is too short for its entry count");
         return false;
     }
     const uint32_t count = formats::ByteCursor(count_bytes, sizeof count_bytes).readU32();
     EngineLog(0, "PackResources %d", static_cast<int>(count));
-    // Only the entries that lie inside the file are read.
+    // Only the entries that lie inside the file are read. What the pack lost is told in one line, by its
+    // first fault and the number of entries skipped.
     const uint64_t room = (source.Size() - PACK_COUNT_SIZE) / PACK_ENTRY_SIZE;
     const uint64_t usable = count < room ? count : room;
+    EngineString first_fault;
     if (usable < count)
     {
-        EngineLog(0, "PackResources: '%s' holds %llu of its %u entries", path,
-                  static_cast<unsigned long long>(usable), count);
+        first_fault = EngineString::Format("its directory holds %llu of its %u entries",
+                                           static_cast<unsigned long long>(usable), count);
     }
     // Not zero-filled: the read fills every byte.
     const size_t directory_size = static_cast<size_t>(usable * PACK_ENTRY_SIZE);
     std::unique_ptr<uint8_t[]> directory(new (std::nothrow) uint8_t[directory_size]);
     if (directory == nullptr && directory_size != 0)
     {
-        EngineLog(0, "PackResources: '%s' skipped: out of memory", path);
+        NotePackFault(path, "cannot be read: out of memory for its directory");
         return false;
     }
     if (directory_size != 0 && !source.ReadAt(PACK_COUNT_SIZE, directory.get(), directory_size))
     {
-        EngineLog(0, "PackResources: '%s' has no directory", path);
+        NotePackFault(path, "cannot be read: its directory does not read");
         return false;
     }
+    uint64_t skipped = 0;
     // Every entry may be a new resource: room for them all at once.
     reserveResources(usable < INT_MAX ? static_cast<int>(usable) : INT_MAX);
     // Entries are decoded a group at a time and their names hashed side by side; each id then serves the
@@ -166,23 +182,35 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
                 expectResourceLookup(group.name_ids[ahead]);
             else if (ahead - group.count < next.count)
                 expectResourceLookup(next.name_ids[ahead - group.count]);
-            ReadEntry(source, path, pack_id, group.entries[k], group.name_ids[k], block);
+            const PackFileEntry& entry = group.entries[k];
+            const char* fault = ReadEntry(source, path, pack_id, entry, group.name_ids[k], block);
+            if (fault != nullptr && skipped++ == 0 && first_fault.IsEmpty())
+            {
+                first_fault = EngineString::Format("entry '%s' (type %d) skipped: %s", entry.name,
+                                                   static_cast<int>(entry.type), fault);
+            }
         }
+    }
+    if (!first_fault.IsEmpty())
+    {
+        NotePackFault(
+            path, EngineString::Format("is damaged: %s; %llu of %u entries skipped", first_fault.CStr(),
+                                       static_cast<unsigned long long>(skipped + (count - usable)), count));
     }
     return true;
 }
 
-bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
-                            uint32_t name_id, EntryBlock& block)
+const char* PackManager::ReadEntry(PackSource& source, const char* path, int pack_id,
+                                   const PackFileEntry& entry, uint32_t name_id, EntryBlock& block)
 {
     if (entry.in_use == 0)
     {
-        return false;
+        return nullptr;
     }
     if (const char* fault = CheckPackEntryData(entry, source.Size()))
     {
         EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
-        return false;
+        return fault;
     }
     // The look-up, the duplicate check and the index of a new resource all take the one id.
     bool loaded = false;
@@ -201,7 +229,7 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
     {
         EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name,
                   entry.type);
-        return false;
+        return "no such resource";
     }
     if (!ready)
     {
@@ -226,12 +254,12 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
                 if (data == nullptr)
                 {
                     EngineLog(0, "PackResources: entry '%s' skipped: out of memory", entry.name);
-                    return false;
+                    return "out of memory";
                 }
                 if (!source.ReadAt(entry.offset, data, size))
                 {
                     EngineLog(0, "PackResources: entry '%s' skipped: short read", entry.name);
-                    return false;
+                    return "short read";
                 }
             }
             const char after = data[size];
@@ -241,7 +269,7 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
                 // The load and the pack id in one call.
                 loadPackEntryResource(res, data, static_cast<int>(size + 1), pack_id);
                 data[size] = after;
-                return true;
+                return nullptr;
             }
             world_->ParseTexts(data, size, res, LoadedPacksOf(res));
             setResourceLoadState(res, true, true);
@@ -249,5 +277,5 @@ bool PackManager::ReadEntry(PackSource& source, const char* path, int pack_id, c
         }
     }
     addResourcePack(res, pack_id);
-    return true;
+    return nullptr;
 }
