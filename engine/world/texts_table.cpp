@@ -15,11 +15,14 @@ class TextsTableReader
   public:
     explicit TextsTableReader(TextRegistry& texts) : texts_(texts) {}
 
-    void Read(const char* data, size_t size)
+    TextsTableReading Read(const char* data, size_t size)
     {
+        size_t line = 1;
+        size_t quote_line = 0;
         for (size_t i = 0; i < size; ++i)
         {
             const char c = data[i];
+            line += c == '\n' ? 1 : 0;
             if (c == '\r')
             {
                 continue;
@@ -44,6 +47,7 @@ class TextsTableReader
             else if (c == '"')
             {
                 in_quotes_ = true;
+                quote_line = line;
                 field_.clear();
             }
             else if (c == ',')
@@ -58,6 +62,10 @@ class TextsTableReader
             }
         }
         // A quoted text without its closing quote is dropped.
+        TextsTableReading reading;
+        reading.entries = entries_;
+        reading.unclosed_quote_line = in_quotes_ ? quote_line : 0;
+        return reading;
     }
 
   private:
@@ -94,6 +102,7 @@ class TextsTableReader
                 key_ = field_;
                 counter_ = -1;
                 row_entry_ = texts_.AddText(HashName(key_.c_str()));
+                ++entries_;
                 previous_ = row_entry_;
                 row_has_key_ = true;
             }
@@ -113,6 +122,7 @@ class TextsTableReader
             const EngineString key = EngineString::Format("%s.[%d]", key_.c_str(), counter_);
             const uint32_t id = HashName(key);
             TextEntry* entry = texts_.AddText(id);
+            ++entries_;
             if (previous_ != nullptr)
             {
                 previous_->SetValue(id);
@@ -136,17 +146,18 @@ class TextsTableReader
     TextEntry* previous_ = nullptr;
     TextEntry* row_entry_ = nullptr;
     int field_number_ = 1;
+    size_t entries_ = 0;
     bool row_has_key_ = false;
     bool in_quotes_ = false;
 };
 
 } // namespace
 
-void ReadTextsTable(const char* data, size_t size, TextRegistry& texts)
+TextsTableReading ReadTextsTable(const char* data, size_t size, TextRegistry& texts)
 {
     if (data == nullptr)
     {
-        return;
+        return TextsTableReading();
     }
-    TextsTableReader(texts).Read(data, size);
+    return TextsTableReader(texts).Read(data, size);
 }

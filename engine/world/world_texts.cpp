@@ -3,6 +3,7 @@
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/file_extension.h"
@@ -10,8 +11,22 @@
 #include "platform/path.h"
 #include "platform/text_case.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+namespace
+{
+
+// A texts table that cannot be read whole leaves the game's lines blank or missing: one line says which file
+// and why.
+void LogTextsFault(const EngineString& path, const EngineString& fault)
+{
+    EngineLog(-1, "Load Texts: '%s' %s", path.CStr(), fault.CStr());
+}
+
+} // namespace
 
 bool World::LoadTexts(const EngineString& path)
 {
@@ -20,9 +35,12 @@ bool World::LoadTexts(const EngineString& path)
         return false;
     }
     core_->ClearTexts();
+    errno = 0;
     FILE* file = platform::OpenFile(path.CStr(), "rb");
     if (file == nullptr)
     {
+        LogTextsFault(path, EngineString::Format("cannot be opened: %s",
+                                                 errno != 0 ? std::strerror(errno) : "it is no file"));
         return false;
     }
     bool read = true;
@@ -33,6 +51,17 @@ bool World::LoadTexts(const EngineString& path)
         reader.SetFile(file);
         reader.ReadHeader();
         read = reader.Parse();
+        if (!reader.EndedAtEndTag())
+        {
+            LogTextsFault(path,
+                          EngineString::Format("is damaged: its records stop before the end record (%u read "
+                                               "whole)",
+                                               reader.GetRecordCount()));
+        }
+        else if (reader.GetRecordCount() > 0 && !reader.StartsWithKnownRecord())
+        {
+            LogTextsFault(path, "is damaged: it does not begin with a texts record");
+        }
         reader.Close();
         loading_ = loading;
     }
@@ -45,7 +74,18 @@ bool World::LoadTexts(const EngineString& path)
         {
             table.insert(table.end(), chunk, chunk + got);
         }
-        ReadTextsTable(table.data(), table.size(), core_->GetTexts());
+        const TextsTableReading reading = ReadTextsTable(table.data(), table.size(), core_->GetTexts());
+        if (reading.unclosed_quote_line != 0)
+        {
+            LogTextsFault(path,
+                          EngineString::Format("is damaged: the quoted text that opens on line %zu is never "
+                                               "closed",
+                                               reading.unclosed_quote_line));
+        }
+        else if (reading.entries == 0)
+        {
+            LogTextsFault(path, "is damaged: it holds no texts");
+        }
     }
     std::fclose(file);
     return read;

@@ -558,6 +558,50 @@ TEST_F(BuildLoadTest, TextsTableIsReadByItsExtension)
     EXPECT_EQ(core.FindText(HashName("Door")), nullptr) << "a missing file leaves the registry empty";
 }
 
+// A texts table that is missing or cannot be read whole writes one engine log line that names it and says
+// why: the game's lines would otherwise come out blank without a word. What could be read is kept.
+TEST_F(BuildLoadTest, MissingOrDamagedTextsTablesAreNamedInTheLog)
+{
+    BuildRecord text = Record(TAG_TEXT, "Door");
+    const char columns[] = "open\0\0\0\0\0\0\0\0\0\0\0";
+    text.data.assign(columns, columns + sizeof columns);
+    std::vector<uint8_t> binary = {'T', 'E', 'X', 'T', 1, 0, 2, 0, 0, 0, 0, 0};
+    const std::vector<uint8_t> records = EncodeBuild({text, text}, 0);
+    binary.insert(binary.end(), records.begin(), records.end());
+    // Cut inside the second record; then bytes that are no records at all.
+    WriteBytes("Cut.ete", std::vector<uint8_t>(binary.begin(), binary.end() - 4));
+    WriteBytes("Random.ete", {'T', 'E', 'X', 'T', 1, 0, 2, 0, 0, 0, 0, 0, 0xC7, 0x31, 0x00});
+    WriteBytes("Empty.ete", {'T', 'E', 'X', 'T', 1, 0, 2, 0, 0, 0, 0, 0, 0x00});
+    Write("Cut.csv", "\"Door\",\"open\"\n\"Hall\",\"a long line cut in the mi");
+    Write("Empty.csv", "");
+    Write("Whole.csv", "\"Door\",\"open\"\n");
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    struct Case
+    {
+        const char* file;
+        const char* line; // after the path; null when none is written
+        bool door;        // the text read before the damage is kept
+    };
+    const Case cases[] = {
+        {"Missing.csv", "' cannot be opened: No such file or directory", false},
+        {"Cut.ete", "' is damaged: its records stop before the end record (1 read whole)", true},
+        {"Random.ete", "' is damaged: it does not begin with a texts record", false},
+        {"Cut.csv", "' is damaged: the quoted text that opens on line 2 is never closed", true},
+        {"Empty.csv", "' is damaged: it holds no texts", false},
+        {"Empty.ete", nullptr, false},
+        {"Whole.csv", nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const size_t before = Read("Engine.log").size();
+        world_->LoadTexts(EnginePath(c.file).c_str());
+        const std::string written = Read("Engine.log").substr(before);
+        EXPECT_EQ(written, c.line != nullptr ? "Load Texts: '" + EnginePath(c.file) + c.line + "\n" : "");
+        EXPECT_EQ(world_->GetCore()->FindText(HashName("Door")) != nullptr, c.door);
+    }
+}
+
 // Game-data texts from a pack: a key the registry has already gains the parse's packs and keeps its text;
 // a new key gets the packs and its columns.
 TEST_F(BuildLoadTest, PackTextsJoinExistingKeysAndKeepTheirText)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,41 @@ TEST(TextsTable, UnclosedQuoteIsDroppedAndKeysRepeatAsSecondEntries)
 {
     TextRegistry texts;
     const std::string table = "\"K\",\"first\"\n\"K\",\"second\"\n\"L\",\"never closed";
-    ReadTextsTable(table.data(), table.size(), texts);
+    const TextsTableReading reading = ReadTextsTable(table.data(), table.size(), texts);
+    EXPECT_EQ(reading.entries, 3u);
+    EXPECT_EQ(reading.unclosed_quote_line, 3u) << "the line of the quote that never closes";
     EXPECT_STREQ(texts.FindText(HashName("K"))->GetColumn(0), "first") << "lookups find the first entry";
     texts.RemoveText(HashName("K"));
     EXPECT_STREQ(texts.FindText(HashName("K"))->GetColumn(0), "second");
     ASSERT_NE(texts.FindText(HashName("L")), nullptr);
     EXPECT_STREQ(texts.FindText(HashName("L"))->GetColumn(0), "");
+}
+
+// The reading tells what a damaged table lost: every quote closed (also across lines, and doubled quotes
+// inside), the number of entries, continuation rows counted.
+TEST(TextsTable, ReadingCountsEntriesAndFindsTheQuoteThatNeverCloses)
+{
+    struct Case
+    {
+        const char* table;
+        size_t entries;
+        size_t unclosed_quote_line;
+    };
+    const Case cases[] = {
+        {"\"K\",\"a\"\n,\"b\"\n,\"c\"\n", 3, 0},
+        {"\"K\",\"two\r\nlines, \"\"quoted\"\"\"\n\"L\",\"x\"\n", 2, 0},
+        {"\"K\",\"a\"\n\"L\",\"cut", 2, 2},
+        {"\"K\",\"spans\nthe cut", 1, 1},
+        {"", 0, 0},
+        {"no quotes at all", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TextRegistry texts;
+        const TextsTableReading reading = ReadTextsTable(c.table, std::strlen(c.table), texts);
+        EXPECT_EQ(reading.entries, c.entries) << c.table;
+        EXPECT_EQ(reading.unclosed_quote_line, c.unclosed_quote_line) << c.table;
+    }
 }
 
 TEST(TextsTable, OverlongFieldIsCutAndTheRowStaysInStep)
