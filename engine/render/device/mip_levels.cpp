@@ -38,7 +38,7 @@ void HalveBytes(const uint8_t* texels, int width, int height, int channels, uint
 {
     const int count = kChannels != 0 ? kChannels : channels;
     HalveLevel(texels, width, height, static_cast<size_t>(count), out,
-               [count](uint8_t* mean, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d)
+               [&](uint8_t* mean, const uint8_t* a, const uint8_t* b, const uint8_t* c, const uint8_t* d)
                {
                    for (int i = 0; i < count; ++i)
                        mean[i] = static_cast<uint8_t>((a[i] + b[i] + c[i] + d[i] + 2u) / 4);
