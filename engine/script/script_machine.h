@@ -145,8 +145,20 @@ class ScriptMachine
     // ---- Variables ----
     int FindLocalSlot(const char* name, bool* found);
     int FindLocal(const char* name);
-    // FindLocal of the text of a name index of the running process, remembered for the next look-up.
-    int FindNamedLocal(int32_t name_index, const char* name);
+    // FindLocal of the text of a name index of the running process, remembered for the next look-up. Every
+    // instruction that names a variable asks, so a remembered answer costs no call.
+    int FindNamedLocal(int32_t name_index, const char* name)
+    {
+        if (locals_ == nullptr || name_index < 0 || name_index >= LOCAL_NAME_SLOTS)
+            return FindLocal(name);
+        const uint16_t known = locals_->by_name[name_index];
+        const uint16_t count = static_cast<uint16_t>(locals_->count);
+        if (known < count)
+            return known;
+        if (known == (LOCAL_NAME_MISS | count))
+            return -1;
+        return LearnNamedLocal(name_index, name);
+    }
     uint16_t CreateLocal(const char* name, int32_t type, uint16_t first, uint16_t second);
     bool AllocLocalArray(uint16_t record, int32_t element_type);
     int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,
@@ -212,6 +224,7 @@ class ScriptMachine
     void ReleaseProcess(ScriptProcess& process);
     bool BuildNameTable(ScriptProcess& process, const ScriptCode& code);
     void ReleaseLocals(LocalVariableTable& table, bool report);
+    int LearnNamedLocal(int32_t name_index, const char* name);
     int ErrorEnd(ScriptProcess& process, uint16_t ip);
     int DispatchOne(ScriptProcess& process);
     void* ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes, bool silent);

@@ -88,18 +88,11 @@ int ScriptMachine::FindLocal(const char* name)
     return found ? locals_->index[slot] : -1;
 }
 
-int ScriptMachine::FindNamedLocal(int32_t name_index, const char* name)
+int ScriptMachine::LearnNamedLocal(int32_t name_index, const char* name)
 {
-    if (locals_ == nullptr || name_index < 0 || name_index >= LOCAL_NAME_SLOTS)
-        return FindLocal(name);
-    uint16_t& known = locals_->by_name[name_index];
-    const uint16_t count = static_cast<uint16_t>(locals_->count);
-    if (known < count)
-        return known;
-    if (known == (LOCAL_NAME_MISS | count))
-        return -1;
     const int found = FindLocal(name);
-    known = found >= 0 ? static_cast<uint16_t>(found) : static_cast<uint16_t>(LOCAL_NAME_MISS | count);
+    locals_->by_name[name_index] = found >= 0 ? static_cast<uint16_t>(found)
+                                              : static_cast<uint16_t>(LOCAL_NAME_MISS | locals_->count);
     return found;
 }
 
