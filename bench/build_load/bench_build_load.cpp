@@ -2,11 +2,11 @@
 // World), and the binary twin through the build reader, at 1,000, 10,000 and 60,000 entities. Each load
 // starts from an emptied world and is timed without the silent frames, which do not depend on the form. The
 // three sides take turns within each round, so that a busy machine slows them alike, and each reports its
-// median round on the thread's CPU clock. Prints the ratios against pugixml's parse at each size and the cost
-// of an entity, which stays the same from the smallest build to the largest when nothing grows with the
-// build. Beside them, at 10,000 entities, the two steps of the XML load that no speed-up of the World
-// removes: the pull reader's walk over the text alone, and presenting the read world (ResolveEntityIds,
-// which makes the render nodes) alone.
+// median round on the thread's CPU clock. Prints the ratios against pugixml's parse at each size, the cost of
+// an entity, which stays the same from the smallest build to the largest when nothing grows with the build,
+// and the reading and the presenting (ResolveEntityIds, which makes the render nodes) of each load apart.
+// Beside them, at 10,000 entities, the pull reader's walk over the text alone: with the presenting, the two
+// steps of the XML load that no speed-up of the readers removes.
 
 #include "bench/bench_rounds.h"
 #include "common/xml/xml_pull_reader.h"
@@ -101,12 +101,17 @@ struct SizeResult
     double peer;
     double xml;
     double binary;
+    double xml_read;
+    double binary_read;
+    double present;
 };
 
 } // namespace
 
-int main()
+// A size given on the command line is run alone: a profiler's run of one size takes a fraction of the time.
+int main(int argc, char** argv)
 {
+    const int only_size = argc > 1 ? std::atoi(argv[1]) : 0;
     bench::KeepFreedMemory();
     // The World's render core needs a current GL context: a hidden window's.
     if (!glfwInit())
@@ -137,10 +142,18 @@ int main()
     std::replace(empty_path.begin(), empty_path.end(), '/', '\\');
 
     World world(nullptr, 64, 64, 2, "", "DataPC", 1, "packs/Loading.eim");
+    // One load, its reading (parse and apply) and its presenting (ResolveEntityIds, which makes the render
+    // nodes) timed apart; the load is their sum.
+    struct LoadTimes
+    {
+        double read;
+        double present;
+    };
     auto load = [&](const std::string& xml, const std::vector<uint8_t>* binary)
     {
         world.LoadBuild(empty_path.c_str());
-        return Timed(
+        LoadTimes times{};
+        times.read = Timed(
             [&]
             {
                 world.SetBuildReading(true);
@@ -155,12 +168,17 @@ int main()
                     ReadXmlBuild(xml.c_str(), world.GetRoot());
                 }
                 world.SetBuildReading(false);
-                world.ResolveEntityIds();
             });
+        times.present = Timed([&] { world.ResolveEntityIds(); });
+        return times;
     };
     std::vector<SizeResult> results;
     for (const int entities : SIZES)
     {
+        if (only_size > 0 && entities != only_size)
+        {
+            continue;
+        }
         const std::string xml = BuildOf(entities);
         XmlBuildConversion conversion;
         if (!ConvertXmlBuild(xml.c_str(), conversion))
@@ -172,6 +190,9 @@ int main()
         std::vector<double> peer_rounds;
         std::vector<double> xml_rounds;
         std::vector<double> binary_rounds;
+        std::vector<double> xml_read_rounds;
+        std::vector<double> binary_read_rounds;
+        std::vector<double> present_rounds;
         uint32_t xml_children = 0;
         uint32_t binary_children = 0;
         for (int round = 0; round < ROUNDS; ++round)
@@ -183,13 +204,24 @@ int main()
                     document.load_buffer(xml.data(), xml.size());
                     peer_nodes += document.first_child().select_nodes("Entity/Entity").size();
                 }));
-            xml_rounds.push_back(load(xml, nullptr));
+            const LoadTimes xml_load = load(xml, nullptr);
+            xml_rounds.push_back(xml_load.read + xml_load.present);
+            xml_read_rounds.push_back(xml_load.read);
+            present_rounds.push_back(xml_load.present);
             xml_children = ThingCount(world);
-            binary_rounds.push_back(load(xml, &binary));
+            const LoadTimes binary_load = load(xml, &binary);
+            binary_rounds.push_back(binary_load.read + binary_load.present);
+            binary_read_rounds.push_back(binary_load.read);
+            present_rounds.push_back(binary_load.present);
             binary_children = ThingCount(world);
         }
-        const SizeResult result{entities, bench::Median(peer_rounds), bench::Median(xml_rounds),
-                                bench::Median(binary_rounds)};
+        const SizeResult result{entities,
+                                bench::Median(peer_rounds),
+                                bench::Median(xml_rounds),
+                                bench::Median(binary_rounds),
+                                bench::Median(xml_read_rounds),
+                                bench::Median(binary_read_rounds),
+                                bench::Median(present_rounds)};
         results.push_back(result);
         std::printf("bench_build_load %d entities: XML %.2f MB, binary %.2f MB (things %u / %u, peer %zu)\n",
                     entities, xml.size() / 1e6, binary.size() / 1e6, xml_children, binary_children,
@@ -199,6 +231,8 @@ int main()
                     result.xml * 1e6 / entities);
         std::printf("  velmoth binary build load            %8.2f ms (%.2f us an entity)\n",
                     result.binary * 1e3, result.binary * 1e6 / entities);
+        std::printf("    medians of XML read / binary read / presenting %.2f / %.2f / %.2f ms\n",
+                    result.xml_read * 1e3, result.binary_read * 1e3, result.present * 1e3);
         if (entities == DETAIL_SIZE)
         {
             size_t pulled_attributes = 0;
@@ -216,27 +250,34 @@ int main()
                             }
                         });
                 });
-            const double present_only = MedianSeconds(
-                [&]
-                {
-                    world.LoadBuild(empty_path.c_str());
-                    world.SetBuildReading(true);
-                    ReadXmlBuild(xml.c_str(), world.GetRoot());
-                    world.SetBuildReading(false);
-                    return Timed([&] { world.ResolveEntityIds(); });
-                });
             std::printf("  velmoth pull reader walk alone       %8.2f ms (%zu attributes)\n", pull_only * 1e3,
                         pulled_attributes / ROUNDS);
-            std::printf("  velmoth presenting alone             %8.2f ms\n", present_only * 1e3);
             std::printf("  ratio pull walk + presenting / pugixml parse = %.2f\n",
-                        (pull_only + present_only) / result.peer);
+                        (pull_only + result.present) / result.peer);
         }
-        std::printf("  ratio XML build load / pugixml parse (%d entities) = %.2f\n", entities,
-                    result.xml / result.peer);
-        std::printf("  ratio binary build load / pugixml parse (%d entities) = %.2f\n", entities,
-                    result.binary / result.peer);
-        std::printf("  ratio binary build load / XML build load (%d entities) = %.2f\n", entities,
-                    result.binary / result.xml);
+        // Beside the whole loads, the reading alone, without the presenting that every load ends with: what
+        // the two forms cost before the render nodes are made.
+        const struct
+        {
+            const char* name;
+            double ours;
+            double peer;
+        } RATIOS[] = {
+            {"XML build load / pugixml parse", result.xml, result.peer},
+            {"binary build load / pugixml parse", result.binary, result.peer},
+            {"binary build load / XML build load", result.binary, result.xml},
+            {"XML read without presenting / pugixml parse", result.xml_read, result.peer},
+            {"binary read without presenting / pugixml parse", result.binary_read, result.peer},
+            {"presenting / pugixml parse", result.present, result.peer},
+        };
+        for (const auto& ratio : RATIOS)
+        {
+            std::printf("  ratio %s (%d entities) = %.2f\n", ratio.name, entities, ratio.ours / ratio.peer);
+        }
+    }
+    if (results.size() < 2)
+    {
+        return 0;
     }
     // The cost of an entity at the largest build over the smallest: above 1 when something grows with the
     // build (a list searched or moved whole per entity).
