@@ -69,6 +69,14 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
         core_pipeline_ = findResource(RESOURCE_PIPELINE, "pipelines\\adventure.epi");
         overlay_shader_ = findResource(RESOURCE_SHADER, "shaders\\overlay2.esh");
         addResourceRef(overlay_shader_);
+        if (core_pipeline_ == 0)
+        {
+            NoteMissingCoreResource("core", "pipelines\\adventure.epi");
+        }
+        if (overlay_shader_ == 0)
+        {
+            NoteMissingCoreResource("core", "shaders\\overlay2.esh");
+        }
     }
     else
     {
@@ -117,6 +125,18 @@ void CoreRender::ReadCorePack(const char* name)
     {
         core_pack_fault_ = packs_.GetLastPackFault();
     }
+}
+
+void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
+{
+    // Only the first fault is told: a pack that is missing or damaged lacks its resources too.
+    if (!core_pack_fault_.IsEmpty())
+    {
+        return;
+    }
+    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
+    core_pack_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", path.CStr(), resource);
+    EngineLog(-1, "%s", core_pack_fault_.CStr());
 }
 
 void CoreRender::CreateDefaultCamera()

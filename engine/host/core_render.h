@@ -103,8 +103,9 @@ class CoreRender : private SampleStopper
     void LoadCoreResources(bool use_pack_files);
     ResourceHandle GetCoreResource(CoreResource which) const { return core_resources_[which]; }
     ResourceHandle GetCorePipeline() const { return core_pipeline_; }
-    // The log line of the first core pack that could not be opened or read whole, empty while both were:
-    // without them the engine has no cursor, fonts or shaders to show anything with.
+    // The log line of the first core pack that could not be opened or read whole or lacks a core resource,
+    // empty while both were whole: without them the engine has no cursor, fonts or shaders to show anything
+    // with.
     const EngineString& GetCorePackFault() const { return core_pack_fault_; }
 
     // Draws one frame through the active camera.
@@ -247,6 +248,9 @@ class CoreRender : private SampleStopper
     // "%s\%s\" of the base and data folder: where the folder fallback looks.
     EngineString DataFolders() const;
     void ReadCorePack(const char* name);
+    // A core resource that the core pack of that name should have held is not there: the core pack fault,
+    // unless there is one already.
+    void NoteMissingCoreResource(const char* pack, const char* resource);
     void CreateDefaultCamera();
     void ShowLoadScreen(ResourceHandle load_screen);
     void UpdateViewProjection();

@@ -59,6 +59,15 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
                 addResourceRef(core_resources_[late]);
             }
         }
+        // A pack that reads whole may still not be the core pack (a name with a flipped byte, another game's
+        // pack): without these the engine has nothing to draw its own text and models with.
+        for (int i = 0; i < CORE_RESOURCE_COUNT; ++i)
+        {
+            if (core_resources_[i] == 0)
+            {
+                NoteMissingCoreResource("core2", CORE_RESOURCE_NAMES[i].name);
+            }
+        }
     }
     else
     {

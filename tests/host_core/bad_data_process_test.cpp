@@ -115,6 +115,9 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         {"core2 cut short", "core2.erp", "is damaged: entry ",
          "head -c 100000 '" + core + "core2.erp' > DataPC/packs/core2.erp", 1},
         {"core random", "core.erp", "is damaged: ", "mv Random.bytes DataPC/packs/core.erp", 1},
+        // Whole, but not a core pack: an empty one.
+        {"core2 empty", "core2.erp", "holds no 'shaders\\movie.esh'",
+         "printf '\\0\\0\\0\\0' > DataPC/packs/core2.erp", 1},
         // The high byte of the first entry's data offset.
         {"core2 flipped", "core2.erp", "data beyond the end of the file",
          "printf '\\377' | dd of=DataPC/packs/core2.erp bs=1 seek=15 conv=notrunc status=none", 1},
