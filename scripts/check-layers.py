@@ -7,6 +7,8 @@ The layers, from the bottom up (each folder one library; the longest matching fo
 The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
 OpenGL belongs to the render core: no file of engine/ outside engine/render includes a GL header or calls GL
 (the window library's own calls, glfw..., are the host's window code and stay allowed).
+The host's services ask the World for values (WorldServices), never for its bytes: no file of the engine/host
+layer names a component kind's index, a field offset table, a Playback status or a raw instance access.
 """
 
 import os
@@ -38,6 +40,10 @@ GL_USE = re.compile(r"\b(?:gl(?!fw)[A-Z][A-Za-z0-9]*\s*\(|GL_[A-Z0-9_]+|gl::)")
 # Comments, string and character literals, so that an extension's name in a text or a word in a comment is not
 # taken for a call.
 NOT_CODE = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+# What only the World knows of its components: kind indexes, offset tables (a "..._layout" namespace), the
+# Playback statuses, and the raw instance accessors that reading them by offset needs.
+WORLD_LAYOUT_USE = re.compile(r"\b(?:[a-z_]+_layout\b|KIND_[A-Z0-9_]+|STATUS_[A-Z0-9_]+|FindEntityComponent|"
+                              r"(?:Read|Write)InstanceField)")
 LINK = re.compile(r"target_link_libraries\s*\(\s*([A-Za-z0-9_]+)([^)]*)\)", re.S)
 TARGET = re.compile(r"\b(?:velmoth_add_library|add_library|add_executable)\s*\(\s*([A-Za-z0-9_]+)")
 
@@ -115,8 +121,7 @@ def gl_faults(root):
             if header and header.group(1).startswith(GL_HEADERS):
                 faults.append("%s:%d: includes %s (OpenGL belongs to the render core)" % (path, number,
                                                                                         header.group(1)))
-        # Blanked rather than removed, so that the line numbers stay.
-        code = NOT_CODE.sub(lambda match: re.sub(r"[^\n]", " ", match.group(0)), text)
+        code = blank_non_code(text)
         for number, line in enumerate(code.split("\n"), 1):
             if line.lstrip().startswith("#"):
                 continue
@@ -124,6 +129,26 @@ def gl_faults(root):
             if use:
                 faults.append("%s:%d: uses %s (OpenGL is issued only by the render core)" % (path, number,
                                                                                            use.group(0).strip()))
+    return faults
+
+
+def blank_non_code(text):
+    """The text with comments and literals blanked rather than removed, so that the line numbers stay."""
+    return NOT_CODE.sub(lambda match: re.sub(r"[^\n]", " ", match.group(0)), text)
+
+
+def world_layout_faults(root):
+    faults = []
+    for path in sorted(set(source_files(root))):
+        if layer_of(path) != "engine/host":
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            code = blank_non_code(source.read())
+        for number, line in enumerate(code.split("\n"), 1):
+            use = WORLD_LAYOUT_USE.search(line)
+            if use:
+                faults.append("%s:%d: names %s (the host asks the World for values, not for its layout)" %
+                              (path, number, use.group(0)))
     return faults
 
 
@@ -198,14 +223,15 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = target_layers(root)
     edges = link_edges(root, layers)
-    faults = include_faults(root) + gl_faults(root) + link_faults(edges, layers) + cycle_faults(edges)
+    faults = (include_faults(root) + gl_faults(root) + world_layout_faults(root) + link_faults(edges, layers) +
+              cycle_faults(edges))
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         print("check-layers: %d fault(s)" % len(faults), file=sys.stderr)
         return 1
     print("check-layers: %d links between the project's libraries, none upward, no cycle, no GL outside the render"
-          " core" % len(edges))
+          " core, no world layout in the host" % len(edges))
     return 0
 
 

@@ -1,6 +1,7 @@
 #include "engine/world/component_kind_table.h"
 
 #include "engine/world/component_type.h"
+#include "engine/world/playback_status.h"
 #include "engine/world/variable_type.h"
 
 #include <cstring>
@@ -40,7 +41,6 @@ const int32_t DIRECTION_RIGHT = 241;
 const int32_t ALIGN_LEFT = 245;
 const int32_t SOUND_GROUP_ALPHA = 260;
 const int32_t FOG_NONE = 265;
-const int32_t STATUS_STOPPED = 306;
 const int32_t SHAPE_BOX = 310;
 const int32_t VIEWPORT_PRIMARY = 320;
 

@@ -1,5 +1,7 @@
 #include "engine/world/enum_names.h"
 
+#include "engine/world/playback_status.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -29,14 +31,14 @@ const EnumName EnumNames[ENUM_NAME_COUNT] = {
     {"FOG_LINEAR", 266},
     {"FOG_EXPONENTIAL", 267},
     {"FOG_EXPONENTIAL2", 268},
-    {"STATUS_PLAY", 301},
-    {"STATUS_PLAY_LOOP", 302},
-    {"STATUS_PLAYING", 303},
-    {"STATUS_PLAYING_LOOP", 304},
+    {"STATUS_PLAY", STATUS_PLAY},
+    {"STATUS_PLAY_LOOP", STATUS_PLAY_LOOP},
+    {"STATUS_PLAYING", STATUS_PLAYING},
+    {"STATUS_PLAYING_LOOP", STATUS_PLAYING_LOOP},
     // Not in number order: scripts and builds compare against these exact values.
-    {"STATUS_STOPPED", 306},
-    {"STATUS_PAUSED", 305},
-    {"STATUS_FINISHED", 307},
+    {"STATUS_STOPPED", STATUS_STOPPED},
+    {"STATUS_PAUSED", STATUS_PAUSED},
+    {"STATUS_FINISHED", STATUS_FINISHED},
     {"ORIGIN_TOP_LEFT", 230},
     {"ORIGIN_TOP_CENTER", 231},
     {"ORIGIN_TOP_RIGHT", 232},

@@ -8,12 +8,11 @@
 #include "engine/host/sound/core_sound.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/other_component.h"
+#include "engine/world/playback_status.h"
 #include "engine/world/world.h"
 
 namespace
 {
-const int32_t STATUS_PLAY = 301;
-const int32_t STATUS_PLAY_LOOP = 302;
 
 Entity* LiveEntity(const World& world, EntityHandle handle)
 {

@@ -313,10 +313,12 @@ class World : public WorldServices
     void RemoveEntityPacks(uint32_t index, const char* name) override;
     void ParseTexts(const char* data, size_t size, ResourceHandle texts,
                     const std::vector<uint8_t>& pack_ids) override;
-    EntityHandle ResolveEntity(EntityHandle entity) const override;
-    uint8_t* FindEntityComponent(EntityHandle entity, uint32_t kind_index) override;
+    EntitySound GetEntitySound(EntityHandle entity) const override;
+    void SetSoundPlayState(EntityHandle entity, const SoundPlayState& state) override;
+    bool GetEntityFilm(EntityHandle entity, FilmSettings& film) const override;
     NodeHandle GetEntityNode(EntityHandle entity) const override;
-    EngineString GetValueString(uint32_t id) const override;
+    // The entity's own handle, from its record; 0 when the slot names no entity.
+    EntityHandle ResolveEntity(EntityHandle entity) const;
     void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size, float spacing,
                     float line_width, int32_t origin, int32_t direction, int32_t align,
                     ResourceHandle font) override;

@@ -1,7 +1,6 @@
 #include "host_film/film_fixture.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/film/film_component.h"
 #include "engine/host/frame_capture.h"
 #include "engine/host/system_keys.h"
 #include "engine/world/entity.h"
@@ -102,9 +101,9 @@ EntityHandle FilmFixture::AddFilmEntity(const std::string& film, const std::stri
     return handle;
 }
 
-uint8_t* FilmFixture::FilmData(EntityHandle entity)
+int32_t FilmFixture::FilmStatus(EntityHandle entity)
 {
-    return world_->FindEntityComponent(entity, KIND_FILM);
+    return OtherComponent(*world_->GetEntity(entity), KIND_INDEX_FILM).Get<int32_t>("status");
 }
 
 ResourceHandle FilmFixture::AddToneSample(const std::string& name, float seconds)

@@ -6,6 +6,8 @@
 
 #include "engine/host/core_render.h"
 #include "engine/host/film/film_player.h"
+#include "engine/world/entity.h"
+#include "engine/world/handlers/other_component.h"
 #include "engine/world/world.h"
 #include "host_film/step_film_clock.h"
 #include "support/gl_test_window.h"
@@ -57,8 +59,9 @@ class FilmFixture : public ::testing::Test
     // An entity with a scene node and a Film component of the film name (and sample, subtitles).
     EntityHandle AddFilmEntity(const std::string& film, const std::string& sample = "",
                                const std::string& subtitles = "");
-    uint8_t* FilmData(EntityHandle entity);
-    template <class T> void SetFilmField(EntityHandle entity, uint32_t offset, T value);
+    // One Film value in place, by variable name, as the handler keeps its hidden ones (no changed bit).
+    template <class T> void SetFilmField(EntityHandle entity, const char* name, T value);
+    int32_t FilmStatus(EntityHandle entity);
 
     // A loaded Ogg Vorbis sample of PackType 14.
     ResourceHandle AddToneSample(const std::string& name, float seconds);
@@ -90,7 +93,12 @@ class FilmFixture : public ::testing::Test
     StepFilmClock film_clock_;
 };
 
-template <class T> void FilmFixture::SetFilmField(EntityHandle entity, uint32_t offset, T value)
+template <class T> void FilmFixture::SetFilmField(EntityHandle entity, const char* name, T value)
 {
-    std::memcpy(FilmData(entity) + offset, &value, sizeof value);
+    ComponentType* kind = world_->GetComponentType(KIND_INDEX_FILM);
+    ComponentHandle film = COMPONENT_NONE;
+    ASSERT_NE(world_->GetEntity(entity)->FindComponent(KIND_INDEX_FILM, &film), nullptr);
+    const VariableDescriptor* variable = kind->GetVariable(kind->FindVariable(name));
+    ASSERT_NE(variable, nullptr) << name;
+    std::memcpy(kind->GetInstanceData(film) + variable->offset, &value, sizeof value);
 }

@@ -1,9 +1,8 @@
 // The Film kind on a running World: a playing status plays the film through the player on the no-camera
 // pipeline and ends as STATUS_FINISHED with the camera's pipeline back; anything else leaves the status.
 
-#include "engine/host/film/film_component.h"
-#include "engine/host/sound/sound_instances.h"
 #include "engine/world/handlers/film_kind.h"
+#include "engine/world/playback_status.h"
 #include "host_film/film_fixture.h"
 
 namespace
@@ -17,43 +16,55 @@ class FilmKindTest : public FilmFixture
         FilmFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        kind_ = dynamic_cast<FilmKind*>(world_->GetComponentType(KIND_FILM));
+        kind_ = dynamic_cast<FilmKind*>(world_->GetComponentType(KIND_INDEX_FILM));
         ASSERT_NE(kind_, nullptr);
         kind_->SetFilmClock(&film_clock_);
     }
-    int32_t Status(EntityHandle entity)
-    {
-        return ReadInstanceField<int32_t>(FilmData(entity), film_layout::STATUS);
-    }
+    int32_t Status(EntityHandle entity) { return FilmStatus(entity); }
 
     FilmKind* kind_ = nullptr;
 };
 
-TEST_F(FilmKindTest, TheKindDeclaresItsVariablesWhereThePlayerReadsThem)
+TEST_F(FilmKindTest, ThePlayerGetsTheFilmValuesTheKindHolds)
 {
-    using namespace film_layout;
-    const struct
-    {
-        const char* name;
-        uint32_t offset;
-    } fields[] = {{"film", FILM},
-                  {"sample", SAMPLE},
-                  {"subtitles", SUBTITLES},
-                  {"font", FONT},
-                  {"status", STATUS},
-                  {"volume", VOLUME},
-                  {"group", GROUP},
-                  {"allow_skip", ALLOW_SKIP},
-                  {"font_size", FONT_SIZE},
-                  {"subs_offset", SUBS_OFFSET},
-                  {"@render_resource", RENDER_RESOURCE}};
-    for (const auto& field : fields)
-    {
-        const uint32_t index = kind_->FindVariable(field.name);
-        ASSERT_NE(kind_->GetVariable(index), nullptr) << field.name;
-        EXPECT_EQ(kind_->GetVariable(index)->offset, field.offset) << field.name;
-    }
-    EXPECT_EQ(kind_->GetStride(), STRIDE);
+    const EntityHandle entity = AddFilmEntity("intro.ogv", "intro.wav", "SUB_INTRO_1");
+    FilmSettings film;
+    ASSERT_TRUE(world_->GetEntityFilm(entity, film));
+    EXPECT_EQ(film.film, "intro.ogv");
+    EXPECT_EQ(film.sample, "intro.wav");
+    EXPECT_EQ(film.subtitles, "SUB_INTRO_1");
+    // The kind's defaults.
+    EXPECT_FLOAT_EQ(film.volume, 1.0f);
+    EXPECT_EQ(film.group, SOUND_GROUP_ALPHA);
+    EXPECT_TRUE(film.allow_skip);
+    EXPECT_FLOAT_EQ(film.font_size, 16.0f);
+    EXPECT_FLOAT_EQ(film.subs_offset, 0.0f);
+    EXPECT_EQ(film.font, 0);
+
+    const float volume = 0.25f, font_size = 30.0f, subs_offset = -12.5f;
+    const int32_t group = SOUND_GROUP_DELTA;
+    const uint8_t allow_skip = 0;
+    world_->SetVariable(entity, "volume", &volume);
+    world_->SetVariable(entity, "group", &group);
+    world_->SetVariable(entity, "allow_skip", &allow_skip);
+    world_->SetVariable(entity, "font_size", &font_size);
+    world_->SetVariable(entity, "subs_offset", &subs_offset);
+    SetFilmField<int32_t>(entity, "@render_resource", 77);
+    ASSERT_TRUE(world_->GetEntityFilm(entity, film));
+    EXPECT_FLOAT_EQ(film.volume, volume);
+    EXPECT_EQ(film.group, group);
+    EXPECT_FALSE(film.allow_skip);
+    EXPECT_FLOAT_EQ(film.font_size, font_size);
+    EXPECT_FLOAT_EQ(film.subs_offset, subs_offset);
+    EXPECT_EQ(film.font, 77);
+
+    // No Film component, or no entity: nothing is read.
+    Entity* plain = world_->GetRoot()->AddChild("Plain");
+    FilmSettings untouched;
+    untouched.volume = 9.0f;
+    EXPECT_FALSE(world_->GetEntityFilm(plain->GetHandle(), untouched));
+    EXPECT_FALSE(world_->GetEntityFilm(0x7FFF0001u, untouched));
+    EXPECT_FLOAT_EQ(untouched.volume, 9.0f);
 }
 
 TEST_F(FilmKindTest, APlayingStatusPlaysTheFilmOnTheNoCameraPipelineAndFinishes)

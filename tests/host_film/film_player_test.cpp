@@ -4,7 +4,6 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
-#include "engine/host/film/film_component.h"
 #include "engine/host/frame_capture.h"
 #include "engine/host/sound/core_sound.h"
 #include "host_film/film_fixture.h"
@@ -17,8 +16,6 @@
 
 namespace
 {
-
-using namespace film_layout;
 
 const int X11_SPACE = 65;
 
@@ -78,8 +75,8 @@ TEST_F(FilmPlayerTest, TheTrackPlaysAtVolumeTimesMasterTimesItsGroupAndNoGroupGa
     WriteFilm("intro.ogv", Film(128, 128, 10));
     AddToneSample("sounds\\intro.ogg", 2.0f);
     const EntityHandle entity = AddFilmEntity("intro.ogv", "sounds\\intro.ogg");
-    SetFilmField<float>(entity, VOLUME, 0.5f);
-    SetFilmField<int32_t>(entity, GROUP, 262);
+    SetFilmField<float>(entity, "volume", 0.5f);
+    SetFilmField<int32_t>(entity, "group", 262);
     CoreSound& sound = *Core().GetSound();
     sound.SetMasterGain(0.8f);
     sound.SetGroupGain(262, 0.5f);
@@ -164,7 +161,7 @@ TEST_F(FilmPlayerTest, SubtitlesShowFromTheirStartToTheirEndFrameOfTheFilmClock)
     TextEntry* first = Core().AddText(HashName("INTRO_1"));
     first->SetColumn(1, "Hello there");
     first->SetColumn(7, "{25}{75}");
-    SetFilmField<float>(entity, FONT_SIZE, 20.0f);
+    SetFilmField<float>(entity, "font_size", 20.0f);
     EXPECT_TRUE(Play("DataPC/films/talk.ogv", MovieMaterial(), entity));
 
     // Frames at 5 a second: the ones shown at 1.0 s to 3.0 s carry the line.
@@ -191,8 +188,8 @@ TEST_F(FilmPlayerTest, ASubtitleIsDrawnInWhiteAtTheBottomOfTheFilm)
     // The core pack's font, as the Film handler binds it from "font".
     const ResourceHandle font = Core().RegisterResource("fonts\\Velmoth.efo", RESOURCE_EFO, 17, false);
     ASSERT_NE(font, 0);
-    SetFilmField<int32_t>(entity, RENDER_RESOURCE, font);
-    SetFilmField<float>(entity, FONT_SIZE, 40.0f);
+    SetFilmField<int32_t>(entity, "@render_resource", font);
+    SetFilmField<float>(entity, "font_size", 40.0f);
     // The 2D layer's mapping of design pixels (y down) onto the overlay space (y up), as a viewport sets it.
     Matrix4 design = Matrix4::identity();
     design.m[0] = 1.0f / 1024.0f;
@@ -272,7 +269,7 @@ TEST_P(FilmSkip, SpaceEndsTheFilmOnlyWhenAllowedAndOnlyAsANewPress)
     const SkipCase& c = GetParam();
     WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
     const EntityHandle entity = AddFilmEntity("skip.ogv");
-    SetFilmField<uint8_t>(entity, ALLOW_SKIP, c.allow_skip ? 1 : 0);
+    SetFilmField<uint8_t>(entity, "allow_skip", c.allow_skip ? 1 : 0);
     if (c.held_at_start)
     {
         PressKey(X11_SPACE, true);
@@ -313,7 +310,7 @@ TEST_F(FilmPlayerTest, WithoutInputDevicesTheWindowsKeysAndButtonsSkipTheFilm)
     ReopenOnWindowWithoutDevices();
     WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
     const EntityHandle entity = AddFilmEntity("skip.ogv");
-    SetFilmField<uint8_t>(entity, ALLOW_SKIP, 1);
+    SetFilmField<uint8_t>(entity, "allow_skip", 1);
     struct Case
     {
         const char* what;

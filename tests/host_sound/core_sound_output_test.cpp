@@ -80,8 +80,8 @@ TEST_F(SoundTest, PlayedSampleIsMixedAtGroupTimesMasterTimesItsOwnGain)
 TEST_F(SoundTest, PlaybackTimeStartsTheSampleThatFarIn)
 {
     const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
-    PlaybackState playback;
-    playback.status = STATUS_PLAY;
+    SoundPlayback playback;
+    playback.loops = false;
     playback.time = 1500;
     playback.duration = 3000;
     ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Ramp", sample, Ambient(), playback)));
@@ -95,7 +95,7 @@ TEST_F(SoundTest, PlaybackTimeStartsTheSampleThatFarIn)
 TEST_F(SoundTest, SpeedAboveDoubleIsMixedAtDoublePitch)
 {
     const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
-    PlaybackState playback = LoopingPlayback();
+    SoundPlayback playback = LoopingPlayback();
     playback.speed = 3.0f;
     ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Fast", sample, Ambient(), playback)));
     const std::vector<int16_t> mixed = WaitForSound(kRate / 10);
@@ -108,8 +108,8 @@ TEST_F(SoundTest, SpeedAboveDoubleIsMixedAtDoublePitch)
 TEST_F(SoundTest, PausedSoundGoesOnWhereItStopped)
 {
     const ResourceHandle sample = AddWaveSample("ramp", Ramp(3 * kRate));
-    PlaybackState playback;
-    playback.status = STATUS_PLAY;
+    SoundPlayback playback;
+    playback.loops = false;
     ASSERT_TRUE(sound_->PlaySound(AddSoundEntity("Ramp", sample, Ambient(), playback)));
     ASSERT_FALSE(WaitForSound(2000).empty());
     sound_->PauseSources();

@@ -60,13 +60,13 @@ TEST_F(SoundTest, SeventeenthSoundTakesItsOwnChannelAndEmitterOrFilmTakeChannelZ
     }
     // A Sound that never played has "@channel" 0; one that played on 5 before goes back to 5.
     const EntityHandle late = AddSoundEntity("Late", sample);
-    WriteInstanceField<int32_t>(world_.Component(late, KIND_SOUND).data(), sound_layout::SOUND_CHANNEL, 5);
+    world_.SetSoundChannel(late, 5);
     ASSERT_TRUE(sound_->PlaySound(late));
     EXPECT_EQ(world_.SoundChannel(late), 5);
     EXPECT_EQ(sound_->GetChannelEntity(5), late);
     // A stored channel outside the table counts as channel 0 instead of indexing past it.
     const EntityHandle stray = AddSoundEntity("Stray", sample);
-    WriteInstanceField<int32_t>(world_.Component(stray, KIND_SOUND).data(), sound_layout::SOUND_CHANNEL, 40);
+    world_.SetSoundChannel(stray, 40);
     ASSERT_TRUE(sound_->PlaySound(stray));
     EXPECT_EQ(world_.SoundChannel(stray), 0);
 
@@ -86,7 +86,7 @@ TEST_F(SoundTest, PitchFollowsPlaybackSpeedWithinHalfAndDouble)
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(speeds[i]);
-        PlaybackState playback = LoopingPlayback();
+        SoundPlayback playback = LoopingPlayback();
         playback.speed = speeds[i];
         const EntityHandle entity =
             AddSoundEntity("Speed" + std::to_string(i), sample, SoundShape(), playback);
@@ -109,8 +109,8 @@ TEST_F(SoundTest, PlaybackTimeWithinTheDurationSetsTheStartOffset)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.time);
-        PlaybackState playback;
-        playback.status = STATUS_PLAY;
+        SoundPlayback playback;
+        playback.loops = false;
         playback.time = c.time;
         playback.duration = c.duration;
         const EntityHandle entity =
@@ -271,13 +271,13 @@ TEST_F(SoundTest, PauseAndResumeKeepThePositionAndEndedSoundsStayEnded)
 {
     // Started one second in, so that it stands past its start without waiting for the mixer to get there.
     const ResourceHandle sample = AddWaveSample("three seconds", Constant(3 * 22050, 1000));
-    PlaybackState from_one_second = LoopingPlayback();
+    SoundPlayback from_one_second = LoopingPlayback();
     from_one_second.time = 1000;
     from_one_second.duration = 3000;
     const EntityHandle music = AddSoundEntity("Music", sample, SoundShape(), from_one_second);
     ASSERT_TRUE(sound_->PlaySound(music));
     const ResourceHandle blip = AddWaveSample("blip", Constant(64, 1000));
-    const EntityHandle ended = AddSoundEntity("Ended", blip, SoundShape(), PlaybackState());
+    const EntityHandle ended = AddSoundEntity("Ended", blip, SoundShape(), SoundPlayback());
     ASSERT_TRUE(sound_->PlaySound(ended));
     alSourceStop(sound_->GetSource(1)); // as a finished sound is
 

@@ -52,15 +52,15 @@ std::vector<int16_t> SoundTest::Constant(int frames, int16_t value)
     return std::vector<int16_t>(static_cast<size_t>(frames), value);
 }
 
-PlaybackState SoundTest::LoopingPlayback()
+SoundPlayback SoundTest::LoopingPlayback()
 {
-    PlaybackState state;
-    state.status = STATUS_PLAY_LOOP;
+    SoundPlayback state;
+    state.loops = true;
     return state;
 }
 
 EntityHandle SoundTest::AddSoundEntity(const std::string& name, ResourceHandle sample,
-                                       const SoundShape& shape, const PlaybackState& playback,
+                                       const SoundShape& shape, const SoundPlayback& playback,
                                        EntityHandle parent)
 {
     const EntityHandle entity = world_.Add(name, parent);

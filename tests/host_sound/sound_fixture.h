@@ -33,10 +33,10 @@ class SoundTest : public ::testing::Test
     // An entity with a node, a Sound of the sample and a Playback of the state.
     EntityHandle AddSoundEntity(const std::string& name, ResourceHandle sample,
                                 const SoundShape& shape = SoundShape(),
-                                const PlaybackState& playback = LoopingPlayback(), EntityHandle parent = 0);
+                                const SoundPlayback& playback = LoopingPlayback(), EntityHandle parent = 0);
     EntityHandle AddEmitterEntity(const std::string& name, const SoundShape& shape = SoundShape(),
                                   EntityHandle parent = 0);
-    static PlaybackState LoopingPlayback();
+    static SoundPlayback LoopingPlayback();
 
     // Engine log lines since the test began, without their time stamps.
     std::vector<std::string> LogLines() const;

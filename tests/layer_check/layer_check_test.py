@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layer check on a tree made for it: OpenGL outside the render core is refused, the window library's
-calls and GL names in comments and texts are not; and the project's own tree passes.
+calls and GL names in comments and texts are not; the host naming the World's kinds, offsets or statuses
+is refused, in code only and in the host's own layer only; and the project's own tree passes.
 
 Usage: layer_check_test.py <check-layers.py> <project root>
 """
@@ -26,6 +27,18 @@ FILES = {
         "void Frame() { /* glFinish(); */ enableMultisample(); }",
         "void Swap() { glPushMatrix (); }",
     ],
+    "engine/host/sound/sound_reader.cpp": [
+        "const uint32_t KIND_SOUND = 6;",
+        "int Channel(const uint8_t* s) { return ReadInstanceField<int32_t>(s, sound_layout::SOUND_CHANNEL); }",
+        "// STATUS_PLAY_LOOP loops: the World tells through SoundPlayback::loops",
+        "bool Loops(int status) { return status == STATUS_PLAY_LOOP; }",
+    ],
+    "engine/host/main/play_keys.cpp": [
+        "const uint32_t KIND_INDEX_SOUND = 6;",
+    ],
+    "engine/world/sound_fields.cpp": [
+        "const int32_t STATUS_PLAY = 301;",
+    ],
     "engine/render/device/device.cpp": [
         "#include <GL/gl.h>",
         "void Clear() { glClear(GL_COLOR_BUFFER_BIT); }",
@@ -34,6 +47,9 @@ FILES = {
 
 EXPECTED = [
     "engine/host/main/main_loop.cpp:2: uses glPushMatrix (",
+    "engine/host/sound/sound_reader.cpp:1: names KIND_SOUND",
+    "engine/host/sound/sound_reader.cpp:2: names ReadInstanceField",
+    "engine/host/sound/sound_reader.cpp:4: names STATUS_PLAY_LOOP",
     "engine/host/window.cpp:1: includes GL/gl.h",
     "engine/host/window.cpp:2: uses glClear(",
     "engine/world/draw.cpp:1: includes engine/render/gl/gl_headers.h",

@@ -14,10 +14,10 @@ class NeutralWorldServices : public WorldServices
     void PacksChanged() override {}
     void RemoveEntityPacks(uint32_t, const char*) override {}
     void ParseTexts(const char*, size_t, ResourceHandle, const std::vector<uint8_t>&) override {}
-    EntityHandle ResolveEntity(EntityHandle) const override { return 0; }
-    uint8_t* FindEntityComponent(EntityHandle, uint32_t) override { return nullptr; }
+    EntitySound GetEntitySound(EntityHandle) const override { return EntitySound(); }
+    void SetSoundPlayState(EntityHandle, const SoundPlayState&) override {}
+    bool GetEntityFilm(EntityHandle, FilmSettings&) const override { return false; }
     NodeHandle GetEntityNode(EntityHandle) const override { return 0; }
     bool IsDescendantOf(EntityHandle, EntityHandle) const override { return false; }
     EngineString GetEntityPath(EntityHandle) const override { return ""; }
-    EngineString GetValueString(uint32_t) const override { return ""; }
 };

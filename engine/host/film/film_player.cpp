@@ -4,13 +4,11 @@
 #include "engine/host/base/name_id.h"
 #include "engine/host/base/path_helpers.h"
 #include "engine/host/core_render.h"
-#include "engine/host/film/film_component.h"
 #include "engine/host/film/film_frame.h"
 #include "engine/host/film/film_stream.h"
 #include "engine/host/film/film_subtitles.h"
 #include "engine/host/keyboard_input.h"
 #include "engine/host/mouse_input.h"
-#include "engine/host/sound/sound_instances.h"
 #include "engine/render/renderer/billboard.h"
 
 #include <GLFW/glfw3.h>
@@ -45,15 +43,10 @@ double FilmPlayer::Clock()
     return last_clock_;
 }
 
-uint8_t* FilmPlayer::FilmComponent(const Run& run) const
+bool FilmPlayer::ReadFilm(const Run& run, FilmSettings& film) const
 {
-    WorldServices* world = core_ != nullptr ? core_->GetWorld() : nullptr;
-    return world != nullptr && run.entity != 0 ? world->FindEntityComponent(run.entity, KIND_FILM) : nullptr;
-}
-
-EngineString FilmPlayer::FilmText(const uint8_t* film, uint32_t offset) const
-{
-    return core_->GetWorld()->GetValueString(ReadInstanceField<uint32_t>(film, offset));
+    const WorldServices* world = core_ != nullptr ? core_->GetWorld() : nullptr;
+    return world != nullptr && run.entity != 0 && world->GetEntityFilm(run.entity, film);
 }
 
 bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityHandle entity)
@@ -66,13 +59,12 @@ bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityH
     run.file_name = GetFileName(path);
     run.material = material;
     run.entity = entity;
-    const uint8_t* film = FilmComponent(run);
-    run.has_film = film != nullptr;
+    FilmSettings film;
+    run.has_film = ReadFilm(run, film);
 
     FileFilmSource source;
     const ResourceHandle packed =
-        film != nullptr ? findResourceByPackType(PACK_TYPE_FILM, HashName(FilmText(film, film_layout::FILM)))
-                        : 0;
+        run.has_film ? findResourceByPackType(PACK_TYPE_FILM, HashName(film.film)) : 0;
     const char* pack_file = packed != 0 ? getResourceParamstr(packed, DATA_PARAM_TEXT) : "";
     // A film resource that no pack brought (no pack file named) is a loose film: it plays from the path.
     const bool opened = pack_file[0] != '\0'
@@ -214,32 +206,30 @@ bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Ru
 
 void FilmPlayer::StartSoundTrack(Run& run)
 {
-    const uint8_t* film = FilmComponent(run);
+    FilmSettings film;
     CoreSound* sound = core_->GetSound();
-    if (film == nullptr || sound == nullptr)
+    if (!ReadFilm(run, film) || sound == nullptr)
     {
         return;
     }
-    const ResourceHandle sample =
-        findResourceByPackType(PACK_TYPE_SAMPLE, HashName(FilmText(film, film_layout::SAMPLE)));
+    const ResourceHandle sample = findResourceByPackType(PACK_TYPE_SAMPLE, HashName(film.sample));
     if (sample == 0)
     {
         return;
     }
-    const float gain = ReadInstanceField<float>(film, film_layout::VOLUME) * sound->GetMasterGain() *
-                       sound->GetGroupGain(ReadInstanceField<int32_t>(film, film_layout::GROUP));
+    const float gain = film.volume * sound->GetMasterGain() * sound->GetGroupGain(film.group);
     run.channel = sound->PlaySoundP(sample, gain);
     run.sound_started = run.channel != CoreSound::NO_CHANNEL;
 }
 
 void FilmPlayer::DrawSubtitle(const Run& run, double clock)
 {
-    const uint8_t* film = FilmComponent(run);
-    if (film == nullptr)
+    FilmSettings film;
+    if (!ReadFilm(run, film))
     {
         return;
     }
-    const uint32_t first = HashName(FilmText(film, film_layout::SUBTITLES));
+    const uint32_t first = HashName(film.subtitles);
     if (first == 0)
     {
         return;
@@ -251,17 +241,15 @@ void FilmPlayer::DrawSubtitle(const Run& run, double clock)
         return;
     }
     WorldServices* world = core_->GetWorld();
-    const ResourceHandle font = ReadInstanceField<int32_t>(film, film_layout::RENDER_RESOURCE);
-    const float size = ReadInstanceField<float>(film, film_layout::FONT_SIZE);
+    const ResourceHandle font = film.font;
+    const float size = film.font_size;
     Billboard block;
     block.material = getResourceParami(font, EFO_PARAM_MATERIAL);
     block.node = world->GetEntityNode(run.entity);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     world->LayoutText(block, line, white, size, 1.0f, core_->GetDesignWidth() - 50.0f, ORIGIN_BOTTOM_CENTER,
                       DIRECTION_RIGHT, ALIGN_CENTER, font);
-    drawTextBlock(core_->GetDesignWidth() * 0.5f,
-                  core_->GetDesignHeight() - size - 10.0f +
-                      ReadInstanceField<float>(film, film_layout::SUBS_OFFSET),
+    drawTextBlock(core_->GetDesignWidth() * 0.5f, core_->GetDesignHeight() - size - 10.0f + film.subs_offset,
                   &block);
 }
 
@@ -305,8 +293,8 @@ void FilmPlayer::RefreshWindowInput()
 
 void FilmPlayer::TestSkip(Run& run)
 {
-    const uint8_t* film = FilmComponent(run);
-    if (film != nullptr && ReadInstanceField<uint8_t>(film, film_layout::ALLOW_SKIP) == 0)
+    FilmSettings film;
+    if (ReadFilm(run, film) && !film.allow_skip)
     {
         return;
     }

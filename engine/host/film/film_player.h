@@ -74,9 +74,8 @@ class FilmPlayer
     void TestSkip(Run& run);
     void End(Run& run);
 
-    // The Film component's bytes, null without one.
-    uint8_t* FilmComponent(const Run& run) const;
-    EngineString FilmText(const uint8_t* film, uint32_t offset) const;
+    // The film entity's Film values, read at each use as the World holds them; false without one.
+    bool ReadFilm(const Run& run, FilmSettings& film) const;
 
     CoreRender* core_ = nullptr;
     MonotonicFilmClock monotonic_;

@@ -196,8 +196,11 @@ void CoreSound::StopSource(uint32_t index)
         return;
     Channel& channel = channels_[index];
     if (channel.entity != 0)
-        if (uint8_t* sound = world_->FindEntityComponent(channel.entity, KIND_SOUND))
-            WriteInstanceField<uint8_t>(sound, sound_layout::SOUND_IS_PLAYING, 0);
+    {
+        const EntitySound owner = world_->GetEntitySound(channel.entity);
+        if (owner.has_sound)
+            world_->SetSoundPlayState(channel.entity, SoundPlayState{false, owner.play.channel});
+    }
     channel.in_use = false;
     channel.entity = 0;
     channel.pcm = nullptr;
@@ -259,7 +262,7 @@ void CoreSound::StopEmitterSounds(EntityHandle entity)
             continue;
         if (entity != 0 && !world_->IsDescendantOf(channel.entity, entity))
             continue;
-        if (world_->FindEntityComponent(channel.entity, KIND_SOUND_EMITTER) != nullptr)
+        if (world_->GetEntitySound(channel.entity).has_emitter)
             StopSource(i);
     }
 }

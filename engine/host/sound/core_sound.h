@@ -8,7 +8,7 @@
 // CoreRender owns it; it reads the World's entities only through WorldServices.
 
 #include "engine/host/base/engine_string.h"
-#include "engine/host/sound/sound_instances.h"
+#include "engine/host/sound/sound_shape.h"
 #include "engine/host/world_services.h"
 #include "engine/render/api/render_api.h"
 
@@ -123,7 +123,10 @@ class CoreSound
     bool Call(const char* label); // clears nothing: testALError after a call whose error counts
     void ClearError() { alGetError(); }
 
-    bool PlacementOf(EntityHandle entity, Placement& placement) const;
+    // From the node's absolute transform; false when it has none.
+    bool PlacementOf(NodeHandle node, Placement& placement) const;
+    // SetSourceVolume on what the World answered for the entity (PlaySound hands over what it read).
+    bool ApplySourceVolume(const EntitySound& source);
     // Position, relativity, velocity, direction and cone by the sound type (an unknown type changes none).
     void ApplyShape(ALuint source, const SoundShape& shape, const Placement& placement);
     void ApplyDistances(ALuint source, float reference_distance, float gain);

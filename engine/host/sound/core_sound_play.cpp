@@ -9,8 +9,6 @@
 namespace
 {
 
-using namespace sound_layout;
-
 const int kSamplesPackType = 14;
 
 const float kMaxDistance = 3400.0f;
@@ -126,9 +124,8 @@ bool CoreSound::LoadChannelSample(int channel, ResourceHandle sample, const void
     return Call(buffer_label);
 }
 
-bool CoreSound::PlacementOf(EntityHandle entity, Placement& placement) const
+bool CoreSound::PlacementOf(NodeHandle node, Placement& placement) const
 {
-    const NodeHandle node = world_->GetEntityNode(entity);
     const float* absolute = nullptr;
     if (node == 0 || !getNodeTransformMatrices(node, nullptr, &absolute) || absolute == nullptr)
         return false;
@@ -189,19 +186,20 @@ bool CoreSound::PlaySound(EntityHandle entity)
 {
     if (!Ready())
         return false;
-    const EntityHandle owner = world_->ResolveEntity(entity);
-    uint8_t* sound = owner != 0 ? world_->FindEntityComponent(owner, KIND_SOUND) : nullptr;
-    if (sound == nullptr)
+    // Nothing below calls into the World except to stop this entity's earlier play, which changes no value
+    // read here: one answer serves the whole play.
+    EntitySound sound = world_->GetEntitySound(entity);
+    const EntityHandle owner = sound.entity;
+    if (owner == 0 || !sound.has_sound)
         return false;
-    const ResourceHandle sample = ReadInstanceField<int32_t>(sound, SOUND_RENDER_RESOURCE);
+    const ResourceHandle sample = sound.sample;
     if (sample == 0)
     {
-        const EngineString name = world_->GetValueString(ReadInstanceField<uint32_t>(sound, SOUND_SAMPLE));
-        if (name.IsEmpty())
+        if (sound.sample_name.IsEmpty())
             EngineLog(0, "PlaySound [%s] no sample", world_->GetEntityPath(owner).CStr());
         else
             EngineLog(0, "PlaySound [%s] sample is not exist [%s]", world_->GetEntityPath(owner).CStr(),
-                      name.CStr());
+                      sound.sample_name.CStr());
         return false;
     }
     if (!isResourceLoaded(sample))
@@ -210,8 +208,7 @@ bool CoreSound::PlaySound(EntityHandle entity)
                   getResourceName(sample));
         return false;
     }
-    const uint8_t* playback = world_->FindEntityComponent(owner, KIND_PLAYBACK);
-    if (playback == nullptr)
+    if (!sound.has_playback)
         return false;
     // Locked before anything else, so that stopping the Sound's previous play cannot free the PCM.
     lockResource(sample);
@@ -219,19 +216,17 @@ bool CoreSound::PlaySound(EntityHandle entity)
     if (pcm == nullptr)
         return Unlock(sample);
 
-    if (ReadInstanceField<uint8_t>(sound, SOUND_IS_PLAYING) != 0)
+    if (sound.play.is_playing)
         StopSound(owner);
-    // The instance may have moved while the World answered: look it up again after every call out.
-    sound = world_->FindEntityComponent(owner, KIND_SOUND);
-    if (sound == nullptr)
-        return Unlock(sample);
-    int previous = ReadInstanceField<int32_t>(sound, SOUND_CHANNEL);
+    int previous = sound.play.channel;
     if (previous < 0 || previous >= CHANNEL_COUNT)
         previous = 0;
     const int channel = ChooseChannel("PlaySound::AL_SOURCE_STATE: ", previous);
     if (channel < 0)
         return Unlock(sample);
-    WriteInstanceField<int32_t>(sound, SOUND_CHANNEL, channel);
+    // Not playing (any earlier play was stopped just above) until the source plays.
+    sound.play = SoundPlayState{false, channel};
+    world_->SetSoundPlayState(owner, sound.play);
 
     const ALuint source = sources_[channel];
     ClearError();
@@ -248,9 +243,8 @@ bool CoreSound::PlaySound(EntityHandle entity)
     // From here the channel holds the lock; a failure leaves it to the channel's next release.
     if (!LoadChannelSample(channel, sample, pcm, "PlaySound::alBufferData: ", "PlaySound()::AL_BUFFER"))
         return false;
-    const PlaybackState state = ReadPlaybackState(world_->FindEntityComponent(owner, KIND_PLAYBACK));
-    const bool loop = state.status == STATUS_PLAY_LOOP || state.status == STATUS_PLAYING_LOOP;
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    const SoundPlayback& state = sound.playback;
+    alSourcei(source, AL_LOOPING, state.loops ? AL_TRUE : AL_FALSE);
     if (!Call("PlaySound()::AL_LOOPING"))
         return false;
     alSourcePlay(source);
@@ -264,8 +258,9 @@ bool CoreSound::PlaySound(EntityHandle entity)
     }
     channels_[channel].in_use = true;
     channels_[channel].pcm = pcm;
-    WriteInstanceField<uint8_t>(sound, SOUND_IS_PLAYING, 1);
-    SetSourceVolume(owner);
+    sound.play.is_playing = true;
+    world_->SetSoundPlayState(owner, sound.play);
+    ApplySourceVolume(sound);
     return true;
 }
 
@@ -273,13 +268,13 @@ bool CoreSound::StopSound(EntityHandle entity)
 {
     if (!Ready())
         return false;
-    const EntityHandle owner = world_->ResolveEntity(entity);
-    uint8_t* sound = owner != 0 ? world_->FindEntityComponent(owner, KIND_SOUND) : nullptr;
-    if (sound == nullptr)
+    const EntitySound sound = world_->GetEntitySound(entity);
+    const EntityHandle owner = sound.entity;
+    if (owner == 0 || !sound.has_sound)
         return false;
-    if (ReadInstanceField<uint8_t>(sound, SOUND_IS_PLAYING) != 0)
-        WriteInstanceField<uint8_t>(sound, SOUND_IS_PLAYING, 0);
-    const int32_t channel = ReadInstanceField<int32_t>(sound, SOUND_CHANNEL);
+    const int32_t channel = sound.play.channel;
+    if (sound.play.is_playing)
+        world_->SetSoundPlayState(owner, SoundPlayState{false, channel});
     if (channel < 0 || channel >= CHANNEL_COUNT || channels_[channel].entity != owner)
         return false;
     StopSource(static_cast<uint32_t>(channel));
@@ -288,28 +283,28 @@ bool CoreSound::StopSound(EntityHandle entity)
 
 bool CoreSound::SetSourceVolume(EntityHandle entity)
 {
-    if (!Ready())
+    return Ready() && ApplySourceVolume(world_->GetEntitySound(entity));
+}
+
+bool CoreSound::ApplySourceVolume(const EntitySound& sound)
+{
+    const EntityHandle owner = sound.entity;
+    if (owner == 0 || !sound.has_sound || !sound.play.is_playing || !sound.has_node3d)
         return false;
-    const EntityHandle owner = world_->ResolveEntity(entity);
-    const uint8_t* sound = owner != 0 ? world_->FindEntityComponent(owner, KIND_SOUND) : nullptr;
-    if (sound == nullptr || ReadInstanceField<uint8_t>(sound, SOUND_IS_PLAYING) == 0 ||
-        world_->FindEntityComponent(owner, KIND_NODE3D) == nullptr)
-        return false;
-    const int32_t channel = ReadInstanceField<int32_t>(sound, SOUND_CHANNEL);
+    const int32_t channel = sound.play.channel;
     Placement placement;
     if (channel < 0 || channel >= CHANNEL_COUNT || channels_[channel].entity != owner ||
-        !PlacementOf(owner, placement))
+        !PlacementOf(sound.node, placement))
         return false;
-    const SoundShape shape = ReadSoundShape(sound);
+    const SoundShape& shape = sound.sound;
     const ALuint source = sources_[channel];
     ApplyShape(source, shape, placement);
     ApplyDistances(source, shape.radius, GetGroupGain(shape.group) * master_gain_ * shape.volume);
 
-    const uint8_t* playback = world_->FindEntityComponent(owner, KIND_PLAYBACK);
-    if (playback == nullptr)
+    if (!sound.has_playback)
         return false;
     // Written so that a speed that is no number plays at the lowest pitch instead of being refused.
-    const float speed = ReadPlaybackState(playback).speed;
+    const float speed = sound.playback.speed;
     const float pitch = speed > kMaxPitch ? kMaxPitch : (speed >= kMinPitch ? speed : kMinPitch);
     ClearError();
     alSourcef(source, AL_PITCH, pitch);
@@ -325,15 +320,15 @@ bool CoreSound::PlayEmitterSound(EntityHandle entity, uint32_t sample_id, float 
 {
     if (!Ready())
         return false;
-    const EntityHandle owner = world_->ResolveEntity(entity);
-    const uint8_t* emitter = owner != 0 ? world_->FindEntityComponent(owner, KIND_SOUND_EMITTER) : nullptr;
-    if (emitter == nullptr)
+    const EntitySound sound = world_->GetEntitySound(entity);
+    const EntityHandle owner = sound.entity;
+    if (owner == 0 || !sound.has_emitter)
         return false;
-    const SoundShape shape = ReadEmitterShape(emitter);
+    const SoundShape& shape = sound.emitter;
     const float gain = GetGroupGain(shape.group) * master_gain_ * gain_factor * shape.volume;
     if (gain < kInaudibleGain)
         return false;
-    if (world_->FindEntityComponent(owner, KIND_NODE3D) == nullptr)
+    if (!sound.has_node3d)
         return false;
     const ResourceHandle sample = findResourceByPackType(kSamplesPackType, sample_id);
     if (sample == 0)
@@ -368,7 +363,7 @@ bool CoreSound::PlayEmitterSound(EntityHandle entity, uint32_t sample_id, float 
     channels_[channel].in_use = true;
     channels_[channel].pcm = pcm;
     Placement placement;
-    PlacementOf(owner, placement); // a node without a transform plays at the origin
+    PlacementOf(sound.node, placement); // a node without a transform plays at the origin
     ApplyShape(source, shape, placement);
     channels_[channel].group = shape.group;
     channels_[channel].gain = gain_factor * shape.volume;

@@ -4,9 +4,9 @@
 #include "engine/host/base/path_helpers.h"
 #include "engine/host/core_render.h"
 #include "engine/host/film/film_player.h"
-#include "engine/host/sound/sound_instances.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/resource_binding.h"
+#include "engine/world/playback_status.h"
 #include "engine/world/world.h"
 
 namespace

@@ -16,6 +16,7 @@ const uint32_t KIND_INDEX_BILLBOARD_2D = 9;
 const uint32_t KIND_INDEX_BILLBOARD_3D = 10;
 const uint32_t KIND_INDEX_MODEL = 17;
 const uint32_t KIND_INDEX_SKELETON_ANIMATION = 19;
+const uint32_t KIND_INDEX_FILM = 27;
 
 class OtherComponent
 {

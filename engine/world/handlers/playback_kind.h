@@ -5,8 +5,8 @@
 // and play tasks set "status", "speed" and "time"; everything else follows here, at every frame event (time
 // advances) and at the frame's playback step (it does not).
 
-#include "engine/host/sound/sound_instances.h" // the STATUS_* values
 #include "engine/world/handlers/handler_kind.h"
+#include "engine/world/playback_status.h"
 
 struct PlaybackClock
 {
