@@ -34,10 +34,14 @@ class EvaluationStack
     {
     }
 
-    // Binds a process's stack top, entries and name table (count entries of 4 bytes, then the texts).
-    void bind_stack(int16_t* top, StackEntry* entries, const uint8_t* names, uint32_t name_count)
+    // Binds a process's stack top, entries and name table (count entries of 4 bytes, then the texts), and
+    // where to count how many entries from the bottom have been written since the entries were last cleared
+    // (null: nowhere), so that clearing them again can stop there.
+    void bind_stack(int16_t* top, StackEntry* entries, const uint8_t* names, uint32_t name_count,
+                    int16_t* written = nullptr)
     {
         top_ = top;
+        written_ = written != nullptr ? written : &unrecorded_written_;
         entries_ = entries;
         names_ = names;
         name_count_ = name_count;
@@ -156,6 +160,8 @@ class EvaluationStack
             return nullptr;
         }
         StackEntry* entry = &entries_[(*top_)++];
+        if (*top_ > *written_)
+            *written_ = *top_;
         entry->type = VALUE_UNKNOWN;
         entry->value.block = nullptr;
         entry->index_count = 0;
@@ -187,6 +193,8 @@ class EvaluationStack
     ScriptPrinter& printer_;
     int32_t& error_;
     int16_t* top_ = nullptr;
+    int16_t* written_ = &unrecorded_written_;
+    int16_t unrecorded_written_ = 0;
     StackEntry* entries_ = nullptr;
     const uint8_t* names_ = nullptr;
     uint32_t name_count_ = 0;

@@ -16,7 +16,8 @@ const int SCRIPT_ERROR_BUFFER = 1024;
 
 void ScriptMachine::BindProcess(ScriptProcess& process)
 {
-    stack_.bind_stack(&process.stack_top, process.stack, process.name_table, process.name_count);
+    stack_.bind_stack(&process.stack_top, process.stack, process.name_table, process.name_count,
+                      &process.stack_written);
     locals_ = &process.locals;
 }
 
@@ -101,7 +102,7 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
     StackEntry& value = callee.stack[callee.stack_top - 1];
     const int16_t saved_top = caller.stack_top;
     caller.stack_top = static_cast<int16_t>(placeholder);
-    stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count);
+    stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count, &caller.stack_written);
     switch (value.type)
     {
     case VALUE_INT:
@@ -121,7 +122,7 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
         break;
     }
     caller.stack_top = saved_top;
-    stack_.bind_stack(&callee.stack_top, callee.stack, callee.name_table, callee.name_count);
+    stack_.bind_stack(&callee.stack_top, callee.stack, callee.name_table, callee.name_count, &callee.stack_written);
     --callee.stack_top;
     stack_.release_popped();
 }

@@ -253,7 +253,8 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
     process.disable_nesting = 0;
     process.mouse_x = 0;
     process.mouse_y = 0;
-    std::memset(process.stack, 0, sizeof(process.stack));
+    std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
+    process.stack_written = 0;
     process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;
     process.callee = NO_PROCESS;
 

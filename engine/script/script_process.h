@@ -74,6 +74,9 @@ struct ScriptProcess
     uint8_t* name_table = nullptr;
     uint32_t name_count = 0;
     StackEntry stack[STACK_SIZE] = {};
+    // Entries from the bottom that pushes have written since the stack was last cleared: the rest are still
+    // zero, and a spawn clears only these (a function call spawns a record each time).
+    int16_t stack_written = 0;
     StackEntry* call_arguments = nullptr;
     uint8_t call_argument_count = 0;
     uint8_t received_argument_count = 0;

@@ -230,3 +230,26 @@ TEST_F(ProcessTest, AMissingExtraParameterEndsTheProcess)
     EXPECT_TRUE(Logged("Invalid param index 0"));
     EXPECT_TRUE(Logged("PARAMETER ERROR encountered at addr "));
 }
+
+// A record is cleared for each process that takes it, also where its last user's stack reached deeper
+// than it ended: a spawn finds all its entries zero.
+TEST_F(ProcessTest, ASpawnFindsEveryStackEntryCleared)
+{
+    // A conditional jump takes its number off without clearing the entry, above the one left below it.
+    CodeBuilder deep;
+    deep.PushInt(7).PushInt(9).Op(8).I16(0).PushInt(11).Op(8).I16(0).Op(10).End();
+    AddFunction("Game", "deep", deep);
+    EXPECT_EQ(Run("Game", "deep"), DONE);
+    const uint32_t code = AddFunction("Game", "plain", CodeBuilder().End());
+    const int16_t index = machine_->SpawnProcess(host_.FindEntity("Game"), code, 0, FUNCTION_CALL, 0, nullptr);
+    ASSERT_GE(index, 0);
+    const ScriptProcess* process = machine_->GetProcess(index);
+    for (const StackEntry& entry : process->stack)
+    {
+        EXPECT_EQ(entry.type, 0);
+        EXPECT_EQ(entry.value.block, nullptr);
+        EXPECT_EQ(entry.index_count, 0);
+        EXPECT_EQ(entry.index_list, nullptr);
+    }
+    machine_->ExecuteProcess(index);
+}
