@@ -18,6 +18,8 @@ void Load(ScriptMachine& m, int32_t name_index, uint16_t count, uint16_t* list)
     int32_t type = VALUE_ANY;
     const int record = m.FindNamedLocal(name_index, name);
     const bool local = record >= 0;
+    if (local && count == 0 && m.PushIntLocal(record))
+        return;
     void* value = m.ResolveValue(name_index, &type, count, list, false,
                                  local ? static_cast<uint16_t>(record) : LOCAL_NONE, name);
     if (value == nullptr)

@@ -205,6 +205,17 @@ class ScriptMachine
     uint16_t OpcodeIp() const { return opcode_ip_; }
     void BindProcess(ScriptProcess& process);
     LocalVariableTable* Locals() { return locals_; }
+    // Pushes the local record when it holds one INT, as the general read would (no indexes, no struct
+    // member); false for any other local. Loops load their counters and sums this way at every turn.
+    bool PushIntLocal(int record)
+    {
+        const LocalVariable& local = locals_->records[record];
+        if (local.is_array || local.type != VALUE_INT)
+            return false;
+        struct_member_ = false;
+        stack_.push_int(local.value.i);
+        return true;
+    }
 
   private:
     template <typename T> T Read(ScriptProcess& p)
@@ -225,6 +236,7 @@ class ScriptMachine
     bool BuildNameTable(ScriptProcess& process, const ScriptCode& code);
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
+
     int ErrorEnd(ScriptProcess& process, uint16_t ip);
     int DispatchOne(ScriptProcess& process);
     void* ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes, bool silent);
