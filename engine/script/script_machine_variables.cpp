@@ -253,6 +253,17 @@ void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t t
         return;
     }
     const int found = from_stack ? FindLocal(name) : FindNamedLocal(name_index, name);
+    if (found >= 0 && type == VALUE_INT && value != nullptr && index_count == 0 && !from_stack)
+    {
+        // An INT into a local that holds one INT, as the store below does it: counters and sums at every
+        // turn of a loop.
+        LocalVariable& local = locals_->records[found];
+        if (!local.is_array && local.type == VALUE_INT)
+        {
+            std::memcpy(&local.value, value, 4);
+            return;
+        }
+    }
     if (found >= 0)
     {
         const int stored = StoreLocal(static_cast<uint16_t>(found), name, value, type, index_count, indexes);
