@@ -1,7 +1,8 @@
-// A pack file is read through a mapping of it: large entries are handed to their readers where the mapping
-// holds them, with the next byte of the file standing in for the terminator meanwhile, and small ones are
-// copied out. Entries of every size on either side of the 64 KB between the two, must each reach their
-// reader whole and terminated, and no entry may find a byte of its own changed by its neighbour's terminator.
+// A pack file is read through a window of the file and a mapping of it: small entries are handed to their
+// readers where the window holds them and large ones where the mapping does, with the next byte of the file
+// standing in for the terminator meanwhile. Entries on either side of the window's edges and of the 64 KB
+// between the two must each reach their reader whole and terminated, and no entry may find a byte of its own
+// changed by its neighbour's terminator.
 
 #include "pack_fixture.h"
 
@@ -32,8 +33,8 @@ std::string FileBytes(const std::string& path)
 
 TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
-    // Sizes around the 64 KB from which entries are lent, and around the 2 MB stretches whose pages are
-    // prepared at once for the small ones.
+    // Sizes around the window's 256 KB and the 64 KB above which entries are lent from the mapping; enough
+    // of them that the window moves several times and its edge falls inside entries.
     const size_t sizes[] = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
                             100000, 70000, 65536, 1,     262144, 5,     2100000};
     std::vector<pack_writer::PackEntry> entries;

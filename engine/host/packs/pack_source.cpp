@@ -10,38 +10,33 @@
 namespace
 {
 
-// Pieces from this size on are lent from the mapping; smaller ones cost less to copy than the page copy
-// their terminator would cause.
-const size_t kLendFrom = 64 * 1024;
-// Small reads have the pages of this much of the file entered at once: one call for many entries, and
-// little enough that an entry the reader never asks for (a film streamed from the pack later) is not
-// read from the disk for nothing.
-const uint64_t kPrepareStretch = 2 * 1024 * 1024;
-// How many bytes on either side of a lent piece are marked unreadable under AddressSanitizer.
+// The window's size, and the largest read it serves: larger ones would be copied twice for nothing.
+const size_t kWindowBytes = 256 * 1024;
+const size_t kLargestWindowRead = kWindowBytes / 4;
+// The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
+// place in its page where it lies in the file's page: the system copies pages fastest so.
+const size_t kWindowAlign = 4096;
+const size_t kStorageBytes = kWindowBytes + kWindowAlign + 1;
+// How many bytes on either side of a piece lent from the mapping are marked unreadable under
+// AddressSanitizer.
 const size_t kGuardBytes = 64 * 1024;
 
 } // namespace
 
 FilePackSource::FilePackSource(FILE* file)
-    : file_(file), size_(0), position_(UINT64_MAX), prepared_start_(0), prepared_end_(0), guarded_(nullptr),
-      guarded_size_(0)
+    : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_start_(0), window_fill_(0),
+      mapping_tried_(false), guarded_(nullptr), guarded_size_(0)
 {
     if (file_ == nullptr)
     {
         return;
     }
-    // Reads that the mapping cannot serve go straight into the caller's memory: the C library's buffer would
-    // copy every byte once more.
+    // The window does the buffering: the C library's own buffer would copy every byte once more.
     std::setvbuf(file_, nullptr, _IONBF, 0);
     if (std::fseek(file_, 0, SEEK_END) == 0)
     {
         const long length = std::ftell(file_);
         size_ = length > 0 ? static_cast<uint64_t>(length) : 0;
-    }
-    mapping_.reset(new platform::FileMapping(file_, size_));
-    if (mapping_->Bytes() == nullptr)
-    {
-        mapping_.reset();
     }
 }
 
@@ -49,6 +44,10 @@ FilePackSource::~FilePackSource()
 {
     Unguard();
     mapping_.reset();
+    if (storage_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(storage_.get(), kStorageBytes);
+    }
     if (file_ != nullptr)
     {
         std::fclose(file_);
@@ -71,20 +70,26 @@ bool FilePackSource::ReadFromFile(uint64_t offset, void* dest, size_t count)
     return read == count;
 }
 
-void FilePackSource::Prepare(uint64_t offset, size_t count)
+bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
 {
-    if (count >= kPrepareStretch)
+    Unguard();
+    if (offset > size_ || count > size_ - offset)
     {
-        mapping_->Prepare(offset, count);
-        return;
+        return false;
     }
-    if (offset >= prepared_start_ && offset + count <= prepared_end_)
+    if (count > kLargestWindowRead)
     {
-        return;
+        return ReadFromFile(offset, dest, count);
     }
-    prepared_start_ = offset;
-    prepared_end_ = offset + kPrepareStretch;
-    mapping_->Prepare(prepared_start_, kPrepareStretch);
+    if (!Cover(offset, count))
+    {
+        return false;
+    }
+    if (count != 0)
+    {
+        std::memcpy(dest, window_ + (offset - window_start_), count);
+    }
+    return true;
 }
 
 void FilePackSource::Unguard()
@@ -96,41 +101,28 @@ void FilePackSource::Unguard()
     }
 }
 
-bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
+char* FilePackSource::LendFromMapping(uint64_t offset, size_t count)
 {
-    Unguard();
-    if (offset > size_ || count > size_ - offset)
+    if (!mapping_tried_)
     {
-        return false;
+        mapping_tried_ = true;
+        mapping_.reset(new platform::FileMapping(file_, size_));
+        if (mapping_->Bytes() == nullptr)
+        {
+            mapping_.reset();
+        }
     }
-    if (count == 0)
-    {
-        return true;
-    }
-    if (mapping_ == nullptr)
-    {
-        return ReadFromFile(offset, dest, count);
-    }
-    Prepare(offset, count);
-    std::memcpy(dest, mapping_->Bytes() + offset, count);
-    return true;
-}
-
-char* FilePackSource::LendAt(uint64_t offset, size_t count)
-{
-    Unguard();
     // The byte after the piece must lie in the mapping's writable bytes: a piece that ends at the file's end,
     // and the file at a page's end, is read into the caller's block instead.
-    if (mapping_ == nullptr || count < kLendFrom || offset > size_ || count > size_ - offset ||
-        offset + count >= mapping_->WritableSize())
+    if (mapping_ == nullptr || offset + count >= mapping_->WritableSize())
     {
         return nullptr;
     }
-    Prepare(offset, count + 1);
+    mapping_->Prepare(offset, count + 1);
     uint8_t* bytes = mapping_->Bytes();
     uint8_t* lent = bytes + offset;
-    // The bytes just around the piece are not its reader's. The guard begins at the piece's start less a
-    // whole guard, or at the mapping's start, and covers the piece too, which is then given back alone.
+    // The bytes just around the piece are not its reader's: the guard covers the piece too, which is then
+    // given back alone.
     const uint64_t first = offset > kGuardBytes ? offset - kGuardBytes : 0;
     const uint64_t end = std::min<uint64_t>(mapping_->WritableSize(), offset + count + 1 + kGuardBytes);
     guarded_ = bytes + first;
@@ -138,6 +130,73 @@ char* FilePackSource::LendAt(uint64_t offset, size_t count)
     ASAN_POISON_MEMORY_REGION(guarded_, guarded_size_);
     ASAN_UNPOISON_MEMORY_REGION(lent, count + 1);
     return reinterpret_cast<char*>(lent);
+}
+
+char* FilePackSource::LendAt(uint64_t offset, size_t count)
+{
+    Unguard();
+    if (offset > size_ || count > size_ - offset)
+    {
+        return nullptr;
+    }
+    if (count > kLargestWindowRead)
+    {
+        return LendFromMapping(offset, count);
+    }
+    if (!Cover(offset, count))
+    {
+        return nullptr;
+    }
+    // The rest of the window is not the entry's: marked unreadable until the next call.
+    uint8_t* lent = window_ + (offset - window_start_);
+    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
+    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - (offset - window_start_) - count);
+    return reinterpret_cast<char*>(lent);
+}
+
+bool FilePackSource::Cover(uint64_t offset, size_t count)
+{
+    if (window_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
+    }
+    if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
+    {
+        return true;
+    }
+    if (window_ == nullptr)
+    {
+        storage_.reset(new uint8_t[kStorageBytes]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+        window_ = storage_.get() + (kWindowAlign - at % kWindowAlign) % kWindowAlign;
+        window_fill_ = 0;
+        // The bytes around the window are never anyone's.
+        ASAN_POISON_MEMORY_REGION(storage_.get(), static_cast<size_t>(window_ - storage_.get()));
+        ASAN_POISON_MEMORY_REGION(window_ + kWindowBytes + 1,
+                                  kStorageBytes - static_cast<size_t>(window_ - storage_.get()) -
+                                      kWindowBytes - 1);
+    }
+    const uint64_t start = offset - offset % kWindowAlign;
+    // What the window holds from start on stays (moved to its front) and the rest is read after it: the file
+    // then goes on from where the last read left it, without a seek, and no byte is read twice. Entries cut
+    // by the window's end are the rule in a pack of small ones.
+    size_t kept = 0;
+    if (start >= window_start_ && start < window_start_ + window_fill_)
+    {
+        kept = static_cast<size_t>(window_start_ + window_fill_ - start);
+        std::memmove(window_, window_ + (start - window_start_), kept);
+    }
+    const uint64_t left = size_ - start;
+    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+    window_start_ = start;
+    window_fill_ = kept;
+    if (fill > kept && !ReadFromFile(start + kept, window_ + kept, fill - kept))
+    {
+        window_fill_ = 0;
+        return false;
+    }
+    window_fill_ = fill;
+    return true;
 }
 
 bool MemoryPackSource::ReadAt(uint64_t offset, void* dest, size_t count)

@@ -27,9 +27,12 @@ class PackSource
     }
 };
 
-// A pack file, read through a private mapping of it: a large entry is lent where the system's file cache
-// holds it, so that its bytes are not copied at all, and small reads are copied straight from there, without
-// a system call each. A file that cannot be mapped is read with positioned reads instead.
+// Packs hold thousands of small entries one after the other: small reads are served from a window of the
+// file read in one go, so that each entry does not cost a seek and a read of its own, and small entries are
+// lent from there. A large entry is lent from a private mapping of the file, where the system's file cache
+// holds it, so that its bytes are not copied at all; other large reads go straight into the caller's block.
+// Small entries are not taken from the mapping: entering the file cache's pages in it one by one costs about
+// what copying them does when the cache holds the file in small pieces.
 class FilePackSource : public PackSource
 {
   public:
@@ -42,26 +45,33 @@ class FilePackSource : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
-    // Large pieces are lent from the mapping. A small one is not: its terminator would make the system copy
-    // the page it falls in, which costs more than copying the piece.
+    // Small entries are lent from the window and large ones from the mapping, so that their bytes are not
+    // copied once more.
     char* LendAt(uint64_t offset, size_t count) override;
 
   private:
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
-    // Has the mapping's pages of [offset, offset + count) present, a stretch ahead at a time for small reads.
-    void Prepare(uint64_t offset, size_t count);
-    // Gives the bytes around the last lent piece back to every reader.
+    // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
+    bool Cover(uint64_t offset, size_t count);
+    // A large piece from the mapping (made at the first), or null when the file cannot be mapped or the byte
+    // after the piece lies past the mapping.
+    char* LendFromMapping(uint64_t offset, size_t count);
+    // Gives the bytes around the last piece lent from the mapping back to every reader.
     void Unguard();
 
     FILE* file_;
     uint64_t size_;
     uint64_t position_; // where the file stands, to leave out seeks to it
+    std::unique_ptr<uint8_t[]> storage_;
+    // Inside storage_, page-aligned; one byte more than it is filled with, for a lent terminator.
+    uint8_t* window_;
+    uint64_t window_start_; // a multiple of the page size
+    size_t window_fill_;
     std::unique_ptr<platform::FileMapping> mapping_;
-    uint64_t prepared_start_;
-    uint64_t prepared_end_;
-    // Under AddressSanitizer the bytes just before and after the last lent piece are marked unreadable until
-    // the next call, so that a reader that runs past its piece is still caught.
+    bool mapping_tried_;
+    // Under AddressSanitizer the bytes just before and after the last piece lent from the mapping are marked
+    // unreadable until the next call, so that a reader that runs past its piece is still caught.
     uint8_t* guarded_;
     size_t guarded_size_;
 };
