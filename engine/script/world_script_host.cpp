@@ -259,8 +259,7 @@ int WorldScriptHost::WriteVariable(const char* path, const void* value, int32_t 
 
 EntityHandle WorldScriptHost::FindEntity(const char* path)
 {
-    // The World's look-up names nothing by an empty path; here it names the root.
-    Entity* entity = path == nullptr || path[0] == '\0' ? world_.GetRoot() : world_.FindEntityByPath(path);
+    Entity* entity = world_.FindEntityByPath(path);
     return entity ? entity->GetHandle() : 0;
 }
 

@@ -324,13 +324,8 @@ void BuildReader::ApplyEntityFlags(uint8_t flags)
 
 void BuildReader::ApplySelectEntity()
 {
-    Entity* root = world_->GetRoot();
-    if (view_.name.size == 0 || view_.name.bytes[0] == 0 || root == nullptr)
-    {
-        entity_ = Entity::HandleOf(root);
-        return;
-    }
-    entity_ = Entity::HandleOf(root->FindChildByPath(NameText()));
+    // A path that names no entity leaves none current: the records up to the next selection do nothing.
+    entity_ = Entity::HandleOf(world_->FindEntityByPath(NameText()));
 }
 
 // The record most of a build is made of. It adds nothing, so a type without a value in the stream (a

@@ -201,6 +201,9 @@ class Entity
     const char* GetVariableName(VariableCode code);
     void GetValue(VariableCode code, void* value);
     void SetValue(VariableCode code, const void* value);
+    // An entity_id whose handle names no entity is stored with the handle its path finds; the caller's value
+    // gets that handle too, so that it holds what was stored.
+    void SetValue(VariableCode code, EntityIdValue* value);
 
     // Attributes.
     VariableCode AddAttribute(const char* name, uint32_t type, const void* value, VariableCode parent);

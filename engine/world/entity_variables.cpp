@@ -654,6 +654,16 @@ void Entity::SetValue(VariableCode code, const void* value)
     WritePackedValue(world_.GetValuePool(), area, type, element, value);
 }
 
+void Entity::SetValue(VariableCode code, EntityIdValue* value)
+{
+    const uint32_t type = vc::IsComponent(code) ? vc::ComponentTypeBits(code) : vc::AttributeType(code);
+    if (value != nullptr && type == VARIABLE_ENTITY_ID && world_.GetEntity(value->handle) == nullptr)
+    {
+        value->handle = HandleOf(world_.FindEntityByPath(value->path.CStr()));
+    }
+    SetValue(code, static_cast<const void*>(value));
+}
+
 void Entity::EditComponentArray(VariableCode code, const void* value, uint32_t index, int operation)
 {
     if (!vc::IsComponent(code) || !vc::IsArray(code) || vc::FlagOf(code) >= 0)

@@ -39,12 +39,12 @@ void StartOnTarget(World& world, EntityHandle target, const EngineString& resour
     else if (Has(*entity, KIND_INDEX_SOUND))
     {
         world.SetVariable(target, "sample", &resource);
-        world.SetVariable(target, "volume", &volume);
+        world.SetVariable(target, "volume", &volume, VARIABLE_FLOAT);
     }
     else if (Has(*entity, KIND_INDEX_SOUND_EMITTER))
     {
         set_status = false;
-        world.SetVariable(target, "volume", &volume);
+        world.SetVariable(target, "volume", &volume, VARIABLE_FLOAT);
         CoreSound* sound = world.GetCore() != nullptr ? world.GetCore()->GetSound() : nullptr;
         if (sound != nullptr)
             sound->PlayEmitterSound(target, HashName(resource), 1.0f);
@@ -60,8 +60,8 @@ void StartOnTarget(World& world, EntityHandle target, const EngineString& resour
     if (set_status)
     {
         const int32_t status = loop ? STATUS_PLAY_LOOP : STATUS_PLAY;
-        world.SetVariable(target, "status", &status);
-        world.SetVariable(target, "speed", &speed);
+        world.SetVariable(target, "status", &status, VARIABLE_INTEGER);
+        world.SetVariable(target, "speed", &speed, VARIABLE_FLOAT);
     }
 }
 } // namespace

@@ -174,9 +174,10 @@ Entity* World::FindEntityByPath(const char* path) const
     {
         return nullptr;
     }
+    // The empty path is the root itself, as the build readers and the entity-id fix-up read it.
     if (path == nullptr || path[0] == '\0')
     {
-        return nullptr;
+        return root_.get();
     }
     return root_->FindChildByPath(path);
 }

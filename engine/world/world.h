@@ -210,7 +210,20 @@ class World : public WorldServices
                     const uint16_t* indexes);
     void GetEntityValue(EntityHandle handle, VariableCode code, void* value);
     void SetEntityValue(EntityHandle handle, VariableCode code, const void* value);
-    // Status 0 when the variable was found (and read or written); 1 when the entity does not exist.
+    // The entity_id value gets back the handle that was stored (Entity::SetValue).
+    void SetEntityValue(EntityHandle handle, VariableCode code, EntityIdValue* value);
+    // Values by variable name. Status 0 when the variable was found (and read or written); 1 when the entity
+    // does not exist; the resolution's status otherwise. The forms with a type say what the caller's buffer
+    // holds (a VariableType; string and resource_id share their buffer): a variable of that name whose
+    // values do not fit that buffer is neither read nor written, with a log line, and the status is 2. The
+    // text and entity_id forms check this by their buffer's type.
+    int GetVariable(EntityHandle entity, const char* name, void* out, uint32_t type);
+    int SetVariable(EntityHandle entity, const char* name, const void* value, uint32_t type);
+    int GetVariable(EntityHandle entity, const char* name, EngineString* out);
+    int SetVariable(EntityHandle entity, const char* name, const EngineString* value);
+    int GetVariable(EntityHandle entity, const char* name, EntityIdValue* out);
+    int SetVariable(EntityHandle entity, const char* name, EntityIdValue* value);
+    // Unchecked: for callers that know the variable's type.
     int GetVariable(EntityHandle entity, const char* name, void* out);
     int SetVariable(EntityHandle entity, const char* name, const void* value);
     uint32_t GetAttributeCount(EntityHandle handle, VariableCode code);
@@ -380,6 +393,10 @@ class World : public WorldServices
     void RebindVariables(Entity* entity, const char* const* names, int count);
     void WalkEntityEvent(Entity* entity, int code);
     int ResolveVariable(EntityHandle handle, const char* name, Entity** entity, VariableCode* code);
+    Entity* VariableOfType(EntityHandle handle, const char* name, uint32_t type, VariableCode* code,
+                           int* status);
+    template <typename Access>
+    int AccessVariableOfType(EntityHandle handle, const char* name, uint32_t type, Access access);
     void IndexKindNames() const;
 
     bool running_ = false;

@@ -145,7 +145,6 @@ bool World::LoadBuild(EngineString path, int flag)
 
 bool World::ResolveEntityIds()
 {
-    Entity* root = root_.get();
     for (const std::unique_ptr<ComponentType>& kind : kinds_)
     {
         for (uint32_t v = 0; v < kind->GetVariableCount(); ++v)
@@ -158,10 +157,7 @@ bool World::ResolveEntityIds()
             {
                 EntityIdValue value;
                 kind->GetInstanceValue(i, v, &value, 0);
-                Entity* target = root == nullptr        ? nullptr
-                                 : value.path.IsEmpty() ? root
-                                                        : root->FindChildByPath(value.path.CStr());
-                value.handle = Entity::HandleOf(target);
+                value.handle = Entity::HandleOf(FindEntityByPath(value.path.CStr()));
                 // The stored path becomes a handle: no change since the build was read, so only the
                 // instance's changed bit is set (the owner's change marks stay clear).
                 kind->SetInstanceValue(i, v, &value, 0);

@@ -1,11 +1,14 @@
 // What the scripts, the build readers, the handlers and the engine host ask of the World: entities by handle
 // and path, values and variables, component handles and codes, texts, resources, viewports, keys, layers and
-// packs. Every miss gives the neutral value (0, "", false, WORLD_NONE) and reports nothing.
+// packs. Every miss gives the neutral value (0, "", false, WORLD_NONE) and reports nothing; only a variable
+// named by a caller whose buffer does not fit its values is reported.
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 #include "engine/host/texts/text_entry.h"
+#include "engine/world/build_value_buffer.h"
 #include "engine/world/packed_value.h"
 #include "platform/text_case.h"
 
@@ -13,6 +16,23 @@
 #include <string>
 
 namespace vc = variable_code;
+
+namespace
+{
+
+bool IsTextType(uint32_t type)
+{
+    return type == VARIABLE_STRING || type == VARIABLE_RESOURCE_ID;
+}
+
+// Whether the values of a variable of type found go through a buffer made for type expected: the same type,
+// or both texts (one EngineString).
+bool SharesValueBuffer(uint32_t found, uint32_t expected)
+{
+    return found == expected || (IsTextType(found) && IsTextType(expected));
+}
+
+} // namespace
 
 EngineString World::GetEntityPath(EntityHandle handle) const
 {
@@ -131,6 +151,15 @@ void World::SetEntityValue(EntityHandle handle, VariableCode code, const void* v
     }
 }
 
+void World::SetEntityValue(EntityHandle handle, VariableCode code, EntityIdValue* value)
+{
+    Entity* entity = GetEntity(handle);
+    if (entity != nullptr)
+    {
+        entity->SetValue(code, value);
+    }
+}
+
 // The entity and the code of a variable path inside it; status 1 when the handle names no entity.
 int World::ResolveVariable(EntityHandle handle, const char* name, Entity** entity, VariableCode* code)
 {
@@ -143,6 +172,75 @@ int World::ResolveVariable(EntityHandle handle, const char* name, Entity** entit
     int status = RESOLVE_NOT_FOUND;
     *code = (*entity)->ResolveVariablePath(name, 0, 0, nullptr, &status);
     return status;
+}
+
+// The entity and code of a by-name access of a caller whose buffer holds values of type; null when there is
+// nothing to read or write. The first variable of the name is the one meant, and one of another type would be
+// copied by its own size into or out of that buffer (an EngineString overwritten by a number): it is skipped.
+Entity* World::VariableOfType(EntityHandle handle, const char* name, uint32_t type, VariableCode* code,
+                              int* status)
+{
+    Entity* entity = nullptr;
+    *status = ResolveVariable(handle, name, &entity, code);
+    if (*code == 0)
+    {
+        return nullptr;
+    }
+    if (SharesValueBuffer(ValueTypeOfCode(*code), type))
+    {
+        return entity;
+    }
+    EngineLog(-1, "Variable %s of %s has type %u, not %u: it is not accessed by that name", name ? name : "",
+              BuildEntityPath(entity).CStr(), ValueTypeOfCode(*code), type);
+    *status = RESOLVE_NOT_FOUND;
+    return nullptr;
+}
+
+// Runs access(entity, code) on the variable when VariableOfType finds one; its status.
+template <typename Access>
+int World::AccessVariableOfType(EntityHandle handle, const char* name, uint32_t type, Access access)
+{
+    VariableCode code = 0;
+    int status = 0;
+    if (Entity* entity = VariableOfType(handle, name, type, &code, &status))
+    {
+        access(*entity, code);
+    }
+    return status;
+}
+
+int World::GetVariable(EntityHandle handle, const char* name, void* out, uint32_t type)
+{
+    return AccessVariableOfType(handle, name, type,
+                                [out](Entity& entity, VariableCode code) { entity.GetValue(code, out); });
+}
+
+int World::SetVariable(EntityHandle handle, const char* name, const void* value, uint32_t type)
+{
+    return AccessVariableOfType(handle, name, type,
+                                [value](Entity& entity, VariableCode code) { entity.SetValue(code, value); });
+}
+
+int World::GetVariable(EntityHandle handle, const char* name, EngineString* out)
+{
+    return GetVariable(handle, name, out, VARIABLE_STRING);
+}
+
+int World::SetVariable(EntityHandle handle, const char* name, const EngineString* value)
+{
+    return SetVariable(handle, name, value, VARIABLE_STRING);
+}
+
+int World::GetVariable(EntityHandle handle, const char* name, EntityIdValue* out)
+{
+    return GetVariable(handle, name, out, VARIABLE_ENTITY_ID);
+}
+
+int World::SetVariable(EntityHandle handle, const char* name, EntityIdValue* value)
+{
+    // The entity_id form of Entity::SetValue hands the stored handle back.
+    return AccessVariableOfType(handle, name, VARIABLE_ENTITY_ID,
+                                [value](Entity& entity, VariableCode code) { entity.SetValue(code, value); });
 }
 
 int World::GetVariable(EntityHandle handle, const char* name, void* out)

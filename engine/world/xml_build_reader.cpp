@@ -358,16 +358,6 @@ ScriptCodeValue DecodeScript(World& world, const ElementView& element)
     return value;
 }
 
-Entity* EntityAtPath(World& world, const char* path)
-{
-    Entity* root = world.GetRoot();
-    if (root == nullptr || path == nullptr || path[0] == '\0')
-    {
-        return root;
-    }
-    return root->FindChildByPath(path);
-}
-
 uint32_t FindOrAddPack(CoreRender& core, const char* name)
 {
     uint32_t index = core.FindPack(name);
@@ -616,7 +606,7 @@ void ReadSystem(Elements& elements, const ElementView& element, const Context& c
 void ReadEntityPacks(const ElementView& element, const Context& context)
 {
     World& world = context.world;
-    Entity* entity = EntityAtPath(world, element.GetOr("path", "###_###"));
+    Entity* entity = world.FindEntityByPath(element.GetOr("path", "###_###"));
     if (entity == nullptr)
     {
         return;
@@ -762,7 +752,7 @@ void ReadElement(Elements& elements, const ElementView& element, const Context& 
         ReadEntityPacks(element, context);
         break;
     case ELEMENT_ENTITY_COMPONENTS:
-        if (Entity* entity = EntityAtPath(world, element.GetOr("path", "###_###")))
+        if (Entity* entity = world.FindEntityByPath(element.GetOr("path", "###_###")))
         {
             ReadChildren(elements, context.With(entity->GetHandle(), nullptr));
         }

@@ -269,6 +269,29 @@ TEST_F(GameShellTest, ACallEventRunsTheReceiversScriptCodeVariable)
     EXPECT_THAT(NewLines(), ElementsAre("weather main"));
 }
 
+// A game whose primary camera sits right under the root, or that has none, shows the root as its scene: the
+// RUN handlers of its present entities run and the player's input is on.
+class RootSceneTest : public GameShellFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(RootSceneTest, AGameWithoutASceneEntityPresentsTheRoot)
+{
+    Add("Door");
+    AddHandlers("Door", {"RUN"});
+    if (GetParam())
+    {
+        Add("EditorCamera");
+        world_->SetViewport(VIEWPORT_PRIMARY, 0, Handle("EditorCamera"));
+    }
+    world_->Play(false);
+    EXPECT_THAT(ScriptLines(), ElementsAre("-----------------", "New game started.", "-----------------",
+                                           "RUN Door", "Door RUN"));
+    EXPECT_TRUE(shell_->Input().IsUserEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraUnderTheRootOrNone, RootSceneTest, ::testing::Bool());
+
 TEST_F(GameShellTest, FindEntityTakesAnEmptyPathForTheRoot)
 {
     Add("Hall");

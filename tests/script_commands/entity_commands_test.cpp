@@ -1,6 +1,7 @@
 // The questions scripts ask about entities, names, variables, resources and keys.
 
 #include "script_commands/commands_fixture.h"
+#include "world/recording_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,9 @@ class EntityCommands : public CommandsFixture
         if (!IsSkipped())
             LoadXml(BUILD);
     }
+
+    // Lines of a recording kind, which the World outlives the test body with.
+    std::vector<std::string> trace_;
 };
 
 struct Case
@@ -140,6 +144,34 @@ TEST_F(EntityCommands, NotifyEntityReachesOnlyExistingEntities)
         Run(".name p \"Scene.Hero\"\n.name q \"Scene.Nobody\"\npush_var16 p\nnotify_entity\npush_var16 q\n"
             "notify_entity\nend\n"),
         DONE);
+    EXPECT_TRUE(ScriptLines().empty());
+}
+
+// A game whose scene is the root itself reaches it by the empty path in every entity command.
+TEST_F(EntityCommands, EmptyPathNamesTheRootInEveryEntityCommand)
+{
+    AddRecordingKind(*world_, "Recorder", 0x0F01, 50, trace_);
+    Entity* root = world_->GetRoot();
+    root->AddComponent("Node3D");
+    root->AddComponent("Recorder");
+    const float position[3] = {4, 5, 6};
+    const float rotation[3] = {0, 30, 0};
+    ASSERT_EQ(world_->SetVariable(root->GetHandle(), "position", position), 0);
+    ASSERT_EQ(world_->SetVariable(root->GetHandle(), "rotation", rotation), 0);
+    const char* const root_name = ".name r \"\"";
+    const Case cases[] = {
+        {root_name, "push_var16 r\nentity_exists", "%d", "1"},
+        {root_name, "push_var16 r\nis_present", "%d", "1"},
+        {".name r \"\"\n.literal k \"Node3D\"", "push_var16 r\npush_string k\nhas_component", "%d", "1"},
+        {root_name, "push_var16 r\nget_pos_y 1", "%.2f", "5.00"},
+        {root_name, "push_var16 r\nget_rot_y 1", "%.2f", "30.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Print(c.names, c.code, c.format), c.expected) << c.code;
+    trace_.clear();
+    ClearScriptLog();
+    EXPECT_EQ(Run(std::string(root_name) + "\npush_var16 r\nnotify_entity\nend\n"), DONE);
+    EXPECT_EQ(trace_, std::vector<std::string>{"Recorder 0 0 event0 "});
     EXPECT_TRUE(ScriptLines().empty());
 }
 

@@ -1,6 +1,7 @@
 // What the World answers the scripts and the host: paths, values, kinds, texts, resources, viewports, keys,
 // layers, regions and projection, with the neutral answer for every miss.
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
 #include "engine/host/core_render.h"
 #include "engine/world/region_contains.h"
@@ -276,6 +277,78 @@ TEST_F(WorldQueries, ProjectionAndTheViewRayAreInversesOfEachOther)
     EXPECT_EQ(position[0], 7.0f);
     EXPECT_TRUE(world_->GetEntityTransform(door_->GetHandle(), position, nullptr, nullptr, nullptr));
     EXPECT_EQ(position[0], 0.0f);
+}
+
+TEST_F(WorldQueries, EmptyEntityPathIsTheRootAndWritesHandBackTheHandleStored)
+{
+    EXPECT_EQ(world_->FindEntityByPath(""), root_);
+    EXPECT_EQ(world_->FindEntityByPath(nullptr), root_);
+    EXPECT_EQ(world_->FindEntityByPath("Scene.Door"), door_);
+
+    // A handle that names no entity is found again from its path; the empty path names the root.
+    EntityIdValue stale;
+    stale.handle = 0x7FFF0000u;
+    const VariableCode target = door_->AddAttribute("target", VARIABLE_ENTITY_ID, &stale, 0);
+    EntityIdValue read;
+    door_->GetValue(target, &read);
+    EXPECT_EQ(read.handle, root_->GetHandle());
+
+    // A write stores the handle its path finds and hands it back in the caller's value.
+    EntityIdValue written;
+    written.handle = 0x7FFF0000u;
+    written.path = "Scene.Wall";
+    door_->SetValue(target, &written);
+    EXPECT_EQ(written.handle, wall_->GetHandle());
+    door_->GetValue(target, &read);
+    EXPECT_EQ(read.handle, wall_->GetHandle());
+
+    // The same for a component's entity_id, written by name, and for the fix-up after a load.
+    window_entity_->AddComponent("Viewport");
+    const int32_t secondary = 321;
+    ASSERT_EQ(world_->SetVariable(window_entity_->GetHandle(), "viewport", &secondary, VARIABLE_INTEGER), 0);
+    EntityIdValue camera;
+    camera.handle = 0x7FFF0000u;
+    ASSERT_EQ(world_->SetVariable(window_entity_->GetHandle(), "camera", &camera), 0);
+    EXPECT_EQ(camera.handle, root_->GetHandle());
+    world_->ResolveEntityIds();
+    EntityIdValue fixed;
+    ASSERT_EQ(world_->GetVariable(window_entity_->GetHandle(), "camera", &fixed), 0);
+    EXPECT_EQ(fixed.handle, root_->GetHandle());
+}
+
+// A script-defined kind may declare a variable under the name of a built-in one: by name, the first of them
+// is found, and a caller whose buffer holds another type neither reads nor writes it.
+TEST_F(WorldQueries, VariablesByNameSkipAVariableOfAnotherType)
+{
+    ASSERT_NE(world_->RegisterComponentKind("Mood", KIND_CODE_SCRIPT, 40), WORLD_NONE);
+    const int32_t seven = 7;
+    ASSERT_TRUE(world_->FindComponentType("Mood")->AddVariable("image", VARIABLE_INTEGER, &seven, false));
+    Entity* sign = scene_->AddChild("Sign");
+    sign->AddComponent("Mood");
+    sign->AddComponent("Billboard2D");
+    const EntityHandle handle = sign->GetHandle();
+
+    EngineString text("before");
+    EXPECT_EQ(world_->GetVariable(handle, "image", &text), RESOLVE_NOT_FOUND);
+    EXPECT_STREQ(text.CStr(), "before");
+    const EngineString picture("door.eim");
+    EXPECT_EQ(world_->SetVariable(handle, "image", &picture), RESOLVE_NOT_FOUND);
+    int32_t number = 0;
+    EXPECT_EQ(world_->GetVariable(handle, "image", &number, VARIABLE_INTEGER), 0);
+    EXPECT_EQ(number, 7);
+    bool logged = false;
+    for (const auto& line : GetLogRing(LOG_CHANNEL_ENGINE).lines)
+        logged = logged || std::string(line).find("Variable image of Scene.Sign has type 1, not 8") !=
+                               std::string::npos;
+    EXPECT_TRUE(logged);
+
+    // The resource rebind reads and writes its texts by name: it passes the number by, intact.
+    world_->SendEntityEvent(sign, ENTITY_EVENT_RELOAD_RESOURCES);
+    EXPECT_EQ(world_->GetVariable(handle, "image", &number, VARIABLE_INTEGER), 0);
+    EXPECT_EQ(number, 7);
+    const float volume = 0.5f;
+    EXPECT_EQ(world_->SetVariable(handle, "image", &volume, VARIABLE_FLOAT), RESOLVE_NOT_FOUND);
+    EXPECT_EQ(world_->SetVariable(handle, "image", &seven, VARIABLE_INTEGER), 0);
 }
 
 } // namespace
