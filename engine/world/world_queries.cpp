@@ -536,8 +536,10 @@ void World::ReloadPacksMatching(const char* prefix)
         const std::string start(pack->name.CStr(), length);
         if (platform::EqualsIgnoringAsciiCase(start.c_str(), prefix))
         {
+            // Forced out and loaded back without counting: the pack's requests stay those of the entities
+            // that need it, so it still unloads when the last of them goes.
             core_->UnloadPack(i, true);
-            core_->LoadPack(i, false);
+            core_->LoadPack(i, true);
         }
     }
     SendEntityEvent(root_.get(), ENTITY_EVENT_RELOAD_RESOURCES);

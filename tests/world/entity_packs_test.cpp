@@ -134,4 +134,32 @@ TEST_F(EntityPacks, PresenceGivesTheRootItsNodeAndCountsALoadOfEachOfItsPacks)
     EXPECT_EQ(pack->requests, 0);
 }
 
+// A reload leaves a pack's count of requests as it was, so the pack still goes with the last entity that
+// needs it.
+TEST_F(EntityPacks, AReloadedPackStillUnloadsWhenItsSceneGoes)
+{
+    CoreRender* core = world_->GetCore();
+    Pack* intro = core->AddPack("Intro");
+    Pack* outro = core->AddPack("Outro");
+    PresentRoot();
+    // The scene becomes present with its packs, as a build's scene does: one request each.
+    Entity* scene = world_->GetRoot()->AddChild("Scene");
+    scene->SetFlag(1, false);
+    scene->AddPack(intro->index);
+    scene->AddPack(outro->index);
+    scene->SetFlag(1, true);
+    ASSERT_EQ(intro->loaded, 1);
+    ASSERT_EQ(intro->requests, 1);
+
+    world_->ReloadPacksMatching("iNT");
+    EXPECT_EQ(intro->loaded, 1);
+    EXPECT_EQ(intro->requests, 1);
+    EXPECT_EQ(outro->requests, 1);
+
+    scene->SetFlag(1, false);
+    EXPECT_EQ(intro->loaded, 0);
+    EXPECT_EQ(intro->requests, 0);
+    EXPECT_EQ(outro->loaded, 0);
+}
+
 } // namespace
