@@ -7,17 +7,6 @@
 #include <algorithm>
 #include <string>
 
-namespace
-{
-
-bool IsSaveBodyTag(uint8_t tag)
-{
-    return tag == TAG_SELECT_ENTITY || tag == TAG_ENTITY_VALUE || tag == TAG_ENTITY_FLAGS ||
-           tag == TAG_COMPONENT_ARRAY;
-}
-
-} // namespace
-
 bool ReadSaveHeader(const uint8_t* data, size_t size, SaveHeaderSummary* out)
 {
     formats::ByteCursor cursor(data, size);
@@ -67,7 +56,9 @@ bool IsWholeSaveStream(const uint8_t* data, uint32_t size)
             // The end tag was read when exactly its byte was consumed; a failed read consumes nothing.
             return record.tag == TAG_END && reader.Tell() == before + 1 && count > 0;
         }
-        if (count == 0 ? record.tag != TAG_SAVE_HEADER : !IsSaveBodyTag(record.tag))
+        // After the header any record of the format may follow: a save made by another writer of the
+        // format is as much the player's game as one of ours.
+        if (count == 0 && record.tag != TAG_SAVE_HEADER)
         {
             return false;
         }

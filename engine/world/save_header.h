@@ -29,9 +29,9 @@ struct SaveHeaderSummary
 // header keeps what was read before the cut (a missing size counts as 4, as the thumbnail of a fresh world).
 bool ReadSaveHeader(const uint8_t* data, size_t size, SaveHeaderSummary* out);
 
-// Whether data is a whole save game: a SaveHeader, then only SelectEntity, EntityValue, EntityFlags and
-// ComponentArray records, each complete, and the end tag. A game is loaded only from such a stream, so a
-// cut or foreign file never leaves the world half loaded.
+// Whether data is a whole save game: a SaveHeader, then records of any tag of the format, each complete, and
+// the end tag. A game is loaded only from such a stream, so a cut or foreign file never leaves the world half
+// loaded.
 bool IsWholeSaveStream(const uint8_t* data, uint32_t size);
 
 // Samples width x height frame pixels (4 bytes each, rows from the bottom) down to the thumbnail size: each

@@ -232,6 +232,53 @@ TEST_F(SaveGameTest, DamagedOrForeignFilesAreRefusedWithTheWorldUntouched)
     EXPECT_EQ(GetInt("Scene.Hero", "hp"), 11);
 }
 
+// A save made by another writer of the format may hold any record: each is applied or read past, and an
+// entity path that names nothing makes the records after it do nothing until the next selection.
+TEST_F(SaveGameTest, ASaveOfAnyRecordsIsReadToItsEndAndAnUnknownEntityTakesNothing)
+{
+    const auto record =
+        [](uint8_t tag, const char* name, uint8_t type = 0, int32_t integer = 0, const char* text = "")
+    {
+        BuildRecord r;
+        r.tag = tag;
+        r.name = name;
+        r.type = type;
+        r.value.integer = integer;
+        r.value.text = text;
+        return Encode(r);
+    };
+    std::vector<uint8_t> save = Header("other writer");
+    for (const std::vector<uint8_t>& bytes :
+         {record(TAG_SELECT_ENTITY, "Scene.Nobody"), record(TAG_ENTITY_VALUE, "hp", VARIABLE_INTEGER, 99),
+          record(TAG_ENTITY_ATTRIBUTE, "ghost", VARIABLE_INTEGER, 1), record(TAG_ADD_COMPONENT, "Node2D"),
+          record(TAG_ENTITY_FLAGS, "", 0, 0), record(TAG_SELECT_ENTITY, "Scene.Hero"),
+          record(TAG_ENTITY_VALUE, "hp", VARIABLE_INTEGER, 5), record(TAG_ADD_COMPONENT, "Node2D"),
+          record(TAG_COMPONENT_VALUE, "layer_shift", VARIABLE_INTEGER, 3),
+          record(TAG_ENTITY_ATTRIBUTE, "mood", VARIABLE_STRING, 0, "calm"), record(TAG_ENTITY_PACKS, ""),
+          record(TAG_BEGIN_NESTED, ""), record(TAG_END_NESTED, ""), record(TAG_TEXTS_FILE, "texts.ete"),
+          std::vector<uint8_t>{13, 30, 200}})
+    {
+        save.insert(save.end(), bytes.begin(), bytes.end());
+    }
+    save.push_back(TAG_END);
+    WriteBytes("saves/Other.egs", save);
+
+    ASSERT_TRUE(world_->LoadGame(EnginePath("saves/Other.egs").c_str()));
+    Entity* hero = world_->FindEntityByPath("Scene.Hero");
+    EXPECT_EQ(GetInt("Scene.Hero", "hp"), 5);
+    EXPECT_NE(hero->FindComponentByName("Node2D"), COMPONENT_NONE);
+    EXPECT_EQ(GetInt("Scene.Hero", "layer_shift"), 3);
+    EXPECT_STREQ(GetText("Scene.Hero", "mood").CStr(), "calm");
+    // Nothing went to another entity while the unknown one was selected.
+    for (const char* path : {"", "Scene", "Scene.Hero", "Scene.Hidden"})
+    {
+        Entity* entity = world_->FindEntityByPath(path);
+        EXPECT_EQ(entity->FindVariableCode("ghost", 0), 0u) << path;
+        EXPECT_TRUE(entity->GetFlag(FLAG_PRESENT)) << path;
+    }
+    EXPECT_EQ(world_->FindEntityByPath("Scene")->FindComponentByName("Node2D"), COMPONENT_NONE);
+}
+
 TEST_F(SaveGameTest, NodeFileHoldsTheWholeSubtreeAndLoadsIntoTheRunningWorld)
 {
     ASSERT_TRUE(world_->SaveNode(EnginePath("saves/root.node").c_str(), world_->GetRoot()));
