@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -18,6 +19,18 @@ std::string GetCurrentFolder()
 bool SetCurrentFolder(const char* folder)
 {
     return folder != nullptr && chdir(folder) == 0;
+}
+
+bool CreateFolder(const char* name)
+{
+    const std::string path = ResolvePath(name);
+    if (path.empty())
+    {
+        return false;
+    }
+    struct stat existing;
+    return mkdir(path.c_str(), 0777) == 0 ||
+           (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode));
 }
 
 std::string GetFullPathName(const char* name)

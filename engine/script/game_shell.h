@@ -114,7 +114,8 @@ class GameShell : public GameShellLink
     int RunMainScripts();
     // The new_game command's sequence, the load_game sequence and the node load (file below "saves").
     void NewGameSequence();
-    void LoadGameSequence(int slot);
+    // True when the save was loaded; the sequence runs either way.
+    bool LoadGameSequence(int slot);
     void NodeLoadSequence(const char* file);
     void RegisterEntityMains();
 

@@ -35,12 +35,12 @@ void GameShell::NewGameSequence()
     input_.EnableSystemInput();
 }
 
-void GameShell::LoadGameSequence(int slot)
+bool GameShell::LoadGameSequence(int slot)
 {
     input_.DisableSystemInput();
     unpresented_ = true;
-    // The load reports its own failures; the game goes on either way.
-    LoadGameSlot(slot);
+    // The load reports its own failures; the game goes on either way, and the script hears the result.
+    const bool loaded = LoadGameSlot(slot);
     ScriptPrint("%s", COMMAND_RULE);
     ScriptPrint("Command: load_game.");
     ScriptPrint("%s", COMMAND_RULE);
@@ -49,6 +49,7 @@ void GameShell::LoadGameSequence(int slot)
     cursor_.ResetCursorRegisters();
     unpresented_ = false;
     input_.EnableSystemInput();
+    return loaded;
 }
 
 void GameShell::NodeLoadSequence(const char* file)

@@ -29,9 +29,9 @@ void GameShellHost::NewGame()
     shell_.NewGameSequence();
 }
 
-void GameShellHost::LoadGame(int slot)
+bool GameShellHost::LoadGame(int slot)
 {
-    shell_.LoadGameSequence(slot);
+    return shell_.LoadGameSequence(slot);
 }
 
 void GameShellHost::LoadNode(const char* file)

@@ -17,7 +17,7 @@ class GameShellHost : public WorldScriptHost
     void CallScene(const char* name) override;
     bool ReturnScene() override;
     void NewGame() override;
-    void LoadGame(int slot) override;
+    bool LoadGame(int slot) override;
     void LoadNode(const char* file) override;
 
   private:

@@ -77,7 +77,12 @@ class ScriptHost
     virtual void CallScene(const char* name) { (void)name; }
     virtual bool ReturnScene() { return false; }
     virtual void NewGame() {}
-    virtual void LoadGame(int slot) { (void)slot; }
+    // True when the slot's save was loaded.
+    virtual bool LoadGame(int slot)
+    {
+        (void)slot;
+        return false;
+    }
     virtual void LoadNode(const char* file) { (void)file; }
     virtual void SetObjectOnMouse(const char* name) { (void)name; }
     // The quit command: World::Stop(0).

@@ -281,6 +281,7 @@ class ScriptMachine
     EngineString input_group_;
     int deferred_load_code_ = PS_NOP;
     int deferred_load_index_ = -1;
+    int deferred_load_slot_ = 0;
     bool last_reported_stopped_ = false;
     bool interpreter_stopped_ = false;
 

@@ -66,8 +66,11 @@ int ScriptMachine::ExecuteProcess(int index)
             process.state = ACTIVE;
             continue;
         case PS_LOADGAME:
+            // The slot is kept with the request: any script that runs before the next tick sets the result
+            // words again.
             deferred_load_code_ = PS_LOADGAME;
             deferred_load_index_ = index;
+            deferred_load_slot_ = static_cast<int>(call_handler_kind_);
             KillAllButChain(-1);
             current_ = -1;
             return PS_LOADGAME;
@@ -295,9 +298,16 @@ bool ScriptMachine::RunDeferredLoad()
     if (deferred_load_code_ != PS_LOADGAME)
         return false;
     const int index = deferred_load_index_;
-    host_.LoadGame(static_cast<int>(call_handler_kind_));
+    const bool loaded = host_.LoadGame(deferred_load_slot_);
     deferred_load_code_ = PS_NOP;
     deferred_load_index_ = -1;
+    deferred_load_slot_ = 0;
+    // The command's result, 1 loaded or 0 refused, waits on the resumed process's stack.
+    if (index >= 0 && index < PROCESS_COUNT && processes_[index].state != FREE)
+    {
+        BindProcess(processes_[index]);
+        stack_.push_int(loaded ? 1 : 0);
+    }
     return ExecuteProcess(index) == PS_QUIT;
 }
 

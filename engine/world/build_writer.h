@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 class Entity;
@@ -79,6 +80,9 @@ class BuildWriter
     bool WriteNodeFile(const EngineString& path, Entity* entity, bool count_only, uint32_t size);
     void SetStepHook(std::function<bool(WriteStep)> hook) { step_hook_ = std::move(hook); }
 
+    // Why the last file could not be replaced, in the system's words ("" when it was, or nothing was tried).
+    const std::string& GetFailure() const { return failure_; }
+
     uint32_t GetPosition() const { return position_; }
     const std::vector<uint8_t>& GetMemory() const { return memory_; }
     bool IsCounting() const { return count_only_; }
@@ -103,4 +107,5 @@ class BuildWriter
     bool write_failed_ = false;
     World* world_ = nullptr;
     std::function<bool(WriteStep)> step_hook_;
+    std::string failure_;
 };

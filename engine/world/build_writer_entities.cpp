@@ -11,6 +11,9 @@
 #include "engine/world/world.h"
 #include "platform/replace_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
 
@@ -299,8 +302,19 @@ bool BuildWriter::WriteNodeFile(const EngineString& path, Entity* entity, bool c
 
 bool BuildWriter::CommitMemory(const EngineString& path)
 {
+    errno = 0;
     const platform::ReplaceFileResult result =
         platform::ReplaceFile(path.CStr(), memory_.data(), memory_.size(),
                               [this]() { return Step(WriteStep::kTempWritten); });
-    return result == platform::ReplaceFileResult::kDone && Step(WriteStep::kReplaced);
+    // The cause is read at once, before any other call can change it.
+    const int cause = errno;
+    failure_.clear();
+    if (result == platform::ReplaceFileResult::kDone)
+    {
+        return Step(WriteStep::kReplaced);
+    }
+    const char* what = result == platform::ReplaceFileResult::kCannotCreate ? "the file cannot be created"
+                                                                            : "writing the file failed";
+    failure_ = cause != 0 ? std::string(what) + " (" + std::strerror(cause) + ")" : what;
+    return false;
 }

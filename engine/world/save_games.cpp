@@ -1,5 +1,6 @@
 // Save games: written whole or not at all, and loaded only from a whole save, so that neither a failed write
-// nor a damaged file costs the player the game on disk or the game in play.
+// nor a damaged file costs the player the game on disk or the game in play. Every save or load that does not
+// happen says why in the engine log, at a level that the log shows from the start.
 
 #include "engine/world/world.h"
 
@@ -8,6 +9,7 @@
 #include "engine/world/build_writer.h"
 #include "engine/world/save_header.h"
 #include "engine/world/task_player.h"
+#include "platform/folders.h"
 #include "platform/path.h"
 #include "platform/read_whole_file.h"
 
@@ -15,6 +17,8 @@ namespace
 {
 
 const int EVENT_PRESENT_TREE = 2;
+// Failures the player must hear of are written at the engine log's start-up level.
+const int8_t SAVE_FAILURE_LEVEL = -1;
 const int SWEEP_PRESENT_LIST = 7;
 // Save numbers are searched up to here: "Save%04d" still names them past 9999.
 const int SAVE_NUMBER_LIMIT = 100000;
@@ -28,9 +32,17 @@ bool World::SaveGameSave(int index, EngineString title)
     {
         if (static_cast<size_t>(index) >= save_slots_.size())
         {
+            EngineLog(SAVE_FAILURE_LEVEL, "SaveGame: no save slot %d is listed", index);
             return false;
         }
         return SaveGame(save_slots_[static_cast<size_t>(index)].path, title);
+    }
+    // A game without its "saves" folder gets one: a save that goes nowhere would lose the player's game.
+    const EngineString folder = EngineString::Format("%s\\saves", base_folder_.CStr());
+    if (!platform::PathExists(folder.CStr()) && !platform::CreateFolder(folder.CStr()))
+    {
+        EngineLog(SAVE_FAILURE_LEVEL, "SaveGame: cannot create the folder %s", folder.CStr());
+        return false;
     }
     for (int n = 0; n < SAVE_NUMBER_LIMIT; ++n)
     {
@@ -40,7 +52,7 @@ bool World::SaveGameSave(int index, EngineString title)
             return SaveGame(path, title);
         }
     }
-    EngineLog(0, "SaveGame: no free save number below %d", SAVE_NUMBER_LIMIT);
+    EngineLog(SAVE_FAILURE_LEVEL, "SaveGame: no free save number below %d", SAVE_NUMBER_LIMIT);
     return false;
 }
 
@@ -49,7 +61,8 @@ bool World::SaveGame(EngineString path, EngineString title)
     BuildWriter writer(this);
     if (!writer.WriteGame(path, title, true, 0))
     {
-        EngineLog(0, "SaveGame: cannot write %s", path.CStr());
+        EngineLog(SAVE_FAILURE_LEVEL, "SaveGame: cannot write %s: %s", path.CStr(),
+                  writer.GetFailure().empty() ? "the writer stopped" : writer.GetFailure().c_str());
         return false;
     }
     return true;
@@ -72,7 +85,8 @@ bool World::LoadGame(EngineString path)
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.get());
     if (file == nullptr || size > 0xFFFFFFFFu || !IsWholeSaveStream(bytes, static_cast<uint32_t>(size)))
     {
-        EngineLog(0, "LoadGame: %s is no whole save game", path.CStr());
+        EngineLog(SAVE_FAILURE_LEVEL, "LoadGame: %s is %s", path.CStr(),
+                  file == nullptr ? "missing or empty" : "no whole save game");
         return false;
     }
     if (task_player_)

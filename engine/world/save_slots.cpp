@@ -127,6 +127,7 @@ bool World::LoadGameSlot(int i)
 {
     if (i < 0 || static_cast<size_t>(i) >= save_slots_.size())
     {
+        EngineLog(-1, "LoadGame: no save slot %d is listed", i);
         return false;
     }
     // A copy: the load frees the slots.

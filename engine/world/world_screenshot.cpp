@@ -1,12 +1,16 @@
-// Screenshots of the last rendered frame.
+// Screenshots of the last rendered frame. The "Screenshots" folder is the developer's to make; a shot that
+// cannot be written says so in the engine log instead of vanishing.
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/core_render.h"
 #include "engine/host/frame_capture.h"
 #include "platform/path.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 void World::SaveScreenshot(EngineString name)
@@ -39,11 +43,18 @@ void World::SaveScreenshot(EngineString name)
         return;
     }
     EngineString path = EngineString::Format("Screenshots\\%s", name.CStr());
+    errno = 0;
     FILE* file = platform::OpenFile(path.CStr(), "wb+");
     if (file == nullptr)
     {
+        const int cause = errno;
+        EngineLog(-1, "Screenshot: cannot create %s (%s)", path.CStr(),
+                  cause != 0 ? std::strerror(cause) : "no file");
         return;
     }
-    std::fwrite(file_bytes.data(), 1, file_bytes.size(), file);
-    std::fclose(file);
+    const bool written = std::fwrite(file_bytes.data(), 1, file_bytes.size(), file) == file_bytes.size();
+    if (std::fclose(file) != 0 || !written)
+    {
+        EngineLog(-1, "Screenshot: writing %s failed", path.CStr());
+    }
 }

@@ -5,8 +5,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
@@ -209,11 +211,11 @@ const char* const LIST_SAVES = R"(
 
 TEST_F(GameCommandsTest, ListingTheLastSavesCountsThemAllAndNumbersTheSlots)
 {
-    ASSERT_TRUE(LoadGame(ScriptElement("save", "push_int8 -1\nsave_game 1\nend\n") +
-                         ScriptElement("list", LIST_SAVES) +
-                         ScriptElement("title", ".literal t \"Cellar\"\n.literal f \"%d %s\"\npush_int8 -1\n"
-                                                "push_string t\nsave_game 2\npush_int8 -1\npush_int8 1\nlist_saves\n"
-                                                "push_int8 0\nsave_title\npush_string f\nprint 3\nend\n")));
+    ASSERT_TRUE(LoadGame(
+        ScriptElement("save", "push_int8 -1\nsave_game 1\npop\nend\n") + ScriptElement("list", LIST_SAVES) +
+        ScriptElement("title", ".literal t \"Cellar\"\n.literal f \"%d %s\"\npush_int8 -1\n"
+                               "push_string t\nsave_game 2\npop\npush_int8 -1\npush_int8 1\nlist_saves\n"
+                               "push_int8 0\nsave_title\npush_string f\nprint 3\nend\n")));
     std::filesystem::create_directory("saves");
     world_->Play(false);
     for (int i = 0; i < 3; ++i)
@@ -231,6 +233,104 @@ TEST_F(GameCommandsTest, ListingTheLastSavesCountsThemAllAndNumbersTheSlots)
     Run("title");
     Run("list");
     EXPECT_THAT(NewLines(), ElementsAre("13 Cellar", "13 8 12"));
+}
+
+// What a game's save and load scripts hear of the commands: 1 when the save is on the disk or was loaded, 0
+// with an engine log line that says why when it is not.
+const char* const SAVE_SCRIPTS_SAVE =
+    ".literal f \"saved %d\"\npush_int8 -1\nsave_game 1\npush_string f\nprint 2\nend\n";
+const char* const SAVE_SCRIPTS_LIST = "push_int8 0\npush_int8 9\nlist_saves\npop\nend\n";
+
+std::string LoadingSlot(int slot)
+{
+    return ".literal f \"loaded %d\"\npush_int8 " + std::to_string(slot) +
+           "\nload_game\npush_string f\nprint 2\nend\n";
+}
+
+class SaveCommandsTest : public GameCommandsTest
+{
+  protected:
+    void SetUp() override
+    {
+        GameCommandsTest::SetUp();
+        if (world_ == nullptr)
+            return;
+        ASSERT_TRUE(LoadGame(ScriptElement("save", SAVE_SCRIPTS_SAVE) +
+                             ScriptElement("list", SAVE_SCRIPTS_LIST) +
+                             ScriptElement("load1", LoadingSlot(1)) + ScriptElement("load5", LoadingSlot(5)) +
+                             ScriptElement("load0", LoadingSlot(0)) +
+                             ScriptElement("mouse", ".name h \"Hero\"\npush_var8 h\nset_on_mouse\nend\n")));
+        world_->Play(false);
+        NewLines();
+    }
+    void SetHp(int32_t hp)
+    {
+        Entity* hero = world_->FindEntityByPath("Hero");
+        hero->SetValue(hero->FindVariableCode("hp", 0), &hp);
+    }
+    size_t EngineLines(const std::string& line) const
+    {
+        const std::vector<std::string> lines = LogLines("Engine.log");
+        return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+    }
+    std::string SavesFolder() const { return folder_.Path() + "/saves"; }
+};
+
+TEST_F(SaveCommandsTest, SavingMakesAMissingSavesFolderAndTellsTheScript)
+{
+    ASSERT_FALSE(std::filesystem::exists(SavesFolder()));
+    Run("save");
+    EXPECT_THAT(NewLines(), ElementsAre("saved 1"));
+    EXPECT_TRUE(std::filesystem::exists(SavesFolder() + "/Save0000.egs"));
+}
+
+TEST_F(SaveCommandsTest, ASaveThatCannotBeWrittenReturnsFalseAndTheLogSaysWhy)
+{
+    // A file where the folder should be: nothing can be created below it (as in a read-only folder).
+    Write("saves", "not a folder");
+    Run("save");
+    EXPECT_THAT(NewLines(), ElementsAre("saved 0"));
+    const std::string path = world_->GetBaseFolder().CStr() + std::string("\\saves\\Save0000.egs");
+    EXPECT_EQ(
+        EngineLines("SaveGame: cannot write " + path + ": the file cannot be created (Not a directory)"), 1u);
+    EXPECT_EQ(Read("saves"), "not a folder");
+}
+
+TEST_F(SaveCommandsTest, LoadGameLoadsTheSlotItWasGivenEvenWhenAnotherScriptRunsFirst)
+{
+    SetHp(5);
+    Run("save");
+    SetHp(6);
+    Run("save");
+    SetHp(7);
+    Run("list");
+    NewLines();
+    Run("load1");
+    // Before the next tick another script's command sets the runner's result words.
+    Run("mouse");
+    shell_->Tick();
+    EXPECT_EQ(Hero<int32_t>("hp"), 6);
+    EXPECT_THAT(NewLines(), Contains("loaded 1"));
+}
+
+TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveReturnsFalseWithOneLogLine)
+{
+    std::filesystem::create_directory(SavesFolder());
+    // A save cut inside its header: listed, but no whole save.
+    const std::vector<char> cut = {25, 4, 0, 'a'};
+    Write("saves/Save0000.egs", std::string(cut.begin(), cut.end()));
+    SetHp(7);
+    Run("list");
+    Run("load0");
+    shell_->Tick();
+    const std::string path = world_->GetBaseFolder().CStr() + std::string("\\saves\\Save0000.egs");
+    EXPECT_EQ(EngineLines("LoadGame: " + path + " is no whole save game"), 1u);
+    Run("list");
+    Run("load5");
+    shell_->Tick();
+    EXPECT_EQ(EngineLines("LoadGame: no save slot 5 is listed"), 1u);
+    EXPECT_THAT(NewLines(), AllOf(Contains("loaded 0"), Not(Contains("loaded 1"))));
+    EXPECT_EQ(Hero<int32_t>("hp"), 7);
 }
 
 } // namespace

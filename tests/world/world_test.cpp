@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -200,8 +202,12 @@ TEST(BuildExtension, IsTheTextAfterTheLastDotOfTheFileName)
 TEST_F(WorldTest, ScreenshotIsATgaOfTheViewInTheScreenshotsFolder)
 {
     world_->Frame(false);
-    world_->SaveScreenshot("none.tga"); // no folder: nothing is written, nothing created
+    world_->SaveScreenshot("none.tga"); // no folder: nothing is written, nothing created, one line says so
     EXPECT_NE(access("Screenshots", F_OK), 0);
+    const std::vector<std::string> lines = LogLines("Engine.log");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Screenshot: cannot create Screenshots\\none.tga (No such file or directory)"),
+              1);
     ASSERT_EQ(std::system("mkdir Screenshots"), 0);
     world_->SaveScreenshot("shot.tga");
     std::string bytes = Read("Screenshots/shot.tga");
