@@ -41,6 +41,8 @@ CRATE_APPROACH = (40, 140)
 DOOR_APPROACH = (0, -380)
 GATE_APPROACH = (0, -230)
 GARDENER_APPROACH = (190, 80)
+# Where the notice of a save or a load stands (design rectangle).
+NOTICE_BAND = (262, 16, 762, 64)
 # Where a talk's choices stand (design rectangle).
 TALK_BAND = (112, 540, 912, 680)
 # A frame region counts as changed when its channels differ by this much on average (0 to 255).
@@ -336,11 +338,14 @@ class Walk:
         game.wait_log("Demo: menu closed")
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
+        game.wait_log("Demo: notice gone")
         game.begin_step()
+        before = self.shot(rest)
         mark = game.file_mark()
         game.press("F5", "F5")
         game.wait_log("Demo: saved slot 0")
         self.check_save(mark)
+        self.check_notice(before, "Saved.")
 
         # Ctrl+F5 is the developer's key for the debug lines, not the game's quick save: the lines show (the
         # door outlined), and slot 0 is left as it was. Ctrl+F5 again hides them.
@@ -457,6 +462,7 @@ class Walk:
         self.close_menu()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
+        game.wait_log("Demo: notice Loaded.")
         loaded = self.shot(rest)
         for name in ("garden.gate", "garden.gardener", "hall.floor_near"):
             box = loaded.around(self.spot[name], 40)
@@ -486,9 +492,36 @@ class Walk:
             caption = again.around(self.spot[button], 60)
             check(again.difference(self.deutsch, caption) < UNCHANGED,
                   "after a restart the menu's %s still speaks Deutsch" % button)
+        self.close_menu()
+
+        # A save that cannot be written says so: with a file where the "saves" folder belongs, the menu's
+        # Save shows "Could not save." and the game goes on.
+        game.begin_step()
+        before = self.shot(NOTHING)
+        saves = os.path.join(game.run, "saves")
+        os.rename(saves, saves + ".kept")
+        with open(saves, "w") as blocker:
+            blocker.write("not a folder\n")
+        self.open_menu()
+        game.click_at("menu.save")
+        game.wait_log("Demo: could not save slot 0")
+        self.check_notice(before, "Could not save.", NOTHING)
+        os.remove(saves)
+        os.rename(saves + ".kept", saves)
+        self.open_menu()
         game.click_at("menu.quit")
         check(game.engine_status() == 0, "the engine ends with status 0")
         self.check_no_script_faults()
+
+    def check_notice(self, before, text, rest=None):
+        """The notice of a save or a load: its line in the log, and its text up at the top of the window."""
+        game = self.game
+        game.wait_log("Demo: notice %s" % text)
+        if rest is not None:
+            game.move_cursor(*rest)
+        game.frames_drawn()
+        shown = game.grab()
+        check(shown.difference(before, shown.box(*NOTICE_BAND)) > CHANGED / 2, "'%s' shows at the top" % text)
 
     def check_no_script_faults(self):
         # A script the machine refused to run would leave its scene half working without failing a step.
