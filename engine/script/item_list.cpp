@@ -149,10 +149,8 @@ uint8_t* ItemList::Take()
     uint8_t* next = Next(item);
     SetNext(prev, next);
     SetPrev(next, prev);
-    WriteLink(item, NEXT, 0);
-    WriteLink(item, PREV, 0);
-    item[TAG] = TAG_DETACHED;
-    InsertBusy(item);
+    // Detached here, so the busy ring takes it without InsertBusy's checks.
+    LinkBusy(item);
     return item;
 }
 
@@ -178,6 +176,12 @@ bool ItemList::InsertBusy(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
+    LinkBusy(item);
+    return true;
+}
+
+void ItemList::LinkBusy(uint8_t* item)
+{
     if (busy_head_ == nullptr)
     {
         busy_head_ = item;
@@ -190,7 +194,6 @@ bool ItemList::InsertBusy(uint8_t* item)
     }
     ++busy_count_;
     item[TAG] = TAG_BUSY;
-    return true;
 }
 
 bool ItemList::RemoveBusy(uint8_t* item)

@@ -73,6 +73,8 @@ class ItemList
     bool IsDetached(const uint8_t* item) const;
     void Report(const char* message) const;
     void LinkBefore(uint8_t* item, uint8_t* head);
+    // Appends a detached item to the busy ring.
+    void LinkBusy(uint8_t* item);
 
     char* name_ = nullptr;
     uint8_t* area_ = nullptr;
