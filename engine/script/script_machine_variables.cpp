@@ -413,14 +413,21 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
     for (int i = 0; i < count; ++i)
     {
         char name[EvaluationStack::IDENT_BUFFER_SIZE];
+        // A parameter named by a name index: the local made for it is that index's from the start.
+        int32_t name_index = -1;
         if (i < declared)
         {
+            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR)
+                name_index = stack_.At(1).value.i;
             const char* popped = stack_.pop_ident(nullptr, nullptr, false);
             if (popped == nullptr)
                 return;
-            const size_t length = std::min(std::strlen(popped), sizeof(name) - 1);
+            const size_t whole = std::strlen(popped);
+            const size_t length = std::min(whole, sizeof(name) - 1);
             std::memcpy(name, popped, length);
             name[length] = '\0';
+            if (length != whole)
+                name_index = -1;
         }
         else
         {
@@ -429,23 +436,26 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
         const StackEntry& value = values[i];
         const int found = FindLocal(name);
         const uint16_t record = found >= 0 ? static_cast<uint16_t>(found) : LOCAL_NONE;
+        int stored = 0;
         switch (value.type)
         {
         case VALUE_INT:
         case VALUE_FLOAT:
         case VALUE_RESOURCEID:
-            StoreLocal(record, name, &value.value, value.type, 0, nullptr);
+            stored = StoreLocal(record, name, &value.value, value.type, 0, nullptr);
             break;
         case VALUE_STRING:
         case VALUE_TABLE_STRING:
         case VALUE_VAR_STRING:
-            StoreLocal(record, name, value.value.text ? value.value.text : "", VALUE_STRING, 0, nullptr);
+            stored = StoreLocal(record, name, value.value.text ? value.value.text : "", VALUE_STRING, 0, nullptr);
             break;
         default:
             printer_.ScriptPrint("Function parameter %d invalid type (%s)\n", i, ValueTypeName(value.type));
             error_ = ERROR_STACK_INVALIDTYPE;
             return;
         }
+        if (stored == 1 && name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
+            locals_->by_name[name_index] = found >= 0 ? record : static_cast<uint16_t>(locals_->count - 1);
     }
     if (count < declared)
     {

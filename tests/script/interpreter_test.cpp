@@ -239,3 +239,29 @@ TEST_F(ScriptFixture, FormatChecksEachValueAgainstItsConversion)
         EXPECT_TRUE(Logged(c.expected)) << c.format;
     }
 }
+
+// Each parameter is read back under its own name, in every call of a function (the record it runs in is
+// taken again by the next call).
+TEST_F(ScriptFixture, ParametersAreReadUnderTheirOwnNamesInEveryCall)
+{
+    CodeBuilder show;
+    const int n = show.Name("n");
+    const int s = show.Name("s");
+    const int m = show.Name("m");
+    const int f = show.Name("%d %s %d");
+    show.Var(m).Var(s).Var(n).Op(5).I32(3);
+    show.Load(n).Load(s).Load(m).Print(f, 3).End();
+    AddFunction("Game", "show", show);
+
+    CodeBuilder caller;
+    const int name = caller.Name("Game.show");
+    const int first = caller.Name("first");
+    const int second = caller.Name("second");
+    caller.Op(111).PushInt(1).PushString(first).PushInt(2).PushString(name).Op(97).Op(110).I32(3).Op(112).Op(10);
+    caller.Op(111).PushInt(7).PushString(second).PushInt(-3).PushString(name).Op(97).Op(110).I32(3).Op(112).Op(10);
+    caller.End();
+    AddFunction("Game", "main", caller);
+    EXPECT_EQ(Run("Game", "main"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"1 first 2", "7 second -3"}));
+    EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
+}
