@@ -133,15 +133,18 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
     return descriptor;
 }
 
-// The code World::MakeVariableCode makes for the name without indices in the current component.
+// The code World::MakeVariableCode makes for the name without indices in the current component. A component
+// added to an entity selected before is not the current entity's: its code would name a variable of whatever
+// kind the current entity has in that slot, so it gives nothing.
 VariableCode BuildReader::CurrentComponentCode()
 {
-    if (component_ == COMPONENT_NONE || CurrentEntity() == nullptr)
+    Entity* entity = CurrentEntity();
+    if (component_ == COMPONENT_NONE || entity == nullptr)
     {
         return 0;
     }
     const ComponentType* kind = world_->GetComponentType(component_ >> 16);
-    if (kind == nullptr)
+    if (kind == nullptr || kind->GetInstanceOwner(component_) != entity)
     {
         return 0;
     }

@@ -247,6 +247,11 @@ TEST_F(SaveGameTest, ASaveOfAnyRecordsIsReadToItsEndAndAnUnknownEntityTakesNothi
         r.value.text = text;
         return Encode(r);
     };
+    BuildRecord power;
+    power.tag = TAG_COMPONENT_VALUE;
+    power.name = "power";
+    power.type = VARIABLE_FLOAT;
+    power.value.floats[0] = 0.25f;
     std::vector<uint8_t> save = Header("other writer");
     for (const std::vector<uint8_t>& bytes :
          {record(TAG_SELECT_ENTITY, "Scene.Nobody"), record(TAG_ENTITY_VALUE, "hp", VARIABLE_INTEGER, 99),
@@ -256,7 +261,10 @@ TEST_F(SaveGameTest, ASaveOfAnyRecordsIsReadToItsEndAndAnUnknownEntityTakesNothi
           record(TAG_COMPONENT_VALUE, "layer_shift", VARIABLE_INTEGER, 3),
           record(TAG_ENTITY_ATTRIBUTE, "mood", VARIABLE_STRING, 0, "calm"), record(TAG_ENTITY_PACKS, ""),
           record(TAG_BEGIN_NESTED, ""), record(TAG_END_NESTED, ""), record(TAG_TEXTS_FILE, "texts.ete"),
-          std::vector<uint8_t>{13, 30, 200}})
+          std::vector<uint8_t>{13, 30, 200},
+          // A component added to another entity is not the one selected now: its values go nowhere.
+          record(TAG_SELECT_ENTITY, "Scene"), record(TAG_ADD_COMPONENT, "Light"),
+          record(TAG_SELECT_ENTITY, "Scene.Hero"), Encode(power)})
     {
         save.insert(save.end(), bytes.begin(), bytes.end());
     }
@@ -269,6 +277,8 @@ TEST_F(SaveGameTest, ASaveOfAnyRecordsIsReadToItsEndAndAnUnknownEntityTakesNothi
     EXPECT_NE(hero->FindComponentByName("Node2D"), COMPONENT_NONE);
     EXPECT_EQ(GetInt("Scene.Hero", "layer_shift"), 3);
     EXPECT_STREQ(GetText("Scene.Hero", "mood").CStr(), "calm");
+    EXPECT_NE(world_->FindEntityByPath("Scene")->FindComponentByName("Light"), COMPONENT_NONE);
+    EXPECT_EQ(GetFloats("Scene.Hero", "alpha", 1), std::vector<float>({1.0f}));
     // Nothing went to another entity while the unknown one was selected.
     for (const char* path : {"", "Scene", "Scene.Hero", "Scene.Hidden"})
     {
