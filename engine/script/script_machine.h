@@ -87,6 +87,10 @@ class ScriptMachine
     const char* HandlerKindName(const ScriptProcess& process);
     ScriptProcess* GetProcess(int index) { return index >= 0 && index < PROCESS_COUNT ? &processes_[index] : nullptr; }
     ScriptCode GetProcessCode(const ScriptProcess& process, bool own_code);
+    // The name table a process's name indexes resolve in: the one built at spawn (relative names made whole),
+    // or with raw set, or before one is built, the executed code's own table. Either holds count entries
+    // {u16 text offset from the table, u16 flags}; the count is the executed code's name count.
+    void GetProcessNames(const ScriptProcess& process, const uint8_t** names, uint32_t* count, bool raw);
     int CurrentProcess() const { return current_; }
     const EngineString& ResultArgument() const { return result_argument_; }
     uint32_t CallHandlerKind() const { return call_handler_kind_; }

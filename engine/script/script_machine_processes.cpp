@@ -380,6 +380,16 @@ ScriptCode ScriptMachine::GetProcessCode(const ScriptProcess& process, bool own_
     return GetCodeObject(process.entity, process.code);
 }
 
+void ScriptMachine::GetProcessNames(const ScriptProcess& process, const uint8_t** names, uint32_t* count, bool raw)
+{
+    const ScriptCode code = GetProcessCode(process, false);
+    *count = code.IsNull() ? 0 : CodeNameCount(code);
+    if (!raw && process.name_table)
+        *names = process.name_table;
+    else
+        *names = code.IsNull() ? nullptr : code.data + CodeNameTableOffset(code);
+}
+
 const char* ScriptMachine::HandlerKindName(const ScriptProcess& process)
 {
     if (process.entry_ip == 0)

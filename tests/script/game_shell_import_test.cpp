@@ -26,6 +26,15 @@ class GameShellImportTest : public GameShellFixture
     }
 };
 
+// The texts of a name table of count entries {u16 text offset from the table, u16 flags}.
+std::vector<std::string> NameTexts(const uint8_t* table, uint32_t count)
+{
+    std::vector<std::string> texts;
+    for (uint32_t i = 0; i < count; ++i)
+        texts.emplace_back(reinterpret_cast<const char*>(table + (table[4 * i] | table[4 * i + 1] << 8)));
+    return texts;
+}
+
 // A handler script: the head (its literals and registration program), then a handler of the kind that
 // prints the literal "said".
 std::string HandlerScript(const std::string& head, const char* kind)
@@ -88,6 +97,18 @@ TEST_F(GameShellImportTest, AnImportedHandlerRunsWithTheNamesOfItsOwnObject)
     EXPECT_EQ(process.source, Handle("Base"));
     EXPECT_STREQ(machine.ProcessName(process).CStr(), "Door");
     EXPECT_STREQ(machine.ProcessCodeName(process).CStr(), "Base");
+
+    // Its names are Base's: as built, the relative one made whole against Door; raw, as Base wrote it.
+    const uint8_t* names = nullptr;
+    uint32_t count = 0;
+    machine.GetProcessNames(process, &names, &count, false);
+    ASSERT_NE(names, nullptr);
+    EXPECT_THAT(NameTexts(names, count), Contains("Door.Knob"));
+    EXPECT_THAT(NameTexts(names, count), Contains("Base USE"));
+    machine.GetProcessNames(process, &names, &count, true);
+    ASSERT_NE(names, nullptr);
+    EXPECT_THAT(NameTexts(names, count), Contains(".Knob"));
+    EXPECT_THAT(NameTexts(names, count), Contains("Base USE"));
     machine.ResetProcessTable();
 }
 
