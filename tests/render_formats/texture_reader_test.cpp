@@ -620,6 +620,55 @@ TEST(TextureFile, JpegHuffmanTablesOfMoreThan256CodesAreRefusedUndecoded)
     }
 }
 
+TEST(TextureFile, JpegScansThatNameAnUndefinedHuffmanTableAreRefusedUndecoded)
+{
+    // The decoder does not clear its tables: a scan naming one that no segment defined is decoded with
+    // whatever the decoder's memory held there.
+    const std::string undefined = "Invalid image format (JPEG scan names an undefined Huffman table)";
+    const Bytes scanMarker = {0xFF, 0xDA};
+    const size_t scan = static_cast<size_t>(
+        std::search(kSmallJpeg.begin(), kSmallJpeg.end(), scanMarker.begin(), scanMarker.end()) -
+        kSmallJpeg.begin());
+    const size_t secondSelectors = scan + 8; // after the length, the count and the first component
+    const size_t lastTablesKind = scan - 0x14 + 2;
+    ASSERT_EQ(0x11, kSmallJpeg[secondSelectors]);
+    ASSERT_EQ(0x11, kSmallJpeg[lastTablesKind]);
+    Bytes dcTable = kSmallJpeg;
+    dcTable[secondSelectors] = 0x21;
+    expectRefused(dcTable, undefined);
+    // The last segment defines AC table 2 where the scan decodes with AC table 1.
+    Bytes acTable = kSmallJpeg;
+    acTable[lastTablesKind] = 0x12;
+    expectRefused(acTable, undefined);
+
+    // A progressive image: its first scan takes only the DC coefficients, then one scan of one component's
+    // coefficients from the given one on with the given selectors and successive approximation byte.
+    auto progressive = [&](uint8_t selectors, uint8_t spectralStart, uint8_t approximation)
+    {
+        Bytes bytes = kSmallJpeg;
+        bytes[std::find(bytes.begin(), bytes.end(), 0xC0) - bytes.begin()] = 0xC2;
+        bytes[scan + 12] = 0x00; // spectral selection 0 to 0
+        const uint8_t spectralEnd = spectralStart == 0 ? 0 : 0x3F;
+        const Bytes second = {0xFF,      0xDA,          0x00,        0x08,          0x01, 0x01,
+                              selectors, spectralStart, spectralEnd, approximation, 0x12, 0x34};
+        bytes.insert(bytes.end() - 2, second.begin(), second.end());
+        return bytes;
+    };
+    expectRefused(progressive(0x02, 1, 0x00), undefined);
+    expectRefused(progressive(0x02, 1, 0x10), undefined); // an AC refinement decodes codes too
+    expectRefused(progressive(0x20, 0, 0x00), undefined);
+    // The tables a progressive scan does not read may name anything: an AC scan's DC table, a DC scan's AC
+    // table, and a refining DC scan's both.
+    const Bytes readable[] = {progressive(0x20, 1, 0x00), progressive(0x02, 0, 0x00),
+                              progressive(0x22, 0, 0x10), progressive(0x00, 1, 0x00)};
+    for (const Bytes& bytes : readable)
+    {
+        TextureFile file;
+        FormatError error;
+        EXPECT_TRUE(readFile(bytes, file, error)) << error.message;
+    }
+}
+
 TEST(TextureFile, BmpImagesWhoseDataCannotHoldTheirRowsAreRefusedUndecoded)
 {
     // The decoder reads zeros past the end of the data and makes every texel the header names. Rows are

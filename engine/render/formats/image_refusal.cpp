@@ -231,6 +231,9 @@ const uint8_t kJpegStartOfImage = 0xD8;
 const uint8_t kJpegEndOfImage = 0xD9;
 const uint8_t kJpegStartOfScan = 0xDA;
 const uint8_t kJpegHuffmanTables = 0xC4;
+const uint8_t kJpegSequentialFrame = 0xC0;
+const uint8_t kJpegExtendedFrame = 0xC1;
+const uint8_t kJpegProgressiveFrame = 0xC2;
 
 bool isJpegRestart(uint8_t marker)
 {
@@ -256,15 +259,25 @@ uint64_t pastJpegScanData(const uint8_t* data, uint64_t size, uint64_t at)
     return size;
 }
 
-// Whether a Huffman tables segment, read the way the decoder reads it (past its length, and zeros past the
-// end of the data), has a table of more than 256 codes.
-bool jpegTableBeyond256Codes(const uint8_t* data, uint64_t size, uint64_t at, uint64_t length)
+// The Huffman tables a JPEG has defined so far, by class (0 DC, 1 AC) and number, as the decoder keeps them.
+struct JpegTables
+{
+    bool defined[2][4] = {};
+    bool progressive = false; // the frame's marker, which says how its scans are decoded
+};
+
+// Reads a Huffman tables segment the way the decoder reads it (past its length, and zeros past the end of
+// the data): notes each table it defines, and whether one has more than 256 codes.
+bool jpegTableBeyond256Codes(const uint8_t* data, uint64_t size, uint64_t at, uint64_t length,
+                             JpegTables& tables)
 {
     auto byteAt = [data, size](uint64_t i) -> uint64_t { return i < size ? data[i] : 0; };
     int64_t left = static_cast<int64_t>(length) - 2;
     while (left > 0)
     {
-        ++at; // table class and number
+        const uint64_t kind = byteAt(at++);
+        if ((kind >> 4) <= 1 && (kind & 15) <= 3)
+            tables.defined[kind >> 4][kind & 15] = true; // the decoder refuses any other class or number
         uint64_t codes = 0;
         for (int bits = 0; bits < 16; ++bits)
             codes += byteAt(at++);
@@ -276,20 +289,50 @@ bool jpegTableBeyond256Codes(const uint8_t* data, uint64_t size, uint64_t at, ui
     return false;
 }
 
-// Whether a JPEG defines a Huffman table of more than 256 codes. The decoder keeps a table's code sizes and
-// values in arrays of 257 and 256 entries and writes as many entries as its sixteen counts add up to (up to
-// 4080), over the fields behind them. Every tables segment the decoder can meet is looked at: the segments
-// are walked by their lengths, bytes between them skipped as the decoder skips them, and each scan's data
-// passed over up to the marker that ends it (progressive images define tables between their scans).
-bool jpegHuffmanTableTooLarge(const uint8_t* data, uint64_t size)
+// Whether a scan header names a Huffman table that no segment before it defined. The decoder does not clear
+// its tables: it would decode the scan with whatever its memory held there (code sizes of 32 bits and more,
+// shifts past a word's width). A sequential scan decodes each component with both of its tables; in a
+// progressive image a first DC scan needs only the DC table, a refining DC scan neither, an AC scan only
+// the AC table.
+bool jpegScanNamesUndefinedTable(const uint8_t* data, uint64_t size, uint64_t at, const JpegTables& tables)
+{
+    auto byteAt = [data, size](uint64_t i) -> uint64_t { return i < size ? data[i] : 0; };
+    const uint64_t components = byteAt(at++);
+    if (components == 0 || components > 4)
+        return false; // the decoder refuses such a scan itself
+    const uint64_t spectralStart = byteAt(at + 2 * components);
+    const uint64_t refining = byteAt(at + 2 * components + 2) >> 4;
+    const bool needsDc = !tables.progressive || (spectralStart == 0 && refining == 0);
+    const bool needsAc = !tables.progressive || spectralStart != 0;
+    for (uint64_t i = 0; i < components; ++i)
+    {
+        const uint64_t selectors = byteAt(at + 2 * i + 1);
+        const uint64_t dc = selectors >> 4;
+        const uint64_t ac = selectors & 15;
+        if (dc > 3 || ac > 3)
+            return false; // refused by the decoder itself
+        if ((needsDc && !tables.defined[0][dc]) || (needsAc && !tables.defined[1][ac]))
+            return true;
+    }
+    return false;
+}
+
+// Why a JPEG's Huffman tables are refused, or null. A table of more than 256 codes: the decoder keeps a
+// table's code sizes and values in arrays of 257 and 256 entries and writes as many entries as its sixteen
+// counts add up to (up to 4080), over the fields behind them. A scan that names a table never defined: see
+// jpegScanNamesUndefinedTable. Every segment the decoder can meet is looked at: the segments are walked by
+// their lengths, bytes between them skipped as the decoder skips them, and each scan's data passed over up
+// to the marker that ends it (progressive images define tables between their scans).
+const char* jpegHuffmanRefusal(const uint8_t* data, uint64_t size)
 {
     // The decoder takes any number of 0xFF fill bytes before a marker, the first one too.
     uint64_t at = 0;
     while (at < size && data[at] == 0xFF)
         ++at;
     if (at == 0 || at >= size || data[at] != kJpegStartOfImage)
-        return false;
+        return nullptr;
     ++at;
+    JpegTables tables;
     while (at < size)
     {
         if (data[at] != 0xFF)
@@ -308,13 +351,17 @@ bool jpegHuffmanTableTooLarge(const uint8_t* data, uint64_t size)
             continue; // markers without a length
         const uint64_t length =
             (at < size ? uint64_t(data[at]) << 8 : 0) | (at + 1 < size ? data[at + 1] : 0);
-        if (marker == kJpegHuffmanTables && jpegTableBeyond256Codes(data, size, at + 2, length))
-            return true;
+        if (marker == kJpegHuffmanTables && jpegTableBeyond256Codes(data, size, at + 2, length, tables))
+            return "JPEG Huffman table of more than 256 codes";
+        if (marker == kJpegSequentialFrame || marker == kJpegExtendedFrame || marker == kJpegProgressiveFrame)
+            tables.progressive = marker == kJpegProgressiveFrame;
+        if (marker == kJpegStartOfScan && jpegScanNamesUndefinedTable(data, size, at + 2, tables))
+            return "JPEG scan names an undefined Huffman table";
         at += length; // the length counts its own two bytes
         if (marker == kJpegStartOfScan)
             at = pastJpegScanData(data, size, at);
     }
-    return false;
+    return nullptr;
 }
 
 } // namespace
@@ -324,8 +371,8 @@ const char* imageRefusal(const uint8_t* data, uint64_t size)
     // Before any call into the decoder: its own reading of PNM headers and JPEG tables is what overflows.
     if (const char* refusal = pnmRefusal(data, size))
         return refusal;
-    if (jpegHuffmanTableTooLarge(data, size))
-        return "JPEG Huffman table of more than 256 codes";
+    if (const char* refusal = jpegHuffmanRefusal(data, size))
+        return refusal;
     if (tooLarge(data, size))
         return "image too large";
     if (pngChunkBeyondData(data, size))
