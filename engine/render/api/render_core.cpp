@@ -138,6 +138,8 @@ bool initRenderCore(int shaderLevel)
     // The renderer keeps what it has bound and draws with; the managers tell it what goes.
     gResourceManager->setReleaseListener(gRenderer);
     gSceneManager->setReleaseListener(gRenderer);
+    // Resources create their buffers, textures and targets on the device the renderer draws with.
+    gResourceManager->setRenderDevice(gRenderer);
     if (!gRenderer->initialize(shaderLevel))
         return false;
     return registerTypesAndExtensions();

@@ -1,8 +1,8 @@
 #include "engine/render/resource/geometry_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
-#include "engine/render/renderer/renderer.h"
+#include "engine/render/device/render_device.h"
+#include "engine/render/resource/resource_manager.h"
 
 #include <climits>
 #include <cstring>
@@ -29,10 +29,10 @@ GeometryResource::~GeometryResource()
 
 void GeometryResource::initModule()
 {
-    if (gModuleReady || gRenderer == nullptr)
+    if (gModuleReady || resourceDevice() == nullptr)
         return;
-    gSharedVertexBuffer = gRenderer->storeVertexData(nullptr, 0, 0);
-    gSharedIndexBuffer = gRenderer->storeIndexData(nullptr, 0, 0);
+    gSharedVertexBuffer = resourceDevice()->storeVertexData(nullptr, 0, 0);
+    gSharedIndexBuffer = resourceDevice()->storeIndexData(nullptr, 0, 0);
     gModuleReady = true;
 }
 
@@ -40,8 +40,8 @@ void GeometryResource::releaseModule()
 {
     if (!gModuleReady)
         return;
-    if (gRenderer != nullptr)
-        gRenderer->freeBuffers(gSharedVertexBuffer, gSharedIndexBuffer);
+    if (resourceDevice() != nullptr)
+        resourceDevice()->freeBuffers(gSharedVertexBuffer, gSharedIndexBuffer);
     gSharedVertexBuffer = 0;
     gSharedIndexBuffer = 0;
     gModuleReady = false;
@@ -72,8 +72,8 @@ void GeometryResource::release()
     // resource took them.
     const unsigned ownVertex = vertexBuffer != gSharedVertexBuffer ? vertexBuffer : 0;
     const unsigned ownIndex = indexBuffer != gSharedIndexBuffer ? indexBuffer : 0;
-    if ((ownVertex != 0 || ownIndex != 0) && gRenderer != nullptr)
-        gRenderer->freeBuffers(ownVertex, ownIndex);
+    if ((ownVertex != 0 || ownIndex != 0) && resourceDevice() != nullptr)
+        resourceDevice()->freeBuffers(ownVertex, ownIndex);
     vertexBuffer = gSharedVertexBuffer;
     indexBuffer = gSharedIndexBuffer;
     vertexData.reset();
@@ -127,16 +127,16 @@ void GeometryResource::createBuffers()
     shortIndices = indices.size() < formats::kShortIndexLimit;
     if (shortIndices)
         shortIndexCopy = formats::shortIndexCopy(indices);
-    if (gRenderer == nullptr)
+    if (resourceDevice() == nullptr)
         return;
     vertexBuffer =
-        gRenderer->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
+        resourceDevice()->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
     if (shortIndices)
-        indexBuffer = gRenderer->storeIndexData(
+        indexBuffer = resourceDevice()->storeIndexData(
             shortIndexCopy.data(), static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
     else
-        indexBuffer =
-            gRenderer->storeIndexData(indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
+        indexBuffer = resourceDevice()->storeIndexData(
+            indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
 }
 
 Resource* GeometryResource::clone()
@@ -152,12 +152,12 @@ Resource* GeometryResource::clone()
     copy->morphTargets = morphTargets;
     copy->vertexData.reset(new GeometryVertexData(*vertexData));
     copy->loaded = loaded;
-    if (gRenderer != nullptr)
+    if (resourceDevice() != nullptr)
     {
         if (vertexBuffer != gSharedVertexBuffer)
-            copy->vertexBuffer = gRenderer->copyVertexBuffer(vertexBuffer);
+            copy->vertexBuffer = resourceDevice()->copyVertexBuffer(vertexBuffer);
         if (indexBuffer != gSharedIndexBuffer)
-            copy->indexBuffer = gRenderer->copyIndexBuffer(indexBuffer);
+            copy->indexBuffer = resourceDevice()->copyIndexBuffer(indexBuffer);
     }
     return copy;
 }
@@ -190,8 +190,8 @@ const void* GeometryResource::getData(int param)
 
 void GeometryResource::updateVertexData()
 {
-    if (!vertexData || gRenderer == nullptr || vertexBuffer == gSharedVertexBuffer)
+    if (!vertexData || resourceDevice() == nullptr || vertexBuffer == gSharedVertexBuffer)
         return;
-    gRenderer->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()),
-                                vertexBuffer);
+    resourceDevice()->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()),
+                                       vertexBuffer);
 }

@@ -1,6 +1,7 @@
 #include "engine/render/resource/resource_manager.h"
 
 #include "engine/host/base/name_hash_steps.h"
+#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 
 #include <algorithm>
@@ -373,4 +374,9 @@ Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
         if (resources_[i] != nullptr && resources_[i]->packType == packType)
             return resources_[i].get();
     return nullptr;
+}
+
+RenderDevice* resourceDevice()
+{
+    return gResourceManager != nullptr ? gResourceManager->renderDevice() : nullptr;
 }

@@ -29,6 +29,8 @@ struct ResourceTypeEntry
     ResourceFactory factory;
 };
 
+class RenderDevice;
+
 class ResourceManager
 {
   public:
@@ -37,6 +39,12 @@ class ResourceManager
 
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;
+
+    // The device the resources create their GL objects on; null without a renderer (tools, tests without
+    // GL), where resources keep their data and make no objects. Set before the types are registered: a
+    // type's set-up may already create objects.
+    void setRenderDevice(RenderDevice* device) { device_ = device; }
+    RenderDevice* renderDevice() const { return device_; }
 
     // Replaces an entry of the same id; runs setUp at once when given.
     void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
@@ -109,6 +117,10 @@ class ResourceManager
     // The empty slots, smallest first.
     std::priority_queue<int, std::vector<int>, std::greater<int>> emptySlots_;
     ReleaseListener* listener_ = nullptr;
+    RenderDevice* device_ = nullptr;
 
     void announceRelease(const Resource& resource) const;
 };
+
+// The render device of the render core's resource manager, or null when there is none.
+RenderDevice* resourceDevice();

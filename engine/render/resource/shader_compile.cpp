@@ -7,6 +7,7 @@
 #include "engine/render/formats/shader_flags.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/code_resource.h"
+#include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "platform/path.h"
 
@@ -29,7 +30,7 @@ void writeDump(const char* fileName, const std::string& source)
 bool buildCombination(const std::string& vertexSource, const std::string& fragmentSource,
                       ShaderVariant& combination)
 {
-    if (gRenderer == nullptr)
+    if (resourceDevice() == nullptr)
     {
         combination.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;
@@ -43,7 +44,7 @@ int locationIn(unsigned program, const std::string& name)
 {
     if (program == 0)
         return -1;
-    return gRenderer != nullptr ? gRenderer->uniformLocation(program, name.c_str()) : 0;
+    return resourceDevice() != nullptr ? resourceDevice()->uniformLocation(program, name.c_str()) : 0;
 }
 
 } // namespace
@@ -88,8 +89,8 @@ void ShaderResource::compileCombination(ShaderContext& context, ShaderVariant& c
     queueInfo("---- C O M P I L I N G  . S H A D E R . %s@%s[%i] ----", name.c_str(), context.id.c_str(),
               static_cast<int>(key));
 
-    if (combination.program != 0 && gRenderer != nullptr)
-        gRenderer->freeProgram(combination.program);
+    if (combination.program != 0 && resourceDevice() != nullptr)
+        resourceDevice()->freeProgram(combination.program);
     combination.program = 0;
     if (!buildCombination(vertexSource, fragmentSource, combination))
     {
@@ -107,13 +108,13 @@ void ShaderResource::compileCombination(ShaderContext& context, ShaderVariant& c
     for (const ShaderSampler& sampler : samplers)
     {
         combination.samplerLocations.push_back(locationIn(combination.program, sampler.id));
-        if (combination.program != 0 && gRenderer != nullptr)
-            gRenderer->setSamplerUnit(combination.program, sampler.id.c_str(), sampler.texUnit);
+        if (combination.program != 0 && resourceDevice() != nullptr)
+            resourceDevice()->setSamplerUnit(combination.program, sampler.id.c_str(), sampler.texUnit);
     }
     combination.uniformLocations.clear();
     for (const ShaderUniform& uniform : uniforms)
         combination.uniformLocations.push_back(locationIn(combination.program, uniform.name));
 
-    if (gRenderer != nullptr && !gRenderer->programLog.empty())
-        queueInfo("Shader resource '%s': ShaderLog: %s", name.c_str(), gRenderer->programLog.c_str());
+    if (resourceDevice() != nullptr && !resourceDevice()->programLog.empty())
+        queueInfo("Shader resource '%s': ShaderLog: %s", name.c_str(), resourceDevice()->programLog.c_str());
 }

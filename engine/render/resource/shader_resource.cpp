@@ -2,8 +2,8 @@
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/device/render_device.h"
 #include "engine/render/formats/shader_sections.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/code_resource.h"
 #include "engine/render/resource/resource_manager.h"
 
@@ -38,10 +38,10 @@ void ShaderResource::release()
     {
         for (const std::unique_ptr<ShaderVariant>& combination : context.combinations)
         {
-            if (gRenderer == nullptr)
+            if (resourceDevice() == nullptr)
                 continue;
             if (combination->program != 0)
-                gRenderer->freeProgram(combination->program);
+                resourceDevice()->freeProgram(combination->program);
         }
     }
     contexts.clear();

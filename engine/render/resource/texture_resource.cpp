@@ -1,9 +1,9 @@
 #include "engine/render/resource/texture_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/device/render_device.h"
 #include "engine/render/formats/texture_file.h"
-#include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/resource_manager.h"
 
 #include <vector>
 
@@ -49,13 +49,13 @@ TextureResource::TextureResource(const char* name, int flags, int width, int hei
     initDefault();
     loaded = true;
     uint64_t bytes = 0;
-    if (gRenderer == nullptr || width <= 0 || height <= 0 ||
+    if (resourceDevice() == nullptr || width <= 0 || height <= 0 ||
         !formats::textureLevelBytes(format, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
                                     bytes))
         return;
     const bool mipmaps = (flags & FLAG_NO_MIPMAPS) == 0;
-    const unsigned object =
-        gRenderer->uploadTextureImage(TEXTURE_KIND_2D, nullptr, width, height, format, 0, 0, mipmaps, 0);
+    const unsigned object = resourceDevice()->uploadTextureImage(TEXTURE_KIND_2D, nullptr, width, height,
+                                                                 format, 0, 0, mipmaps, 0);
     if (object == 0)
         return;
     kind = TEXTURE_KIND_2D;
@@ -84,8 +84,8 @@ void TextureResource::initDefault()
 
 void TextureResource::release()
 {
-    if (textureObject != 0 && textureObject != gDefaultCubeTexture && gRenderer != nullptr)
-        gRenderer->freeTexture(textureObject, kind);
+    if (textureObject != 0 && textureObject != gDefaultCubeTexture && resourceDevice() != nullptr)
+        resourceDevice()->freeTexture(textureObject, kind);
     textureObject = 0;
 }
 
@@ -108,10 +108,10 @@ bool TextureResource::load(const char* data, int size)
     hasMipmaps = file.fromDds ? file.hasMipmaps : (flags & FLAG_NO_MIPMAPS) == 0;
     // The default cube texture is not this texture's to upload into.
     textureObject = 0;
-    if (gRenderer != nullptr)
+    if (resourceDevice() != nullptr)
     {
         for (const formats::TextureLevel& level : file.levels)
-            textureObject = gRenderer->uploadTextureImage(
+            textureObject = resourceDevice()->uploadTextureImage(
                 kind, file.levelBytes(level), static_cast<int>(level.width), static_cast<int>(level.height),
                 format, static_cast<int>(level.face), static_cast<int>(level.level),
                 !file.fromDds && hasMipmaps, textureObject, file.texelData);
@@ -170,13 +170,13 @@ bool TextureResource::updateData(int param, const void* data, int size)
     if (Resource::updateData(param, data, size))
         return true;
     if (param != TEXTURE_PARAM_PIXELS || kind != TEXTURE_KIND_2D || textureObject == 0 || data == nullptr ||
-        gRenderer == nullptr)
+        resourceDevice() == nullptr)
         return false;
     const int channels = updateChannels(format);
     if (static_cast<uint64_t>(size) != static_cast<uint64_t>(channels) * width * height || size < 0)
         return false;
-    gRenderer->updateTexturePixels(data, static_cast<int>(width), static_cast<int>(height), channels,
-                                   textureObject);
+    resourceDevice()->updateTexturePixels(data, static_cast<int>(width), static_cast<int>(height), channels,
+                                          textureObject);
     return true;
 }
 
@@ -190,23 +190,23 @@ bool TextureResource::raiseError(const std::string& message)
 
 void TextureResource::initModule()
 {
-    if (gRenderer == nullptr || gDefaultCubeTexture != 0)
+    if (resourceDevice() == nullptr || gDefaultCubeTexture != 0)
         return;
     std::vector<uint8_t> face;
     for (int i = 0; i < kDefaultCubeSide * kDefaultCubeSide; ++i)
         face.insert(face.end(), {255, 192, 128});
     unsigned object = 0;
     for (int i = 0; i < kCubeFaces; ++i)
-        object =
-            gRenderer->uploadTextureImage(TEXTURE_KIND_CUBE, face.data(), kDefaultCubeSide, kDefaultCubeSide,
-                                          formats::TEXTURE_FORMAT_RGB8, i, 0, true, object);
+        object = resourceDevice()->uploadTextureImage(TEXTURE_KIND_CUBE, face.data(), kDefaultCubeSide,
+                                                      kDefaultCubeSide, formats::TEXTURE_FORMAT_RGB8, i, 0,
+                                                      true, object);
     gDefaultCubeTexture = object;
 }
 
 void TextureResource::releaseModule()
 {
-    if (gDefaultCubeTexture != 0 && gRenderer != nullptr)
-        gRenderer->freeTexture(gDefaultCubeTexture, TEXTURE_KIND_CUBE);
+    if (gDefaultCubeTexture != 0 && resourceDevice() != nullptr)
+        resourceDevice()->freeTexture(gDefaultCubeTexture, TEXTURE_KIND_CUBE);
     gDefaultCubeTexture = 0;
 }
 
