@@ -669,6 +669,53 @@ TEST(TextureFile, JpegScansThatNameAnUndefinedHuffmanTableAreRefusedUndecoded)
     }
 }
 
+// An RGB PSD file of width x 1 texels with the given channel count, depth and compression, then its data.
+Bytes psd(uint16_t channels, uint32_t width, uint16_t depth, uint16_t compression, const Bytes& data)
+{
+    Bytes bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    auto put = [&bytes](uint32_t value, int count)
+    {
+        for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
+            bytes.push_back(uint8_t(value >> shift));
+    };
+    put(channels, 2);
+    put(1, 4); // height
+    put(width, 4);
+    put(depth, 2);
+    put(3, 2); // RGB
+    for (int section = 0; section < 3; ++section)
+        put(0, 4);
+    put(compression, 2);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    return bytes;
+}
+
+TEST(TextureFile, PsdColoursDarkerThanTheirWhiteMatteAreRefusedUndecoded)
+{
+    // The decoder works a blend with white back out of every half-transparent texel; a colour darker than
+    // the blend's white share would become a value below 0.
+    const std::string dark = "Invalid image format (PSD colour darker than its white matte)";
+    // Planes one after the other: red, green, blue, alpha (and a fifth the decoder skips).
+    expectRefused(psd(4, 1, 8, 0, {0x00, 0xFF, 0xFF, 0x80}), dark);
+    expectRefused(psd(5, 2, 8, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x80, 0x80, 0, 0}), dark);
+    expectRefused(psd(4, 1, 16, 0, {0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x40, 0x00}), dark);
+    // Run-length channels behind each row's byte counts: the second texel's blue, found past two runs of
+    // each earlier channel.
+    const Bytes counts = {0, 3, 0, 3, 0, 3, 0, 2};
+    Bytes runs = counts;
+    const Bytes channels = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
+                            0xFF, 0x00, 0xFF, 0x00, 0x10, 0xFF, 0x80};
+    runs.insert(runs.end(), channels.begin(), channels.end());
+    expectRefused(psd(4, 2, 8, 1, runs), dark);
+
+    // White, a colour at the matte and opaque or clear texels of any colour decode.
+    expectDecoded(psd(4, 1, 8, 0, {0xFF, 0xFF, 0xFF, 0x80}), 1, {0xFF, 0xFF, 0xFF, 0x80});
+    expectDecoded(psd(4, 2, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}), 2,
+                  {0, 0, 0, 0xFF, 0, 0, 0, 0});
+    runs[runs.size() - 3] = 0xFF;
+    expectDecoded(psd(4, 2, 8, 1, runs), 2, {0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0x80});
+}
+
 TEST(TextureFile, BmpImagesWhoseDataCannotHoldTheirRowsAreRefusedUndecoded)
 {
     // The decoder reads zeros past the end of the data and makes every texel the header names. Rows are

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace formats
 {
@@ -364,6 +365,141 @@ const char* jpegHuffmanRefusal(const uint8_t* data, uint64_t size)
     return nullptr;
 }
 
+// A PSD file's bytes as the decoder reads them: zeros past the end, and a skip of a length that is negative
+// as an int goes to the end.
+class PsdBytes
+{
+  public:
+    PsdBytes(const uint8_t* data, uint64_t size, uint64_t at) : data_(data), size_(size), at_(at) {}
+
+    uint64_t at() const { return at_; }
+    uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
+    uint32_t u16() { return uint32_t(u8()) << 8 | u8(); }
+    uint32_t u32() { return u16() << 16 | u16(); }
+    void skip(uint32_t count) { at_ = static_cast<int32_t>(count) < 0 ? size_ : at_ + count; }
+
+  private:
+    const uint8_t* data_;
+    uint64_t size_;
+    uint64_t at_;
+};
+
+// One channel of a run-length PSD, sample by sample, as the decoder unpacks it (a count byte of 128 does
+// nothing; a run longer than the samples left makes the decoder refuse the image).
+class PsdRunLengthChannel
+{
+  public:
+    PsdRunLengthChannel(const PsdBytes& bytes, uint64_t samples) : bytes_(bytes), uncovered_(samples) {}
+
+    const PsdBytes& bytes() const { return bytes_; }
+
+    // False when the channel's runs claim more samples than it has.
+    bool next(uint8_t& sample)
+    {
+        while (run_ == 0)
+        {
+            const uint32_t count = bytes_.u8();
+            if (count == 128)
+                continue;
+            literal_ = count < 128;
+            run_ = literal_ ? count + 1 : 257 - count;
+            if (run_ > uncovered_)
+                return false;
+            uncovered_ -= run_;
+            if (!literal_)
+                value_ = bytes_.u8();
+        }
+        --run_;
+        sample = literal_ ? bytes_.u8() : value_;
+        return true;
+    }
+
+  private:
+    PsdBytes bytes_;
+    uint64_t uncovered_;
+    uint64_t run_ = 0;
+    bool literal_ = false;
+    uint8_t value_ = 0;
+};
+
+// Whether the decoder's removal of a white matte would turn a texel's colour into a value below 0 (a
+// conversion that is undefined behaviour). The decoder takes the colour of every texel of an RGB PSD with an
+// alpha channel, alpha neither 0 nor full, for the colour blended with white and works the blend back; a
+// colour darker than the white share of such a blend has no colour to give back. Samples are read as the
+// decoder reads them (16-bit samples by their high byte, planes one after the other).
+bool psdColourBelowWhiteMatte(const uint8_t* data, uint64_t size)
+{
+    PsdBytes header(data, size, 0);
+    if (header.u32() != 0x38425053 || header.u16() != 1) // "8BPS", version 1
+        return false;
+    header.skip(6);
+    const uint32_t channels = header.u16();
+    const uint64_t height = header.u32();
+    const uint64_t width = header.u32();
+    const uint32_t depth = header.u16();
+    // Fewer than four channels have no alpha; the decoder refuses the other counts, depths and modes itself,
+    // and sizes above the limits are refused before.
+    if (channels < 4 || channels > 16 || (depth != 8 && depth != 16) || header.u16() != 3 ||
+        width > static_cast<uint64_t>(kLargestSide) || height > static_cast<uint64_t>(kLargestSide))
+        return false;
+    for (int section = 0; section < 3; ++section) // mode data, image resources, layers
+        header.skip(header.u32());
+    const uint32_t compression = header.u16();
+    if (compression > 1)
+        return false;
+    const uint64_t samples = width * height;
+    uint8_t texel[4];
+    auto belowMatte = [&texel]()
+    {
+        if (texel[3] == 0 || texel[3] == 255)
+            return false;
+        // The decoder's own arithmetic, in float as it does it.
+        const float alpha = texel[3] / 255.0f;
+        const float back = 1.0f / alpha;
+        const float white = 255.0f * (1 - back);
+        for (int c = 0; c < 3; ++c)
+            if (texel[c] * back + white <= -1.0f)
+                return true;
+        return false;
+    };
+    if (compression == 0)
+    {
+        const uint64_t sampleBytes = depth / 8;
+        const uint64_t start = header.at();
+        for (uint64_t i = 0; i < samples; ++i)
+        {
+            for (uint64_t c = 0; c < 4; ++c)
+                texel[c] = PsdBytes(data, size, start + (c * samples + i) * sampleBytes).u8();
+            if (belowMatte())
+                return true;
+        }
+        return false;
+    }
+    // Each row's byte count per channel comes first; then the channels' runs one after the other, so the
+    // first three are walked once to find where the next begins.
+    header.skip(static_cast<uint32_t>(height * channels * 2));
+    std::vector<PsdRunLengthChannel> planes;
+    PsdBytes at = header;
+    for (int c = 0; c < 4; ++c)
+    {
+        planes.emplace_back(at, samples);
+        PsdRunLengthChannel walk(at, samples);
+        uint8_t sample = 0;
+        for (uint64_t i = 0; i < samples; ++i)
+            if (!walk.next(sample))
+                return false; // the decoder refuses it
+        at = walk.bytes();
+    }
+    for (uint64_t i = 0; i < samples; ++i)
+    {
+        for (int c = 0; c < 4; ++c)
+            planes[c].next(texel[c]);
+        if (belowMatte())
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const char* imageRefusal(const uint8_t* data, uint64_t size)
@@ -375,6 +511,8 @@ const char* imageRefusal(const uint8_t* data, uint64_t size)
         return refusal;
     if (tooLarge(data, size))
         return "image too large";
+    if (psdColourBelowWhiteMatte(data, size))
+        return "PSD colour darker than its white matte";
     if (pngChunkBeyondData(data, size))
         return "PNG chunk beyond the data";
     if (tgaCutShort(data, size))
