@@ -502,6 +502,26 @@ TEST(TextureFile, APngChunkClaimingMoreThanTheDataIsRefusedUndecoded)
     EXPECT_EQ("Invalid image format (PNG chunk beyond the data)", error.message);
 }
 
+TEST(TextureFile, APngWhoseImageDataBeginsWithAnEmptyChunkIsRefusedUndecoded)
+{
+    // The decoder copies an empty chunk's no bytes into the image data buffer it has not made yet.
+    const std::string empty = "Invalid image format (PNG image data beginning with an empty chunk)";
+    const Bytes emptyChunk = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    const Bytes png = texture_writer::writePng(3, 2, Bytes(24, 7));
+    const size_t dataChunk = 8 + 12 + 13;
+    Bytes before = png;
+    before.insert(before.begin() + dataChunk, emptyChunk.begin(), emptyChunk.end());
+    expectRefused(before, empty);
+    // Cut after the empty chunk's type: the decoder reads the chunk all the same.
+    Bytes cut(png.begin(), png.begin() + dataChunk);
+    cut.insert(cut.end(), emptyChunk.begin(), emptyChunk.begin() + 9);
+    expectRefused(cut, empty);
+    // After the image data an empty chunk is only empty.
+    Bytes after = png;
+    after.insert(after.end() - 12, emptyChunk.begin(), emptyChunk.end());
+    expectDecoded(after, 3, Bytes(24, 7));
+}
+
 TEST(TextureFile, SixteenBitPnmImagesAreRefusedAndEightBitOnesDecode)
 {
     // The decoder misreads PNM samples of 16 bits (a maximum value above 255) and reads past its buffer when

@@ -19,27 +19,38 @@ namespace
 const int kLargestSide = 16384;
 const uint64_t kLargestTexels = 64ull * 1024 * 1024;
 
-// Whether a PNG's chunks claim more bytes than the data holds. The decoder grows its buffer to the length a
-// chunk claims before it reads the chunk: a chunk header of 12 bytes claiming 1.5 GB got 1.5 GB.
-bool pngChunkBeyondData(const uint8_t* data, uint64_t size)
+// Why a PNG's chunks are refused, or null. Chunks that claim more bytes than the data holds: the decoder
+// grows its buffer to the length a chunk claims before it reads the chunk (a chunk header of 12 bytes
+// claiming 1.5 GB got 1.5 GB). An empty image data chunk before any image data: the decoder copies its no
+// bytes into the buffer it has not made yet (a null pointer handed to memcpy, undefined behaviour).
+const char* pngRefusal(const uint8_t* data, uint64_t size)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint32_t kImageData = 0x49444154; // "IDAT"
     if (size < sizeof(kSignature) || std::memcmp(data, kSignature, sizeof(kSignature)) != 0)
-        return false;
+        return nullptr;
     ByteCursor cursor(data, size);
     cursor.skip(sizeof(kSignature));
-    // Length, type, the data and its CRC; what follows the last complete chunk header is left to the decoder.
-    while (cursor.remaining() >= 12)
+    bool imageData = false;
+    // Length, type, the data and its CRC. The decoder reads a chunk once its length and type are there; what
+    // follows the last complete chunk header is left to the decoder.
+    while (cursor.remaining() >= 8)
     {
+        const bool wholeHeader = cursor.remaining() >= 12;
         const uint32_t length = cursor.readU32BigEndian();
         const uint32_t type = cursor.readU32BigEndian();
+        if (type == kImageData && length == 0 && !imageData)
+            return "PNG image data beginning with an empty chunk";
+        imageData = imageData || (type == kImageData && length != 0);
+        if (!wholeHeader)
+            break;
         if (length > cursor.remaining() - 4)
-            return true;
+            return "PNG chunk beyond the data";
         cursor.skip(static_cast<uint64_t>(length) + 4);
         if (type == 0x49454E44) // "IEND"
             break;
     }
-    return false;
+    return nullptr;
 }
 
 bool tooLarge(const uint8_t* data, uint64_t size)
@@ -513,8 +524,8 @@ const char* imageRefusal(const uint8_t* data, uint64_t size)
         return "image too large";
     if (psdColourBelowWhiteMatte(data, size))
         return "PSD colour darker than its white matte";
-    if (pngChunkBeyondData(data, size))
-        return "PNG chunk beyond the data";
+    if (const char* refusal = pngRefusal(data, size))
+        return refusal;
     if (tgaCutShort(data, size))
         return "TGA data shorter than its texels";
     if (bmpCutShort(data, size))
