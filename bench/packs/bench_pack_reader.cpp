@@ -99,7 +99,8 @@ double PlainRead(const std::string& path, std::vector<char>& piece)
 double PackRead(const std::string& path, int entries)
 {
     initRenderCoreWithoutRenderer();
-    gResourceManager->registerType(BlockResource::TYPE, "Block", nullptr, nullptr, BlockResource::create);
+    coreResourceManager()->registerType(BlockResource::TYPE, "Block", nullptr, nullptr,
+                                        BlockResource::create);
     QuietHost host;
     TextRegistry texts;
     double seconds = 0.0;

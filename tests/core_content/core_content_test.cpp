@@ -69,15 +69,18 @@ class CorePacksTest : public ::testing::Test
     {
         log_folder_ = new TempFolder();
         ASSERT_TRUE(initRenderCoreWithoutRenderer());
-        gResourceManager->registerType(SCENE_GRAPH, "SceneGraph", nullptr, nullptr,
-                                       CreateRecording<SCENE_GRAPH>);
-        gResourceManager->registerType(GEOMETRY, "Geometry", nullptr, nullptr, CreateRecording<GEOMETRY>);
-        gResourceManager->registerType(MATERIAL, "Material", nullptr, nullptr, CreateRecording<MATERIAL>);
-        gResourceManager->registerType(CODE, "Code", nullptr, nullptr, CreateRecording<CODE>);
-        gResourceManager->registerType(SHADER, "Shader", nullptr, nullptr, CreateRecording<SHADER>);
-        gResourceManager->registerType(TEXTURE, "Texture", nullptr, nullptr, CreateRecording<TEXTURE>);
-        gResourceManager->registerType(PIPELINE, "Pipeline", nullptr, nullptr, CreateRecording<PIPELINE>);
-        gResourceManager->registerType(EFO, "Efo", nullptr, nullptr, CreateRecording<EFO>);
+        coreResourceManager()->registerType(SCENE_GRAPH, "SceneGraph", nullptr, nullptr,
+                                            CreateRecording<SCENE_GRAPH>);
+        coreResourceManager()->registerType(GEOMETRY, "Geometry", nullptr, nullptr,
+                                            CreateRecording<GEOMETRY>);
+        coreResourceManager()->registerType(MATERIAL, "Material", nullptr, nullptr,
+                                            CreateRecording<MATERIAL>);
+        coreResourceManager()->registerType(CODE, "Code", nullptr, nullptr, CreateRecording<CODE>);
+        coreResourceManager()->registerType(SHADER, "Shader", nullptr, nullptr, CreateRecording<SHADER>);
+        coreResourceManager()->registerType(TEXTURE, "Texture", nullptr, nullptr, CreateRecording<TEXTURE>);
+        coreResourceManager()->registerType(PIPELINE, "Pipeline", nullptr, nullptr,
+                                            CreateRecording<PIPELINE>);
+        coreResourceManager()->registerType(EFO, "Efo", nullptr, nullptr, CreateRecording<EFO>);
         SetLogFolder(log_folder_->Path().c_str());
         SetLogLevel(LOG_CHANNEL_ENGINE, 2);
         QuietWorldServices host;

@@ -59,7 +59,7 @@ class CoreGlTest : public ::testing::Test
 
     static ShaderResource* Shader(const char* name)
     {
-        return static_cast<ShaderResource*>(gResourceManager->findByName(SHADER, name));
+        return static_cast<ShaderResource*>(coreResourceManager()->findByName(SHADER, name));
     }
     static ResourceHandle Handle(int type, const char* name)
     {

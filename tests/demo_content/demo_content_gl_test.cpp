@@ -114,14 +114,14 @@ class DemoContentGl : public ::testing::Test
     // luma varies there (a textured surface varies, a flat colour does not).
     Rgb ColourAt(NodeHandle camera_handle, Vec3 world, double* spread)
     {
-        const CameraNode& camera = *static_cast<CameraNode*>(gSceneManager->resolveNode(camera_handle));
+        const CameraNode& camera = *static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera_handle));
         const Vec4 clip =
             (camera.projectionMatrix * camera.viewMatrix) * Vec4(world.x, world.y, world.z, 1.0f);
         const int cx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * WIDTH);
         const int cy = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * HEIGHT);
         EXPECT_TRUE(clip.w > 0 && cx >= 8 && cx < WIDTH - 8 && cy >= 8 && cy < HEIGHT - 8) << "off screen";
         std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
-        gRenderer->bindRenderSurface(nullptr);
+        coreRenderer()->bindRenderSurface(nullptr);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         Rgb sum{0, 0, 0};
@@ -220,7 +220,8 @@ TEST_F(DemoContentGl, TheDemoShadersCompileEveryContext)
     for (const char* name : {"shaders\\demo\\lit.esh", "shaders\\demo\\fire.esh"})
     {
         SCOPED_TRACE(name);
-        ShaderResource* shader = static_cast<ShaderResource*>(gResourceManager->findByName(SHADER, name));
+        ShaderResource* shader =
+            static_cast<ShaderResource*>(coreResourceManager()->findByName(SHADER, name));
         ASSERT_NE(shader, nullptr);
         ASSERT_FALSE(shader->contexts.empty());
         for (ShaderContext& context : shader->contexts)

@@ -44,7 +44,7 @@ void rayTestMeshes()
     for (NodeHandle mesh : nodesOfType(NODE_MESH))
     {
         Vec3 hit;
-        SceneNode* node = gSceneManager->resolveNode(mesh);
+        SceneNode* node = coreSceneManager()->resolveNode(mesh);
         node->intersectRay(Vec3(0.25f, 0.5f, -50.0f), Vec3(0.0f, 0.0f, 100.0f), hit);
         node->intersectRay(Vec3(-50.0f, 0.5f, 0.25f), Vec3(100.0f, 0.0f, 0.0f), hit);
     }

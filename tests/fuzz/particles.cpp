@@ -51,7 +51,7 @@ void exerciseEffect(const std::vector<char>& block)
     loadExact(raw, block, false);
     const ResourceHandle effect = addResource(RESOURCE_PARTICLE_EFFECT, "effect", 0);
     loadExact(effect, block, true);
-    Resource* res = gResourceManager->resolve(effect);
+    Resource* res = coreResourceManager()->resolve(effect);
     for (int param = 898; param <= 924; ++param)
     {
         volatile float value = res->getParamf(param);

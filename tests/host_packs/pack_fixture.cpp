@@ -36,7 +36,7 @@ void PackTest::SetUp()
 {
     ASSERT_FALSE(folder_.Path().empty());
     ASSERT_TRUE(initRenderCoreWithoutRenderer());
-    gResourceManager->registerType(GEOMETRY, "Geometry", nullptr, nullptr, RecordingResource::create);
+    coreResourceManager()->registerType(GEOMETRY, "Geometry", nullptr, nullptr, RecordingResource::create);
     RecordedLoads().clear();
     host_.base = folder_ / "game";
     folder_.MakeFolder("game/DataPC/packs");

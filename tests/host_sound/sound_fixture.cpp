@@ -107,6 +107,6 @@ float SoundTest::SourceFloat(uint32_t channel, ALenum param) const
 
 int SoundTest::LockCount(ResourceHandle sample) const
 {
-    const EsaResource* esa = resourceAs<EsaResource>(gResourceManager->resolve(sample));
+    const EsaResource* esa = resourceAs<EsaResource>(coreResourceManager()->resolve(sample));
     return esa != nullptr ? esa->lockCount : -1;
 }

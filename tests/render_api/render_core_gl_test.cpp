@@ -40,7 +40,7 @@ TEST_F(RenderCoreApiGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgai
     log.drain();
     log.messages.clear();
     EXPECT_TRUE(initRenderCore(2));
-    EXPECT_EQ(gRenderer, renderer);
+    EXPECT_EQ(coreRenderer(), renderer);
     EXPECT_STREQ(getResourceName(texture), "t");
     log.drain();
     EXPECT_EQ(log.count(3), 0) << log.all(); // nothing registered again
@@ -52,23 +52,23 @@ TEST_F(RenderCoreApiGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMateri
     drawOverlayText("AB", 0.1f, 0.2f, 0.04f, 1.0f, 0.5f, 0.25f, font, 3);
     drawOverlayText("", 0.1f, 0.2f, 0.04f, 1.0f, 1.0f, 1.0f, font, 3);
     drawOverlayText(nullptr, 0.1f, 0.2f, 0.04f, 1.0f, 1.0f, 1.0f, font, 3);
-    ASSERT_EQ(gRenderer->overlayQueue.size(), 2u);
-    const Overlay& a = gRenderer->overlayQueue[0];
-    const Overlay& b = gRenderer->overlayQueue[1];
+    ASSERT_EQ(coreRenderer()->overlayQueue.size(), 2u);
+    const Overlay& a = coreRenderer()->overlayQueue[0];
+    const Overlay& b = coreRenderer()->overlayQueue[1];
     EXPECT_EQ(a.layer, 3);
     EXPECT_FLOAT_EQ(b.corners[0] - a.corners[0], 0.02f);
     EXPECT_FLOAT_EQ(a.corners[2], 0.0625f); // 'A': column 1
     EXPECT_FLOAT_EQ(b.corners[2], 0.125f);  // 'B': column 2
     EXPECT_FLOAT_EQ(a.color[1], 0.5f);
     EXPECT_FLOAT_EQ(a.color[3], 1.0f);
-    EXPECT_EQ(gResourceManager->resolve(font)->internalRefs, 2);
+    EXPECT_EQ(coreResourceManager()->resolve(font)->internalRefs, 2);
 
     // The queue keeps its materials alive until it is cleared.
     removeResource(font);
     releaseUnusedResources();
     EXPECT_STREQ(getResourceName(font), "[M]font");
     clearOverlays();
-    EXPECT_EQ(gResourceManager->resolve(font)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(font)->internalRefs, 0);
     releaseUnusedResources();
     EXPECT_EQ(getNextResource(0), 0);
 }
@@ -76,27 +76,27 @@ TEST_F(RenderCoreApiGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMateri
 TEST_F(RenderCoreApiGlTest, EnvironmentAndOverlayTransformReachTheRenderer)
 {
     setEnvironment(0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.07f, 266);
-    EXPECT_FLOAT_EQ(gRenderer->ambientColor.y, 0.2f);
-    EXPECT_FLOAT_EQ(gRenderer->fogColor.z, 0.6f);
-    EXPECT_FLOAT_EQ(gRenderer->fogDensity, 0.07f);
-    EXPECT_EQ(gRenderer->fogMode, 266);
+    EXPECT_FLOAT_EQ(coreRenderer()->ambientColor.y, 0.2f);
+    EXPECT_FLOAT_EQ(coreRenderer()->fogColor.z, 0.6f);
+    EXPECT_FLOAT_EQ(coreRenderer()->fogDensity, 0.07f);
+    EXPECT_EQ(coreRenderer()->fogMode, 266);
     const float m[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
     setOverlayTransform(m);
-    EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[0], 2.0f);
-    EXPECT_FLOAT_EQ(gRenderer->overlayTransform.m[12], 0.5f);
+    EXPECT_FLOAT_EQ(coreRenderer()->overlayTransform.m[0], 2.0f);
+    EXPECT_FLOAT_EQ(coreRenderer()->overlayTransform.m[12], 0.5f);
     resize(0, 0, 32, 32, true);
 }
 
 TEST_F(RenderCoreApiGlTest, SkeletonLinesJoinJointsAndNodeTransformsMultiplyTheMatrix)
 {
     SceneNodeTemplate modelTemplate(NODE_MODEL, "model");
-    const NodeHandle model = gSceneManager->addNodes(gSceneManager->root(), modelTemplate);
+    const NodeHandle model = coreSceneManager()->addNodes(coreSceneManager()->root(), modelTemplate);
     SceneNodeTemplate jointTemplate(NODE_JOINT, "a");
     jointTemplate.translation = Vec3(-0.5f, 0, 0);
-    const NodeHandle a = gSceneManager->addNodes(gSceneManager->resolveNode(model), jointTemplate);
+    const NodeHandle a = coreSceneManager()->addNodes(coreSceneManager()->resolveNode(model), jointTemplate);
     jointTemplate.name = "b";
     jointTemplate.translation = Vec3(1.0f, 0, 0);
-    const NodeHandle b = gSceneManager->addNodes(gSceneManager->resolveNode(a), jointTemplate);
+    const NodeHandle b = coreSceneManager()->addNodes(coreSceneManager()->resolveNode(a), jointTemplate);
     ASSERT_NE(b, 0);
     updateSceneGraph();
 

@@ -17,7 +17,7 @@ namespace
 
 template <class T> T* resource(ResourceHandle h)
 {
-    return resourceAs<T>(gResourceManager->resolve(h));
+    return resourceAs<T>(coreResourceManager()->resolve(h));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ TEST_F(RenderCoreTest, EveryTypeIsRegisteredWithItsName)
         EXPECT_EQ(addResource(notAType, "r", 0), 0) << notAType;
     const char* nodeTypes[] = {"Group", "Model", "Mesh", "Joint", "Light", "Camera", "Emitter"};
     for (int id = 1; id <= 7; ++id)
-        EXPECT_EQ(gSceneManager->findType(nodeTypes[id - 1]), gSceneManager->findType(id)) << id;
+        EXPECT_EQ(coreSceneManager()->findType(nodeTypes[id - 1]), coreSceneManager()->findType(id)) << id;
 }
 
 TEST_F(RenderCoreTest, RendererFunctionsDoNothingWithoutARenderer)
@@ -71,7 +71,7 @@ TEST_F(RenderCoreTest, RendererFunctionsDoNothingWithoutARenderer)
     showOverlay(0, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1, 1, 1, material, 0);
     resize(0, 0, 640, 480, true);
     clearOverlays();
-    EXPECT_EQ(gResourceManager->resolve(material)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(material)->internalRefs, 0);
     releaseRenderCore();
     resize(0, 0, 640, 480, true); // before a start: nothing
     ASSERT_TRUE(initRenderCoreWithoutRenderer());
@@ -86,22 +86,22 @@ TEST_F(RenderCoreTest, TypedNodeConstructors)
     const NodeHandle light = addLightNode(1, "lamp", material, "LIGHTING", "SHADOWMAP");
     ASSERT_NE(light, 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"Adding Light node 'lamp'"});
-    const LightNode* lamp = static_cast<LightNode*>(gSceneManager->resolveNode(light));
+    const LightNode* lamp = static_cast<LightNode*>(coreSceneManager()->resolveNode(light));
     EXPECT_EQ(lamp->material.handle(), material);
     EXPECT_EQ(lamp->lightingContext, "LIGHTING");
     EXPECT_FLOAT_EQ(lamp->radius, 100.0f);
     // The template's reference went with the template; the node holds its own.
-    EXPECT_EQ(gResourceManager->resolve(material)->internalRefs, 1);
+    EXPECT_EQ(coreResourceManager()->resolve(material)->internalRefs, 1);
 
     // No resource at all counts as none.
     const NodeHandle bare = addLightNode(1, "bare", 999, nullptr, nullptr);
     ASSERT_NE(bare, 0);
-    EXPECT_FALSE(static_cast<LightNode*>(gSceneManager->resolveNode(bare))->material);
+    EXPECT_FALSE(static_cast<LightNode*>(coreSceneManager()->resolveNode(bare))->material);
 
     const NodeHandle camera = addCameraNode(light, "cam", pipeline);
     ASSERT_NE(camera, 0);
     EXPECT_EQ(getNodeParent(camera), light);
-    EXPECT_EQ(static_cast<CameraNode*>(gSceneManager->resolveNode(camera))->pipeline.handle(), pipeline);
+    EXPECT_EQ(static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera))->pipeline.handle(), pipeline);
     EXPECT_TRUE(setupCameraView(camera, 60, 1.5f, 0.5f, 200));
     float projection[16];
     EXPECT_TRUE(getCameraProjectionMatrix(camera, projection));
@@ -136,10 +136,10 @@ TEST_F(RenderCoreTest, MaterialSamplersRebindEveryBindingOfTheName)
     EXPECT_EQ(getMaterialSampler(mat, "albedoMap"), 0);
     setMaterialSampler(mat, "albedoMap", first);
     EXPECT_EQ(getMaterialSampler(mat, "albedoMap"), first);
-    EXPECT_EQ(gResourceManager->resolve(first)->internalRefs, 2);
+    EXPECT_EQ(coreResourceManager()->resolve(first)->internalRefs, 2);
     setMaterialSampler(mat, "albedoMap", second);
-    EXPECT_EQ(gResourceManager->resolve(first)->internalRefs, 0);
-    EXPECT_EQ(gResourceManager->resolve(second)->internalRefs, 2);
+    EXPECT_EQ(coreResourceManager()->resolve(first)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(second)->internalRefs, 2);
     EXPECT_EQ(material->samplers[2].texture.handle(), second);
     EXPECT_EQ(getMaterialSampler(mat, "normalMap"), 0);
 
@@ -198,7 +198,7 @@ TEST_F(RenderCoreTest, AnimationEntitySamplesClampToTheLastFrame)
 TEST_F(RenderCoreTest, ModelAnimationStages)
 {
     SceneNodeTemplate tpl(NODE_MODEL, "model");
-    const NodeHandle model = gSceneManager->addNodes(gSceneManager->root(), tpl);
+    const NodeHandle model = coreSceneManager()->addNodes(coreSceneManager()->root(), tpl);
     const ResourceHandle animation = addResource(RESOURCE_ANIMATION, "a", 0);
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
     messages();
@@ -229,5 +229,5 @@ TEST_F(RenderCoreTest, ModelAnimationStages)
     EXPECT_TRUE(setupModelAnimStage(model, 3, 0, "", false));
     getModelAnimStage(model, 3, &got, &start, &additive);
     EXPECT_EQ(got, 0);
-    EXPECT_EQ(gResourceManager->resolve(animation)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(animation)->internalRefs, 0);
 }

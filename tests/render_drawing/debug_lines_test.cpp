@@ -289,7 +289,7 @@ TEST_F(DebugLinesTest, SetUpPushesExactlyWhenItSaysSo)
     const NodeHandle cam = addCameraNode(1, "debugCamera", 0);
     ASSERT_NE(cam, 0);
     updateSceneGraph();
-    renderer->currentCamera = static_cast<CameraNode*>(gSceneManager->resolveNode(cam));
+    renderer->currentCamera = static_cast<CameraNode*>(coreSceneManager()->resolveNode(cam));
     glEnable(GL_LIGHTING);
     ASSERT_TRUE(beginDebugDraw3D());
     EXPECT_EQ(attribStackDepth(), before + 1);

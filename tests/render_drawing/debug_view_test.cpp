@@ -36,16 +36,16 @@ class DebugViewTest : public DrawingTest
   protected:
     void TearDown() override
     {
-        gRenderer->currentCamera = nullptr;
+        coreRenderer()->currentCamera = nullptr;
         DrawingTest::TearDown();
     }
 
     void drawDebugView(NodeHandle cam)
     {
         updateSceneGraph();
-        gRenderer->currentCamera = camera(cam);
-        gRenderer->drawDebugViewPass();
-        gRenderer->currentCamera = nullptr;
+        coreRenderer()->currentCamera = camera(cam);
+        coreRenderer()->drawDebugViewPass();
+        coreRenderer()->currentCamera = nullptr;
     }
 
     // How many back-buffer pixels have the colour (within 2 per channel).

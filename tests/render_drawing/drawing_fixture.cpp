@@ -91,12 +91,12 @@ NodeHandle DrawingTest::addCamera(const char* pipeline, float nearPlane, float f
 
 CameraNode* DrawingTest::camera(NodeHandle handle) const
 {
-    return static_cast<CameraNode*>(gSceneManager->resolveNode(handle));
+    return static_cast<CameraNode*>(coreSceneManager()->resolveNode(handle));
 }
 
 LightNode* DrawingTest::light(NodeHandle handle) const
 {
-    return static_cast<LightNode*>(gSceneManager->resolveNode(handle));
+    return static_cast<LightNode*>(coreSceneManager()->resolveNode(handle));
 }
 
 void DrawingTest::addGroundAndBox()
@@ -122,7 +122,7 @@ NodeHandle DrawingTest::addSpotLight(int shadowMapCount)
 Rgb DrawingTest::pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};
-    gRenderer->bindRenderSurface(nullptr);
+    coreRenderer()->bindRenderSurface(nullptr);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2]};

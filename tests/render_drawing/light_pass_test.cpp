@@ -94,7 +94,7 @@ TEST_F(LightPassTest, ShadowStaysInPlaceWhileTheCameraMovesThroughFourSplits)
         renderWithShadows(cam, spot);
         // The shadowed point lies on the camera's axis, at the view depth 'distance'.
         int split = 0;
-        while (split < 3 && distance >= gRenderer->splitDistances[split + 1])
+        while (split < 3 && distance >= coreRenderer()->splitDistances[split + 1])
             ++split;
         splitsSeen.insert(split);
         EXPECT_NEAR(brightness(pixelAt(cam, kShadowed)), kAmbient, 6) << "split " << split;
@@ -113,13 +113,13 @@ class LightOcclusionTest : public DrawingTest
         spot_ = addSpotLight(0);
         cam_ = addCamera(kForwardPipeline, 1.0f, 100.0f);
         updateSceneGraph();
-        gRenderer->currentCamera = camera(cam_);
-        gRenderer->bindRenderSurface(nullptr);
+        coreRenderer()->currentCamera = camera(cam_);
+        coreRenderer()->bindRenderSurface(nullptr);
         Renderer::loadCameraMatrices(*camera(cam_));
     }
     void TearDown() override
     {
-        gRenderer->currentCamera = nullptr;
+        coreRenderer()->currentCamera = nullptr;
         DrawingTest::TearDown();
     }
 
@@ -137,7 +137,7 @@ class LightOcclusionTest : public DrawingTest
 
 TEST_F(LightOcclusionTest, FirstSightDrawsUntestedThenEachFrameTestsOnceAgainstTheDepth)
 {
-    Renderer& renderer = *gRenderer;
+    Renderer& renderer = *coreRenderer();
     LightNode& lamp = *light(spot_);
     // The camera looks at the light's volume from outside it.
     setNodeTransform(cam_, 0.0f, 2.0f, 12.0f, 0, 0, 0, 1, 1, 1);
@@ -165,7 +165,7 @@ TEST_F(LightOcclusionTest, FirstSightDrawsUntestedThenEachFrameTestsOnceAgainstT
 
 TEST_F(LightOcclusionTest, CameraInsideTheLightVolumeIsNeverTested)
 {
-    Renderer& renderer = *gRenderer;
+    Renderer& renderer = *coreRenderer();
     LightNode& lamp = *light(spot_);
     // Just below the light, well inside the box around its cone.
     setNodeTransform(cam_, -2.5f, 2.0f, 0.0f, 0, 0, 0, 1, 1, 1);
@@ -185,7 +185,7 @@ TEST_F(LightOcclusionTest, HiddenLightGetsNoShadowMapAndNoPass)
     updateSceneGraph();
     Renderer::loadCameraMatrices(*camera(cam_));
     clearDepth(0.0);
-    Renderer& renderer = *gRenderer;
+    Renderer& renderer = *coreRenderer();
     renderer.currentLight = &lamp;
     renderer.splitDistances[2] = -7.0f;
     renderer.renderCount = 1;

@@ -85,7 +85,7 @@ TEST_F(ModelDrawingTest, EveryVertexAttributeReachesTheShaderFromItsPlaceInTheBu
 {
     const NodeHandle quad = addModel("quad", screenQuad(), kAttributeMaterial);
     ASSERT_NE(quad, 0);
-    const GeometryResource& g = *asModelNode(gSceneManager->resolveNode(quad))->geometry();
+    const GeometryResource& g = *asModelNode(coreSceneManager()->resolveNode(quad))->geometry();
     const Vec3 n = g.vertexData->normals()[0];
     const Vec3 t = g.vertexData->tangents()[0];
     const Vec3 b = g.vertexData->bitangents()[0];
@@ -188,7 +188,7 @@ TEST_F(ModelDrawingTest, OcclusionCullingDrawsAModelsBoxUntilItsQueryHasSeenSamp
     setNodeTransform(quad, 0.0f, 0.0f, -1.0f, 0, 0, 0, 1, 1, 1);
     const NodeHandle cam = cameraWith(geometryPipeline("NORMAL"));
     ASSERT_TRUE(setNodeParami(cam, CAMERA_PARAM_OCCLUSION_CULLING, 1));
-    ModelNode& model = *asModelNode(gSceneManager->resolveNode(quad));
+    ModelNode& model = *asModelNode(coreSceneManager()->resolveNode(quad));
     const int set = camera(cam)->occlusionSet;
     ASSERT_GE(set, 0);
 
@@ -305,7 +305,7 @@ TEST_F(ModelDrawingTest, OrderedPassesSortTheModelsMeshesForGood)
         "<Model name=\"squares\" geometry=\"squares.geo\">" + squareMesh("mid", kAttributeMaterial, 1) +
         squareMesh("near", kSkinnedMaterial, 0) + squareMesh("far", kAttributeMaterial, 2) + "</Model>";
     const NodeHandle squares = addGraph("squares", "squares.geo", threeSquares(), xml);
-    ModelNode& model = *asModelNode(gSceneManager->resolveNode(squares));
+    ModelNode& model = *asModelNode(coreSceneManager()->resolveNode(squares));
     auto meshOrder = [&model]()
     {
         std::string names;

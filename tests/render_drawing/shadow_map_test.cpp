@@ -29,8 +29,8 @@ class ShadowMapTest : public DrawingTest
   protected:
     void TearDown() override
     {
-        gRenderer->currentLight = nullptr;
-        gRenderer->currentCamera = nullptr;
+        coreRenderer()->currentLight = nullptr;
+        coreRenderer()->currentCamera = nullptr;
         DrawingTest::TearDown();
     }
 
@@ -59,16 +59,16 @@ class ShadowMapTest : public DrawingTest
     void runShadowPass()
     {
         updateSceneGraph();
-        gRenderer->currentCamera = camera(cam_);
-        gRenderer->currentLight = light(spot_);
-        gRenderer->updateShadowMap();
+        coreRenderer()->currentCamera = camera(cam_);
+        coreRenderer()->currentLight = light(spot_);
+        coreRenderer()->updateShadowMap();
     }
 
     static std::vector<float> shadowDepths()
     {
         const int size = gEngineConfig->shadowMapSize;
         std::vector<float> depths(static_cast<size_t>(size) * size, -1.0f);
-        glBindTexture(GL_TEXTURE_2D, gRenderer->shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, coreRenderer()->shadowTexture);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         return depths;
@@ -115,12 +115,12 @@ TEST_F(ShadowMapTest, SplitDistancesRunFromTheNearPlaneToTheFarthestCaster)
         addWallAt(c.wallDepth);
         runShadowPass();
         for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_NEAR(gRenderer->splitDistances[i], c.expected[i], 1e-3f) << i;
-        EXPECT_EQ(gRenderer->outputWidth, kSize) << "the output is bound again";
-        EXPECT_EQ(gRenderer->outputHeight, kSize);
+            EXPECT_NEAR(coreRenderer()->splitDistances[i], c.expected[i], 1e-3f) << i;
+        EXPECT_EQ(coreRenderer()->outputWidth, kSize) << "the output is bound again";
+        EXPECT_EQ(coreRenderer()->outputHeight, kSize);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        gRenderer->currentLight = nullptr;
-        gRenderer->currentCamera = nullptr;
+        coreRenderer()->currentLight = nullptr;
+        coreRenderer()->currentCamera = nullptr;
         removeNode(cam_);
         removeNode(spot_);
         for (NodeHandle wall : walls_)
@@ -144,7 +144,7 @@ void recordAndLoadCameraMatrices(const char*, const char*, bool, const Frustum&,
     glGetFloatv(GL_MODELVIEW_MATRIX, start.modelview.m);
     glGetFloatv(GL_PROJECTION_MATRIX, start.projection.m);
     gSplitStarts->push_back(start);
-    Renderer::loadCameraMatrices(*gRenderer->currentCamera);
+    Renderer::loadCameraMatrices(*coreRenderer()->currentCamera);
 }
 
 TEST_F(ShadowMapTest, EverySplitIsDrawnWithTheLightsViewAndItsOwnCroppedProjection)
@@ -155,11 +155,11 @@ TEST_F(ShadowMapTest, EverySplitIsDrawnWithTheLightsViewAndItsOwnCroppedProjecti
     std::vector<SplitStart> starts;
     gSplitStarts = &starts;
     // A node kind drawn before models that leaves the camera's matrices behind.
-    const NodeTypeEntry group = *gSceneManager->findType(1);
-    gSceneManager->registerType(1, group.typeString.c_str(), group.parse, group.factory,
-                                recordAndLoadCameraMatrices);
+    const NodeTypeEntry group = *coreSceneManager()->findType(1);
+    coreSceneManager()->registerType(1, group.typeString.c_str(), group.parse, group.factory,
+                                     recordAndLoadCameraMatrices);
     runShadowPass();
-    gSceneManager->registerType(1, group.typeString.c_str(), group.parse, group.factory, group.render);
+    coreSceneManager()->registerType(1, group.typeString.c_str(), group.parse, group.factory, group.render);
     gSplitStarts = nullptr;
 
     ASSERT_EQ(starts.size(), 2u);
@@ -175,12 +175,12 @@ TEST_F(ShadowMapTest, EverySplitIsDrawnWithTheLightsViewAndItsOwnCroppedProjecti
             MakeTranslation(offsets[k][0], offsets[k][1], 0.0f) * Matrix4::scaling(0.25f, 0.25f, 0.0f);
         const Matrix4 expected = mapping * starts[k].projection * lamp.viewMatrix;
         for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(gRenderer->splitMatrices[k].m[i], expected.m[i],
+            EXPECT_NEAR(coreRenderer()->splitMatrices[k].m[i], expected.m[i],
                         1e-3f * (1.0f + std::fabs(expected.m[i])))
                 << i;
         // The matrices place a point on the map and nothing more: their z row is zero.
         for (int column = 0; column < 4; ++column)
-            EXPECT_EQ(gRenderer->splitMatrices[k].m[4 * column + 2], 0.0f) << column;
+            EXPECT_EQ(coreRenderer()->splitMatrices[k].m[4 * column + 2], 0.0f) << column;
     }
     // The two splits crop to different slices.
     EXPECT_GT(std::fabs(starts[0].projection.m[0] - starts[1].projection.m[0]), 1e-3f);
@@ -192,12 +192,13 @@ TEST_F(ShadowMapTest, SplitWithoutCastersStaysClearedWithAFiniteMatrix)
     addCameraAndLight(4, 0.5f);
     addWallAt(40.0f);
     runShadowPass();
-    ASSERT_NEAR(gRenderer->splitDistances[4], 40.0f, 1e-3f);
-    ASSERT_LT(gRenderer->splitDistances[3], 39.0f);
+    ASSERT_NEAR(coreRenderer()->splitDistances[4], 40.0f, 1e-3f);
+    ASSERT_LT(coreRenderer()->splitDistances[3], 39.0f);
     for (int k = 0; k < 4; ++k)
     {
         for (int i = 0; i < 16; ++i)
-            ASSERT_TRUE(std::isfinite(gRenderer->splitMatrices[k].m[i])) << "split " << k << " element " << i;
+            ASSERT_TRUE(std::isfinite(coreRenderer()->splitMatrices[k].m[i]))
+                << "split " << k << " element " << i;
     }
     const std::vector<float> depths = shadowDepths();
     // Splits 0 to 2 (lower left, lower right, upper right) left at the cleared depth; split 3 (upper left)
@@ -214,17 +215,17 @@ TEST_F(ShadowMapTest, NothingWithoutALightOrACamera)
 {
     addCameraAndLight(1, 0.5f);
     updateSceneGraph();
-    gRenderer->splitDistances[1] = -3.0f;
-    gRenderer->currentCamera = camera(cam_);
-    gRenderer->updateShadowMap();
-    gRenderer->currentCamera = nullptr;
+    coreRenderer()->splitDistances[1] = -3.0f;
+    coreRenderer()->currentCamera = camera(cam_);
+    coreRenderer()->updateShadowMap();
+    coreRenderer()->currentCamera = nullptr;
     bool empty = false;
-    const Matrix4 crop = gRenderer->calcCropMatrix(camera(cam_)->frustum, &empty);
+    const Matrix4 crop = coreRenderer()->calcCropMatrix(camera(cam_)->frustum, &empty);
     EXPECT_TRUE(empty);
     EXPECT_EQ(crop.m[0], 1.0f);
-    gRenderer->currentLight = light(spot_);
-    gRenderer->updateShadowMap();
-    EXPECT_EQ(gRenderer->splitDistances[1], -3.0f);
+    coreRenderer()->currentLight = light(spot_);
+    coreRenderer()->updateShadowMap();
+    EXPECT_EQ(coreRenderer()->splitDistances[1], -3.0f);
 }
 
 TEST_F(ShadowMapTest, OrthographicCameraSplitsItsBoxOfViewByDepth)
@@ -240,7 +241,7 @@ TEST_F(ShadowMapTest, OrthographicCameraSplitsItsBoxOfViewByDepth)
     addWallAt(3.0f);
     addWallAt(40.0f);
     runShadowPass();
-    ASSERT_NEAR(gRenderer->splitDistances[2], 40.0f, 1e-3f);
+    ASSERT_NEAR(coreRenderer()->splitDistances[2], 40.0f, 1e-3f);
     const std::vector<float> depths = shadowDepths();
     EXPECT_LT(quadrantMinimum(depths, 0, 0), 1.0f);
     EXPECT_LT(quadrantMinimum(depths, 1, 0), 1.0f);

@@ -60,7 +60,7 @@ TEST_F(FixedLightTest, ConeIntensityAndRadiusBecomeCutOffExponentAndAttenuation)
 
     EXPECT_TRUE(render(camera_));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); // no refused value was sent
-    EXPECT_EQ(gRenderer->fixedLightMask, 7u);
+    EXPECT_EQ(coreRenderer()->fixedLightMask, 7u);
 
     EXPECT_FLOAT_EQ(lightValue(0, GL_SPOT_CUTOFF), 45.0f);
     EXPECT_NEAR(lightValue(0, GL_SPOT_EXPONENT), 13.27f, 0.005f);
@@ -100,7 +100,7 @@ TEST_F(FixedLightTest, FirstEightVisibleLightsInQueueOrderCulledOnesUseNone)
         }
     }
     EXPECT_TRUE(render(camera_));
-    EXPECT_EQ(gRenderer->fixedLightMask, 255u);
+    EXPECT_EQ(coreRenderer()->fixedLightMask, 255u);
     for (int i = 0; i < 8; ++i)
         EXPECT_NEAR(lightValue(i, GL_DIFFUSE, 0), 0.1f * (i + 1), 1e-6f) << "GL_LIGHT" << i;
 }
@@ -111,16 +111,16 @@ TEST_F(FixedLightTest, ForwardLoopIsSkippedAndDeferredLoopStillRunsBelowLevel20)
     const NodeHandle cam = addCamera(loadPipeline("loops", R"(<Stage id="s">
         <DoForwardLightLoop /></Stage>)"));
     setNodeTransform(cam, 0, 0, 10, 0, 0, 0, 1, 1, 1);
-    unsigned before = gRenderer->bindStamp;
+    unsigned before = coreRenderer()->bindStamp;
     EXPECT_TRUE(render(cam));
-    EXPECT_EQ(gRenderer->bindStamp, before);
+    EXPECT_EQ(coreRenderer()->bindStamp, before);
 
     const NodeHandle deferred = addCamera(loadPipeline("deferred", R"(<Stage id="s">
         <DoDeferredLightLoop /></Stage>)"));
     setNodeTransform(deferred, 0, 0, 10, 0, 0, 0, 1, 1, 1);
-    before = gRenderer->bindStamp;
+    before = coreRenderer()->bindStamp;
     EXPECT_TRUE(render(deferred));
-    EXPECT_EQ(gRenderer->bindStamp, before + 1);
+    EXPECT_EQ(coreRenderer()->bindStamp, before + 1);
 }
 
 TEST_F(FixedLightTest, OverlayColourIsTheVertexColourWithoutShaders)

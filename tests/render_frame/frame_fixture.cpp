@@ -126,19 +126,19 @@ NodeHandle FrameTest::addCamera(ResourceHandle pipelineHandle)
 
 CameraNode* FrameTest::camera(NodeHandle handle) const
 {
-    return static_cast<CameraNode*>(gSceneManager->resolveNode(handle));
+    return static_cast<CameraNode*>(coreSceneManager()->resolveNode(handle));
 }
 
 PipelineResource* FrameTest::pipeline(ResourceHandle handle) const
 {
-    return resourceAs<PipelineResource>(gResourceManager->resolve(handle));
+    return resourceAs<PipelineResource>(coreResourceManager()->resolve(handle));
 }
 
 Rgba FrameTest::pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};
     // Render-target reads leave their framebuffer bound.
-    gRenderer->bindRenderSurface(nullptr);
+    coreRenderer()->bindRenderSurface(nullptr);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};

@@ -24,7 +24,7 @@ const char* const kClear = R"(<ClearTarget depthBuf="true" colBuf0="true" col_A=
 std::vector<Billboard*> BillboardList()
 {
     std::vector<Billboard*> list;
-    for (const std::unique_ptr<Billboard>& billboard : gRenderer->billboards)
+    for (const std::unique_ptr<Billboard>& billboard : coreRenderer()->billboards)
         list.push_back(billboard.get());
     return list;
 }
@@ -190,19 +190,19 @@ TEST_F(OverlayDrawTest, InSceneBillboardSitsAtTheWindowDepthOfItsDistance)
     updateSceneGraph();
 
     // Needs a current camera.
-    gRenderer->bindRenderSurface(nullptr);
+    coreRenderer()->bindRenderSurface(nullptr);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    gRenderer->currentCamera = nullptr;
-    gRenderer->drawSceneBillboard(0);
-    gRenderer->drawSceneBillboard(1); // past the end
+    coreRenderer()->currentCamera = nullptr;
+    coreRenderer()->drawSceneBillboard(0);
+    coreRenderer()->drawSceneBillboard(1); // past the end
     float depth = 0.0f;
     glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_FLOAT_EQ(depth, 1.0f);
 
     // Distance 5 between near 1 and far 101: 101 * 4 / (100 * 5).
-    gRenderer->currentCamera = camera(cam);
-    gRenderer->drawSceneBillboard(0);
+    coreRenderer()->currentCamera = camera(cam);
+    coreRenderer()->drawSceneBillboard(0);
     glReadPixels(32, 32, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     EXPECT_NEAR(depth, 0.808f, 1e-3f);
     EXPECT_EQ(pixel(32, 32), (Rgba{255, 255, 255, 255}));
@@ -216,7 +216,7 @@ TEST_F(OverlayDrawTest, UnknownBlendModeKeepsTheBlendFunctionButBlends)
     const NodeHandle cam = cameraDrawing("");
     EXPECT_TRUE(render(cam));
     glBlendFunc(GL_ONE, GL_ONE);
-    gRenderer->drawBillboardPass(false);
+    coreRenderer()->drawBillboardPass(false);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     GLint source = 0, destination = 0;
     glGetIntegerv(GL_BLEND_SRC, &source);
@@ -225,7 +225,7 @@ TEST_F(OverlayDrawTest, UnknownBlendModeKeepsTheBlendFunctionButBlends)
     EXPECT_EQ(destination, GL_ONE);
 
     item->blend = BLEND_SUBTRACT;
-    gRenderer->drawBillboardPass(false);
+    coreRenderer()->drawBillboardPass(false);
     glGetIntegerv(GL_BLEND_SRC, &source);
     glGetIntegerv(GL_BLEND_DST, &destination);
     EXPECT_EQ(source, GL_ZERO);
@@ -272,18 +272,18 @@ TEST_F(OverlayDrawTest, OverlayMaterialNamesAreEscapedAndExistingMaterialsKeepTh
     ASSERT_NE(material, 0);
     EXPECT_TRUE(isResourceLoaded(material));
     EXPECT_EQ(getMaterialSampler(material, "albedoMap"), texture);
-    const MaterialResource* loaded = resourceAs<MaterialResource>(gResourceManager->resolve(material));
+    const MaterialResource* loaded = resourceAs<MaterialResource>(coreResourceManager()->resolve(material));
     EXPECT_EQ(loaded->shader.get()->name, "shaders\\movie.esh");
 
     // The same name again: the same material, one more user reference, its content kept.
     EXPECT_EQ(createOverlayMaterial("awkward", "other", false), material);
-    EXPECT_EQ(gResourceManager->resolve(material)->userRefs, 2);
+    EXPECT_EQ(coreResourceManager()->resolve(material)->userRefs, 2);
     EXPECT_EQ(getMaterialSampler(material, "albedoMap"), texture);
 
-    const size_t count = gResourceManager->resources().size();
+    const size_t count = coreResourceManager()->resources().size();
     EXPECT_EQ(createOverlayMaterial("none", nullptr, false), 0);
     EXPECT_EQ(createOverlayMaterial(nullptr, "white", false), 0);
-    EXPECT_EQ(gResourceManager->resources().size(), count);
+    EXPECT_EQ(coreResourceManager()->resources().size(), count);
 }
 
 TEST_F(OverlayDrawTest, CreateTextureTwiceKeepsTheObjectAndReportsTheNewSize)
@@ -293,7 +293,7 @@ TEST_F(OverlayDrawTest, CreateTextureTwiceKeepsTheObjectAndReportsTheNewSize)
     EXPECT_EQ(getResourceParami(first, 703), 16);
     EXPECT_EQ(getResourceParami(first, 705), 16);
     EXPECT_FALSE(getResourceParami(first, 702) == 0);
-    EXPECT_EQ(gResourceManager->resolve(first)->userRefs, 1);
+    EXPECT_EQ(coreResourceManager()->resolve(first)->userRefs, 1);
 
     EXPECT_EQ(createTexture("canvas", 32, 4, 1910), first);
     EXPECT_EQ(getResourceParami(first, 703), 16); // the object's size

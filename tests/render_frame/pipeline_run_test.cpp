@@ -35,7 +35,7 @@ class PipelineRunTest : public FrameTest
     // Fills the back buffer with one colour outside any pipeline.
     static void fillBackBuffer(float r, float g, float b)
     {
-        gRenderer->bindRenderSurface(nullptr);
+        coreRenderer()->bindRenderSurface(nullptr);
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -83,8 +83,8 @@ TEST_F(PipelineRunTest, TargetCurrentAtTheEndIsResolvedAndNotKeptForTheNextFrame
     const NodeHandle cam = addCamera(p);
     EXPECT_TRUE(render(cam));
     EXPECT_EQ(targetPixel(p, "MS"), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(gRenderer->currentTarget, nullptr);
-    EXPECT_TRUE(gRenderer->targetSamplers.empty());
+    EXPECT_EQ(coreRenderer()->currentTarget, nullptr);
+    EXPECT_TRUE(coreRenderer()->targetSamplers.empty());
 
     // The pipeline is reloaded (its targets are new records) and another frame switches targets: nothing
     // may reach the records of the old load.
@@ -111,8 +111,8 @@ TEST_F(PipelineRunTest, NoEnabledStageDrawsNothingButSetsUpTheFrame)
 
     EXPECT_TRUE(render(cam));
     EXPECT_EQ(pixel(32, 32), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(gRenderer->currentCamera, camera(cam));
-    EXPECT_EQ(gRenderer->renderCount, 1u);
+    EXPECT_EQ(coreRenderer()->currentCamera, camera(cam));
+    EXPECT_EQ(coreRenderer()->renderCount, 1u);
 
     // Fog: the colour with the density in the alpha place, exponential whatever the mode.
     GLfloat fog[4] = {0, 0, 0, 0};
@@ -138,24 +138,24 @@ TEST_F(PipelineRunTest, NullCameraAndCamerasWithoutPipeline)
     const NodeHandle cam = addCamera(p);
     EXPECT_TRUE(render(cam));
 
-    EXPECT_FALSE(gRenderer->render(nullptr));
-    EXPECT_EQ(gRenderer->currentCamera, nullptr);
+    EXPECT_FALSE(coreRenderer()->render(nullptr));
+    EXPECT_EQ(coreRenderer()->currentCamera, nullptr);
     EXPECT_FALSE(render(0));
     EXPECT_FALSE(render(group));
-    EXPECT_EQ(gRenderer->renderCount, 1u);
+    EXPECT_EQ(coreRenderer()->renderCount, 1u);
 
     // The last rendered camera is kept for the frame's later passes, but not past its node.
     EXPECT_TRUE(render(cam));
-    EXPECT_EQ(gRenderer->currentCamera, camera(cam));
+    EXPECT_EQ(coreRenderer()->currentCamera, camera(cam));
     removeNode(cam);
-    EXPECT_EQ(gRenderer->currentCamera, nullptr);
+    EXPECT_EQ(coreRenderer()->currentCamera, nullptr);
 
     // Without a pipeline (or in the debug view) the debug view stands in, and the frame counts.
     const NodeHandle bare = addCameraNode(1, "bare", 0);
     EXPECT_TRUE(render(bare));
     setOption(OptDebugView, 1);
     EXPECT_TRUE(render(addCamera(p)));
-    EXPECT_EQ(gRenderer->renderCount, 4u);
+    EXPECT_EQ(coreRenderer()->renderCount, 4u);
 }
 
 TEST_F(PipelineRunTest, CameraOutputTextureWithoutSurfaceDrawsIntoTheBackBuffer)
@@ -185,12 +185,12 @@ TEST_F(PipelineRunTest, SetUniformChangesTheMaterialAndDisabledStagesKeepTheirs)
         <Stage id="off" enabled="false"><SetUniform material="m" uniform="tint" a="7" /></Stage>)");
     const NodeHandle cam = addCamera(p);
     EXPECT_TRUE(render(cam));
-    const MaterialResource* material = resourceAs<MaterialResource>(gResourceManager->resolve(m));
+    const MaterialResource* material = resourceAs<MaterialResource>(coreResourceManager()->resolve(m));
     ASSERT_EQ(material->uniforms.size(), 1u);
     EXPECT_FLOAT_EQ(material->uniforms[0].a, 0.5f);
     EXPECT_FLOAT_EQ(material->uniforms[0].d, 4.0f);
     // The link of the last stage run stays current after the frame.
-    EXPECT_EQ(gRenderer->currentStageLink, material);
+    EXPECT_EQ(coreRenderer()->currentStageLink, material);
 }
 
 TEST_F(PipelineRunTest, SceneCommandsRaiseTheStampAsTheirPassesSay)
@@ -199,7 +199,7 @@ TEST_F(PipelineRunTest, SceneCommandsRaiseTheStampAsTheirPassesSay)
         <DrawGeometry context="AMBIENT" /><DrawGeometry2 context="A" /><DrawGeometry3 context="B" />
         <DrawGeometry context="FOG" /></Stage>)");
     const NodeHandle cam = addCamera(p);
-    ASSERT_EQ(gRenderer->fogMode, FOG_NONE); // before any setEnvironment: no fog
+    ASSERT_EQ(coreRenderer()->fogMode, FOG_NONE); // before any setEnvironment: no fog
 
     struct Row
     {
@@ -212,18 +212,18 @@ TEST_F(PipelineRunTest, SceneCommandsRaiseTheStampAsTheirPassesSay)
     {
         setRenderCoreShadowLevel(row.shadowLevel);
         setEnvironment(0, 0, 0, 0, 0, 0, 0.1f, row.fogMode);
-        const unsigned before = gRenderer->bindStamp;
+        const unsigned before = coreRenderer()->bindStamp;
         EXPECT_TRUE(render(cam));
-        EXPECT_EQ(gRenderer->bindStamp - before, row.raised) << "shadow level " << row.shadowLevel;
+        EXPECT_EQ(coreRenderer()->bindStamp - before, row.raised) << "shadow level " << row.shadowLevel;
     }
     setRenderCoreShadowLevel(0);
 
     // Without a current camera the passes do nothing.
-    gRenderer->currentCamera = nullptr;
-    const unsigned before = gRenderer->bindStamp;
-    gRenderer->drawGeometry2("A", "", 0, -1);
-    gRenderer->drawGeometry("A", "", 0, -1);
-    EXPECT_EQ(gRenderer->bindStamp, before);
+    coreRenderer()->currentCamera = nullptr;
+    const unsigned before = coreRenderer()->bindStamp;
+    coreRenderer()->drawGeometry2("A", "", 0, -1);
+    coreRenderer()->drawGeometry("A", "", 0, -1);
+    EXPECT_EQ(coreRenderer()->bindStamp, before);
 }
 
 TEST_F(PipelineRunTest, LightLoopsVisitTheVisibleLightsAndLeaveNoLightCurrent)
@@ -239,13 +239,13 @@ TEST_F(PipelineRunTest, LightLoopsVisitTheVisibleLightsAndLeaveNoLightCurrent)
     setNodeParamf(behind, 501, 1.0f);
 
     getStat(StatLightPasses, true);
-    const unsigned before = gRenderer->bindStamp;
+    const unsigned before = coreRenderer()->bindStamp;
     EXPECT_TRUE(render(cam));
     // One stamp per light and loop; only the forward loop's visible light counts (the deferred loop finds no
     // material to bind).
-    EXPECT_EQ(gRenderer->bindStamp - before, 4u);
+    EXPECT_EQ(coreRenderer()->bindStamp - before, 4u);
     EXPECT_FLOAT_EQ(getStat(StatLightPasses, true), 1.0f);
-    EXPECT_EQ(gRenderer->currentLight, nullptr);
+    EXPECT_EQ(coreRenderer()->currentLight, nullptr);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
@@ -265,9 +265,9 @@ TEST_F(PipelineRunTest, OcclusionCullingRegistersOneSetPerCamera)
     EXPECT_EQ(getNodeParami(a, 610), 0);
     EXPECT_EQ(camera(a)->occlusionSet, -1);
     // The freed set is the next one handed out; removing a camera frees its set.
-    EXPECT_EQ(gRenderer->allocOcclusionSet(), 0);
+    EXPECT_EQ(coreRenderer()->allocOcclusionSet(), 0);
     removeNode(b);
-    EXPECT_EQ(gRenderer->allocOcclusionSet(), 1);
+    EXPECT_EQ(coreRenderer()->allocOcclusionSet(), 1);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
         return;
 
     // What start-up does without the feature.
-    Renderer& renderer = *gRenderer;
+    Renderer& renderer = *coreRenderer();
     const std::string label = c.label;
     if (label == "NoFramebufferObject")
     {

@@ -156,8 +156,8 @@ void recordRender(const char* context, const char* className, bool debugView, co
 
 TEST_F(FrameState, NodeTypesRenderInTypeOrderWithTheirArgumentsUnchanged)
 {
-    gSceneManager->registerType(101, "Second", nullptr, nullptr, recordRender<101>);
-    gSceneManager->registerType(100, "First", nullptr, nullptr, recordRender<100>);
+    coreSceneManager()->registerType(101, "Second", nullptr, nullptr, recordRender<101>);
+    coreSceneManager()->registerType(100, "First", nullptr, nullptr, recordRender<100>);
     const Frustum frustum;
     const Frustum second;
 

@@ -65,7 +65,7 @@ void StartedRenderCoreTest::SetUp()
 {
     RenderCoreGlTest::SetUp();
     ASSERT_TRUE(startRenderCore(2)) << log.all();
-    renderer = gRenderer;
+    renderer = coreRenderer();
 }
 
 void drawFullViewQuad()

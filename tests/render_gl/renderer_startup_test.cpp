@@ -33,19 +33,19 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
     EXPECT_EQ(log.count(MessageError), 0) << log.all();
     EXPECT_EQ(log.count(MessageWarning), 0) << log.all();
 
-    ASSERT_NE(gRenderer, nullptr);
+    ASSERT_NE(coreRenderer(), nullptr);
     EXPECT_NE(colorShader.program, 0u);
     EXPECT_NE(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     EXPECT_GE(colorShader.worldMatLoc, 0);
     EXPECT_NE(occlusionShader.program, 0u);
-    EXPECT_NE(gRenderer->shadowFramebuffer, 0u);
-    EXPECT_NE(gRenderer->shadowTexture, 0u);
-    EXPECT_NE(gRenderer->blankShadowTexture, 0u);
+    EXPECT_NE(coreRenderer()->shadowFramebuffer, 0u);
+    EXPECT_NE(coreRenderer()->shadowTexture, 0u);
+    EXPECT_NE(coreRenderer()->blankShadowTexture, 0u);
     EXPECT_TRUE(gStatManager->frameTimer().isRunning());
-    ASSERT_EQ(gRenderer->particleTexCoords.size(), 64u * 4 * 2);
+    ASSERT_EQ(coreRenderer()->particleTexCoords.size(), 64u * 4 * 2);
     const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(gRenderer->particleTexCoords[63 * 8 + i], quad[i]);
+        EXPECT_EQ(coreRenderer()->particleTexCoords[63 * 8 + i], quad[i]);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -56,14 +56,14 @@ TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
     EXPECT_EQ(glSupportedLevel, 20);
     EXPECT_EQ(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     EXPECT_EQ(occlusionShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
-    EXPECT_EQ(gRenderer->blankShadowTexture, 0u);
+    EXPECT_EQ(coreRenderer()->blankShadowTexture, 0u);
     // No framebuffer objects below level 20, so no shadow map either.
-    EXPECT_EQ(gRenderer->shadowFramebuffer, 0u);
+    EXPECT_EQ(coreRenderer()->shadowFramebuffer, 0u);
     EXPECT_TRUE(log.has(MessageError, "Failed to create shadow map")) << log.all();
     // The device's shader-path operations answer neutrally.
-    EXPECT_EQ(gRenderer->buildProgram("void main(){}", "void main(){}"), 1u);
-    EXPECT_EQ(gRenderer->sampleQueryResult(5), 1u);
-    EXPECT_EQ(gRenderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
+    EXPECT_EQ(coreRenderer()->buildProgram("void main(){}", "void main(){}"), 1u);
+    EXPECT_EQ(coreRenderer()->sampleQueryResult(5), 1u);
+    EXPECT_EQ(coreRenderer()->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
 }
 
 TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
@@ -101,9 +101,9 @@ TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)
 {
     ASSERT_TRUE(startRenderCore(2));
     EXPECT_TRUE(setOption(OptShadowMapSize, 512));
-    ASSERT_NE(gRenderer->shadowTexture, 0u);
+    ASSERT_NE(coreRenderer()->shadowTexture, 0u);
     GLint width = 0;
-    glBindTexture(GL_TEXTURE_2D, gRenderer->shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, coreRenderer()->shadowTexture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 512);
     EXPECT_FALSE(setOption(OptShadowMapSize, 300));
@@ -135,7 +135,7 @@ TEST_F(RendererStartup, AShadowMapThatCannotBeMadeKeepsTheOldSize)
     log.drain();
     EXPECT_TRUE(log.has(MessageWarning, "Failed to create shadow map")) << log.all();
     GLint width = 0;
-    glBindTexture(GL_TEXTURE_2D, gRenderer->shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, coreRenderer()->shadowTexture);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 1024);
 }
@@ -150,8 +150,8 @@ TEST_F(RendererStartup, ResizeTakesEffectAtOnce)
     EXPECT_EQ(viewport[1], 6);
     EXPECT_EQ(viewport[2], 20);
     EXPECT_EQ(viewport[3], 30);
-    EXPECT_EQ(gRenderer->outputWidth, 24);
-    EXPECT_EQ(gRenderer->outputHeight, 36);
+    EXPECT_EQ(coreRenderer()->outputWidth, 24);
+    EXPECT_EQ(coreRenderer()->outputHeight, 36);
 }
 
 } // namespace

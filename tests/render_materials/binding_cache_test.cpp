@@ -93,21 +93,22 @@ class BindingCacheTest : public StartedRenderCoreTest
 
     static MaterialResource* material(const char* name)
     {
-        return resourceAs<MaterialResource>(gResourceManager->resolve(handleOf(RESOURCE_MATERIAL, name)));
+        return resourceAs<MaterialResource>(
+            coreResourceManager()->resolve(handleOf(RESOURCE_MATERIAL, name)));
     }
 
     static GLint textureObject(const char* name)
     {
         const TextureResource* texture =
-            resourceAs<TextureResource>(gResourceManager->resolve(handleOf(RESOURCE_TEXTURE, name)));
+            resourceAs<TextureResource>(coreResourceManager()->resolve(handleOf(RESOURCE_TEXTURE, name)));
         return texture != nullptr ? static_cast<GLint>(texture->textureObject) : -1;
     }
 
     // The 2D texture on the unit of the shader's one sampler.
     static GLint boundTexture()
     {
-        const ShaderResource* shader =
-            resourceAs<ShaderResource>(gResourceManager->resolve(handleOf(RESOURCE_SHADER, "cache.esh")));
+        const ShaderResource* shader = resourceAs<ShaderResource>(
+            coreResourceManager()->resolve(handleOf(RESOURCE_SHADER, "cache.esh")));
         const int unit = shader != nullptr && !shader->samplers.empty() ? shader->samplers[0].texUnit : 0;
         gl::ActiveTexture(GL_TEXTURE0 + unit);
         GLint value = 0;
@@ -249,8 +250,8 @@ TEST_F(BindingCacheTest, AnUnrelatedResourceGoingKeepsTheBindingAndARemovedCamer
     const NodeHandle light = addLightNode(group, "light", 0, "", "");
     ASSERT_NE(camera, 0);
     ASSERT_NE(light, 0);
-    renderer->currentCamera = static_cast<CameraNode*>(gSceneManager->resolveNode(camera));
-    renderer->currentLight = static_cast<LightNode*>(gSceneManager->resolveNode(light));
+    renderer->currentCamera = static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera));
+    renderer->currentLight = static_cast<LightNode*>(coreSceneManager()->resolveNode(light));
     ASSERT_TRUE(removeNode(group)); // the light goes with its parent
     EXPECT_EQ(renderer->currentLight, nullptr);
     EXPECT_NE(renderer->currentCamera, nullptr);

@@ -120,8 +120,8 @@ class MaterialBindingTest : public StartedRenderCoreTest
             return;
         loadText(CodeResource::TYPE, "binding_fs.glsl", kFragmentCode);
         ASSERT_TRUE(loadText(ShaderResource::TYPE, "binding.esh", kShaderFile)) << log.all();
-        shader =
-            resourceAs<ShaderResource>(gResourceManager->findByName(ShaderResource::TYPE, "binding.esh"));
+        shader = resourceAs<ShaderResource>(
+            coreResourceManager()->findByName(ShaderResource::TYPE, "binding.esh"));
         ASSERT_NE(shader, nullptr);
         log.drain();
     }
@@ -145,14 +145,14 @@ class MaterialBindingTest : public StartedRenderCoreTest
     {
         const std::string text = "<Material><Shader source=\"binding.esh\"/>" + body + "</Material>";
         EXPECT_TRUE(loadText(MaterialResource::TYPE, name, text)) << log.all();
-        return resourceAs<MaterialResource>(gResourceManager->findByName(MaterialResource::TYPE, name));
+        return resourceAs<MaterialResource>(coreResourceManager()->findByName(MaterialResource::TYPE, name));
     }
 
     // A 4 x 4 texture made here, with all its levels when it has mipmaps.
     TextureResource* texture(const char* name, int kind, bool mipmaps)
     {
         TextureResource* tex = resourceAs<TextureResource>(
-            gResourceManager->resolve(addResource(TextureResource::TYPE, name, 0)));
+            coreResourceManager()->resolve(addResource(TextureResource::TYPE, name, 0)));
         GLuint object = 0;
         glGenTextures(1, &object);
         const GLenum target = kind == TEXTURE_KIND_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
@@ -656,7 +656,8 @@ TEST_F(MaterialBindingTest, FailedBindingsLeaveNoMaterialCurrent)
     {
         const std::string text = "<Material/>";
         loadText(MaterialResource::TYPE, "bare", text);
-        noShader = resourceAs<MaterialResource>(gResourceManager->findByName(MaterialResource::TYPE, "bare"));
+        noShader =
+            resourceAs<MaterialResource>(coreResourceManager()->findByName(MaterialResource::TYPE, "bare"));
     }
     struct Case
     {
@@ -776,7 +777,7 @@ TEST_F(MaterialBindingTest, FixtureMaterialWithFlagsLoadsFromItsFolderAndBinds)
     loadResourcesFromDirectories(folder.c_str());
     log.drain();
     EXPECT_EQ(log.count(1), 0) << log.all();
-    MaterialResource* model = resourceAs<MaterialResource>(gResourceManager->resolve(handle));
+    MaterialResource* model = resourceAs<MaterialResource>(coreResourceManager()->resolve(handle));
     ASSERT_TRUE(model->loaded);
     EXPECT_EQ(model->flagMask, 3u);
     ASSERT_NE(model->linkMaterial(), nullptr);

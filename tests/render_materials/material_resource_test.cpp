@@ -33,10 +33,13 @@ class MaterialResourceTest : public RenderCoreTest
         const bool loaded = loadResource(handle, text.c_str(), static_cast<int>(text.size() + 1));
         if (result != nullptr)
             *result = loaded;
-        return resourceAs<MaterialResource>(gResourceManager->resolve(handle));
+        return resourceAs<MaterialResource>(coreResourceManager()->resolve(handle));
     }
 
-    static Resource* find(int type, const char* name) { return gResourceManager->findByName(type, name); }
+    static Resource* find(int type, const char* name)
+    {
+        return coreResourceManager()->findByName(type, name);
+    }
 };
 
 TEST_F(MaterialResourceTest, FixtureMaterialHoldsWhatItsFileSays)
@@ -264,8 +267,8 @@ TEST_F(MaterialResourceTest, CloneHoldsEveryResourceOnceMore)
     MaterialResource* material = load("materials/model.ema", fixtureText("materials/model.ema"));
     Resource* texture = material->samplers[0].texture.get();
     Resource* shader = material->shader.get();
-    const int copyHandle = gResourceManager->cloneResource(material->handle, "copy");
-    MaterialResource* copy = resourceAs<MaterialResource>(gResourceManager->resolve(copyHandle));
+    const int copyHandle = coreResourceManager()->cloneResource(material->handle, "copy");
+    MaterialResource* copy = resourceAs<MaterialResource>(coreResourceManager()->resolve(copyHandle));
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->loaded);
     EXPECT_EQ(copy->className, material->className);

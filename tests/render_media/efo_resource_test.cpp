@@ -142,7 +142,7 @@ TEST_F(RenderCoreTest, FontTablesPastTheDataStopAtItsEnd)
     backwards.glyphs = std::vector<EfoGlyph>(written.glyphs.begin(), written.glyphs.begin() + 3);
     backwards.height = 9;
     const ResourceHandle font = loadFont("backwards", backwards);
-    EfoResource* efo = resourceAs<EfoResource>(gResourceManager->resolve(font));
+    EfoResource* efo = resourceAs<EfoResource>(coreResourceManager()->resolve(font));
     ASSERT_NE(efo, nullptr);
     // Three records, then the 20-byte image header read as two more; the NUL is no whole record.
     EXPECT_EQ(efo->glyphs.size(), 5u);
@@ -155,7 +155,7 @@ TEST_F(RenderCoreTest, FontTablesPastTheDataStopAtItsEnd)
     file[29] = 0xFF;
     const ResourceHandle extras = addResource(RESOURCE_EFO, "extras", 0);
     EXPECT_TRUE(loadBytes(extras, file));
-    EfoResource* crowded = resourceAs<EfoResource>(gResourceManager->resolve(extras));
+    EfoResource* crowded = resourceAs<EfoResource>(coreResourceManager()->resolve(extras));
     EXPECT_EQ(crowded->glyphs.size(), 0u);
     EXPECT_LE(crowded->codes.extraCodes.size() * 4, file.size() + 1);
 }

@@ -25,7 +25,7 @@ WaveSpec monoWave(int frames, uint32_t rate = 22050)
 
 EsaResource* sampleOf(ResourceHandle res)
 {
-    return resourceAs<EsaResource>(gResourceManager->resolve(res));
+    return resourceAs<EsaResource>(coreResourceManager()->resolve(res));
 }
 
 } // namespace
@@ -191,7 +191,7 @@ TEST_F(RenderCoreTest, SampleCloneHoldsItsOwnPcm)
 {
     const ResourceHandle esa = addResource(RESOURCE_ESA, "orig", 0);
     ASSERT_TRUE(loadBytes(esa, media_writer::writeWave(monoWave(50))));
-    const int copy = gResourceManager->cloneResource(esa, "copy");
+    const int copy = coreResourceManager()->cloneResource(esa, "copy");
     ASSERT_NE(copy, 0);
     EXPECT_EQ(getResourceParami(copy, ESA_PARAM_PCM_SIZE), 100);
     EXPECT_NE(getResourceData(copy, ESA_PARAM_PCM), getResourceData(esa, ESA_PARAM_PCM));

@@ -43,7 +43,7 @@ std::vector<unsigned char> blockOf(const GeometryResource& g)
 
 GeometryResource* geometryOf(ResourceHandle h)
 {
-    return resourceAs<GeometryResource>(gResourceManager->resolve(h));
+    return resourceAs<GeometryResource>(coreResourceManager()->resolve(h));
 }
 
 class GeometryBuffersGlTest : public StartedRenderCoreTest
@@ -100,7 +100,7 @@ TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
     }
 
     // A clone has buffers of its own with the same bytes.
-    const ResourceHandle copy = gResourceManager->cloneResource(h, "");
+    const ResourceHandle copy = coreResourceManager()->cloneResource(h, "");
     GeometryResource* c = geometryOf(copy);
     ASSERT_NE(c, nullptr);
     EXPECT_NE(c->vertexBuffer, g->vertexBuffer);

@@ -39,14 +39,14 @@ class MeshJointTest : public RenderCoreTest
         messages();
     }
 
-    SceneNode* node(NodeHandle h) { return gSceneManager->resolveNode(h); }
+    SceneNode* node(NodeHandle h) { return coreSceneManager()->resolveNode(h); }
     ModelNode* model(NodeHandle h) { return static_cast<ModelNode*>(node(h)); }
 
     NodeHandle addModel(ResourceHandle geometry)
     {
         ModelNodeTemplate tpl("m");
-        tpl.geometry.set(gResourceManager->resolve(geometry));
-        return gSceneManager->addNodes(node(1), tpl);
+        tpl.geometry.set(coreResourceManager()->resolve(geometry));
+        return coreSceneManager()->addNodes(node(1), tpl);
     }
 
     NodeHandle addMesh(NodeHandle parent, uint32_t batchStart, uint32_t batchCount, uint32_t first,
@@ -58,7 +58,7 @@ class MeshJointTest : public RenderCoreTest
         tpl.vertRStart = first;
         tpl.vertREnd = last;
         tpl.lodLevel = lodLevel;
-        return gSceneManager->addNodes(node(parent), tpl);
+        return coreSceneManager()->addNodes(node(parent), tpl);
     }
 
     NodeHandle addJoint(NodeHandle parent, const char* name, uint32_t index, const Vec3& at)
@@ -66,7 +66,7 @@ class MeshJointTest : public RenderCoreTest
         JointNodeTemplate tpl(name);
         tpl.jointIndex = index;
         tpl.translation = at;
-        return gSceneManager->addNodes(node(parent), tpl);
+        return coreSceneManager()->addNodes(node(parent), tpl);
     }
 
     BoundingBox localBox(NodeHandle mesh)

@@ -50,7 +50,7 @@ Matrix4 armPose(float x, float degrees)
 class ModelAnimationTest : public PuppetTest
 {
   protected:
-    SceneNode* node(NodeHandle h) { return gSceneManager->resolveNode(h); }
+    SceneNode* node(NodeHandle h) { return coreSceneManager()->resolveNode(h); }
     ModelNode* model(NodeHandle h) { return static_cast<ModelNode*>(node(h)); }
 
     BoundingBox box(NodeHandle h)

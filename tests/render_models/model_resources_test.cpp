@@ -19,12 +19,12 @@ namespace
 
 GeometryResource* geometryOf(ResourceHandle h)
 {
-    return resourceAs<GeometryResource>(gResourceManager->resolve(h));
+    return resourceAs<GeometryResource>(coreResourceManager()->resolve(h));
 }
 
 AnimationResource* animationOf(ResourceHandle h)
 {
-    return resourceAs<AnimationResource>(gResourceManager->resolve(h));
+    return resourceAs<AnimationResource>(coreResourceManager()->resolve(h));
 }
 
 class ModelResourcesTest : public RenderCoreTest
@@ -153,14 +153,14 @@ TEST_F(ModelResourcesTest, GeometryWarningsDefaultsAndClones)
     EXPECT_FALSE(g->shortIndices);
 
     // A clone owns its copy of everything; one without vertices is none.
-    const ResourceHandle copy = gResourceManager->cloneResource(h, "");
+    const ResourceHandle copy = coreResourceManager()->cloneResource(h, "");
     ASSERT_NE(copy, 0);
     GeometryResource* c = geometryOf(copy);
     c->vertexData->positions()[0] = Vec3(7, 7, 7);
     EXPECT_FLOAT_EQ(g->vertexData->positions()[0].x, 0.0f);
     EXPECT_EQ(c->jointMatrices.size(), 1u);
     const ResourceHandle empty = addResource(RESOURCE_GEOMETRY, "empty.geo", 0);
-    EXPECT_EQ(gResourceManager->cloneResource(empty, ""), 0);
+    EXPECT_EQ(coreResourceManager()->cloneResource(empty, ""), 0);
 }
 
 TEST_F(ModelResourcesTest, AnimationVersionsParametersAndEntities)
@@ -202,7 +202,7 @@ TEST_F(ModelResourcesTest, AnimationVersionsParametersAndEntities)
                                 ANIMATION_PARAM_LENGTH_MS),
               0);
 
-    const ResourceHandle copy = gResourceManager->cloneResource(a4, "");
+    const ResourceHandle copy = coreResourceManager()->cloneResource(a4, "");
     ASSERT_NE(copy, 0);
     EXPECT_EQ(animationOf(copy)->entities.size(), 3u);
     EXPECT_FLOAT_EQ(animationOf(copy)->framesPerSecond, 3.0f);
@@ -267,7 +267,7 @@ TEST_F(ModelResourcesTest, SceneGraphTemplatesWarningsAndReferences)
     ASSERT_NE(wood, 0);
 
     const SceneNodeTemplate* root =
-        resourceAs<SceneGraphResource>(gResourceManager->resolve(graph))->rootTemplate();
+        resourceAs<SceneGraphResource>(coreResourceManager()->resolve(graph))->rootTemplate();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->name, "room");
     ASSERT_EQ(root->children.size(), 2u);

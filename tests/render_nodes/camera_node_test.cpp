@@ -28,7 +28,7 @@ class CameraNodeTest : public RenderCoreTest
         messages();
     }
 
-    CameraNode* camera() const { return static_cast<CameraNode*>(gSceneManager->resolveNode(camera_)); }
+    CameraNode* camera() const { return static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera_)); }
 
     // The projection as the API hands it out (the scene is updated first).
     std::vector<float> projection() const
@@ -137,7 +137,7 @@ TEST_F(CameraNodeTest, OutputTextureParameterTakesTwoDimensionalTexturesOnly)
 {
     const ResourceHandle cube = addResource(RESOURCE_TEXTURE, "cube", 0); // unloaded textures are cube maps
     const ResourceHandle flat = addResource(RESOURCE_TEXTURE, "flat", 0);
-    static_cast<TextureResource*>(gResourceManager->resolve(flat))->kind = TEXTURE_KIND_2D;
+    static_cast<TextureResource*>(coreResourceManager()->resolve(flat))->kind = TEXTURE_KIND_2D;
     messages();
     const std::string refused = "Invalid Texture resource for Camera node " + std::to_string(camera_);
 
@@ -187,7 +187,7 @@ TEST_F(CameraNodeTest, ElementAttributesBecomeTheTemplate)
     std::unique_ptr<SceneNodeTemplate> tpl(CameraNode::parse(attributes));
     ASSERT_NE(tpl, nullptr);
     const CameraNodeTemplate& cam = static_cast<const CameraNodeTemplate&>(*tpl);
-    Resource* pipeline = gResourceManager->findByName(PipelineResource::TYPE, "pipelines/mirror.epi");
+    Resource* pipeline = coreResourceManager()->findByName(PipelineResource::TYPE, "pipelines/mirror.epi");
     ASSERT_NE(pipeline, nullptr);
     EXPECT_EQ(pipeline->userRefs, 0);
     EXPECT_EQ(cam.pipeline.get(), pipeline);
@@ -204,7 +204,7 @@ TEST_F(CameraNodeTest, ElementAttributesBecomeTheTemplate)
     tpl.reset(CameraNode::parse(attributes));
     ASSERT_NE(tpl, nullptr);
     EXPECT_FALSE(static_cast<const CameraNodeTemplate&>(*tpl).outputTexture);
-    EXPECT_EQ(gResourceManager->findByName(TextureResource::TYPE, "textures/none"), nullptr);
+    EXPECT_EQ(coreResourceManager()->findByName(TextureResource::TYPE, "textures/none"), nullptr);
 
     attributes.erase("pipeline");
     EXPECT_EQ(CameraNode::parse(attributes), nullptr);
@@ -233,7 +233,7 @@ TEST_F(CameraNodeTest, SceneGraphFilesMakeLightsAndCamerasWithTheirAttributes)
     ASSERT_TRUE(getNodeTransformMatrices(eye, nullptr, &absolute));
     EXPECT_FLOAT_EQ(absolute[14], 4.0f);
 
-    LightNode* light = static_cast<LightNode*>(gSceneManager->resolveNode(lamp));
+    LightNode* light = static_cast<LightNode*>(coreSceneManager()->resolveNode(lamp));
     EXPECT_FLOAT_EQ(light->getParamf(501), 12.0f);
     EXPECT_FLOAT_EQ(light->getParamf(502), 200.0f);
     EXPECT_FLOAT_EQ(light->getParamf(505), 0.25f);

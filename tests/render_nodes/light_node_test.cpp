@@ -18,7 +18,7 @@ class LightNodeTest : public RenderCoreTest
   protected:
     LightNode* light(NodeHandle handle)
     {
-        return static_cast<LightNode*>(gSceneManager->resolveNode(handle));
+        return static_cast<LightNode*>(coreSceneManager()->resolveNode(handle));
     }
 
     NodeHandle addLight(const char* name = "lamp")
@@ -136,7 +136,7 @@ TEST_F(LightNodeTest, MaterialParameterStoresMaterialsClearsOnNothingAndRefusesO
     const ResourceHandle material = addResource(RESOURCE_MATERIAL, "m", 0);
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
     messages();
-    Resource* res = gResourceManager->resolve(material);
+    Resource* res = coreResourceManager()->resolve(material);
 
     EXPECT_TRUE(setNodeParami(h, 500, material));
     EXPECT_EQ(getNodeParami(h, 500), material);
@@ -273,7 +273,7 @@ TEST_F(LightNodeTest, ElementAttributesBecomeTheTemplate)
     EXPECT_FLOAT_EQ(light.shadowMapBias, 0.01f);
     EXPECT_FLOAT_EQ(light.shadowSplitLambda, 0.5f);
     // The material is added as an internal add: no user reference, held by the template.
-    Resource* material = gResourceManager->findByName(MaterialResource::TYPE, "materials/light.ema");
+    Resource* material = coreResourceManager()->findByName(MaterialResource::TYPE, "materials/light.ema");
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(light.material.get(), material);
     EXPECT_EQ(material->userRefs, 0);

@@ -22,13 +22,13 @@ class EmitterTest : public RenderCoreTest
             return 0;
         // A refused element leaves the graph its default tree, which holds no emitter.
         const NodeHandle node = addNodes(1, graph);
-        const SceneNode* made = gSceneManager->resolveNode(node);
+        const SceneNode* made = coreSceneManager()->resolveNode(node);
         return made != nullptr && made->type == EmitterNode::TYPE ? node : 0;
     }
 
     EmitterNode* emitter(NodeHandle handle) const
     {
-        return static_cast<EmitterNode*>(gSceneManager->resolveNode(handle));
+        return static_cast<EmitterNode*>(coreSceneManager()->resolveNode(handle));
     }
 
     // Hands the time over and runs the scene update that consumes it.
@@ -38,7 +38,7 @@ class EmitterTest : public RenderCoreTest
         updateSceneGraph();
     }
 
-    uint32_t generatorState() const { return gSceneManager->particleRandom().state(); }
+    uint32_t generatorState() const { return coreSceneManager()->particleRandom().state(); }
 
     int graphs_ = 0;
 };

@@ -82,7 +82,7 @@ TEST_F(EmitterTest, MaterialMustNameAMaterial)
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t.tga", 0);
     const ResourceHandle other = addResource(RESOURCE_MATERIAL, "other.ema", 0);
     // The scene graph's template holds one more.
-    const int refsBefore = gResourceManager->resolve(before)->internalRefs;
+    const int refsBefore = coreResourceManager()->resolve(before)->internalRefs;
     messages();
     const std::string refusal = "Invalid Material resource for Emitter node " + std::to_string(h);
     for (ResourceHandle bad : {0, texture, 999})
@@ -94,10 +94,10 @@ TEST_F(EmitterTest, MaterialMustNameAMaterial)
     EXPECT_TRUE(setNodeParami(h, EMITTER_PARAM_MATERIAL, other));
     EXPECT_EQ(getNodeParami(h, EMITTER_PARAM_MATERIAL), other);
     // The node holds one internal reference on its material.
-    EXPECT_EQ(gResourceManager->resolve(other)->internalRefs, 1);
-    EXPECT_EQ(gResourceManager->resolve(before)->internalRefs, refsBefore - 1);
+    EXPECT_EQ(coreResourceManager()->resolve(other)->internalRefs, 1);
+    EXPECT_EQ(coreResourceManager()->resolve(before)->internalRefs, refsBefore - 1);
     removeNode(h);
-    EXPECT_EQ(gResourceManager->resolve(other)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(other)->internalRefs, 0);
 }
 
 TEST_F(EmitterTest, NewMaxCountRestartsTheParticlesAndKeepsDelayAndCredit)

@@ -17,7 +17,7 @@ class ParticleEffectTest : public RenderCoreTest
         const std::string name = "effect" + std::to_string(++count_);
         const ResourceHandle h = addResource(RESOURCE_PARTICLE_EFFECT, name.c_str(), 0);
         EXPECT_EQ(loadResource(h, xml.c_str(), static_cast<int>(xml.size()) + 1), expected) << xml;
-        return static_cast<ParticleEffectResource*>(gResourceManager->resolve(h));
+        return static_cast<ParticleEffectResource*>(coreResourceManager()->resolve(h));
     }
 
     int count_ = 0;
@@ -115,7 +115,7 @@ TEST_F(ParticleEffectTest, BlockMustEndWithItsTerminator)
     EXPECT_FALSE(loadResource(h, text, static_cast<int>(sizeof text) - 1));
     EXPECT_EQ(messagesOfLevel(1),
               std::vector<std::string>{"ParticleEffect resource 'raw': Data block not NULL-terminated"});
-    EXPECT_FLOAT_EQ(static_cast<ParticleEffectResource*>(gResourceManager->resolve(h))->lifeMax, 0.0f);
+    EXPECT_FLOAT_EQ(static_cast<ParticleEffectResource*>(coreResourceManager()->resolve(h))->lifeMax, 0.0f);
 }
 
 } // namespace

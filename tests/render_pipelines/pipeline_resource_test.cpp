@@ -27,7 +27,7 @@ class PipelineResourceTest : public StartedRenderCoreTest
         if (result != nullptr)
             *result = loaded;
         log.drain();
-        return resourceAs<PipelineResource>(gResourceManager->resolve(handle));
+        return resourceAs<PipelineResource>(coreResourceManager()->resolve(handle));
     }
 
     PipelineResource* loadFixturePipeline()
@@ -35,12 +35,12 @@ class PipelineResourceTest : public StartedRenderCoreTest
         const ResourceHandle handle = addResource(PipelineResource::TYPE, "pipelines/forward.epi", 0);
         EXPECT_TRUE(loadResourcesFromDirectories(kFixtures.c_str()));
         log.drain();
-        return resourceAs<PipelineResource>(gResourceManager->resolve(handle));
+        return resourceAs<PipelineResource>(coreResourceManager()->resolve(handle));
     }
 
     static MaterialResource* material(const char* name)
     {
-        return resourceAs<MaterialResource>(gResourceManager->findByName(MaterialResource::TYPE, name));
+        return resourceAs<MaterialResource>(coreResourceManager()->findByName(MaterialResource::TYPE, name));
     }
 };
 

@@ -65,8 +65,8 @@ class DirectoryLoaderTest : public RenderCoreTest
     void SetUp() override
     {
         RenderCoreTest::SetUp();
-        gResourceManager->registerType(RecordingResource::TYPE, "Recording", nullptr, nullptr,
-                                       RecordingResource::create);
+        coreResourceManager()->registerType(RecordingResource::TYPE, "Recording", nullptr, nullptr,
+                                            RecordingResource::create);
         RecordingResource::loads().clear();
         engineLogLines().clear();
         setRenderCoreEngineLog(recordEngineLog);
@@ -135,8 +135,8 @@ TEST_F(DirectoryLoaderTest, AMissingFileFailsOnceAndIsNotAskedForAgain)
 
 TEST_F(DirectoryLoaderTest, AResourceThatRefusesItsFileIsNotReadAgain)
 {
-    gResourceManager->registerType(RefusingResource::TYPE, "Refusing", nullptr, nullptr,
-                                   RefusingResource::create);
+    coreResourceManager()->registerType(RefusingResource::TYPE, "Refusing", nullptr, nullptr,
+                                        RefusingResource::create);
     const ResourceHandle refusing = addResource(RefusingResource::TYPE, "shaders\\overlay.esh", 0);
     const ResourceHandle after = addResource(RecordingResource::TYPE, "late.txt", 0);
     const std::string list = (root_ / "Data") + "|" + (root_ / "Second");

@@ -29,7 +29,8 @@ class KnownHashTest : public RenderCoreTest
     void SetUp() override
     {
         RenderCoreTest::SetUp();
-        gResourceManager->registerType(PlainResource::TYPE, "Plain", nullptr, nullptr, PlainResource::create);
+        coreResourceManager()->registerType(PlainResource::TYPE, "Plain", nullptr, nullptr,
+                                            PlainResource::create);
     }
 };
 

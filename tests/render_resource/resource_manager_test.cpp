@@ -28,7 +28,7 @@ class ResourceManagerTest : public RenderCoreTest
   protected:
     MaterialResource* material(ResourceHandle h)
     {
-        return resourceAs<MaterialResource>(gResourceManager->resolve(h));
+        return resourceAs<MaterialResource>(coreResourceManager()->resolve(h));
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(ResourceManagerTest, RefusedNames)
     EXPECT_EQ(addResource(RESOURCE_SHADER, nullptr, 0), 0);
     EXPECT_EQ(messages(), std::vector<std::string>(3, "Invalid name for added resource of type 6"));
     // A loader naming a code section may use ':'.
-    const int section = gResourceManager->addResource(RESOURCE_CODE, "shaders\\x.esh:VS", 0, false);
+    const int section = coreResourceManager()->addResource(RESOURCE_CODE, "shaders\\x.esh:VS", 0, false);
     EXPECT_NE(section, 0);
     EXPECT_STREQ(getResourceName(section), "shaders\\x.esh:VS");
     // An unregistered type gives 0 without a message.
@@ -126,10 +126,10 @@ TEST_F(ResourceManagerTest, ReusedSlotsGoLowestFirstAndLookUpsGiveTheFirstInList
     EXPECT_EQ(findResourceByHash(RESOURCE_GEOMETRY, HashName("x3")), 0);
 
     // A clone is found by its final name only.
-    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
-                                   CloneableResource::create);
+    coreResourceManager()->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                        CloneableResource::create);
     const ResourceHandle source = addResource(CloneableResource::TYPE, "src", 0);
-    const int copy = gResourceManager->cloneResource(source, "");
+    const int copy = coreResourceManager()->cloneResource(source, "");
     EXPECT_EQ(findResource(CloneableResource::TYPE, getResourceName(copy)), copy);
     EXPECT_EQ(findResourceByHash(CloneableResource::TYPE, HashName("src")), source);
 }
@@ -186,40 +186,40 @@ TEST_F(ResourceManagerTest, FindAndWalkByTypeAndPackType)
 
 TEST_F(ResourceManagerTest, CloneNamesAndRefusals)
 {
-    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
-                                   CloneableResource::create);
+    coreResourceManager()->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                        CloneableResource::create);
     const ResourceHandle source = addResource(CloneableResource::TYPE, "src", 0);
     addResourcePack(source, 3);
     addResourcePack(source, 7);
-    gResourceManager->resolve(source)->internalRefs = 5;
+    coreResourceManager()->resolve(source)->internalRefs = 5;
 
-    const int copy = gResourceManager->cloneResource(source, "");
+    const int copy = coreResourceManager()->cloneResource(source, "");
     ASSERT_NE(copy, 0);
     EXPECT_EQ(std::string(getResourceName(copy)), "src|" + std::to_string(copy));
     EXPECT_EQ(getResourceNameHash(copy), HashName(getResourceName(copy)));
     EXPECT_EQ(getResourcePackCount(copy), 2);
     EXPECT_EQ(getResourcePack(copy, 1), 7);
-    EXPECT_EQ(gResourceManager->resolve(copy)->internalRefs, 0);
+    EXPECT_EQ(coreResourceManager()->resolve(copy)->internalRefs, 0);
 
-    const int named = gResourceManager->cloneResource(source, "copy");
+    const int named = coreResourceManager()->cloneResource(source, "copy");
     EXPECT_STREQ(getResourceName(named), "copy");
     messages();
     // A name in use by any type refuses the clone.
     addResource(RESOURCE_TEXTURE, "taken", 0);
     messages();
-    EXPECT_EQ(gResourceManager->cloneResource(source, "taken"), 0);
+    EXPECT_EQ(coreResourceManager()->cloneResource(source, "taken"), 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"Name 'taken' used for cloneResource already exists"});
     // A class without cloning refuses it too.
     const ResourceHandle texture = findResource(RESOURCE_TEXTURE, "taken");
-    EXPECT_EQ(gResourceManager->cloneResource(texture, "new"), 0);
+    EXPECT_EQ(coreResourceManager()->cloneResource(texture, "new"), 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"Resource cloning not implemented for type 7"});
 }
 
 TEST_F(ResourceManagerTest, AddNonExistingRefusesAnyNameInUse)
 {
     addResource(RESOURCE_MATERIAL, "busy", 0);
-    EXPECT_EQ(gResourceManager->addNonExistingResource(new CloneableResource("busy", 0), true), 0);
-    const int h = gResourceManager->addNonExistingResource(new CloneableResource("free", 0), true);
+    EXPECT_EQ(coreResourceManager()->addNonExistingResource(new CloneableResource("busy", 0), true), 0);
+    const int h = coreResourceManager()->addNonExistingResource(new CloneableResource("free", 0), true);
     ASSERT_NE(h, 0);
     EXPECT_EQ(removeResource(h), 0);
 }
@@ -259,8 +259,8 @@ TEST_F(ResourceManagerTest, PackIdList)
 TEST_F(ResourceManagerTest, LoadStateAndQueries)
 {
     // The base class's load, which any data fills.
-    gResourceManager->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
-                                   CloneableResource::create);
+    coreResourceManager()->registerType(CloneableResource::TYPE, "Cloneable", nullptr, nullptr,
+                                        CloneableResource::create);
     const ResourceHandle a = addResource(CloneableResource::TYPE, "a", 0);
     const ResourceHandle b = addResource(CloneableResource::TYPE, "b", 1); // no-query flag
     const ResourceHandle c = addResource(CloneableResource::TYPE, "c", 0);
@@ -303,8 +303,8 @@ TEST_F(ResourceManagerTest, TypeChangesOnlyBetweenTheTypesOfOneClass)
     EXPECT_EQ(getResourceType(data), RESOURCE_ETE);
 
     // Either type still reaches the one class.
-    EXPECT_NE(resourceAs<DataResource>(gResourceManager->resolve(data)), nullptr);
-    EXPECT_EQ(resourceAs<MaterialResource>(gResourceManager->resolve(data)), nullptr);
+    EXPECT_NE(resourceAs<DataResource>(coreResourceManager()->resolve(data)), nullptr);
+    EXPECT_EQ(resourceAs<MaterialResource>(coreResourceManager()->resolve(data)), nullptr);
 
     const ResourceHandle texture = addResource(RESOURCE_TEXTURE, "t", 0);
     setResourceType(texture, RESOURCE_MATERIAL);

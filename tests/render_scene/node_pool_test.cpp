@@ -74,7 +74,7 @@ TEST(NodePool, ObjectsBeyondTheLargestBlockComeFromTheLibraryAndGoBack)
 class NodeStorageTest : public RenderCoreTest
 {
   protected:
-    SceneNode* node(NodeHandle h) { return gSceneManager->resolveNode(h); }
+    SceneNode* node(NodeHandle h) { return coreSceneManager()->resolveNode(h); }
 
     std::vector<std::string> childNames(NodeHandle parent)
     {

@@ -26,15 +26,15 @@ class SceneTest : public RenderCoreTest
     void SetUp() override
     {
         RenderCoreTest::SetUp();
-        gSceneManager->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
+        coreSceneManager()->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
     }
 
-    SceneNode* node(NodeHandle h) { return gSceneManager->resolveNode(h); }
+    SceneNode* node(NodeHandle h) { return coreSceneManager()->resolveNode(h); }
 
     NodeHandle addTyped(NodeHandle parent, int type, const char* name)
     {
         SceneNodeTemplate tpl(type, name);
-        return gSceneManager->addNodes(node(parent), tpl);
+        return coreSceneManager()->addNodes(node(parent), tpl);
     }
 
     NodeHandle addBox(NodeHandle parent, const char* name) { return addTyped(parent, BoxNode::TYPE, name); }
@@ -65,10 +65,10 @@ SceneNode* recordingFactory(const SceneNodeTemplate& tpl, NodePool& pool)
 TEST_F(SceneTest, TypedNodeFunctionsUseAFactoryRegisteredInPlaceOfTheBuiltIn)
 {
     gFactoryCalls.clear();
-    for (const NodeTypeEntry& entry : std::vector<NodeTypeEntry>(gSceneManager->types()))
+    for (const NodeTypeEntry& entry : std::vector<NodeTypeEntry>(coreSceneManager()->types()))
         if (entry.id == GroupNode::TYPE || entry.id == LightNode::TYPE)
-            gSceneManager->registerType(entry.id, entry.typeString.c_str(), entry.parse, recordingFactory,
-                                        entry.render);
+            coreSceneManager()->registerType(entry.id, entry.typeString.c_str(), entry.parse,
+                                             recordingFactory, entry.render);
     const NodeHandle group = addGroupNode(1, "g");
     const NodeHandle light = addLightNode(group, nullptr, 0, "LIGHTING", "SHADOWMAP");
     const std::vector<std::pair<int, std::string>> expected = {{GroupNode::TYPE, "g"}, {LightNode::TYPE, ""}};
@@ -271,7 +271,7 @@ namespace
 ResourceHandle addGraph(const char* name, std::unique_ptr<SceneNodeTemplate> root)
 {
     const ResourceHandle h = addResource(RESOURCE_SCENE_GRAPH, name, 0);
-    SceneGraphResource* graph = resourceAs<SceneGraphResource>(gResourceManager->resolve(h));
+    SceneGraphResource* graph = resourceAs<SceneGraphResource>(coreResourceManager()->resolve(h));
     graph->setRootTemplate(std::move(root));
     graph->loaded = true;
     return h;
@@ -280,7 +280,7 @@ ResourceHandle addGraph(const char* name, std::unique_ptr<SceneNodeTemplate> roo
 std::unique_ptr<SceneNodeTemplate> referenceTo(const char* name, ResourceHandle graph)
 {
     return std::unique_ptr<SceneNodeTemplate>(
-        new ReferenceNodeTemplate(name, gResourceManager->resolve(graph)));
+        new ReferenceNodeTemplate(name, coreResourceManager()->resolve(graph)));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ class QueueTest : public RenderCoreTest
     void SetUp() override
     {
         RenderCoreTest::SetUp();
-        gSceneManager->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
+        coreSceneManager()->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
         // Looking down -z from the origin, 90 degrees wide, out to 100.
         view_.buildViewFrustum(Matrix4::identity(), 90.0f, 1.0f, 1.0f, 100.0f);
     }
@@ -29,14 +29,14 @@ class QueueTest : public RenderCoreTest
     {
         SceneNodeTemplate tpl(BoxNode::TYPE, name);
         tpl.translation = Vec3(0, 0, z);
-        return gSceneManager->addNodes(gSceneManager->resolveNode(parent), tpl);
+        return coreSceneManager()->addNodes(coreSceneManager()->resolveNode(parent), tpl);
     }
 
     std::vector<std::string> queued(int order, const Frustum* second = nullptr)
     {
-        gSceneManager->updateQueues(view_, second, order, true, true);
+        coreSceneManager()->updateQueues(view_, second, order, true, true);
         std::vector<std::string> names;
-        for (const RenderQueueItem& item : gSceneManager->renderQueue())
+        for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
             names.push_back(item.node->name);
         return names;
     }
@@ -58,8 +58,8 @@ TEST_F(QueueTest, RenderQueueHoldsVisibleDrawablesInTheAskedOrder)
     EXPECT_EQ(queued(1), (std::vector<std::string>{"near", "far"}));
     EXPECT_EQ(queued(2), (std::vector<std::string>{"far", "near"}));
     // The sort key is the distance from the eye to the nearest point of the box.
-    EXPECT_FLOAT_EQ(gSceneManager->renderQueue()[0].node->sortKey, 49.0f);
-    EXPECT_EQ(gSceneManager->renderQueue()[0].type, BoxNode::TYPE);
+    EXPECT_FLOAT_EQ(coreSceneManager()->renderQueue()[0].node->sortKey, 49.0f);
+    EXPECT_EQ(coreSceneManager()->renderQueue()[0].type, BoxNode::TYPE);
 
     // Deactivating a group drops its drawables from the next queue; reactivating brings them back.
     setNodeActivation(group, false);
@@ -79,15 +79,15 @@ TEST_F(QueueTest, QueuesFollowMovesAndLightsAreNotCulled)
     const NodeHandle light = addLightNode(1, "sun", 0, "LIGHTING", "SHADOWMAP");
     setNodeTransform(light, 0, 0, 500, 0, 0, 0, 1, 1, 1);
     EXPECT_TRUE(queued(0).empty());
-    ASSERT_EQ(gSceneManager->lightQueue().size(), 1u);
-    EXPECT_EQ(gSceneManager->lightQueue()[0]->handle, light);
+    ASSERT_EQ(coreSceneManager()->lightQueue().size(), 1u);
+    EXPECT_EQ(coreSceneManager()->lightQueue()[0]->handle, light);
 
     setNodeTransform(box, 0, 0, -10, 0, 0, 0, 1, 1, 1);
     EXPECT_EQ(queued(0), std::vector<std::string>{"box"});
 
     // Only the asked queue is rebuilt.
-    gSceneManager->updateQueues(view_, nullptr, 0, false, true);
-    EXPECT_EQ(gSceneManager->lightQueue().size(), 1u);
+    coreSceneManager()->updateQueues(view_, nullptr, 0, false, true);
+    EXPECT_EQ(coreSceneManager()->lightQueue().size(), 1u);
 }
 
 TEST_F(QueueTest, RemovingASpatialNodeEmptiesBothQueues)
@@ -100,15 +100,15 @@ TEST_F(QueueTest, RemovingASpatialNodeEmptiesBothQueues)
 
     // A group is not in the spatial graph: the queues stay.
     removeNode(group);
-    EXPECT_EQ(gSceneManager->renderQueue().size(), 2u);
+    EXPECT_EQ(coreSceneManager()->renderQueue().size(), 2u);
 
     removeNode(b);
-    EXPECT_TRUE(gSceneManager->renderQueue().empty());
-    EXPECT_TRUE(gSceneManager->lightQueue().empty());
+    EXPECT_TRUE(coreSceneManager()->renderQueue().empty());
+    EXPECT_TRUE(coreSceneManager()->lightQueue().empty());
     EXPECT_EQ(queued(0), std::vector<std::string>{"a"});
     // The freed spatial slot is taken by the next drawable.
     const NodeHandle c = addBoxAt(1, "c", -5);
-    EXPECT_EQ(gSceneManager->resolveNode(c)->spatialSlot, 2);
+    EXPECT_EQ(coreSceneManager()->resolveNode(c)->spatialSlot, 2);
 }
 
 TEST_F(QueueTest, NodesWithoutADistanceSortLastAndNeverBreakTheSort)

@@ -79,8 +79,8 @@ TEST_F(ParticleDrawingTest, ClassDebugViewAndEmptyEmittersDrawNothing)
     const NodeHandle cam = addFxCamera(kParticlePipeline);
     const NodeHandle h = addStillEmitter(8, 0.0f, 0.0f, -5.0f, 0.5f, "1 1 1");
     CameraNode& c = *camera(cam);
-    gRenderer->currentCamera = &c;
-    gSceneManager->updateQueues(c.frustum, nullptr, 0, false, true);
+    coreRenderer()->currentCamera = &c;
+    coreSceneManager()->updateQueues(c.frustum, nullptr, 0, false, true);
     Renderer::loadCameraMatrices(c);
     takeStat(StatDrawCalls);
     EmitterNode::renderFunc("AMBIENT", "Other", false, c.frustum, nullptr, 0, -1);
@@ -101,12 +101,12 @@ TEST_F(ParticleDrawingTest, KeepsTheMatricesThePassSetUp)
     const NodeHandle cam = addFxCamera(kParticlePipeline);
     addStillEmitter(1, 0.0f, 0.0f, -5.0f, 0.5f, "1 1 0");
     CameraNode& c = *camera(cam);
-    gRenderer->currentCamera = &c;
-    gRenderer->bindRenderSurface(nullptr);
-    gRenderer->clearTarget(true, true, false, false, false, 0, 0, 0, 1);
+    coreRenderer()->currentCamera = &c;
+    coreRenderer()->bindRenderSurface(nullptr);
+    coreRenderer()->clearTarget(true, true, false, false, false, 0, 0, 0, 1);
     Frustum everything;
     everything.buildBoxFrustum(Matrix4::identity(), -100, 100, -100, 100, 100, -100);
-    gSceneManager->updateQueues(everything, nullptr, 0, false, true);
+    coreSceneManager()->updateQueues(everything, nullptr, 0, false, true);
     // An orthographic view of x from -1 to 3: the particle at x = 0 lands in the left quarter.
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

@@ -56,7 +56,7 @@ NodeHandle SceneFxTest::addStillEmitter(int maxCount, float x, float y, float z,
 
 EmitterNode* SceneFxTest::emitter(NodeHandle handle) const
 {
-    return static_cast<EmitterNode*>(gSceneManager->resolveNode(handle));
+    return static_cast<EmitterNode*>(coreSceneManager()->resolveNode(handle));
 }
 
 NodeHandle SceneFxTest::addFxCamera(const char* pipeline)

@@ -72,7 +72,7 @@ TEST_F(SortedPassTest, BillboardFallsBetweenTheNodesByItsDistance)
     EXPECT_TRUE(isColor(pixel(kSize * 3 / 4, kSize * 3 / 4), 255, 0, 0)) << "upper right";
     EXPECT_TRUE(isColor(pixel(kSize * 3 / 4, kSize / 4), 0, 0, 255)) << "lower right";
     EXPECT_TRUE(isColor(pixel(kSize / 4, kSize / 4), 255, 0, 0)) << "lower left";
-    EXPECT_EQ(gRenderer->billboards[0]->order, 150);
+    EXPECT_EQ(coreRenderer()->billboards[0]->order, 150);
 }
 
 TEST_F(SortedPassTest, BillboardsBehindEveryNodeAndWithAnEmptyQueueAreDrawnLast)
@@ -112,10 +112,10 @@ TEST_F(SortedPassTest, BillboardsThatTakeNoPartAreNotDrawnByThePass)
 {
     const NodeHandle cam = addFxCamera(kSortedPipeline);
     add3DBillboard(0, 0, -5, -10, 10, -10, 10, 0, 1, 0);
-    gRenderer->billboards[0]->is3D = 0;
+    coreRenderer()->billboards[0]->is3D = 0;
     // Not in the scene and not 3D: the sorted pass leaves it to the 2D passes (the back pass takes it as an
     // overlay of order 0 in the unit square, where it covers the whole view, so draw it nowhere at all).
-    gRenderer->billboards[0]->quads[0].x = 5.0f;
+    coreRenderer()->billboards[0]->quads[0].x = 5.0f;
     ASSERT_TRUE(render(cam));
     EXPECT_TRUE(isColor(pixel(kSize / 2, kSize / 2), 0, 0, 0));
 }

@@ -76,7 +76,7 @@ class SpotTest : public SceneFxTest
         for (int i = 0; i < 4; ++i)
             spot->color[i] = color[i];
         EXPECT_GE(addSpot(std::move(owned)), 0);
-        EXPECT_EQ(gRenderer->spots.back().get(), spot);
+        EXPECT_EQ(coreRenderer()->spots.back().get(), spot);
         return spot;
     }
 
@@ -146,7 +146,7 @@ TEST_F(SpotTest, TwoSpotsOverThreeMeshesAddSixDraws)
     addSpotAt(1, 1, BLEND_ADD, 1, 1, 1, 1);
     EXPECT_EQ(drawCallsOfFrame(), without + 6.0f);
     // A spot whose node is gone is skipped.
-    removeNode(gRenderer->spots[1]->node);
+    removeNode(coreRenderer()->spots[1]->node);
     EXPECT_EQ(drawCallsOfFrame(), without + 3.0f);
 }
 
@@ -193,14 +193,14 @@ TEST_F(SpotTest, TheListKeepsOneRecordPerNodeAndFreesARefusedOne)
     auto again = std::make_unique<Spot>();
     again->node = first->node;
     EXPECT_EQ(addSpot(std::move(again)), 0);
-    ASSERT_EQ(gRenderer->spots.size(), 2u);
-    EXPECT_EQ(gRenderer->spots[0].get(), first);
+    ASSERT_EQ(coreRenderer()->spots.size(), 2u);
+    EXPECT_EQ(coreRenderer()->spots[0].get(), first);
     EXPECT_EQ(addSpot(nullptr), -1);
     removeSpot(first->node);
-    ASSERT_EQ(gRenderer->spots.size(), 1u);
-    EXPECT_EQ(gRenderer->spots[0].get(), second);
+    ASSERT_EQ(coreRenderer()->spots.size(), 1u);
+    EXPECT_EQ(coreRenderer()->spots[0].get(), second);
     removeSpot(12345);
-    EXPECT_EQ(gRenderer->spots.size(), 1u);
+    EXPECT_EQ(coreRenderer()->spots.size(), 1u);
 }
 
 TEST_F(SpotTest, BillboardListKeepsTheFirstRecordOfANode)
@@ -212,8 +212,8 @@ TEST_F(SpotTest, BillboardListKeepsTheFirstRecordOfANode)
     auto duplicate = std::make_unique<Billboard>();
     duplicate->node = 7;
     EXPECT_EQ(addBillboard(std::move(duplicate)), 0);
-    ASSERT_EQ(gRenderer->billboards.size(), 1u);
-    EXPECT_EQ(gRenderer->billboards[0].get(), kept);
+    ASSERT_EQ(coreRenderer()->billboards.size(), 1u);
+    EXPECT_EQ(coreRenderer()->billboards[0].get(), kept);
     for (NodeHandle node : {8, 9})
     {
         auto b = std::make_unique<Billboard>();
@@ -221,9 +221,9 @@ TEST_F(SpotTest, BillboardListKeepsTheFirstRecordOfANode)
         addBillboard(std::move(b));
     }
     removeBillboard(8);
-    ASSERT_EQ(gRenderer->billboards.size(), 2u);
-    EXPECT_EQ(gRenderer->billboards[0]->node, 7);
-    EXPECT_EQ(gRenderer->billboards[1]->node, 9);
+    ASSERT_EQ(coreRenderer()->billboards.size(), 2u);
+    EXPECT_EQ(coreRenderer()->billboards[0]->node, 7);
+    EXPECT_EQ(coreRenderer()->billboards[1]->node, 9);
 }
 
 } // namespace

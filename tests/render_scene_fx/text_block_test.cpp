@@ -41,8 +41,8 @@ TEST_F(TextBlockTest, QuadsBecomeLayerOneOverlaysAtTheirCorners)
     const ResourceHandle material = resource(RESOURCE_MATERIAL, kBillboardMaterial);
     Billboard b = block(material);
     drawTextBlock(0.25f, 0.5f, &b);
-    ASSERT_EQ(gRenderer->overlayQueue.size(), 1u);
-    const Overlay& o = gRenderer->overlayQueue[0];
+    ASSERT_EQ(coreRenderer()->overlayQueue.size(), 1u);
+    const Overlay& o = coreRenderer()->overlayQueue[0];
     EXPECT_EQ(o.layer, 1);
     EXPECT_EQ(o.material.handle(), material);
     const float expected[16] = {0.25f, 0.45f, 0.0f, 0.25f, 0.35f, 0.45f, 0.5f, 0.25f,
@@ -65,11 +65,11 @@ TEST_F(TextBlockTest, TheOverlayTransformPlacesTheCorners)
     second.x = 0.2f;
     b.quads.push_back(second);
     drawTextBlock(0.25f, 0.5f, &b);
-    ASSERT_EQ(gRenderer->overlayQueue.size(), 2u);
-    const float* c = gRenderer->overlayQueue[0].corners;
+    ASSERT_EQ(coreRenderer()->overlayQueue.size(), 2u);
+    const float* c = coreRenderer()->overlayQueue[0].corners;
     EXPECT_NEAR(c[0], 0.6f, 1e-6f);                                  // 2 x 0.25 + 0.1
     EXPECT_NEAR(c[1], 0.25f, 1e-6f);                                 // 1 - (0.55 + 0.2)
-    EXPECT_NEAR(gRenderer->overlayQueue[1].corners[0], 1.0f, 1e-6f); // 2 x 0.45 + 0.1
+    EXPECT_NEAR(coreRenderer()->overlayQueue[1].corners[0], 1.0f, 1e-6f); // 2 x 0.45 + 0.1
     clearOverlays();
 }
 
@@ -85,7 +85,7 @@ TEST_F(TextBlockTest, WithoutAMaterialOrQuadsNothingIsQueued)
     empty.quads.clear();
     drawTextBlock(0.0f, 0.0f, &empty);
     drawTextBlock(0.0f, 0.0f, nullptr);
-    EXPECT_TRUE(gRenderer->overlayQueue.empty());
+    EXPECT_TRUE(coreRenderer()->overlayQueue.empty());
 }
 
 TEST_F(TextBlockTest, GlyphsOfAFontBecomeOverlaysWithItsMaterial)
@@ -112,8 +112,8 @@ TEST_F(TextBlockTest, GlyphsOfAFontBecomeOverlaysWithItsMaterial)
     b.quads[0].du = u1 - u0;
     b.quads[0].dv = v1 - v0;
     drawTextBlock(0.0f, 0.0f, &b);
-    ASSERT_EQ(gRenderer->overlayQueue.size(), 1u);
-    const Overlay& o = gRenderer->overlayQueue[0];
+    ASSERT_EQ(coreRenderer()->overlayQueue.size(), 1u);
+    const Overlay& o = coreRenderer()->overlayQueue[0];
     EXPECT_EQ(o.material.handle(), material);
     EXPECT_NEAR(o.corners[2], 0.25f, 1e-4f);
     EXPECT_NEAR(o.corners[3], 1.0f, 1e-4f);
@@ -132,7 +132,7 @@ TEST_F(TextBlockTest, QueuedBlockIsDrawnByTheOverlayPass)
     b.quads[0].height = 0.5f;
     drawTextBlock(0.0f, 0.0f, &b);
     ASSERT_TRUE(render(cam));
-    gRenderer->drawOverlayQueue("OVERLAY");
+    coreRenderer()->drawOverlayQueue("OVERLAY");
     // The block's y runs up from the bottom: (0, 0) to (0.5, 0.5) is the lower left quarter, in white.
     const Rgb seen = pixel(kSize / 4, kSize / 4);
     EXPECT_TRUE(isColor(seen, 255, 255, 255)) << seen.r << " " << seen.g << " " << seen.b << " " << log.all();

@@ -17,7 +17,7 @@ class CodeResourceTest : public RenderCoreTest
     // Adds the Code resource as the loaders do and loads text (with its appended NUL, as from a file).
     static ResourceHandle addCode(const char* name)
     {
-        return gResourceManager->addResource(RESOURCE_CODE, name, 0, false);
+        return coreResourceManager()->addResource(RESOURCE_CODE, name, 0, false);
     }
     static bool loadCode(ResourceHandle handle, const std::string& text)
     {
@@ -25,7 +25,7 @@ class CodeResourceTest : public RenderCoreTest
     }
     static CodeResource* code(ResourceHandle handle)
     {
-        return resourceAs<CodeResource>(gResourceManager->resolve(handle));
+        return resourceAs<CodeResource>(coreResourceManager()->resolve(handle));
     }
     static CodeResource* code(const char* name) { return code(findResource(RESOURCE_CODE, name)); }
 };
@@ -149,7 +149,7 @@ TEST_F(CodeResourceTest, ACloneHoldsTheSameIncludesOnceMore)
     const ResourceHandle a = addCode("a");
     ASSERT_TRUE(loadCode(a, "A _F02_\n#include \"b\""));
     addResourcePack(a, 7);
-    const int copy = gResourceManager->cloneResource(a, "copy");
+    const int copy = coreResourceManager()->cloneResource(a, "copy");
     ASSERT_NE(copy, 0);
     EXPECT_EQ(code("b")->internalRefs, 2);
     EXPECT_TRUE(code(copy)->loaded);

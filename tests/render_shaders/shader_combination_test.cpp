@@ -29,7 +29,7 @@ class ShaderCombinationTest : public RenderCoreTest
     {
         const ResourceHandle handle = addResource(RESOURCE_SHADER, name, 0);
         EXPECT_TRUE(loadResource(handle, text.c_str(), static_cast<int>(text.size()) + 1));
-        return resourceAs<ShaderResource>(gResourceManager->resolve(handle));
+        return resourceAs<ShaderResource>(coreResourceManager()->resolve(handle));
     }
     static bool loadCode(const char* name, const std::string& text)
     {
@@ -82,7 +82,7 @@ TEST_F(ShaderCombinationTest, FlagsThatTheCodeDoesNotUseShareOneCombination)
 TEST_F(ShaderCombinationTest, RequestedMasksWaitForTheCodeAndCompileInAscendingOrder)
 {
     const ResourceHandle handle = addResource(RESOURCE_SHADER, "s", 0);
-    ShaderResource* shader = resourceAs<ShaderResource>(gResourceManager->resolve(handle));
+    ShaderResource* shader = resourceAs<ShaderResource>(coreResourceManager()->resolve(handle));
     shader->preLoadCombination(0x4); // not loaded: remembered
     const std::string text = kShaderText;
     ASSERT_TRUE(loadResource(handle, text.c_str(), static_cast<int>(text.size()) + 1));

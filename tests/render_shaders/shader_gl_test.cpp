@@ -30,7 +30,8 @@ class ShaderGlTest : public StartedRenderCoreTest
   protected:
     ShaderResource* shaderNamed(const char* name)
     {
-        return resourceAs<ShaderResource>(gResourceManager->resolve(findResource(RESOURCE_SHADER, name)));
+        return resourceAs<ShaderResource>(
+            coreResourceManager()->resolve(findResource(RESOURCE_SHADER, name)));
     }
     // Loads the text and asks for the combination of key 0 of its first context, as a draw would.
     ShaderResource* loadAndCompile(const char* name, const std::string& text)

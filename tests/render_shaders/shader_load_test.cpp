@@ -19,7 +19,7 @@ class ShaderLoadTest : public RenderCoreTest
     ShaderResource* addShader(const char* name)
     {
         handle = addResource(RESOURCE_SHADER, name, 0);
-        return resourceAs<ShaderResource>(gResourceManager->resolve(handle));
+        return resourceAs<ShaderResource>(coreResourceManager()->resolve(handle));
     }
     // The block as the loaders hand it over: the text and its appended NUL.
     bool loadText(const std::string& text) const
@@ -28,7 +28,7 @@ class ShaderLoadTest : public RenderCoreTest
     }
     static CodeResource* code(const char* name)
     {
-        return resourceAs<CodeResource>(gResourceManager->findByName(RESOURCE_CODE, name));
+        return resourceAs<CodeResource>(coreResourceManager()->findByName(RESOURCE_CODE, name));
     }
 
     ResourceHandle handle = 0;

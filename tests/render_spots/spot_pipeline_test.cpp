@@ -151,8 +151,8 @@ TEST_F(SpotPipelineTest, WarmsTheLitFloorUnderItsNode)
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         for (NodeHandle node : {ground, lamp})
             removeNode(node);
-        while (!gRenderer->spots.empty())
-            removeSpot(gRenderer->spots.front()->node);
+        while (!coreRenderer()->spots.empty())
+            removeSpot(coreRenderer()->spots.front()->node);
     }
 }
 

@@ -53,10 +53,10 @@ TEST_F(StartedRenderCoreTest, TheFixtureShaderAndTexturesLoadWithoutAnErrorAndTh
     EXPECT_EQ(getResourceParami(cube, TEXTURE_PARAM_KIND), 1);
     EXPECT_EQ(getResourceParami(cube, TEXTURE_PARAM_WIDTH), 8);
     for (ResourceHandle texture : {albedo, dxt, cube})
-        EXPECT_NE(resourceAs<TextureResource>(gResourceManager->resolve(texture))->textureObject,
+        EXPECT_NE(resourceAs<TextureResource>(coreResourceManager()->resolve(texture))->textureObject,
                   TextureResource::defaultCubeTexture());
 
-    ShaderResource* model = resourceAs<ShaderResource>(gResourceManager->resolve(shader));
+    ShaderResource* model = resourceAs<ShaderResource>(coreResourceManager()->resolve(shader));
     ShaderVariant* lit = model->getCombination(model->findContext("LIGHTING"), 0x3);
     ASSERT_NE(lit, nullptr);
     ASSERT_NE(lit->program, 0u);

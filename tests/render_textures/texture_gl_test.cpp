@@ -27,13 +27,13 @@ class TextureGlTest : public StartedRenderCoreTest
     {
         handle = addResource(RESOURCE_TEXTURE, name, flags);
         loaded = loadTextureBytes(handle, file);
-        return resourceAs<TextureResource>(gResourceManager->resolve(handle));
+        return resourceAs<TextureResource>(coreResourceManager()->resolve(handle));
     }
     TextureResource* addSized(const char* name, int flags, int width, int height, int format)
     {
-        const int h = gResourceManager->addNonExistingResource(
+        const int h = coreResourceManager()->addNonExistingResource(
             new TextureResource(name, flags, width, height, format), true);
-        return resourceAs<TextureResource>(gResourceManager->resolve(h));
+        return resourceAs<TextureResource>(coreResourceManager()->resolve(h));
     }
 
     // The bytes of one level of a 2D texture or a cube face (face >= 0), as GL hands them back.
@@ -87,7 +87,7 @@ TEST_F(TextureGlTest, TheDefaultCubeTextureIsMadeWithTheTypeAndOutlivesEveryText
     const ResourceHandle fresh = addResource(RESOURCE_TEXTURE, "fresh", 0);
     EXPECT_EQ(getResourceParami(fresh, TEXTURE_PARAM_KIND), 1);
     EXPECT_EQ(getResourceParami(fresh, TEXTURE_PARAM_FORMAT), formats::TEXTURE_FORMAT_RGBA8);
-    EXPECT_EQ(resourceAs<TextureResource>(gResourceManager->resolve(fresh))->textureObject, cube);
+    EXPECT_EQ(resourceAs<TextureResource>(coreResourceManager()->resolve(fresh))->textureObject, cube);
     load("broken", Bytes{'n', 'o', 'p', 'e'});
     TextureResource* good = load("good", writePng(1, 1, Bytes{1, 2, 3, 4}));
     const unsigned own = good->textureObject;

@@ -390,7 +390,7 @@ TEST_F(ContentHandlers, AParticleEffectStartsAdvancesAtItsSpeedAndStopsWhenUnpre
     ASSERT_NE(node, 0);
     const NodeHandle emitter = findNodes(node, "", 7) > 0 ? getNodeFindResult(0) : 0;
     ASSERT_NE(emitter, 0);
-    EmitterNode* made = static_cast<EmitterNode*>(gSceneManager->resolveNode(emitter));
+    EmitterNode* made = static_cast<EmitterNode*>(coreSceneManager()->resolveNode(emitter));
     made->pendingTime = 0.0f;
     Frame();
     EXPECT_NEAR(made->pendingTime, 0.04f, 1e-6f);

@@ -212,10 +212,11 @@ TEST_F(Picking, AShapeAtDistanceFiveLiesBetweenLayerZeroAndLayerMinusOne)
 TEST_F(Picking, ModelAndGridHitsLowerTheMinimumAsShapesDo)
 {
     LookDownZ();
-    gSceneManager->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
+    coreSceneManager()->registerType(BoxNode::TYPE, "Box", nullptr, BoxNode::create, nullptr);
     Entity* statue = Add3D("Statue", "Model", 0, 0, -8);
     SceneNodeTemplate box(BoxNode::TYPE, "statue box");
-    const NodeHandle statue_box = gSceneManager->addNodes(gSceneManager->resolveNode(statue->GetNode()), box);
+    const NodeHandle statue_box =
+        coreSceneManager()->addNodes(coreSceneManager()->resolveNode(statue->GetNode()), box);
     ASSERT_NE(statue_box, 0);
     SetInt(statue, "@render_node", statue_box);
     // A grid of 2 x 2 units standing upright facing the camera, 5 units away.

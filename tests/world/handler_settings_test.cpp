@@ -244,10 +244,10 @@ TEST_F(EnvironmentHandler, AppliesTheProbeOrTheCoreMapAndLeavesTheFogOnUnpresent
     Refresh(sky, "Environment");
     EXPECT_EQ(getMaterialSampler(settings_, "AmbientMap"), core_->GetCoreResource(CORE_AMBIENT_MAP))
         << "an empty probe takes the core's ambient map";
-    EXPECT_FLOAT_EQ(gRenderer->ambientColor.y, 0.3f);
-    EXPECT_FLOAT_EQ(gRenderer->fogColor.z, 0.7f);
-    EXPECT_FLOAT_EQ(gRenderer->fogDensity, 0.25f);
-    EXPECT_EQ(gRenderer->fogMode, 267);
+    EXPECT_FLOAT_EQ(coreRenderer()->ambientColor.y, 0.3f);
+    EXPECT_FLOAT_EQ(coreRenderer()->fogColor.z, 0.7f);
+    EXPECT_FLOAT_EQ(coreRenderer()->fogDensity, 0.25f);
+    EXPECT_EQ(coreRenderer()->fogMode, 267);
 
     SetText(sky, "probe", "room_probe.png");
     Refresh(sky, "Environment");
@@ -256,7 +256,7 @@ TEST_F(EnvironmentHandler, AppliesTheProbeOrTheCoreMapAndLeavesTheFogOnUnpresent
 
     sky->SetFlag(FLAG_PRESENT, false);
     EXPECT_EQ(GetInt(sky, "@render_resource"), 0);
-    EXPECT_EQ(gRenderer->fogMode, 267) << "the scene's fog stays on";
+    EXPECT_EQ(coreRenderer()->fogMode, 267) << "the scene's fog stays on";
     EXPECT_EQ(getMaterialSampler(settings_, "AmbientMap"), probe);
 }
 

@@ -40,11 +40,11 @@ class TransformHandlers : public HandlerScene
     }
     float LightParam(Entity* lamp, int param)
     {
-        return gSceneManager->resolveNode(GetInt(lamp, "@render_node"))->getParamf(param);
+        return coreSceneManager()->resolveNode(GetInt(lamp, "@render_node"))->getParamf(param);
     }
     int LightParamInt(Entity* lamp, int param)
     {
-        return gSceneManager->resolveNode(GetInt(lamp, "@render_node"))->getParami(param);
+        return coreSceneManager()->resolveNode(GetInt(lamp, "@render_node"))->getParami(param);
     }
 };
 
@@ -191,13 +191,13 @@ TEST_F(TransformHandlers, ABoneHangsTheEntityUnderTheModelsJointAndUnpresentRetu
     Entity* arm = Add("Arm", {"Node3D"}, puppet);
     Entity* sword = Add("Sword", {"Node3D", "Bone"}, arm);
     // The model's node with two joints of the name; the first in the subtree wins.
-    const NodeHandle model = gSceneManager->addNodes(gSceneManager->resolveNode(puppet->GetNode()),
-                                                     ModelNodeTemplate("puppet model"));
+    const NodeHandle model = coreSceneManager()->addNodes(coreSceneManager()->resolveNode(puppet->GetNode()),
+                                                          ModelNodeTemplate("puppet model"));
     const NodeHandle shoulder =
-        gSceneManager->addNodes(gSceneManager->resolveNode(model), JointNodeTemplate("shoulder"));
+        coreSceneManager()->addNodes(coreSceneManager()->resolveNode(model), JointNodeTemplate("shoulder"));
     const NodeHandle hand =
-        gSceneManager->addNodes(gSceneManager->resolveNode(shoulder), JointNodeTemplate("hand"));
-    gSceneManager->addNodes(gSceneManager->resolveNode(model), JointNodeTemplate("hand"));
+        coreSceneManager()->addNodes(coreSceneManager()->resolveNode(shoulder), JointNodeTemplate("hand"));
+    coreSceneManager()->addNodes(coreSceneManager()->resolveNode(model), JointNodeTemplate("hand"));
     ASSERT_NE(hand, 0);
     SetInt(puppet, "@render_node", model);
 

@@ -195,7 +195,7 @@ TEST_F(ImageHandlersTest, ASpotIsListedWithItsFrameAndAlsoWithoutAnImage)
     SetFloat(entity, "depth_bias", 2.0f);
     Refresh(entity, "Spot");
 
-    const std::vector<std::unique_ptr<Spot>>& spots = gRenderer->spots;
+    const std::vector<std::unique_ptr<Spot>>& spots = coreRenderer()->spots;
     ASSERT_EQ(spots.size(), 1u);
     EXPECT_EQ(spots[0]->node, entity->GetNode());
     EXPECT_EQ(spots[0]->texture, getEIATexture(image, 2));
@@ -209,11 +209,11 @@ TEST_F(ImageHandlersTest, ASpotIsListedWithItsFrameAndAlsoWithoutAnImage)
 
     SetText(entity, "image", "");
     Refresh(entity, "Spot");
-    ASSERT_EQ(gRenderer->spots.size(), 1u);
-    EXPECT_EQ(gRenderer->spots[0]->texture, 0);
+    ASSERT_EQ(coreRenderer()->spots.size(), 1u);
+    EXPECT_EQ(coreRenderer()->spots[0]->texture, 0);
 
     Unpresent(entity, "Spot");
-    EXPECT_TRUE(gRenderer->spots.empty());
+    EXPECT_TRUE(coreRenderer()->spots.empty());
 }
 
 // The transform of the proxy's group: translation and scale (the boxes are not turned).

@@ -11,7 +11,7 @@ namespace
 
 std::vector<std::unique_ptr<Billboard>>::iterator findByNode(NodeHandle node)
 {
-    std::vector<std::unique_ptr<Billboard>>& list = gRenderer->billboards;
+    std::vector<std::unique_ptr<Billboard>>& list = coreRenderer()->billboards;
     for (auto it = list.begin(); it != list.end(); ++it)
         if ((*it)->node == node)
             return it;
@@ -22,9 +22,9 @@ std::vector<std::unique_ptr<Billboard>>::iterator findByNode(NodeHandle node)
 
 int addBillboard(std::unique_ptr<Billboard> billboard)
 {
-    if (billboard == nullptr || gRenderer == nullptr)
+    if (billboard == nullptr || coreRenderer() == nullptr)
         return -1;
-    std::vector<std::unique_ptr<Billboard>>& list = gRenderer->billboards;
+    std::vector<std::unique_ptr<Billboard>>& list = coreRenderer()->billboards;
     auto it = findByNode(billboard->node);
     if (it != list.end())
         return static_cast<int>(it - list.begin());
@@ -34,20 +34,20 @@ int addBillboard(std::unique_ptr<Billboard> billboard)
 
 void removeBillboard(NodeHandle node)
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return;
     auto it = findByNode(node);
-    if (it == gRenderer->billboards.end())
+    if (it == coreRenderer()->billboards.end())
         return;
-    gRenderer->billboards.erase(it);
+    coreRenderer()->billboards.erase(it);
 }
 
 Billboard* findBillboard(NodeHandle node)
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return nullptr;
     auto it = findByNode(node);
-    return it != gRenderer->billboards.end() ? it->get() : nullptr;
+    return it != coreRenderer()->billboards.end() ? it->get() : nullptr;
 }
 
 void setBillboardFlag(NodeHandle node, unsigned char flag)
@@ -58,6 +58,6 @@ void setBillboardFlag(NodeHandle node, unsigned char flag)
 
 void drawTextBlock(float x, float y, Billboard* block)
 {
-    if (gRenderer != nullptr)
-        gRenderer->drawTextBlock(x, y, block);
+    if (coreRenderer() != nullptr)
+        coreRenderer()->drawTextBlock(x, y, block);
 }

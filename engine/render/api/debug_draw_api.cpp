@@ -12,14 +12,14 @@
 
 bool beginDebugDraw3D()
 {
-    return gRenderer != nullptr && gRenderer->beginDebug3D();
+    return coreRenderer() != nullptr && coreRenderer()->beginDebug3D();
 }
 
 bool beginDebugDraw2D(const float* m)
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return false;
-    return gRenderer->beginDebug2D(m != nullptr ? Matrix4(m) : Matrix4());
+    return coreRenderer()->beginDebug2D(m != nullptr ? Matrix4(m) : Matrix4());
 }
 
 void setDebugDepthState(bool depthWrite, bool depthTest)

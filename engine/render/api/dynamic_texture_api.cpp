@@ -17,10 +17,10 @@ const int kImagesPackType = 10;
 
 ResourceHandle createTexture(const char* name, int width, int height, int format)
 {
-    if (name == nullptr || gResourceManager == nullptr)
+    if (name == nullptr || coreResourceManager() == nullptr)
         return 0;
     // An existing texture keeps its object, size and format; only the size it reports changes.
-    if (Resource* existing = gResourceManager->findByName(TextureResource::TYPE, name))
+    if (Resource* existing = coreResourceManager()->findByName(TextureResource::TYPE, name))
     {
         TextureResource* texture = static_cast<TextureResource*>(existing);
         texture->imageWidth = static_cast<uint32_t>(width);
@@ -31,7 +31,7 @@ ResourceHandle createTexture(const char* name, int width, int height, int format
         new TextureResource(name, TextureResource::FLAG_NO_MIPMAPS, width, height, format);
     texture->imageWidth = static_cast<uint32_t>(width);
     texture->imageHeight = static_cast<uint32_t>(height);
-    return gResourceManager->addNonExistingResource(texture, true);
+    return coreResourceManager()->addNonExistingResource(texture, true);
 }
 
 ResourceHandle createTextureFromPixels(const char* name, int width, int height, const void* pixels)

@@ -8,7 +8,7 @@
 
 Resource* lookupResource(int handle)
 {
-    return gResourceManager != nullptr ? gResourceManager->resolve(handle) : nullptr;
+    return coreResourceManager() != nullptr ? coreResourceManager()->resolve(handle) : nullptr;
 }
 
 Resource* checkResource(int handle, const char* function)

@@ -15,7 +15,7 @@ Resource* lookupResource(int handle);
 // of line.
 inline SceneNode* lookupNode(int handle)
 {
-    return gSceneManager != nullptr ? gSceneManager->resolveNode(handle) : nullptr;
+    return coreSceneManager() != nullptr ? coreSceneManager()->resolveNode(handle) : nullptr;
 }
 
 // "Invalid resource handle %i in <function>"

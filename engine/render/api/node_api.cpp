@@ -40,10 +40,10 @@ NodeHandle addGroupNode(NodeHandle parent, const char* name)
     queueInfo("Adding Group node '%s'", textOrEmpty(name));
     // An entity's presence makes one group node: the template in between is skipped when the registered
     // factory is the one that would read it.
-    if (gSceneManager->makesWith(GroupNode::TYPE, &GroupNode::create))
-        return gSceneManager->addNode(new (gSceneManager->nodePool()) GroupNode(name), parentNode);
+    if (coreSceneManager()->makesWith(GroupNode::TYPE, &GroupNode::create))
+        return coreSceneManager()->addNode(new (coreSceneManager()->nodePool()) GroupNode(name), parentNode);
     SceneNodeTemplate tpl(GroupNode::TYPE, name);
-    return gSceneManager->addFromTemplate(tpl, parentNode);
+    return coreSceneManager()->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle material,
@@ -59,14 +59,14 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
         return 0;
     }
     queueInfo("Adding Light node '%s'", textOrEmpty(name));
-    if (gSceneManager->makesWith(LightNode::TYPE, &LightNode::create))
-        return gSceneManager->addNode(
-            new (gSceneManager->nodePool())
+    if (coreSceneManager()->makesWith(LightNode::TYPE, &LightNode::create))
+        return coreSceneManager()->addNode(
+            new (coreSceneManager()->nodePool())
                 LightNode(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext), mat),
             parentNode);
     LightNodeTemplate tpl(name, textOrEmpty(lightingContext), textOrEmpty(shadowContext));
     tpl.material.set(mat);
-    return gSceneManager->addFromTemplate(tpl, parentNode);
+    return coreSceneManager()->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pipeline)
@@ -83,7 +83,7 @@ NodeHandle addCameraNode(NodeHandle parent, const char* name, ResourceHandle pip
     queueInfo("Adding Camera node '%s'", textOrEmpty(name));
     CameraNodeTemplate tpl(name);
     tpl.pipeline.set(pipe);
-    return gSceneManager->addFromTemplate(tpl, parentNode);
+    return coreSceneManager()->addFromTemplate(tpl, parentNode);
 }
 
 NodeHandle addNodes(NodeHandle parent, ResourceHandle sceneGraph)
@@ -100,18 +100,18 @@ NodeHandle addNodes(NodeHandle parent, ResourceHandle sceneGraph)
         return 0;
     }
     queueInfo("Adding nodes from SceneGraph resource '%s'", graph->name.c_str());
-    return gSceneManager->addNodes(parentNode, *graph);
+    return coreSceneManager()->addNodes(parentNode, *graph);
 }
 
 bool removeNode(NodeHandle node)
 {
     queueInfo("Removing node %i", node);
-    return gSceneManager->removeNode(node);
+    return coreSceneManager()->removeNode(node);
 }
 
 bool relocateNode(NodeHandle node, NodeHandle parent)
 {
-    return gSceneManager->relocateNode(node, parent);
+    return coreSceneManager()->relocateNode(node, parent);
 }
 
 bool isNodeValid(NodeHandle node)
@@ -156,7 +156,7 @@ bool getNodeTransformMatrices(NodeHandle node, const float** relative, const flo
     if (n == nullptr)
         return false;
     if (n->dirty)
-        gSceneManager->updateNodes();
+        coreSceneManager()->updateNodes();
     if (relative != nullptr)
         *relative = n->relative.m;
     if (absolute != nullptr)
@@ -169,7 +169,7 @@ bool getNodeBB(NodeHandle node, float* min, float* max)
     SceneNode* n = checkNode(node, "getNodeBB");
     if (n == nullptr)
         return false;
-    gSceneManager->updateNodes();
+    coreSceneManager()->updateNodes();
     if (min != nullptr)
     {
         min[0] = n->boundingBox.min.x;
@@ -225,18 +225,18 @@ int findNodes(NodeHandle start, const char* name, int type)
     SceneNode* n = checkNode(start, "findNodes");
     if (n == nullptr)
         return 0;
-    gSceneManager->clearFindResults();
-    return gSceneManager->findNodes(n, name, type);
+    coreSceneManager()->clearFindResults();
+    return coreSceneManager()->findNodes(n, name, type);
 }
 
 NodeHandle getNodeFindResult(int index)
 {
-    return gSceneManager->findResult(index);
+    return coreSceneManager()->findResult(index);
 }
 
 bool updateSceneGraph()
 {
-    return gSceneManager->updateNodes();
+    return coreSceneManager()->updateNodes();
 }
 
 void updateNode(NodeHandle node)
@@ -288,7 +288,7 @@ bool getCameraProjectionMatrix(NodeHandle camera, float* out)
         return false;
     }
     CameraNode* c = static_cast<CameraNode*>(n);
-    gSceneManager->updateNodes();
+    coreSceneManager()->updateNodes();
     for (int i = 0; i < 16; ++i)
         out[i] = c->projectionMatrix.m[i];
     return true;

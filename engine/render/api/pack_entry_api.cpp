@@ -15,13 +15,13 @@ ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLengt
     // The name decides, not its hash alone: of thousands of names a few share a hash, and each is a
     // resource of its own.
     const Resource* namesake = nullptr;
-    Resource* res = gResourceManager->findByFoldedName(type, name, nameLength, nameHash, &namesake);
+    Resource* res = coreResourceManager()->findByFoldedName(type, name, nameLength, nameHash, &namesake);
     if (sharedWith != nullptr)
         *sharedWith = nullptr;
     if (res == nullptr)
     {
         // None of the type has the name: addResource's own search is left out.
-        res = gResourceManager->addAbsentResource(type, name, nameLength, 0, true, nameHash);
+        res = coreResourceManager()->addAbsentResource(type, name, nameLength, 0, true, nameHash);
         if (res != nullptr && namesake != nullptr && sharedWith != nullptr)
             *sharedWith = namesake->name.c_str();
         if (res != nullptr)

@@ -30,20 +30,10 @@
 #include <string>
 #include <vector>
 
-ResourceManager* gResourceManager = nullptr;
-SceneManager* gSceneManager = nullptr;
-Renderer* gRenderer = nullptr;
+RenderCore* gRenderCore = nullptr;
 
 namespace
 {
-
-// An add-on module of the render core. None is built in; the registry stays as the hook for one.
-struct ExtensionEntry
-{
-    std::string name;
-    bool (*install)();
-    void (*release)();
-};
 
 struct ResourceTypeRow
 {
@@ -93,31 +83,15 @@ const NodeTypeRow NODE_TYPES[] = {
     {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create, EmitterNode::renderFunc},
 };
 
-bool gInitialised = false;
 int gShadowLevel = 2;
-std::vector<ExtensionEntry>* gExtensions = nullptr;
 
-void createModules(bool withRenderer)
-{
-    if (gExtensions == nullptr)
-        gExtensions = new std::vector<ExtensionEntry>();
-    // The option store, the message queue and the statistics come as one set.
-    createCoreModules();
-    if (gSceneManager == nullptr)
-        gSceneManager = new SceneManager();
-    if (gResourceManager == nullptr)
-        gResourceManager = new ResourceManager();
-    if (withRenderer && gRenderer == nullptr)
-        gRenderer = new Renderer();
-}
-
-bool registerTypesAndExtensions()
+bool registerTypesAndExtensions(RenderCore& core)
 {
     for (const ResourceTypeRow& row : RESOURCE_TYPES)
-        gResourceManager->registerType(row.id, row.typeString, row.setUp, row.tearDown, row.factory);
+        core.resourceManager->registerType(row.id, row.typeString, row.setUp, row.tearDown, row.factory);
     for (const NodeTypeRow& row : NODE_TYPES)
-        gSceneManager->registerType(row.id, row.typeString, row.parse, row.factory, row.render);
-    for (const ExtensionEntry& extension : *gExtensions)
+        core.sceneManager->registerType(row.id, row.typeString, row.parse, row.factory, row.render);
+    for (const RenderCoreExtension& extension : core.extensions)
         if (extension.install != nullptr && !extension.install())
             return false;
     return true;
@@ -125,38 +99,61 @@ bool registerTypesAndExtensions()
 
 } // namespace
 
+RenderCore::RenderCore(bool withRenderer)
+{
+    // The option store, the message queue and the statistics come as one set, before the managers that
+    // queue messages.
+    createCoreModules();
+    sceneManager.reset(new SceneManager());
+    resourceManager.reset(new ResourceManager());
+    if (withRenderer)
+        renderer.reset(new Renderer());
+}
+
+RenderCore::~RenderCore()
+{
+    // Each manager is deleted while its pointer is still set (a reset would clear it first): what a manager
+    // releases as it goes still reaches the managers and the device through the accessors. The scene goes
+    // first, then the resources, then the renderer, which both tell what they release.
+    delete sceneManager.get();
+    sceneManager.release();
+    delete resourceManager.get();
+    resourceManager.release();
+    delete renderer.get();
+    renderer.release();
+}
+
 bool initRenderCore(int shaderLevel)
 {
-    if (gInitialised)
+    if (gRenderCore != nullptr)
     {
-        if (gRenderer != nullptr)
-            gRenderer->setDefaultGLState();
+        if (gRenderCore->renderer != nullptr)
+            gRenderCore->renderer->setDefaultGLState();
         return true;
     }
-    gInitialised = true;
-    createModules(true);
+    gRenderCore = new RenderCore(true);
+    RenderCore& core = *gRenderCore;
     // The renderer keeps what it has bound and draws with; the managers tell it what goes.
-    gResourceManager->setReleaseListener(gRenderer);
-    gSceneManager->setReleaseListener(gRenderer);
+    core.resourceManager->setReleaseListener(core.renderer.get());
+    core.sceneManager->setReleaseListener(core.renderer.get());
     // Resources create their buffers, textures and targets on the device the renderer draws with.
-    gResourceManager->setRenderDevice(gRenderer);
-    if (!gRenderer->initialize(shaderLevel))
+    core.resourceManager->setRenderDevice(core.renderer.get());
+    if (!core.renderer->initialize(shaderLevel))
         return false;
-    return registerTypesAndExtensions();
+    return registerTypesAndExtensions(core);
 }
 
 bool initRenderCoreWithoutRenderer()
 {
-    if (gInitialised)
+    if (gRenderCore != nullptr)
         return true;
-    gInitialised = true;
-    createModules(false);
-    return registerTypesAndExtensions();
+    gRenderCore = new RenderCore(false);
+    return registerTypesAndExtensions(*gRenderCore);
 }
 
 bool isRenderCoreInitialised()
 {
-    return gInitialised;
+    return gRenderCore != nullptr;
 }
 
 void setRenderCoreShadowLevel(int level)
@@ -171,24 +168,21 @@ int getRenderCoreShadowLevel()
 
 void releaseRenderCore()
 {
-    if (gRenderer != nullptr)
-        gRenderer->clearOverlayQueue();
-    if (gExtensions != nullptr)
+    if (gRenderCore == nullptr)
     {
-        for (const ExtensionEntry& extension : *gExtensions)
-            if (extension.release != nullptr)
-                extension.release();
-        delete gExtensions;
-        gExtensions = nullptr;
+        releaseCoreModules();
+        return;
     }
-    delete gSceneManager;
-    gSceneManager = nullptr;
-    delete gResourceManager;
-    gResourceManager = nullptr;
-    delete gRenderer;
-    gRenderer = nullptr;
+    if (gRenderCore->renderer != nullptr)
+        gRenderCore->renderer->clearOverlayQueue();
+    for (const RenderCoreExtension& extension : gRenderCore->extensions)
+        if (extension.release != nullptr)
+            extension.release();
+    // The pointer stays set while the modules go: a resource released by its manager still finds the
+    // manager and the device.
+    delete gRenderCore;
+    gRenderCore = nullptr;
     releaseCoreModules();
-    gInitialised = false;
 }
 
 const char* getVersionString()

@@ -13,19 +13,19 @@
 bool render(NodeHandle camera)
 {
     SceneNode* node = lookupNode(camera);
-    if (node == nullptr || node->type != CameraNode::TYPE || gRenderer == nullptr)
+    if (node == nullptr || node->type != CameraNode::TYPE || coreRenderer() == nullptr)
         return false;
-    return gRenderer->render(static_cast<CameraNode*>(node));
+    return coreRenderer()->render(static_cast<CameraNode*>(node));
 }
 
 void resize(int x, int y, int width, int height, bool recreateTargets)
 {
-    if (!isRenderCoreInitialised() || gRenderer == nullptr)
+    if (!isRenderCoreInitialised() || coreRenderer() == nullptr)
         return;
-    gRenderer->setOutputViewport(x, y, width, height);
+    coreRenderer()->setOutputViewport(x, y, width, height);
     if (!recreateTargets)
         return;
-    for (const std::unique_ptr<Resource>& res : gResourceManager->resources())
+    for (const std::unique_ptr<Resource>& res : coreResourceManager()->resources())
         if (PipelineResource* pipeline = resourceAs<PipelineResource>(res.get()))
             pipeline->recreateRenderTargets();
 }
@@ -35,7 +35,7 @@ void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, flo
                  float b, float a, ResourceHandle material, int layer)
 {
     Resource* mat = checkResourceOf<MaterialResource>(material, "Material", "showOverlay");
-    if (mat == nullptr || gRenderer == nullptr)
+    if (mat == nullptr || coreRenderer() == nullptr)
         return;
     Overlay overlay;
     overlay.material.set(mat); // held while the overlay is queued
@@ -47,25 +47,25 @@ void showOverlay(float x0, float y0, float u0, float v0, float x1, float y1, flo
     overlay.color[1] = g;
     overlay.color[2] = b;
     overlay.color[3] = a;
-    gRenderer->queueOverlay(overlay);
+    coreRenderer()->queueOverlay(overlay);
 }
 
 void clearOverlays()
 {
-    if (gRenderer != nullptr)
-        gRenderer->clearOverlayQueue();
+    if (coreRenderer() != nullptr)
+        coreRenderer()->clearOverlayQueue();
 }
 
 void setOverlayTransform(const float* m)
 {
-    if (gRenderer != nullptr && m != nullptr)
-        gRenderer->setOverlayTransform(m);
+    if (coreRenderer() != nullptr && m != nullptr)
+        coreRenderer()->setOverlayTransform(m);
 }
 
 void setEnvironment(float ambientR, float ambientG, float ambientB, float fogR, float fogG, float fogB,
                     float fogDensity, int fogMode)
 {
-    if (gRenderer != nullptr)
-        gRenderer->setEnvironment(Vec3(ambientR, ambientG, ambientB), Vec3(fogR, fogG, fogB), fogDensity,
-                                  fogMode);
+    if (coreRenderer() != nullptr)
+        coreRenderer()->setEnvironment(Vec3(ambientR, ambientG, ambientB), Vec3(fogR, fogG, fogB), fogDensity,
+                                       fogMode);
 }

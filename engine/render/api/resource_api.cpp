@@ -29,53 +29,53 @@ int handleOf(const Resource* res)
 
 ResourceHandle addResource(int type, const char* name, int flags)
 {
-    return gResourceManager->addResource(type, name, flags, true);
+    return coreResourceManager()->addResource(type, name, flags, true);
 }
 
 ResourceHandle addResourceWithHash(int type, const char* name, int flags, unsigned int nameHash)
 {
-    return gResourceManager->addResource(type, name, flags, true, nameHash);
+    return coreResourceManager()->addResource(type, name, flags, true, nameHash);
 }
 
 void reserveResources(int count)
 {
     if (count > 0)
-        gResourceManager->reserve(static_cast<size_t>(count));
+        coreResourceManager()->reserve(static_cast<size_t>(count));
 }
 
 void expectResourceLookup(unsigned int nameHash)
 {
-    gResourceManager->expectLookup(nameHash);
+    coreResourceManager()->expectLookup(nameHash);
 }
 
 ResourceHandle findResource(int type, const char* name)
 {
-    return handleOf(gResourceManager->findByName(type, name));
+    return handleOf(coreResourceManager()->findByName(type, name));
 }
 
 ResourceHandle findResourceByHash(int type, unsigned int nameHash)
 {
-    return handleOf(gResourceManager->findByHash(type, nameHash));
+    return handleOf(coreResourceManager()->findByHash(type, nameHash));
 }
 
 ResourceHandle findResourceByPackType(int packType, unsigned int nameHash)
 {
-    return handleOf(gResourceManager->findByPackType(packType, nameHash));
+    return handleOf(coreResourceManager()->findByPackType(packType, nameHash));
 }
 
 ResourceHandle getNextResource(int start)
 {
-    return handleOf(gResourceManager->nextFrom(start));
+    return handleOf(coreResourceManager()->nextFrom(start));
 }
 
 ResourceHandle getNextResourceOfPackType(int packType, int start)
 {
-    return handleOf(gResourceManager->nextOfPackTypeFrom(packType, start));
+    return handleOf(coreResourceManager()->nextOfPackTypeFrom(packType, start));
 }
 
 int removeResource(ResourceHandle res)
 {
-    return gResourceManager->removeResource(res, true);
+    return coreResourceManager()->removeResource(res, true);
 }
 
 void addResourceRef(ResourceHandle res)
@@ -86,12 +86,12 @@ void addResourceRef(ResourceHandle res)
 
 void releaseUnusedResources()
 {
-    gResourceManager->releaseUnusedResources();
+    coreResourceManager()->releaseUnusedResources();
 }
 
 ResourceHandle queryUnloadedResource(int index)
 {
-    return gResourceManager->queryUnloaded(index);
+    return coreResourceManager()->queryUnloaded(index);
 }
 
 int getResourceType(ResourceHandle res)
@@ -168,7 +168,7 @@ bool unloadResource(ResourceHandle res)
     Resource* r = checkResource(res, "unloadResource");
     if (r == nullptr)
         return false;
-    gResourceManager->unload(*r);
+    coreResourceManager()->unload(*r);
     return true;
 }
 

@@ -6,9 +6,9 @@
 
 int addSpot(std::unique_ptr<Spot> spot)
 {
-    if (spot == nullptr || gRenderer == nullptr)
+    if (spot == nullptr || coreRenderer() == nullptr)
         return -1;
-    std::vector<std::unique_ptr<Spot>>& list = gRenderer->spots;
+    std::vector<std::unique_ptr<Spot>>& list = coreRenderer()->spots;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->node == spot->node)
             return static_cast<int>(i);
@@ -18,9 +18,9 @@ int addSpot(std::unique_ptr<Spot> spot)
 
 void removeSpot(NodeHandle node)
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return;
-    std::vector<std::unique_ptr<Spot>>& list = gRenderer->spots;
+    std::vector<std::unique_ptr<Spot>>& list = coreRenderer()->spots;
     for (auto it = list.begin(); it != list.end(); ++it)
     {
         if ((*it)->node == node)

@@ -80,7 +80,7 @@ extern const char* const colorShaderFragmentSource;
 extern const char* const occlusionShaderVertexSource;
 extern const char* const occlusionShaderFragmentSource;
 
-// The Model type's render function (renderer_model_drawing.cpp): gRenderer's drawModels.
+// The Model type's render function (renderer_model_drawing.cpp): the core renderer's drawModels.
 void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                       const Frustum* secondFrustum, int order, int occlusionSet);
 

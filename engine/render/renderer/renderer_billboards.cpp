@@ -41,14 +41,14 @@ void applyBillboardBlend(int blend)
 // The item's node when it exists and is active.
 SceneNode* activeNode(const Billboard& item)
 {
-    SceneNode* node = gSceneManager != nullptr ? gSceneManager->resolveNode(item.node) : nullptr;
+    SceneNode* node = coreSceneManager() != nullptr ? coreSceneManager()->resolveNode(item.node) : nullptr;
     return node != nullptr && node->active ? node : nullptr;
 }
 
 MaterialResource* billboardMaterial(const Billboard& item)
 {
-    return gResourceManager != nullptr
-               ? resourceAs<MaterialResource>(gResourceManager->resolve(item.material))
+    return coreResourceManager() != nullptr
+               ? resourceAs<MaterialResource>(coreResourceManager()->resolve(item.material))
                : nullptr;
 }
 
@@ -72,7 +72,7 @@ void Renderer::drawBillboardPass(bool backPass)
         {
             for (const std::unique_ptr<Billboard>& item : billboards)
             {
-                SceneNode* node = item->is3D ? gSceneManager->resolveNode(item->node) : nullptr;
+                SceneNode* node = item->is3D ? coreSceneManager()->resolveNode(item->node) : nullptr;
                 if (node != nullptr)
                     item->order = static_cast<int>(
                         10.0f * (node->absolute.getTranslation() - currentCamera->position).length());

@@ -96,9 +96,9 @@ void Renderer::drawNodeTypes(const char* context, const char* className, bool de
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
-    if (gSceneManager != nullptr)
+    if (coreSceneManager() != nullptr)
     {
-        for (const NodeTypeEntry& type : gSceneManager->types())
+        for (const NodeTypeEntry& type : coreSceneManager()->types())
         {
             if (type.render != nullptr)
                 type.render(context, className, debugView, frustum, secondFrustum, order, occlusionSet);

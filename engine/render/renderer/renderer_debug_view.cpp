@@ -41,7 +41,7 @@ void drawLightVolume(Renderer& renderer, const LightNode& light)
 
 void Renderer::drawDebugViewPass()
 {
-    if (currentCamera == nullptr || gSceneManager == nullptr)
+    if (currentCamera == nullptr || coreSceneManager() == nullptr)
         return;
     const CameraNode& camera = *currentCamera;
     bindRenderSurface(nullptr);
@@ -51,7 +51,7 @@ void Renderer::drawDebugViewPass()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    gSceneManager->updateQueues(camera.frustum, nullptr, 0, true, true);
+    coreSceneManager()->updateQueues(camera.frustum, nullptr, 0, true, true);
     loadCameraMatrices(camera);
     glColor4f(0.5f, 0.75f, 1.0f, 1.0f);
     drawNodeTypes("", "", true, camera.frustum, nullptr, 0, -1);
@@ -61,8 +61,8 @@ void Renderer::drawDebugViewPass()
     if (glFeatureLevel >= 20 && colorShader.worldMatLoc >= 0)
         gl::UniformMatrix4fv(colorShader.worldMatLoc, 1, GL_FALSE, Matrix4::identity().m);
 
-    const std::vector<RenderQueueItem>& renderables = gSceneManager->renderQueue();
-    const std::vector<SceneNode*>& lights = gSceneManager->lightQueue();
+    const std::vector<RenderQueueItem>& renderables = coreSceneManager()->renderQueue();
+    const std::vector<SceneNode*>& lights = coreSceneManager()->lightQueue();
     glColor4f(0.4f, 0.4f, 0.4f, 1.0f);
     for (const RenderQueueItem& item : renderables)
         drawBoxOutline(item.node->boundingBox.min, item.node->boundingBox.max, false);

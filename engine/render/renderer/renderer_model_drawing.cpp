@@ -119,8 +119,9 @@ struct MeshPass
 void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                       const Frustum* secondFrustum, int order, int occlusionSet)
 {
-    if (gRenderer != nullptr)
-        gRenderer->drawModels(context, className, debugView, frustum, secondFrustum, order, occlusionSet);
+    if (coreRenderer() != nullptr)
+        coreRenderer()->drawModels(context, className, debugView, frustum, secondFrustum, order,
+                                   occlusionSet);
 }
 
 namespace
@@ -227,7 +228,7 @@ void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResourc
 void Renderer::drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
                           const Frustum* secondFrustum, int order, int occlusionSet)
 {
-    if (gSceneManager == nullptr)
+    if (coreSceneManager() == nullptr)
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
@@ -238,7 +239,7 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
     if (glFeatureLevel >= 20)
         glEnableClientState(GL_VERTEX_ARRAY);
     const GeometryResource* bound = nullptr;
-    for (const RenderQueueItem& item : gSceneManager->renderQueue())
+    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
     {
         if (item.type == ModelNode::TYPE)
             drawModelNode(*static_cast<ModelNode*>(item.node), pass, bound);

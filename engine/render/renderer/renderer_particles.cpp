@@ -66,8 +66,9 @@ void EmitterNode::renderFunc(const char* context, const char* className, bool de
                              const Frustum& frustum, const Frustum* secondFrustum, int order,
                              int occlusionSet)
 {
-    if (gRenderer != nullptr)
-        gRenderer->drawEmitters(context, className, debugView, frustum, secondFrustum, order, occlusionSet);
+    if (coreRenderer() != nullptr)
+        coreRenderer()->drawEmitters(context, className, debugView, frustum, secondFrustum, order,
+                                     occlusionSet);
 }
 
 void Renderer::enableParticleArrays()
@@ -90,7 +91,7 @@ void Renderer::disableParticleArrays()
 void Renderer::drawEmitters(const char* context, const char* className, bool debugView,
                             const Frustum& frustum, const Frustum*, int, int occlusionSet)
 {
-    if (debugView || gSceneManager == nullptr)
+    if (debugView || coreSceneManager() == nullptr)
         return;
     setMaterial(nullptr, nullptr, false);
     // The quads face the view the calling pass set up: the camera's, or in the shadow pass the light's.
@@ -99,7 +100,7 @@ void Renderer::drawEmitters(const char* context, const char* className, bool deb
     // The matrices stay the pass's own: the shadow pass draws each split with the light's view and that
     // split's projection, which the camera's matrices would replace.
     enableParticleArrays();
-    for (const RenderQueueItem& item : gSceneManager->renderQueue())
+    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
     {
         if (item.type == EmitterNode::TYPE)
             drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum,

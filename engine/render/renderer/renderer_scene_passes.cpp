@@ -46,8 +46,8 @@ bool startLightPass(Renderer& renderer, const CameraNode& camera, LightNode& lig
 // The lights of the camera's view, in queue order. A copy: the loops refill the queues for every light.
 std::vector<SceneNode*> lightsOfView(const CameraNode& camera)
 {
-    gSceneManager->updateQueues(camera.frustum, nullptr, 0, true, false);
-    return gSceneManager->lightQueue();
+    coreSceneManager()->updateQueues(camera.frustum, nullptr, 0, true, false);
+    return coreSceneManager()->lightQueue();
 }
 
 // Counts the pass and takes the shadow map off its unit.
@@ -69,7 +69,7 @@ void Renderer::drawGeometry(const char* context, const char* className, int orde
     if (std::strcmp(context, "FOG") == 0 && (fogMode == FOG_NONE || glFeatureLevel < 20))
         return;
     ++bindStamp;
-    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawNodeTypes(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -79,7 +79,7 @@ void Renderer::drawGeometry2(const char* context, const char* className, int ord
     if (currentCamera == nullptr)
         return;
     ++bindStamp;
-    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawSortedRenderables(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -90,7 +90,7 @@ void Renderer::drawGeometry3(const char* context, const char* className, int ord
     if (currentCamera == nullptr || getRenderCoreShadowLevel() != 1)
         return;
     ++bindStamp;
-    gSceneManager->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawSpots(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -139,7 +139,7 @@ void Renderer::doForwardLightLoop(const char* context, const char* className, bo
                              glEnable(GL_SCISSOR_TEST);
                          }
                          bindShadowTexture(noShadows);
-                         gSceneManager->updateQueues(camera.frustum, &light.frustum, 0, false, true);
+                         coreSceneManager()->updateQueues(camera.frustum, &light.frustum, 0, false, true);
                          loadCameraMatrices(camera);
                          drawNodeTypes(lightContext(context, light), className, false, camera.frustum,
                                        &light.frustum, order, occlusionSet);

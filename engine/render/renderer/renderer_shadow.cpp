@@ -112,7 +112,7 @@ const SplitQuadrant kQuadrants[SHADOW_SPLIT_COUNT] = {
 BoundingBox queuedCasterBox()
 {
     BoundingBox box;
-    for (const RenderQueueItem& item : gSceneManager->renderQueue())
+    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
     {
         if (item.type != EmitterNode::TYPE)
             box.makeUnion(item.node->boundingBox);
@@ -158,10 +158,10 @@ Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
 {
     if (empty != nullptr)
         *empty = true;
-    if (currentLight == nullptr || currentCamera == nullptr || gSceneManager == nullptr)
+    if (currentLight == nullptr || currentCamera == nullptr || coreSceneManager() == nullptr)
         return Matrix4::identity();
     const LightNode& light = *currentLight;
-    gSceneManager->updateQueues(slice, nullptr, 0, false, true);
+    coreSceneManager()->updateQueues(slice, nullptr, 0, false, true);
     const BoundingBox casters = queuedCasterBox();
 
     glMatrixMode(GL_PROJECTION);
@@ -232,7 +232,7 @@ void Renderer::updateShadowMap()
     glClear(GL_DEPTH_BUFFER_BIT);
 
     // The depth range the light's casters span along the camera's view direction.
-    gSceneManager->updateQueues(light.frustum, nullptr, 0, false, true);
+    coreSceneManager()->updateQueues(light.frustum, nullptr, 0, false, true);
     const BoundingBox reach = queuedCasterBox();
     float maxDist = 0.0f;
     for (int i = 0; i < 8; ++i)
@@ -276,7 +276,7 @@ void Renderer::updateShadowMap()
             continue;
         Frustum cropped;
         cropped.buildFromMatrices(light.viewMatrix, crop);
-        gSceneManager->updateQueues(cropped, nullptr, 0, false, true);
+        coreSceneManager()->updateQueues(cropped, nullptr, 0, false, true);
 
         if (splits > 1)
             glViewport(kQuadrants[i].column * half, kQuadrants[i].row * half, half, half);

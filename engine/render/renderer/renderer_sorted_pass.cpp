@@ -41,7 +41,7 @@ struct SortedPassState
 void Renderer::drawSortedRenderables(const char* context, const char* className, bool, const Frustum& frustum,
                                      const Frustum* secondFrustum, int order, int occlusionSet)
 {
-    if (gSceneManager == nullptr)
+    if (coreSceneManager() == nullptr)
         return;
     const bool wireframe = wireframeOutsideDebugView();
     if (wireframe)
@@ -59,7 +59,7 @@ void Renderer::drawSortedRenderables(const char* context, const char* className,
         glEnableClientState(GL_VERTEX_ARRAY);
 
     SortedPassState state;
-    const std::vector<RenderQueueItem>& queue = gSceneManager->renderQueue();
+    const std::vector<RenderQueueItem>& queue = coreSceneManager()->renderQueue();
     for (size_t i = 0; i <= queue.size(); ++i)
     {
         const bool last = i == queue.size();

@@ -50,8 +50,9 @@ void applySpotBlend(int blendMode)
 const TextureResource* spotTexture(const Spot& spot)
 {
     const TextureResource* texture =
-        gResourceManager != nullptr ? resourceAs<TextureResource>(gResourceManager->resolve(spot.texture))
-                                    : nullptr;
+        coreResourceManager() != nullptr
+            ? resourceAs<TextureResource>(coreResourceManager()->resolve(spot.texture))
+            : nullptr;
     return texture != nullptr && texture->kind == 0 && texture->textureObject != 0 ? texture : nullptr;
 }
 
@@ -88,7 +89,7 @@ void bindSpotTexture(const TextureResource& texture, const Matrix4& modelWorld, 
 void Renderer::drawSpots(const char* context, const char* className, bool, const Frustum& frustum,
                          const Frustum* secondFrustum, int, int)
 {
-    if (gSceneManager == nullptr ||
+    if (coreSceneManager() == nullptr ||
         (gEngineConfig != nullptr && (gEngineConfig->wireframe || gEngineConfig->debugView)))
         return;
     const Vec3 viewPoint =
@@ -104,11 +105,11 @@ void Renderer::drawSpots(const char* context, const char* className, bool, const
     }
     for (const std::unique_ptr<Spot>& spot : spots)
     {
-        const SceneNode* spotNode = gSceneManager->resolveNode(spot->node);
+        const SceneNode* spotNode = coreSceneManager()->resolveNode(spot->node);
         if (spotNode == nullptr)
             continue;
         setMaterial(nullptr, nullptr, false);
-        for (const RenderQueueItem& item : gSceneManager->renderQueue())
+        for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
         {
             if (item.type != ModelNode::TYPE)
                 continue;

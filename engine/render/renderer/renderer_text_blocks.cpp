@@ -8,9 +8,10 @@
 
 void Renderer::drawTextBlock(float x, float y, const Billboard* block)
 {
-    if (block == nullptr || gResourceManager == nullptr)
+    if (block == nullptr || coreResourceManager() == nullptr)
         return;
-    MaterialResource* material = resourceAs<MaterialResource>(gResourceManager->resolve(block->material));
+    MaterialResource* material =
+        resourceAs<MaterialResource>(coreResourceManager()->resolve(block->material));
     if (material == nullptr)
         return;
     const Matrix4 m = overlayTransform;

@@ -80,8 +80,8 @@ bool CodeResource::load(const char* data, int size)
         return raiseError(error.message);
     for (const formats::CodeIncludeRef& ref : code.includes)
     {
-        Resource* included =
-            gResourceManager->resolve(gResourceManager->addResource(TYPE, ref.name.c_str(), 0, false));
+        Resource* included = coreResourceManager()->resolve(
+            coreResourceManager()->addResource(TYPE, ref.name.c_str(), 0, false));
         if (resourceAs<CodeResource>(included) == nullptr)
             continue;
         CodeInclude include;
@@ -138,9 +138,9 @@ bool CodeResource::isComplete(uint32_t* mask) const
 void CodeResource::updateShaders()
 {
     // By index: the list may grow while shaders compile.
-    for (size_t i = 0; i < gResourceManager->resources().size(); ++i)
+    for (size_t i = 0; i < coreResourceManager()->resources().size(); ++i)
     {
-        ShaderResource* shader = resourceAs<ShaderResource>(gResourceManager->resources()[i].get());
+        ShaderResource* shader = resourceAs<ShaderResource>(coreResourceManager()->resources()[i].get());
         if (shader == nullptr)
             continue;
         for (ShaderContext& context : shader->contexts)

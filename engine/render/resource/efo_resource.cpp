@@ -48,10 +48,10 @@ void EfoResource::initDefault()
 
 void EfoResource::release()
 {
-    if (gResourceManager != nullptr && holdsGenerated)
+    if (coreResourceManager() != nullptr && holdsGenerated)
     {
-        gResourceManager->removeResource(texture, true);
-        gResourceManager->removeResource(material, true);
+        coreResourceManager()->removeResource(texture, true);
+        coreResourceManager()->removeResource(material, true);
     }
     holdsGenerated = false;
     glyphs.clear();
@@ -65,15 +65,15 @@ bool EfoResource::load(const char* data, int size)
     formats::EfoFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     if ((gEngineConfig != nullptr && !gEngineConfig->textureLoading) ||
-        !formats::readEfoFile(bytes, static_cast<uint64_t>(size), file) || gResourceManager == nullptr)
+        !formats::readEfoFile(bytes, static_cast<uint64_t>(size), file) || coreResourceManager() == nullptr)
         return true;
     height = file.height;
     codes = file.codes;
     glyphs = file.glyphs;
 
     const std::string textureName = "[T]" + name;
-    texture = gResourceManager->addResource(TextureResource::TYPE, textureName.c_str(), 0, true);
-    if (Resource* image = resourceAs<TextureResource>(gResourceManager->resolve(texture)))
+    texture = coreResourceManager()->addResource(TextureResource::TYPE, textureName.c_str(), 0, true);
+    if (Resource* image = resourceAs<TextureResource>(coreResourceManager()->resolve(texture)))
     {
         if (!image->load(data + file.imageOffset, static_cast<int>(file.imageSize)))
             queueDebug("Loading resource '%s' error", image->name.c_str());
@@ -85,8 +85,8 @@ bool EfoResource::load(const char* data, int size)
 
     const std::string text = overlayMaterialText(textureName.c_str(), false, true);
     const std::string materialName = "[M]" + name;
-    material = gResourceManager->addResource(MaterialResource::TYPE, materialName.c_str(), 0, true);
-    if (Resource* drawing = gResourceManager->findByName(MaterialResource::TYPE, materialName.c_str()))
+    material = coreResourceManager()->addResource(MaterialResource::TYPE, materialName.c_str(), 0, true);
+    if (Resource* drawing = coreResourceManager()->findByName(MaterialResource::TYPE, materialName.c_str()))
         drawing->load(text.c_str(), static_cast<int>(text.size()) + 1);
     holdsGenerated = true;
     return true;

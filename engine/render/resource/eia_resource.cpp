@@ -31,9 +31,9 @@ void EiaResource::initDefault()
 
 void EiaResource::release()
 {
-    if (gResourceManager != nullptr)
+    if (coreResourceManager() != nullptr)
         for (int frame : frames)
-            gResourceManager->removeResource(frame, true);
+            coreResourceManager()->removeResource(frame, true);
     frames.clear();
 }
 
@@ -44,16 +44,17 @@ bool EiaResource::load(const char* data, int size)
     formats::EiaFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     if ((gEngineConfig != nullptr && !gEngineConfig->textureLoading) ||
-        !formats::readEiaFile(bytes, static_cast<uint64_t>(size), file) || gResourceManager == nullptr)
+        !formats::readEiaFile(bytes, static_cast<uint64_t>(size), file) || coreResourceManager() == nullptr)
         return true;
     frameCount = static_cast<uint32_t>(file.frames.size());
     fps = file.fps;
     for (size_t i = 0; i < file.frames.size(); ++i)
     {
         const std::string frameName = "[" + std::to_string(i) + "]" + name;
-        const int handle = gResourceManager->addResource(TextureResource::TYPE, frameName.c_str(), 0, true);
+        const int handle =
+            coreResourceManager()->addResource(TextureResource::TYPE, frameName.c_str(), 0, true);
         frames.push_back(handle);
-        Resource* texture = resourceAs<TextureResource>(gResourceManager->resolve(handle));
+        Resource* texture = resourceAs<TextureResource>(coreResourceManager()->resolve(handle));
         if (texture == nullptr)
         {
             queueDebug("Invalid resource handle %i in loadResource EIA", handle);

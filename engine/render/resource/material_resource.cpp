@@ -17,9 +17,10 @@ namespace
 // An internal add: no user reference; an existing resource of that name is taken as it is.
 Resource* addNamedResource(int type, const std::string& name, int flags)
 {
-    if (gResourceManager == nullptr || name.empty())
+    if (coreResourceManager() == nullptr || name.empty())
         return nullptr;
-    return gResourceManager->resolve(gResourceManager->addResource(type, name.c_str(), flags, false));
+    return coreResourceManager()->resolve(
+        coreResourceManager()->addResource(type, name.c_str(), flags, false));
 }
 
 bool classMatches(const std::string& className, const char* filter)
@@ -166,7 +167,8 @@ bool MaterialResource::setParami(int param, int value)
 {
     if (param != PARAM_LINK && param != PARAM_SHADER)
         return Resource::setParami(param, value);
-    Resource* target = value != 0 && gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+    Resource* target =
+        value != 0 && coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
     if (param == PARAM_LINK)
     {
         if (value == 0)

@@ -378,5 +378,5 @@ Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
 
 RenderDevice* resourceDevice()
 {
-    return gResourceManager != nullptr ? gResourceManager->renderDevice() : nullptr;
+    return coreResourceManager() != nullptr ? coreResourceManager()->renderDevice() : nullptr;
 }

@@ -58,15 +58,16 @@ std::unique_ptr<SceneNodeTemplate> SceneGraphResource::makeTemplate(const format
     const char* elementName = "Reference";
     if (node.type == formats::kSceneGraphReferenceType)
     {
-        const int handle = gResourceManager != nullptr
-                               ? gResourceManager->addResource(TYPE, node.sceneGraph.c_str(), 0, false)
+        const int handle = coreResourceManager() != nullptr
+                               ? coreResourceManager()->addResource(TYPE, node.sceneGraph.c_str(), 0, false)
                                : 0;
-        if (Resource* graph = handle != 0 ? gResourceManager->resolve(handle) : nullptr)
+        if (Resource* graph = handle != 0 ? coreResourceManager()->resolve(handle) : nullptr)
             tpl.reset(new ReferenceNodeTemplate("", graph));
     }
     else
     {
-        const NodeTypeEntry* entry = gSceneManager != nullptr ? gSceneManager->findType(node.type) : nullptr;
+        const NodeTypeEntry* entry =
+            coreSceneManager() != nullptr ? coreSceneManager()->findType(node.type) : nullptr;
         if (entry != nullptr)
         {
             elementName = entry->typeString.c_str();

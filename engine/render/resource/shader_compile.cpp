@@ -35,7 +35,7 @@ bool buildCombination(const std::string& vertexSource, const std::string& fragme
         combination.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;
     }
-    return gRenderer->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
+    return coreRenderer()->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
 }
 
 // The location of a name in a combination's program. Below the shader path the device answers 0 for the

@@ -60,8 +60,8 @@ bool ShaderResource::load(const char* data, int size)
     for (const formats::ShaderSection& section : sections.code)
     {
         const std::string codeName = sectionResourceName(name, section.name);
-        Resource* code = gResourceManager->resolve(
-            gResourceManager->addResource(CodeResource::TYPE, codeName.c_str(), 0, false));
+        Resource* code = coreResourceManager()->resolve(
+            coreResourceManager()->addResource(CodeResource::TYPE, codeName.c_str(), 0, false));
         if (code != nullptr)
             code->load(section.text.data(), static_cast<int>(section.text.size()));
     }
@@ -79,8 +79,8 @@ bool ShaderResource::parseFXSection(const std::string& fxText)
 {
     auto codeExists = [this](const std::string& section)
     {
-        return gResourceManager->findByName(CodeResource::TYPE, sectionResourceName(name, section).c_str()) !=
-               nullptr;
+        return coreResourceManager()->findByName(CodeResource::TYPE,
+                                                 sectionResourceName(name, section).c_str()) != nullptr;
     };
     formats::ShaderFx fx;
     formats::FormatError error;
@@ -90,9 +90,9 @@ bool ShaderResource::parseFXSection(const std::string& fxText)
     {
         ShaderContext context;
         static_cast<formats::ShaderContextDesc&>(context) = desc;
-        context.vertexCode.set(gResourceManager->findByName(
+        context.vertexCode.set(coreResourceManager()->findByName(
             CodeResource::TYPE, sectionResourceName(name, desc.vertexSection).c_str()));
-        context.fragmentCode.set(gResourceManager->findByName(
+        context.fragmentCode.set(coreResourceManager()->findByName(
             CodeResource::TYPE, sectionResourceName(name, desc.fragmentSection).c_str()));
         contexts.push_back(std::move(context));
     }

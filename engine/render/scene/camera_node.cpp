@@ -63,15 +63,15 @@ SceneNodeTemplate* CameraNode::parse(const NodeAttributeMap& attributes)
     if (!formats::readCameraElement(attributes, element))
         return nullptr;
     CameraNodeTemplate* tpl = new CameraNodeTemplate("");
-    if (gResourceManager != nullptr)
+    if (coreResourceManager() != nullptr)
     {
         if (!element.pipeline.empty())
-            tpl->pipeline.set(gResourceManager->resolve(
-                gResourceManager->addResource(PipelineResource::TYPE, element.pipeline.c_str(), 0, false)));
+            tpl->pipeline.set(coreResourceManager()->resolve(coreResourceManager()->addResource(
+                PipelineResource::TYPE, element.pipeline.c_str(), 0, false)));
         // The output texture is only found, never added.
         if (element.hasOutputTexture)
             tpl->outputTexture.set(
-                gResourceManager->findByName(TextureResource::TYPE, element.outputTexture.c_str()));
+                coreResourceManager()->findByName(TextureResource::TYPE, element.outputTexture.c_str()));
     }
     tpl->outputBufferIndex = element.outputBufferIndex;
     tpl->leftPlane = element.leftPlane;
@@ -131,13 +131,13 @@ void CameraNode::setOcclusionCulling(bool on)
 {
     if (on && occlusionSet < 0)
     {
-        if (gRenderer != nullptr)
-            occlusionSet = gRenderer->allocOcclusionSet();
+        if (coreRenderer() != nullptr)
+            occlusionSet = coreRenderer()->allocOcclusionSet();
     }
     else if (!on && occlusionSet >= 0)
     {
-        if (gRenderer != nullptr)
-            gRenderer->freeOcclusionSet(occlusionSet);
+        if (coreRenderer() != nullptr)
+            coreRenderer()->freeOcclusionSet(occlusionSet);
         occlusionSet = -1;
     }
 }
@@ -221,7 +221,7 @@ bool CameraNode::setParami(int param, int value)
     {
     case CAMERA_PARAM_PIPELINE:
     {
-        Resource* res = gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
         if (resourceAs<PipelineResource>(res) == nullptr)
         {
             queueDebug("Invalid Pipeline resource for Camera node %i", handle);
@@ -232,7 +232,7 @@ bool CameraNode::setParami(int param, int value)
     }
     case CAMERA_PARAM_OUTPUT_TEXTURE:
     {
-        Resource* res = gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
         if (res == nullptr)
         {
             outputTexture.reset();

@@ -49,11 +49,11 @@ EmitterNode::EmitterNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 EmitterNode::~EmitterNode()
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            gRenderer->freeSampleQuery(query);
+            coreRenderer()->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)
@@ -191,7 +191,7 @@ bool EmitterNode::setParami(int param, int value)
     {
     case EMITTER_PARAM_MATERIAL:
     {
-        Resource* res = gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
         if (resourceAs<MaterialResource>(res) == nullptr)
         {
             queueDebug("Invalid Material resource for Emitter node %i", handle);

@@ -26,7 +26,7 @@ float overLife(float start, float rate, float t)
 
 ParticleRandom& sceneRandom()
 {
-    return gSceneManager->particleRandom();
+    return coreSceneManager()->particleRandom();
 }
 
 } // namespace

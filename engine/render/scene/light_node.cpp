@@ -38,11 +38,11 @@ LightNode::LightNode(const char* name, const char* lightingContext, const char* 
 
 LightNode::~LightNode()
 {
-    if (gRenderer == nullptr)
+    if (coreRenderer() == nullptr)
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            gRenderer->freeSampleQuery(query);
+            coreRenderer()->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)
@@ -236,7 +236,7 @@ bool LightNode::setParami(int param, int value)
     {
     case LIGHT_PARAM_MATERIAL:
     {
-        Resource* res = gResourceManager != nullptr ? gResourceManager->resolve(value) : nullptr;
+        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
         if (res == nullptr)
         {
             material.reset();

@@ -41,11 +41,11 @@ SceneNodeTemplate* MeshNode::parse(const NodeAttributeMap& attributes)
     if (!formats::readMeshElement(attributes, element))
         return nullptr;
     MeshNodeTemplate* tpl = new MeshNodeTemplate("");
-    if (gResourceManager != nullptr)
+    if (coreResourceManager() != nullptr)
     {
         const int handle =
-            gResourceManager->addResource(MaterialResource::TYPE, element.material.c_str(), 0, false);
-        tpl->material.set(gResourceManager->resolve(handle));
+            coreResourceManager()->addResource(MaterialResource::TYPE, element.material.c_str(), 0, false);
+        tpl->material.set(coreResourceManager()->resolve(handle));
     }
     tpl->batchStart = element.batchStart;
     tpl->batchCount = element.batchCount;
@@ -99,8 +99,8 @@ bool MeshNode::setParami(int param, int value)
     {
     case MESH_PARAM_MATERIAL:
     {
-        Resource* found = gResourceManager != nullptr
-                              ? resourceAs<MaterialResource>(gResourceManager->resolve(value))
+        Resource* found = coreResourceManager() != nullptr
+                              ? resourceAs<MaterialResource>(coreResourceManager()->resolve(value))
                               : nullptr;
         if (found == nullptr)
         {

@@ -28,10 +28,10 @@ ModelNode::ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 ModelNode::~ModelNode()
 {
-    if (gRenderer != nullptr)
+    if (coreRenderer() != nullptr)
         for (unsigned query : occlusionQueries)
             if (query != 0)
-                gRenderer->freeSampleQuery(query);
+                coreRenderer()->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)
@@ -40,11 +40,11 @@ SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)
     if (!formats::readModelElement(attributes, element))
         return nullptr;
     ModelNodeTemplate* tpl = new ModelNodeTemplate("");
-    if (gResourceManager != nullptr)
+    if (coreResourceManager() != nullptr)
     {
         const int handle =
-            gResourceManager->addResource(GeometryResource::TYPE, element.geometry.c_str(), 0, false);
-        tpl->geometry.set(gResourceManager->resolve(handle));
+            coreResourceManager()->addResource(GeometryResource::TYPE, element.geometry.c_str(), 0, false);
+        tpl->geometry.set(coreResourceManager()->resolve(handle));
     }
     for (int i = 0; i < 4; ++i)
         tpl->lodDistances[i] = element.lodDistances[i];
@@ -69,9 +69,10 @@ GeometryResource* ModelNode::baseGeometry() const
 
 bool ModelNode::setGeometry(int geometryHandle)
 {
-    GeometryResource* given = gResourceManager != nullptr
-                                  ? resourceAs<GeometryResource>(gResourceManager->resolve(geometryHandle))
-                                  : nullptr;
+    GeometryResource* given =
+        coreResourceManager() != nullptr
+            ? resourceAs<GeometryResource>(coreResourceManager()->resolve(geometryHandle))
+            : nullptr;
     if (given == nullptr)
     {
         queueDebug("Invalid Geometry resource for Model node %i", handle);
@@ -86,9 +87,9 @@ bool ModelNode::setGeometry(int geometryHandle)
     }
     if (!given->morphTargets.empty() || softwareSkinning_)
     {
-        const int copy = gResourceManager->cloneResource(given->handle, "");
+        const int copy = coreResourceManager()->cloneResource(given->handle, "");
         baseGeometry_.set(given);
-        geometry_.set(gResourceManager->resolve(copy));
+        geometry_.set(coreResourceManager()->resolve(copy));
     }
     else
     {
@@ -177,7 +178,7 @@ bool ModelNode::setupAnimStage(int stage, int animationHandle, const char* start
     Resource* animation = nullptr;
     if (animationHandle != 0)
     {
-        animation = resourceAs<AnimationResource>(gResourceManager->resolve(animationHandle));
+        animation = resourceAs<AnimationResource>(coreResourceManager()->resolve(animationHandle));
         if (animation == nullptr)
         {
             queueDebug("Invalid Animation resource for Model node %i", handle);
