@@ -158,7 +158,7 @@ TEST_F(DeviceObjects, SampleQueriesCountWhatPassed)
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glDisable(GL_CULL_FACE);
-    renderer->useShaderVariant(&occlusionShader, false);
+    renderer->useShaderVariant(&renderer->occlusionShader, false);
 
     const unsigned visible = renderer->newSampleQuery();
     ASSERT_NE(visible, 0u);

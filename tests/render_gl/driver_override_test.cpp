@@ -130,7 +130,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
     }
     else if (label == "Version14")
     {
-        EXPECT_EQ(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+        EXPECT_EQ(renderer.colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -34,7 +34,7 @@ TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
 
     RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
     renderer->bindRenderSurface(&surface);
-    renderer->useShaderVariant(&colorShader, false);
+    renderer->useShaderVariant(&renderer->colorShader, false);
     GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
@@ -200,7 +200,7 @@ TEST_F(FrameState, NodeTypesRenderInTypeOrderWithTheirArgumentsUnchanged)
 
 TEST_F(FrameState, ABoxOutlineLeavesTheStateItFound)
 {
-    renderer->useShaderVariant(&occlusionShader, false);
+    renderer->useShaderVariant(&renderer->occlusionShader, false);
     const GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_CULL_FACE);
@@ -208,7 +208,7 @@ TEST_F(FrameState, ABoxOutlineLeavesTheStateItFound)
 
     renderer->drawBoxOutline(Vec3(0, 0, 0), Vec3(1, 1, 1), true);
 
-    EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_CURRENT_PROGRAM)), occlusionShader.program);
+    EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_CURRENT_PROGRAM)), renderer->occlusionShader.program);
     EXPECT_EQ(static_cast<GLuint>(boundInteger(GL_ARRAY_BUFFER_BINDING)), buffer);
     GLint modes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, modes);

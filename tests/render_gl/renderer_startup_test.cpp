@@ -34,10 +34,10 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
     EXPECT_EQ(log.count(MessageWarning), 0) << log.all();
 
     ASSERT_NE(coreRenderer(), nullptr);
-    EXPECT_NE(colorShader.program, 0u);
-    EXPECT_NE(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
-    EXPECT_GE(colorShader.worldMatLoc, 0);
-    EXPECT_NE(occlusionShader.program, 0u);
+    EXPECT_NE(coreRenderer()->colorShader.program, 0u);
+    EXPECT_NE(coreRenderer()->colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_GE(coreRenderer()->colorShader.worldMatLoc, 0);
+    EXPECT_NE(coreRenderer()->occlusionShader.program, 0u);
     EXPECT_NE(coreRenderer()->shadowFramebuffer, 0u);
     EXPECT_NE(coreRenderer()->shadowTexture, 0u);
     EXPECT_NE(coreRenderer()->blankShadowTexture, 0u);
@@ -54,8 +54,8 @@ TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
     ASSERT_TRUE(startRenderCore(1)) << log.all();
     EXPECT_EQ(glFeatureLevel, 14);
     EXPECT_EQ(glSupportedLevel, 20);
-    EXPECT_EQ(colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
-    EXPECT_EQ(occlusionShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_EQ(coreRenderer()->colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
+    EXPECT_EQ(coreRenderer()->occlusionShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     EXPECT_EQ(coreRenderer()->blankShadowTexture, 0u);
     // No framebuffer objects below level 20, so no shadow map either.
     EXPECT_EQ(coreRenderer()->shadowFramebuffer, 0u);
@@ -86,15 +86,13 @@ TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
 TEST_F(RendererStartup, ReleaseTakesTheBuiltInProgramsAlong)
 {
     ASSERT_TRUE(startRenderCore(2));
-    const GLuint program = colorShader.program;
+    const GLuint program = coreRenderer()->colorShader.program;
     ASSERT_TRUE(gl::IsProgram(program));
     releaseRenderCore();
-    EXPECT_EQ(colorShader.program, 0u);
-    EXPECT_EQ(colorShader.worldMatLoc, -1);
     EXPECT_FALSE(gl::IsProgram(program));
     // A new start builds them again.
     ASSERT_TRUE(startRenderCore(2));
-    EXPECT_TRUE(gl::IsProgram(colorShader.program));
+    EXPECT_TRUE(gl::IsProgram(coreRenderer()->colorShader.program));
 }
 
 TEST_F(RendererStartup, ShadowMapSizeOptionRebuildsTheShadowMap)

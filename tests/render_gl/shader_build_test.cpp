@@ -144,7 +144,7 @@ TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
     };
     for (const Case& c : cases)
     {
-        gl::UseProgram(colorShader.program);
+        gl::UseProgram(renderer->colorShader.program);
         renderer->useShaderVariant(c.variant, c.keepFixedFunction);
         EXPECT_EQ(renderer->boundShader(), c.current);
         GLint current = -1;

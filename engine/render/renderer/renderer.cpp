@@ -62,13 +62,9 @@ Renderer::~Renderer()
     if (blankShadowTexture != 0)
         freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
     clearOverlayQueue();
-    // The built-in variants outlive the renderer; a later start must not find programs of this one in them.
-    for (ShaderVariant* builtIn : {&colorShader, &occlusionShader})
-    {
+    for (const ShaderVariant* builtIn : {&colorShader, &occlusionShader})
         if (builtIn->program != 0 && builtIn->program != SHADER_VARIANT_FIXED_FUNCTION_PROGRAM)
             freeProgram(builtIn->program);
-        *builtIn = ShaderVariant();
-    }
     billboards.clear();
     spots.clear();
 }

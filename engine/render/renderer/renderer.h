@@ -71,10 +71,7 @@ struct ModelPass
     Vec3 viewPoint; // from which the level of detail is chosen
 };
 
-// The built-in programs: colorShader draws vertex colours through worldMat (outlines, debug lines),
-// occlusionShader draws the occlusion-query boxes.
-extern ShaderVariant colorShader;
-extern ShaderVariant occlusionShader;
+// The sources of the renderer's built-in programs (Renderer::colorShader and occlusionShader).
 extern const char* const colorShaderVertexSource;
 extern const char* const colorShaderFragmentSource;
 extern const char* const occlusionShaderVertexSource;
@@ -283,6 +280,10 @@ class Renderer : public RenderDevice, public ReleaseListener
     unsigned shadowFramebuffer = 0;
     unsigned shadowTexture = 0;
     unsigned blankShadowTexture = 0;
+    // The built-in programs, built by initialize and freed with the renderer: colorShader draws vertex
+    // colours through worldMat (outlines, debug lines), occlusionShader draws the occlusion-query boxes.
+    ShaderVariant colorShader;
+    ShaderVariant occlusionShader;
 
     MaterialResource* currentStageLink = nullptr;
     CameraNode* currentCamera = nullptr;

@@ -183,7 +183,7 @@ void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResourc
         ShaderVariant* before = renderer.boundShader();
         if (pass.debugView)
         {
-            renderer.useShaderVariant(&colorShader, false);
+            renderer.useShaderVariant(&renderer.colorShader, false);
             const float* color = kLodColors[std::min(std::max(level, 0), 4)];
             glColor3f(color[0], color[1], color[2]);
         }

@@ -3,9 +3,6 @@
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 
-ShaderVariant colorShader;
-ShaderVariant occlusionShader;
-
 const char* const colorShaderVertexSource =
     "uniform mat4 worldMat;\n"
     "varying vec4 color;\n"
