@@ -2,13 +2,15 @@
 """Fails when an #include or a CMake link runs up the engine's layers, or when the links form a cycle.
 
 The layers, from the bottom up (each folder one library; the longest matching folder decides):
-  platform < common/xml < engine/host/base < engine/render < engine/host < engine/world < engine/script
+  platform < common/xml < engine/host/base < engine/render < engine/host/services < engine/world < engine/script
   < engine/host/main
+engine/host is the host's folder, not a library: every source file of engine/ lies in one layer's folder.
 The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
 OpenGL belongs to the render core: no file of engine/ outside engine/render includes a GL header or calls GL
 (the window library's own calls, glfw..., are the host's window code and stay allowed).
-The host's services ask the World for values (WorldServices), never for its bytes: no file of the engine/host
-layer names a component kind's index, a field offset table, a Playback status or a raw instance access.
+The host's services ask the World for values (WorldServices), never for its bytes: no file of the
+engine/host/services layer names a component kind's index, a field offset table, a Playback status or a raw
+instance access.
 """
 
 import os
@@ -21,7 +23,7 @@ LAYERS = [
     ("common/xml", 1),
     ("engine/host/base", 2),
     ("engine/render", 3),
-    ("engine/host", 4),
+    ("engine/host/services", 4),
     ("engine/world", 5),
     ("engine/script", 6),
     ("engine/host/main", 7),
@@ -104,6 +106,13 @@ def include_faults(root):
     return faults
 
 
+def placement_faults(root):
+    """Source files of engine/ that lie in no layer's folder (say loose in engine/host): a library per folder
+    is what lets the folders show the layers, and such a file would escape the include rules."""
+    return ["%s: lies in no layer's folder (each library's sources go in its own folder)" % path
+            for path in sorted(set(source_files(root))) if path.startswith("engine/") and layer_of(path) is None]
+
+
 def issues_gl(path):
     """Whether the file is of engine/ but outside the render core, where no GL may be issued."""
     return path.startswith("engine/") and layer_of(path) != "engine/render"
@@ -140,7 +149,7 @@ def blank_non_code(text):
 def world_layout_faults(root):
     faults = []
     for path in sorted(set(source_files(root))):
-        if layer_of(path) != "engine/host":
+        if layer_of(path) != "engine/host/services":
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
             code = blank_non_code(source.read())
@@ -223,8 +232,8 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = target_layers(root)
     edges = link_edges(root, layers)
-    faults = (include_faults(root) + gl_faults(root) + world_layout_faults(root) + link_faults(edges, layers) +
-              cycle_faults(edges))
+    faults = (placement_faults(root) + include_faults(root) + gl_faults(root) + world_layout_faults(root) +
+              link_faults(edges, layers) + cycle_faults(edges))
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:

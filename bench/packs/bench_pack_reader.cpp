@@ -6,8 +6,8 @@
 
 #include "bench/bench_rounds.h"
 #include "tests/support/neutral_world_services.h"
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/resource/resource_manager.h"

@@ -3,8 +3,8 @@
 
 #include "engine/script/game_shell.h"
 
-#include "engine/host/core_render.h"
-#include "engine/host/keyboard_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/keyboard_input.h"
 #include "engine/script/game_shell_fpu.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"

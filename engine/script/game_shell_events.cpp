@@ -3,7 +3,7 @@
 #include "engine/script/game_shell.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/cursor_picking.h"
 #include "engine/world/world.h"
 

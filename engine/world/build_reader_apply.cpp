@@ -3,7 +3,7 @@
 #include "engine/world/build_reader.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"

@@ -3,8 +3,8 @@
 
 #include "engine/world/cursor_picking.h"
 
-#include "engine/host/core_render.h"
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/world/cursor_hit_tests.h"
 #include "engine/world/entity.h"
 #include "engine/world/ray_intersections.h"

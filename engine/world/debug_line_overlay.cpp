@@ -3,7 +3,7 @@
 
 #include "engine/world/world.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/render/math/matrix4.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "engine/world/entity.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity_layout.h"
 #include "engine/world/world.h"
 

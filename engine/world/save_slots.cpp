@@ -3,7 +3,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/save_header.h"
 #include "platform/folder_listing.h"
 #include "platform/path.h"

@@ -3,8 +3,8 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
-#include "engine/host/frame_capture.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/frame_capture.h"
 #include "engine/world/save_header.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The game's comma-separated texts table: every quoted first field is a key whose further quoted fields are
 // the text's columns; a row with an empty or unquoted first field continues the last key as "%s.[%d]".
 
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/texts/text_registry.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
-#include "engine/host/keyboard_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/keyboard_input.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // destroys it at exit; every part of the engine that needs it is given it.
 
 #include "engine/host/base/engine_string.h"
-#include "engine/host/input_event_text.h"
-#include "engine/host/key_state.h"
-#include "engine/host/world_services.h"
+#include "engine/host/services/input/input_event_text.h"
+#include "engine/host/services/input/key_state.h"
+#include "engine/host/services/world_services.h"
 #include "engine/render/math/vec3.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"

@@ -1,6 +1,6 @@
 #include "engine/world/world_clock.h"
 
-#include "engine/host/key_state.h"
+#include "engine/host/services/input/key_state.h"
 #include "platform/clock.h"
 
 uint32_t SystemClock::ProcessMs()

@@ -1,7 +1,7 @@
 // The scripts' samples on sound emitters go to the sound service; an engine without a sound device plays
 // nothing and stops nothing.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/world.h"
 
 bool World::PlayEmitterSound(EntityHandle handle, uint32_t sample_id, float gain)

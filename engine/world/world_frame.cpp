@@ -3,10 +3,10 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_trace.h"
-#include "engine/host/core_render.h"
-#include "engine/host/key_state.h"
-#include "engine/host/keyboard_input.h"
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/key_state.h"
+#include "engine/host/services/input/keyboard_input.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/render/api/render_api.h"
 
 namespace

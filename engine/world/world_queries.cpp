@@ -6,8 +6,8 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
-#include "engine/host/texts/text_entry.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/texts/text_entry.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/packed_value.h"
 #include "platform/text_case.h"

@@ -4,7 +4,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/file_extension.h"
 #include "engine/world/texts_table.h"

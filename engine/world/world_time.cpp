@@ -3,7 +3,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_trace.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 
 void World::Play(bool keep)
 {

@@ -3,7 +3,7 @@
 #include "common/xml/xml_base64.h"
 #include "common/xml/xml_chars.h"
 #include "common/xml/xml_pull_reader.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"

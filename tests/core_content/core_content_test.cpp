@@ -5,8 +5,8 @@
 #include "core_packs.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/formats/code_text.h"
 #include "engine/render/formats/geometry_file.h"

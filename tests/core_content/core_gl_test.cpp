@@ -4,8 +4,8 @@
 
 #include "core_packs.h"
 
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/renderer/shader_variant.h"

@@ -7,8 +7,8 @@
 #include "demo_content_files.h"
 
 #include "engine/host/base/name_id.h"
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_headers.h"

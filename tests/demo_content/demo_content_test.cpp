@@ -4,8 +4,8 @@
 
 #include "demo_content_files.h"
 
-#include "engine/host/film/film_source.h"
-#include "engine/host/film/film_stream.h"
+#include "engine/host/services/film/film_source.h"
+#include "engine/host/services/film/film_stream.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 

@@ -2,8 +2,8 @@
 // decoded and copied into the frame texture's bytes both ways (planes for the film shader, colour for the
 // processor path), until the data ends: damage is passed over as the player passes over it.
 
-#include "engine/host/film/film_frame.h"
-#include "engine/host/film/film_stream.h"
+#include "engine/host/services/film/film_frame.h"
+#include "engine/host/services/film/film_stream.h"
 #include "tests/fuzz/exact_input.h"
 
 #include <cstddef>

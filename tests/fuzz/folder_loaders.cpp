@@ -5,9 +5,9 @@
 // every loaded resource must have a name that stays inside.
 
 #include "engine/host/base/path_helpers.h"
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/packs/pack_paths.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/packs/pack_paths.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "tests/fuzz/sink_pack_host.h"

@@ -2,8 +2,8 @@
 // file-backed source, and positioned reads of that source must give exactly what the bytes hold (or fail
 // exactly where they do not reach).
 
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "tests/fuzz/exact_input.h"

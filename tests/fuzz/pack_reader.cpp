@@ -2,8 +2,8 @@
 // forced unload of the pack. Whatever the directory claims, no read may leave the bytes, and every texts
 // block handed on must end with its terminator.
 
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "tests/fuzz/exact_input.h"

@@ -2,7 +2,7 @@
 // bytes, and every entry made must give twelve terminated columns.
 
 #include "engine/host/base/engine_string.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "engine/world/texts_table.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The hidden-window World of the world tests, restarted on demand with the scratch folder as its build folder
 // (the data folder "DataPC" below it), as the engine starts on a build.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "world/world_fixture.h"
 
 #include <string>

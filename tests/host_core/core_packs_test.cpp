@@ -2,7 +2,7 @@
 // hosts.
 
 #include "engine/host/base/name_id.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "host_core/core_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
 

@@ -2,7 +2,7 @@
 // from the demo's core packs and the pack wiring into the world's entities.
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/render/gl/gl_proc_lookup.h"
 #include "host_core/core_fixture.h"
 

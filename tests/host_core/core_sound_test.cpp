@@ -1,7 +1,7 @@
 // The core object's sound service over a real World: it exists on OpenAL's null backend, and the pack
 // manager's unload of a sample that plays releases its channel before the PCM goes.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "host_core/core_fixture.h"
 #include "tools/media_writer/sample_writer.h"
 #include "tools/pack_writer/pack_writer.h"

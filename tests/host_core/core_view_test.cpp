@@ -1,6 +1,6 @@
 // Fitting images into the view and the field of view that keeps the design width visible.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 
 #include <gtest/gtest.h>
 

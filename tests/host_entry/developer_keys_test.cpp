@@ -1,7 +1,7 @@
 #include "engine/host/main/developer_keys.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/script/game_shell.h"
 #include "world/world_fixture.h"
 

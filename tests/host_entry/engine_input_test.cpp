@@ -1,7 +1,7 @@
 // Keyboard and mouse input of the real engine program: key and button states as the frames' input texts show
 // them, wheel and motion, and the pause while the window has no focus.
 
-#include "engine/host/key_state.h"
+#include "engine/host/services/input/key_state.h"
 #include "host_entry/engine_process.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "host_film/film_fixture.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/frame_capture.h"
-#include "engine/host/system_keys.h"
+#include "engine/host/services/frame_capture.h"
+#include "engine/host/services/input/system_keys.h"
 #include "engine/world/entity.h"
 #include "platform/window_services.h"
 #include "support/engine_log_lines.h"

@@ -4,8 +4,8 @@
 // the placeholder texture), with the core resources loaded, and films made by the project's film writer.
 // The World records every subtitle the film player lays out with the film time of the layout.
 
-#include "engine/host/core_render.h"
-#include "engine/host/film/film_player.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/film/film_player.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/other_component.h"
 #include "engine/world/world.h"

@@ -1,9 +1,9 @@
 // The frame texture's bytes from a decoded picture (planes for the film shader, colour for drivers without
 // shaders) and the subtitle search through the texts, without a window.
 
-#include "engine/host/film/film_frame.h"
-#include "engine/host/film/film_subtitles.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/film/film_frame.h"
+#include "engine/host/services/film/film_subtitles.h"
+#include "engine/host/services/texts/text_registry.h"
 
 #include <gtest/gtest.h>
 

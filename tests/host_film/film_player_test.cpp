@@ -4,8 +4,8 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
-#include "engine/host/frame_capture.h"
-#include "engine/host/sound/core_sound.h"
+#include "engine/host/services/frame_capture.h"
+#include "engine/host/services/sound/core_sound.h"
 #include "host_film/film_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
 

@@ -1,7 +1,7 @@
 // The film reader over films in memory: headers, frame times, pacing of the post-processing level, and what
 // it makes of files that are cut, have no picture or lie about their frames.
 
-#include "engine/host/film/film_stream.h"
+#include "engine/host/services/film/film_stream.h"
 #include "tools/film_maker/film_writer.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // A film clock that moves on by a fixed step at every reading and runs the actions the test scheduled for
 // the film times it passes (key presses, screenshots), so a film plays frame by frame without waiting.
 
-#include "engine/host/film/film_clock.h"
+#include "engine/host/services/film/film_clock.h"
 
 #include <cstdint>
 #include <functional>

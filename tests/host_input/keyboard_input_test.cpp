@@ -1,4 +1,4 @@
-#include "engine/host/keyboard_input.h"
+#include "engine/host/services/input/keyboard_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/input/mouse_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/host/system_keys.h"
+#include "engine/host/services/input/system_keys.h"
 
 #include <gtest/gtest.h>
 

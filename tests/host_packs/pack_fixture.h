@@ -4,8 +4,8 @@
 // pack manager over a host that records what the manager asks of the world, and the engine log at level 2 in
 // that folder. Geometry resources are replaced by one that records the bytes each load is handed.
 
-#include "engine/host/packs/pack_manager.h"
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/texts/text_registry.h"
 #include "platform/temp_folder.h"
 #include "tests/support/neutral_world_services.h"
 #include "tools/pack_writer/pack_writer.h"

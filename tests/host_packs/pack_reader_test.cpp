@@ -1,6 +1,6 @@
 #include "pack_fixture.h"
 
-#include "engine/host/packs/pack_file_entry.h"
+#include "engine/host/services/packs/pack_file_entry.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,5 +1,5 @@
 #include "engine/host/base/engine_string.h"
-#include "engine/host/packs/resource_lookup.h"
+#include "engine/host/services/packs/resource_lookup.h"
 #include "engine/render/api/render_core.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/host/texts/text_registry.h"
+#include "engine/host/services/texts/text_registry.h"
 
 #include <gtest/gtest.h>
 

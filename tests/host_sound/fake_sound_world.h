@@ -3,7 +3,7 @@
 // A stand-in for the World as the sound service sees it: entities with a parent, a scene node, a path and
 // the values of their Sound, SoundEmitter and Playback components.
 
-#include "engine/host/world_services.h"
+#include "engine/host/services/world_services.h"
 
 #include <map>
 #include <string>

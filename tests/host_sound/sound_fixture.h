@@ -5,7 +5,7 @@
 // (the null backend under ctest; the output tests choose the wave backend).
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/sound/core_sound.h"
+#include "engine/host/services/sound/core_sound.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "host_sound/fake_sound_world.h"

@@ -1,4 +1,4 @@
-#include "engine/host/system_report/system_report.h"
+#include "engine/host/services/system_report/system_report.h"
 
 #include "engine/host/base/engine_log.h"
 #include "platform/system_info.h"

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The layer check on a tree made for it: OpenGL outside the render core is refused, the window library's
 calls and GL names in comments and texts are not; the host naming the World's kinds, offsets or statuses
-is refused, in code only and in the host's own layer only; and the project's own tree passes.
+is refused, in code only and in the host's own layer only; the host's services including the World is
+refused; a source file loose in engine/host, outside every library's folder, is refused; and the project's
+own tree passes.
 
 Usage: layer_check_test.py <check-layers.py> <project root>
 """
@@ -12,7 +14,7 @@ import sys
 import tempfile
 
 FILES = {
-    "engine/host/window.cpp": [
+    "engine/host/services/window.cpp": [
         "#include <GL/gl.h>",
         "void Clear() { glClear(0); }",
         "// glEnable(GL_BLEND) is the render core's business",
@@ -23,11 +25,18 @@ FILES = {
         '#include "engine/render/gl/gl_headers.h"',
         "void Unit() { gl::ActiveTexture(GL_TEXTURE0); }",
     ],
+    "engine/host/services/world_peek.cpp": [
+        '#include "engine/world/world.h"',
+        '#include "engine/render/render_api.h"',
+    ],
+    "engine/host/loose_service.cpp": [
+        "int Answer() { return 42; }",
+    ],
     "engine/host/main/main_loop.cpp": [
         "void Frame() { /* glFinish(); */ enableMultisample(); }",
         "void Swap() { glPushMatrix (); }",
     ],
-    "engine/host/sound/sound_reader.cpp": [
+    "engine/host/services/sound/sound_reader.cpp": [
         "const uint32_t KIND_SOUND = 6;",
         "int Channel(const uint8_t* s) { return ReadInstanceField<int32_t>(s, sound_layout::SOUND_CHANNEL); }",
         "// STATUS_PLAY_LOOP loops: the World tells through SoundPlayback::loops",
@@ -46,12 +55,14 @@ FILES = {
 }
 
 EXPECTED = [
+    "engine/host/loose_service.cpp: lies in no layer's folder",
     "engine/host/main/main_loop.cpp:2: uses glPushMatrix (",
-    "engine/host/sound/sound_reader.cpp:1: names KIND_SOUND",
-    "engine/host/sound/sound_reader.cpp:2: names ReadInstanceField",
-    "engine/host/sound/sound_reader.cpp:4: names STATUS_PLAY_LOOP",
-    "engine/host/window.cpp:1: includes GL/gl.h",
-    "engine/host/window.cpp:2: uses glClear(",
+    "engine/host/services/sound/sound_reader.cpp:1: names KIND_SOUND",
+    "engine/host/services/sound/sound_reader.cpp:2: names ReadInstanceField",
+    "engine/host/services/sound/sound_reader.cpp:4: names STATUS_PLAY_LOOP",
+    "engine/host/services/window.cpp:1: includes GL/gl.h",
+    "engine/host/services/window.cpp:2: uses glClear(",
+    "engine/host/services/world_peek.cpp:1: includes engine/world/world.h",
     "engine/world/draw.cpp:1: includes engine/render/gl/gl_headers.h",
     "engine/world/draw.cpp:2: uses gl::",
 ]

@@ -2,8 +2,8 @@
 // gone.
 
 #include "engine/host/base/name_id.h"
-#include "engine/host/core_render.h"
-#include "engine/host/texts/text_entry.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/texts/text_entry.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "script_input/input_fixture.h"

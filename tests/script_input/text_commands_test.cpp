@@ -1,7 +1,7 @@
 // The text and sound commands: formats checked value by value, the date and time as text, samples on sound
 // emitters, and the lengths of resources and playbacks.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "script_input/input_fixture.h"

@@ -3,7 +3,7 @@
 // A World that answers every service with its neutral value: no window, no entities, no texts. Test hosts
 // derive from it and override only what they look at.
 
-#include "engine/host/world_services.h"
+#include "engine/host/services/world_services.h"
 
 class NeutralWorldServices : public WorldServices
 {

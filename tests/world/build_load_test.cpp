@@ -1,6 +1,6 @@
 #include "common/xml/xml_pull_reader.h"
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/build_writer.h"
 #include "engine/world/entity.h"

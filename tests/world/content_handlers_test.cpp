@@ -1,8 +1,8 @@
 // The content handlers on a running World: the Playback clock, the frames it moves, a model under an
 // animation, particle effects, and a sound started and stopped through the sound service.
 
-#include "engine/host/core_render.h"
-#include "engine/host/sound/core_sound.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/sound/core_sound.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/scene/emitter_node.h"
 #include "engine/render/scene/scene_manager.h"

@@ -1,7 +1,7 @@
 // The engine's own font, "fonts\Velmoth.efo" of the core packs, draws a build's labels whether or not the
 // build lists it as a resource, and still after a second build has replaced the first.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "world/scene_camera_build.h"
 #include "world/world_fixture.h"
 

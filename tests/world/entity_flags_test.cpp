@@ -1,7 +1,7 @@
 // Presence, activity and shown over a tree: inherited flags, render group nodes in the render core, events in
 // pre-order, and the packs that follow presence.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "world/recording_kind.h"
 #include "world/world_fixture.h"
 

@@ -1,6 +1,6 @@
 // Pack memberships in an entity's record.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "world/recording_kind.h"
 #include "world/world_fixture.h"
 

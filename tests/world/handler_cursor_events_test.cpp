@@ -1,7 +1,7 @@
 // The events that the cursor, key and motion kinds make of the frame's input and the scanner's hit lists:
 // kinds, names, texts, senders and receivers, and their order.
 
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/world/cursor_picking.h"
 #include "world/handlers_a_scene.h"
 

@@ -2,7 +2,7 @@
 // 2D layers and ray hits, the reduction to the top layer or entity, the hit tests' bounds, and the view ray
 // at a window size other than the design size.
 
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/math/vec4.h"
 #include "engine/render/scene/scene_manager.h"

@@ -1,7 +1,7 @@
 // The Viewport's 2D mapping on screen: an image placed in target pixels is drawn where the overlay transform
 // of the frame camera's Viewport puts it, the target centred on a window of another aspect.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/variable_value.h"
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_fixture.h"

@@ -1,7 +1,7 @@
 // The settings kinds: Root (volumes, mouse speed, shadow and shader level), Viewport (registration, render
 // camera, view settings, overlay mapping) and Environment (ambient map, ambient light and fog).
 
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/world/handlers/viewport_kind.h"

@@ -4,7 +4,7 @@
 // an entity with components and write its variables the way scripts and builds do (Entity::SetValue, which
 // marks the instance changed).
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 #include "world/world_fixture.h"
 

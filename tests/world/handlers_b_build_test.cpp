@@ -1,7 +1,7 @@
 // A small XML build with an image and a label under a camera and a viewport: loaded, played and framed as the
 // engine does, the image's and the label's pixels reach the screen.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "tools/media_writer/efo_writer.h"
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_font.h"

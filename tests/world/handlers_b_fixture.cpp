@@ -1,6 +1,6 @@
 #include "world/handlers_b_fixture.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/variable_value.h"
 #include "tools/texture_writer/texture_writer.h"
 

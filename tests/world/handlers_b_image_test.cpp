@@ -1,7 +1,7 @@
 // Billboard2D, Billboard3D and Spot: what they show, the quad by origin, the animated image's frame, the
 // fallback textures, and what leaving the scene releases. ProxyGeometry and SpotGeometry: their box groups.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/renderer/billboard.h"
 #include "engine/render/renderer/renderer.h"

@@ -1,8 +1,8 @@
 // Label2D and Label3D: the caption from the texts table, the font's readiness, the laid-out size and the
 // item.
 
-#include "engine/host/core_render.h"
-#include "engine/host/texts/text_entry.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/texts/text_entry.h"
 #include "engine/render/renderer/billboard.h"
 #include "engine/world/label_text_layout.h"
 #include "world/handlers_b_fixture.h"

@@ -1,6 +1,6 @@
 // An image and a label reach the screen: a frame rendered through the core's pipeline and read back.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "tools/texture_writer/texture_writer.h"
 #include "world/handlers_b_fixture.h"
 

@@ -1,7 +1,7 @@
 // The developer's debug lines (Ctrl+F5) over a finished frame: nothing without a game camera, lines with one,
 // nothing for a hidden entity, and the view edges where the viewport puts its target in the window.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 #include "world/scene_camera_build.h"
 #include "world/world_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "world/build_test_text.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/render/api/render_api.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"

@@ -1,8 +1,8 @@
 #include "world/world_fixture.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
-#include "engine/host/keyboard_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/keyboard_input.h"
 #include "engine/world/entity.h"
 #include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"

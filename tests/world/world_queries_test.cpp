@@ -3,7 +3,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/region_contains.h"
 #include "world/world_fixture.h"
 

@@ -1,7 +1,7 @@
 // The live world: run states on a stepped clock, the frame's steps in their order, camera changes, and
 // handlers that stop the world or change the tree from inside a frame.
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "world/recording_kind.h"
 #include "world/world_fixture.h"
 

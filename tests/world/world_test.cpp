@@ -1,7 +1,7 @@
 #include "world/world_fixture.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/file_extension.h"
 
 #include <gtest/gtest.h>

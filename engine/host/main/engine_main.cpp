@@ -2,8 +2,8 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/engine_trace.h"
-#include "engine/host/core_render.h"
-#include "engine/host/keyboard_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/keyboard_input.h"
 #include "engine/host/main/developer_keys.h"
 #include "engine/host/main/focus_pause.h"
 #include "engine/host/main/start_settings.h"

@@ -2,7 +2,7 @@
 
 #include "engine/world/handlers/animation_kind.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/other_component.h"
 #include "engine/world/handlers/resource_binding.h"

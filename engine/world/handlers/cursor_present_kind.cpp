@@ -2,9 +2,9 @@
 
 #include "engine/world/handlers/cursor_present_kind.h"
 
-#include "engine/host/core_render.h"
-#include "engine/host/keyboard_input.h"
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/keyboard_input.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/world/cursor_picking.h"
 #include "engine/world/handlers/cursor_event_text.h"
 #include "engine/world/world.h"

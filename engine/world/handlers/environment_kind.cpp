@@ -4,7 +4,7 @@
 #include "engine/world/handlers/environment_kind.h"
 
 #include "engine/host/base/name_id.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/resource_binding.h"
 #include "engine/world/world.h"

@@ -2,8 +2,8 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/host/base/path_helpers.h"
-#include "engine/host/core_render.h"
-#include "engine/host/film/film_player.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/film/film_player.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/resource_binding.h"
 #include "engine/world/playback_status.h"

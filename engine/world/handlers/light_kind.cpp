@@ -2,7 +2,7 @@
 
 #include "engine/world/handlers/light_kind.h"
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/entity.h"
 
 namespace

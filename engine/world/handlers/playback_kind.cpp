@@ -2,8 +2,8 @@
 
 #include "engine/world/handlers/playback_kind.h"
 
-#include "engine/host/core_render.h"
-#include "engine/host/sound/core_sound.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/sound/core_sound.h"
 #include "engine/world/entity.h"
 #include "engine/world/handlers/other_component.h"
 #include "engine/world/world.h"

@@ -4,7 +4,7 @@
 // over a GeometryGrid's extent or shown as the unit volume of a GeometryShape, so that an editor's grids and
 // shapes can be seen (the core's proxy material draws them only while proxies are shown).
 
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 #include "engine/world/handlers/handler_kind.h"
 
 class ProxyKind : public KindHandler

@@ -3,7 +3,7 @@
 #include "engine/world/handlers/resource_binding.h"
 
 #include "engine/host/base/name_id.h"
-#include "engine/host/core_render.h"
+#include "engine/host/services/core_render.h"
 
 ResourceHandle BindResource(const CoreRender& core, const EngineString& name, ResourceHandle bound,
                             int pack_type)

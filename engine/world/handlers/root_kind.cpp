@@ -2,8 +2,8 @@
 
 #include "engine/world/handlers/root_kind.h"
 
-#include "engine/host/core_render.h"
-#include "engine/host/mouse_input.h"
+#include "engine/host/services/core_render.h"
+#include "engine/host/services/input/mouse_input.h"
 #include "engine/world/world.h"
 
 namespace

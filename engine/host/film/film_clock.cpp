@@ -1,8 +1,0 @@
-#include "engine/host/film/film_clock.h"
-
-#include "platform/clock.h"
-
-uint64_t MonotonicFilmClock::NowMs()
-{
-    return platform::MonotonicNanoseconds() / 1000000u;
-}

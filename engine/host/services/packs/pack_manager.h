@@ -1,0 +1,99 @@
+#pragma once
+
+// The pack manager of CoreRender: the pack list, the ".erp" reader, counted loads and unloads, variants and
+// the folder fallback. All file input for game resources goes through it: it adds each resource by type and
+// name, sets its PackType and pack ids and hands its bytes to the render core.
+
+#include "engine/host/base/engine_string.h"
+#include "engine/host/services/packs/pack.h"
+#include "engine/host/services/packs/pack_source.h"
+#include "engine/host/services/packs/sample_stopper.h"
+#include "engine/host/services/world_services.h"
+#include "engine/render/api/render_api.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TextRegistry;
+struct PackFileEntry;
+
+// The pack id of "core.erp" and "core2.erp". It names no list entry, so nothing ever unloads the core
+// resources.
+constexpr int CORE_PACK_ID = 253;
+constexpr uint32_t MAX_PACKS = 255;
+constexpr uint32_t PACK_NONE = 0x0FFFFFFF;
+
+class PackManager
+{
+  public:
+    // world answers the folders, the entity memberships, the texts parse and event 9; samples (may be null)
+    // stops a sample before it is unloaded. Both are observed, not owned.
+    PackManager(WorldServices* world, TextRegistry* texts, SampleStopper* samples);
+    ~PackManager();
+
+    PackManager(const PackManager&) = delete;
+    PackManager& operator=(const PackManager&) = delete;
+
+    // Appends a pack; null or "" names it "Noname"; null when 255 packs exist.
+    Pack* AddPack(const char* name);
+    // The first pack of exactly that name (case-sensitive); PACK_NONE when none.
+    uint32_t FindPack(const char* name) const;
+    Pack* GetPack(uint32_t index) const;
+    uint32_t GetPackCount() const { return static_cast<uint32_t>(packs_.size()); }
+
+    // Reads one ".erp" file and marks every resource in it with the pack id. False when the file is missing
+    // or has no readable directory; an entry that is damaged is skipped, the rest loads. A pack that cannot
+    // be opened or read whole writes one engine log line naming the file and the cause.
+    bool ReadPackFile(const char* path, int pack_id);
+    // The same over any byte source; path is what streamed entries record as their file.
+    bool ReadPack(PackSource& source, const char* path, int pack_id);
+    // The log line of the last pack read if that pack could not be opened or read whole; empty when it was.
+    const EngineString& GetLastPackFault() const { return last_pack_fault_; }
+
+    // Loads the pack's resources once (its file, else its folders) and, unless do_not_count, counts the
+    // request.
+    void LoadPack(uint32_t index, bool do_not_count);
+    // Counts a request down, or unloads the resources no other loaded pack holds.
+    void UnloadPack(uint32_t index, bool force);
+    // Removes the pack from the list and renumbers the later packs in resources and entities.
+    void RemovePack(uint32_t index);
+    // RemovePack of pack 0 until none is left.
+    void RemoveAllPacks();
+
+    void UnloadResource(ResourceHandle res);
+    void LoadResourceFromFolder(ResourceHandle res);
+
+    // World::SetPackVariant: a pack whose name begins with match is first looked for as prefix + its name.
+    void SetPackVariant(const EngineString& match, const EngineString& prefix);
+    const EngineString& GetPackVariantMatch() const { return variant_match_; }
+    const EngineString& GetPackVariantPrefix() const { return variant_prefix_; }
+    // Set by the build reader: packs then load from folders only.
+    void SetIgnorePackFiles(bool ignore) { ignore_pack_files_ = ignore; }
+    bool GetIgnorePackFiles() const { return ignore_pack_files_; }
+
+  private:
+    // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
+    struct EntryBlock;
+    // name_id: HashName of the entry's name.
+    // Why the entry could not be read (its data or its resource), or null when it was read or is unused.
+    const char* ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
+                          uint32_t name_id, EntryBlock& block);
+    // Logs the pack's fault and keeps the line.
+    void NotePackFault(const char* path, const EngineString& cause);
+    bool ReadPackOfName(const char* name, int pack_id);
+    bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;
+    void UnloadPass(uint32_t index, bool skip_texts);
+    // The resource's pack ids whose pack is listed and loaded: the pack list a texts parse runs with.
+    std::vector<uint8_t> LoadedPacksOf(ResourceHandle res) const;
+    bool IsListedAndLoaded(int pack_id) const;
+
+    WorldServices* world_;
+    TextRegistry* texts_;
+    SampleStopper* samples_;
+    std::vector<std::unique_ptr<Pack>> packs_;
+    EngineString variant_match_;
+    EngineString variant_prefix_;
+    bool ignore_pack_files_;
+    EngineString last_pack_fault_;
+};

@@ -1,0 +1,213 @@
+#include "engine/host/services/packs/pack_source.h"
+
+#include "engine/host/services/packs/memory_poisoning.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+
+// The window's size, and the largest read it serves: larger ones would be copied twice for nothing.
+const size_t kWindowBytes = 256 * 1024;
+const size_t kLargestWindowRead = kWindowBytes / 4;
+// The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
+// place in its page where it lies in the file's page: the system copies pages fastest so.
+const size_t kWindowAlign = 4096;
+const size_t kStorageBytes = kWindowBytes + kWindowAlign + 1;
+// How many bytes on either side of a piece lent from the mapping are marked unreadable under
+// AddressSanitizer.
+const size_t kGuardBytes = 64 * 1024;
+
+} // namespace
+
+FilePackSource::FilePackSource(FILE* file)
+    : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_start_(0), window_fill_(0),
+      mapping_tried_(false), guarded_(nullptr), guarded_size_(0)
+{
+    if (file_ == nullptr)
+    {
+        return;
+    }
+    // The window does the buffering: the C library's own buffer would copy every byte once more.
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    if (std::fseek(file_, 0, SEEK_END) == 0)
+    {
+        const long length = std::ftell(file_);
+        size_ = length > 0 ? static_cast<uint64_t>(length) : 0;
+    }
+}
+
+FilePackSource::~FilePackSource()
+{
+    Unguard();
+    mapping_.reset();
+    if (storage_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(storage_.get(), kStorageBytes);
+    }
+    if (file_ != nullptr)
+    {
+        std::fclose(file_);
+    }
+}
+
+bool FilePackSource::ReadFromFile(uint64_t offset, void* dest, size_t count)
+{
+    if (file_ == nullptr || offset > static_cast<uint64_t>(LONG_MAX))
+    {
+        return false;
+    }
+    if (offset != position_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
+    {
+        position_ = UINT64_MAX;
+        return false;
+    }
+    const size_t read = std::fread(dest, 1, count, file_);
+    position_ = read == count ? offset + count : UINT64_MAX;
+    return read == count;
+}
+
+bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
+{
+    Unguard();
+    if (offset > size_ || count > size_ - offset)
+    {
+        return false;
+    }
+    if (count > kLargestWindowRead)
+    {
+        return ReadFromFile(offset, dest, count);
+    }
+    if (!Cover(offset, count))
+    {
+        return false;
+    }
+    if (count != 0)
+    {
+        std::memcpy(dest, window_ + (offset - window_start_), count);
+    }
+    return true;
+}
+
+void FilePackSource::Unguard()
+{
+    if (guarded_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(guarded_, guarded_size_);
+        guarded_ = nullptr;
+    }
+}
+
+char* FilePackSource::LendFromMapping(uint64_t offset, size_t count)
+{
+    if (!mapping_tried_)
+    {
+        mapping_tried_ = true;
+        mapping_.reset(new platform::FileMapping(file_, size_));
+        if (mapping_->Bytes() == nullptr)
+        {
+            mapping_.reset();
+        }
+    }
+    // The byte after the piece must lie in the mapping's writable bytes: a piece that ends at the file's end,
+    // and the file at a page's end, is read into the caller's block instead.
+    if (mapping_ == nullptr || offset + count >= mapping_->WritableSize())
+    {
+        return nullptr;
+    }
+    mapping_->Prepare(offset, count + 1);
+    uint8_t* bytes = mapping_->Bytes();
+    uint8_t* lent = bytes + offset;
+    // The bytes just around the piece are not its reader's: the guard covers the piece too, which is then
+    // given back alone.
+    const uint64_t first = offset > kGuardBytes ? offset - kGuardBytes : 0;
+    const uint64_t end = std::min<uint64_t>(mapping_->WritableSize(), offset + count + 1 + kGuardBytes);
+    guarded_ = bytes + first;
+    guarded_size_ = static_cast<size_t>(end - first);
+    ASAN_POISON_MEMORY_REGION(guarded_, guarded_size_);
+    ASAN_UNPOISON_MEMORY_REGION(lent, count + 1);
+    return reinterpret_cast<char*>(lent);
+}
+
+char* FilePackSource::LendAt(uint64_t offset, size_t count)
+{
+    Unguard();
+    if (offset > size_ || count > size_ - offset)
+    {
+        return nullptr;
+    }
+    if (count > kLargestWindowRead)
+    {
+        return LendFromMapping(offset, count);
+    }
+    if (!Cover(offset, count))
+    {
+        return nullptr;
+    }
+    // The rest of the window is not the entry's: marked unreadable until the next call.
+    uint8_t* lent = window_ + (offset - window_start_);
+    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
+    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - (offset - window_start_) - count);
+    return reinterpret_cast<char*>(lent);
+}
+
+bool FilePackSource::Cover(uint64_t offset, size_t count)
+{
+    if (window_ != nullptr)
+    {
+        ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
+    }
+    if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
+    {
+        return true;
+    }
+    if (window_ == nullptr)
+    {
+        storage_.reset(new uint8_t[kStorageBytes]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
+        window_ = storage_.get() + (kWindowAlign - at % kWindowAlign) % kWindowAlign;
+        window_fill_ = 0;
+        // The bytes around the window are never anyone's.
+        ASAN_POISON_MEMORY_REGION(storage_.get(), static_cast<size_t>(window_ - storage_.get()));
+        ASAN_POISON_MEMORY_REGION(window_ + kWindowBytes + 1,
+                                  kStorageBytes - static_cast<size_t>(window_ - storage_.get()) -
+                                      kWindowBytes - 1);
+    }
+    const uint64_t start = offset - offset % kWindowAlign;
+    // What the window holds from start on stays (moved to its front) and the rest is read after it: the file
+    // then goes on from where the last read left it, without a seek, and no byte is read twice. Entries cut
+    // by the window's end are the rule in a pack of small ones.
+    size_t kept = 0;
+    if (start >= window_start_ && start < window_start_ + window_fill_)
+    {
+        kept = static_cast<size_t>(window_start_ + window_fill_ - start);
+        std::memmove(window_, window_ + (start - window_start_), kept);
+    }
+    const uint64_t left = size_ - start;
+    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+    window_start_ = start;
+    window_fill_ = kept;
+    if (fill > kept && !ReadFromFile(start + kept, window_ + kept, fill - kept))
+    {
+        window_fill_ = 0;
+        return false;
+    }
+    window_fill_ = fill;
+    return true;
+}
+
+bool MemoryPackSource::ReadAt(uint64_t offset, void* dest, size_t count)
+{
+    if (offset > size_ || count > size_ - offset)
+    {
+        return false;
+    }
+    if (count != 0)
+    {
+        std::memcpy(dest, data_ + offset, count);
+    }
+    return true;
+}
