@@ -5,12 +5,12 @@
 // temporary folder that is removed at the end.
 
 #include "bench/bench_rounds.h"
-#include "tests/support/neutral_world_services.h"
 #include "engine/host/services/packs/pack_manager.h"
 #include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
 #include "engine/render/resource/resource_manager.h"
+#include "tests/support/neutral_world_services.h"
 #include "tools/pack_writer/pack_writer.h"
 
 #include <algorithm>

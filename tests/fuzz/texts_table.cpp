@@ -1,9 +1,9 @@
 // The comma-separated texts table into a text registry: whatever the quotes and rows, no read may leave the
 // bytes, and every entry made must give twelve terminated columns.
 
+#include "engine/world/texts_table.h"
 #include "engine/host/base/engine_string.h"
 #include "engine/host/services/texts/text_registry.h"
-#include "engine/world/texts_table.h"
 
 #include <cstdint>
 #include <cstring>

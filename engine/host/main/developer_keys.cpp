@@ -2,9 +2,9 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/engine_trace.h"
+#include "engine/host/main/start_settings.h"
 #include "engine/host/services/core_render.h"
 #include "engine/host/services/input/key_state.h"
-#include "engine/host/main/start_settings.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/world/world.h"
 
