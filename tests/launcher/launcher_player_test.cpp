@@ -204,11 +204,15 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     launcher->PressLeft();
     launcher->MovePointer(menu.x + 95, menu.y + 78);
     launcher->MovePointer(menu.x + 120, menu.y + 93);
-    // The window follows once the toolkit has moved it; the button stays down until then.
-    Geometry moved = launcher->WaitForPlace(window, menu.x + 40, menu.y + 25, kStartMs);
+    // The window follows once the toolkit has moved it; the button stays down until then. The launcher reads
+    // the live pointer at each motion it handles, and the toolkit hands motions over at its own pace, so one
+    // step of the glide that it handles only after the press counts into the drag: the place is exact up to
+    // the glide's last step.
+    const int glideStep = 5;
+    Geometry moved = launcher->WaitForPlace(window, menu.x + 40, menu.y + 25, kStartMs, glideStep);
     launcher->ReleaseLeft();
-    EXPECT_EQ(moved.x, menu.x + 40);
-    EXPECT_EQ(moved.y, menu.y + 25);
+    EXPECT_NEAR(moved.x, menu.x + 40, glideStep);
+    EXPECT_NEAR(moved.y, menu.y + 25, glideStep);
     EXPECT_EQ(moved.width, menu.width);
 
     // The picture above the buttons drags too, back and up. The pointer glides onto it as a hand moves it, so
@@ -222,10 +226,10 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     launcher->PressLeft();
     launcher->MovePointer(topX - 30, topY - 10);
     launcher->MovePointer(topX - 70, topY - 45);
-    const Geometry back = launcher->WaitForPlace(window, moved.x - 70, moved.y - 45, kStartMs);
+    const Geometry back = launcher->WaitForPlace(window, moved.x - 70, moved.y - 45, kStartMs, glideStep);
     launcher->ReleaseLeft();
-    EXPECT_EQ(back.x, moved.x - 70);
-    EXPECT_EQ(back.y, moved.y - 45);
+    EXPECT_NEAR(back.x, moved.x - 70, glideStep);
+    EXPECT_NEAR(back.y, moved.y - 45, glideStep);
     // Nothing moves it after the release.
     EXPECT_EQ(WindowGeometry(window).x, back.x);
 

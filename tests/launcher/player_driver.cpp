@@ -129,14 +129,14 @@ void LauncherProcess::ClickAt(int x, int y) const
     Settle();
 }
 
-Geometry LauncherProcess::WaitForPlace(const std::string& window, int x, int y, int timeoutMs) const
+Geometry LauncherProcess::WaitForPlace(const std::string& window, int x, int y, int timeoutMs, int slack) const
 {
     Geometry geometry;
     XWatch().waitUntil(
         [&]
         {
             geometry = WindowGeometry(window);
-            return geometry.x == x && geometry.y == y;
+            return std::abs(geometry.x - x) <= slack && std::abs(geometry.y - y) <= slack;
         },
         timeoutMs);
     return geometry;

@@ -46,7 +46,8 @@ class LauncherProcess
     void ClickAt(int x, int y) const;
 
     // Waits until the window's top-left corner is at x, y; its geometry then.
-    Geometry WaitForPlace(const std::string& window, int x, int y, int timeoutMs) const;
+    // Waits until the window stands at x, y, or within slack pixels of it on each axis.
+    Geometry WaitForPlace(const std::string& window, int x, int y, int timeoutMs, int slack = 0) const;
 
   private:
     // Every visible window of the program has handled the input sent so far (or has gone).
