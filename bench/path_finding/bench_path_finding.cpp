@@ -76,7 +76,8 @@ RegionShape Widened(const RegionShape& shape, int32_t factor)
     RegionShape wide;
     for (int i = 0; i < shape.PolygonCount(); ++i)
     {
-        RegionPolygon polygon = shape.Polygon(i);
+        const RegionPolygonView view = shape.Polygon(i);
+        RegionPolygon polygon(view.begin(), view.end());
         for (RegionPoint& point : polygon)
             point = RegionPoint{point.x * factor, point.z * factor};
         wide.AddPolygon(polygon);
