@@ -18,9 +18,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# The benchmarks are built too (not run), so a change that breaks one is seen here rather than at the next
+# measurement.
 CC=clang CXX=clang++ cmake -S . -B "$build" "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DVELMOTH_SANITIZE=ON -DVELMOTH_FUZZ=ON -DVELMOTH_TESTS=ON
+  -DVELMOTH_SANITIZE=ON -DVELMOTH_FUZZ=ON -DVELMOTH_TESTS=ON -DVELMOTH_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
 export ALSOFT_DRIVERS=null
