@@ -24,4 +24,10 @@ run=()
 if [ -z "${DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 fi
+# The targets that load into a World write Engine.log where they run, one line per refused input: they run
+# in a folder of their own that goes with the run, so a long run leaves no large log in the tree.
+binary=$(realpath "$binary")
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+cd "$logs"
 "${run[@]}" "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$scratch"

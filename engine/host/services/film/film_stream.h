@@ -76,7 +76,6 @@ class FilmStream
     // Pages until the first that is not a beginning of stream; the first Theora stream among them.
     bool FindTheoraStream();
     bool ReadRemainingHeaders();
-    void SetUpDecoder();
     void SetLevel(int level);
     // Whether a decoded frame's time can be waited for; stamped: the packet carried its own granule position.
     bool IsTrustedTime(double time, bool stamped);
