@@ -1,4 +1,5 @@
 #include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_log.h"
 #include "engine/render/core/core_modules.h"
 #include "platform/temp_folder.h"
@@ -173,7 +174,7 @@ TEST_F(CoreLogPageTest, TheCorePageFollowsTheHostsCoreLogLevel)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(dir_.Path());
-    createCoreModules();
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
     queueError("first %s", "frame");
 
     setRenderCoreLogLevel(-1);
@@ -186,7 +187,7 @@ TEST_F(CoreLogPageTest, TheCorePageFollowsTheHostsCoreLogLevel)
     EXPECT_EQ(page.rfind(kGoldenHeader, 0), 0u);
     EXPECT_NE(page.find("<td class=\"err\">first frame</td>"), std::string::npos);
 
-    releaseCoreModules();
+    releaseRenderCore();
     setRenderCoreLogLevel(-1);
     fs::current_path(previous);
 }

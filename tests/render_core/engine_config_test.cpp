@@ -76,61 +76,73 @@ bool RecordResize(int size)
     return gResizeSucceeds || size == 1024;
 }
 
+// The option store and the queue it warns into, as a render core holds them, made by the test itself.
 class ShadowMapOption : public ::testing::Test
 {
   protected:
     void SetUp() override
     {
-        createCoreModules();
         gResizes.clear();
         gResizeSucceeds = true;
-        gEngineConfig->setShadowMapResizer(RecordResize);
+        config_.setShadowMapResizer(RecordResize);
     }
-    void TearDown() override { releaseCoreModules(); }
+
+    bool set(float size) { return setEngineOption(config_, queue_, OptShadowMapSize, size); }
+
+    EngineConfig config_;
+    MessageQueue queue_;
 };
 
 TEST_F(ShadowMapOption, ValidSizesRecreateTheMap)
 {
     for (int size : {128, 256, 512, 2048})
     {
-        EXPECT_TRUE(setEngineOption(OptShadowMapSize, static_cast<float>(size)));
-        EXPECT_EQ(gEngineConfig->shadowMapSize, size);
+        EXPECT_TRUE(set(static_cast<float>(size)));
+        EXPECT_EQ(config_.shadowMapSize, size);
     }
     EXPECT_EQ(gResizes, (std::vector<int>{128, 256, 512, 2048}));
 }
 
 TEST_F(ShadowMapOption, InvalidOrUnchangedSizesDoNothing)
 {
-    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 300.0f));
-    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 0.0f));
-    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 4096.0f));
-    EXPECT_TRUE(setEngineOption(OptShadowMapSize, 1024.0f));
-    EXPECT_TRUE(setEngineOption(OptShadowMapSize, 1024.4f));
-    EXPECT_EQ(gEngineConfig->shadowMapSize, 1024);
+    EXPECT_FALSE(set(300.0f));
+    EXPECT_FALSE(set(0.0f));
+    EXPECT_FALSE(set(4096.0f));
+    EXPECT_TRUE(set(1024.0f));
+    EXPECT_TRUE(set(1024.4f));
+    EXPECT_EQ(config_.shadowMapSize, 1024);
     EXPECT_TRUE(gResizes.empty());
-    EXPECT_EQ(gMessageQueue->size(), 0u);
+    EXPECT_EQ(queue_.size(), 0u);
 }
 
 TEST_F(ShadowMapOption, FailedResizeWarnsAndRestoresTheOldSize)
 {
     gResizeSucceeds = false;
-    EXPECT_FALSE(setEngineOption(OptShadowMapSize, 2048.0f));
-    EXPECT_EQ(gEngineConfig->shadowMapSize, 1024);
+    EXPECT_FALSE(set(2048.0f));
+    EXPECT_EQ(config_.shadowMapSize, 1024);
     EXPECT_EQ(gResizes, (std::vector<int>{2048, 1024}));
 
     int level = 0;
-    EXPECT_STREQ(popCoreMessage(&level, nullptr), "Failed to create shadow map");
+    EXPECT_STREQ(queue_.pop(&level, nullptr), "Failed to create shadow map");
     EXPECT_EQ(level, MessageWarning);
+}
+
+TEST_F(ShadowMapOption, TheFailureWarningKeepsToTheLogLimit)
+{
+    gResizeSucceeds = false;
+    ASSERT_TRUE(setEngineOption(config_, queue_, OptLogLevelLimit, 1.0f));
+    EXPECT_FALSE(set(2048.0f));
+    EXPECT_EQ(queue_.size(), 0u);
 }
 
 TEST(EngineConfig, QueueSizeOptionSetsTheQueueCapacity)
 {
-    createCoreModules();
-    EXPECT_EQ(gMessageQueue->getCapacity(), 512);
-    EXPECT_TRUE(setEngineOption(OptMessageQueueSize, 3.0f));
-    EXPECT_EQ(gMessageQueue->getCapacity(), 3);
-    EXPECT_FALSE(setEngineOption(13, 1.0f));
-    releaseCoreModules();
+    EngineConfig config;
+    MessageQueue queue;
+    EXPECT_TRUE(setEngineOption(config, queue, OptMessageQueueSize, 3.0f));
+    EXPECT_EQ(queue.getCapacity(), 3);
+    EXPECT_FALSE(setEngineOption(config, queue, 13, 1.0f));
+    EXPECT_EQ(queue.getCapacity(), 3);
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/message_queue.h"
 
@@ -121,29 +123,29 @@ TEST(MessageQueue, OutsideTextIsAnArgumentNeverAFormat)
     EXPECT_EQ(Pop(queue).text, "Texture resource '%s%n%x<b>': bad data");
 }
 
+// A queue and its option store, as a render core holds them, made by the test itself.
 class QueuedMessages : public ::testing::Test
 {
   protected:
-    void SetUp() override { createCoreModules(); }
-    void TearDown() override { releaseCoreModules(); }
-
     void QueueOneOfEach()
     {
-        queueError("error %d", 1);
-        queueWarning("warning %d", 2);
-        queueInfo("info %d", 3);
-        queueDebug("debug %d", 4);
+        queueMessageTo(queue_, config_, MessageError, "error %d", 1);
+        queueMessageTo(queue_, config_, MessageWarning, "warning %d", 2);
+        queueMessageTo(queue_, config_, MessageInfo, "info %d", 3);
+        queueMessageTo(queue_, config_, MessageDebug, "debug %d", 4);
     }
 
     std::string Drain()
     {
         std::string all;
         int level = 0;
-        for (const char* t = popCoreMessage(&level, nullptr); t[0] != '\0';
-             t = popCoreMessage(&level, nullptr))
+        for (const char* t = queue_.pop(&level, nullptr); t[0] != '\0'; t = queue_.pop(&level, nullptr))
             all += std::to_string(level) + ":" + t + ";";
         return all;
     }
+
+    EngineConfig config_;
+    MessageQueue queue_;
 };
 
 TEST_F(QueuedMessages, LevelsAboveTheLimitAreNotQueued)
@@ -163,7 +165,9 @@ TEST_F(QueuedMessages, LevelsAboveTheLimitAreNotQueued)
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(setEngineOption(OptLogLevelLimit, c.limit));
+        ASSERT_TRUE(setEngineOption(config_, queue_, OptLogLevelLimit, c.limit));
+        for (int level = MessageError; level <= MessageDebug; ++level)
+            EXPECT_EQ(messageTaken(queue_, config_, level), level <= c.limit) << c.limit << " " << level;
         QueueOneOfEach();
         EXPECT_EQ(Drain(), c.expected) << "limit " << c.limit;
     }
@@ -171,27 +175,70 @@ TEST_F(QueuedMessages, LevelsAboveTheLimitAreNotQueued)
 
 TEST_F(QueuedMessages, QueueMessageTakesAnyLevel)
 {
-    queueMessage(MessageInfo, "at %s", "three");
-    queueMessage(5, "above debug");
+    queueMessageTo(queue_, config_, MessageInfo, "at %s", "three");
+    queueMessageTo(queue_, config_, 5, "above debug");
     EXPECT_EQ(Drain(), "3:at three;");
 }
 
 TEST_F(QueuedMessages, FilteredMessagesDoNotFillTheQueue)
 {
-    setEngineOption(OptMessageQueueSize, 3.0f);
-    setEngineOption(OptLogLevelLimit, 1.0f);
+    setEngineOption(config_, queue_, OptMessageQueueSize, 3.0f);
+    setEngineOption(config_, queue_, OptLogLevelLimit, 1.0f);
     for (int i = 0; i < 10; ++i)
-        queueDebug("filtered %d", i);
-    queueError("kept");
+        queueMessageTo(queue_, config_, MessageDebug, "filtered %d", i);
+    queueMessageTo(queue_, config_, MessageError, "kept");
     EXPECT_EQ(Drain(), "1:kept;");
+}
+
+TEST_F(QueuedMessages, AFullQueueTakesNoMore)
+{
+    setEngineOption(config_, queue_, OptMessageQueueSize, 3.0f);
+    EXPECT_TRUE(messageTaken(queue_, config_, MessageError));
+    for (int i = 0; i < 10; ++i)
+        queueMessageTo(queue_, config_, MessageError, "error %d", i);
+    EXPECT_FALSE(messageTaken(queue_, config_, MessageError));
+    setEngineOption(config_, queue_, OptMessageQueueSize, 0.0f);
+    Drain();
+    EXPECT_FALSE(messageTaken(queue_, config_, MessageError));
 }
 
 TEST(QueuedMessagesWithoutCore, AreIgnored)
 {
     queueError("before init %d", 1);
+    EXPECT_FALSE(coreMessageTaken(MessageError));
     int level = -5;
     EXPECT_STREQ(popCoreMessage(&level, nullptr), "");
     EXPECT_EQ(level, -5);
+}
+
+// The free functions reach the running core's queue and options, and nothing outlives its release.
+TEST(QueuedMessagesOfTheCore, GoToTheRunningCoresQueue)
+{
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
+    while (popCoreMessage(nullptr, nullptr)[0] != '\0')
+    {
+    }
+    ASSERT_TRUE(setEngineOption(OptLogLevelLimit, 2.0f));
+    EXPECT_TRUE(coreMessageTaken(MessageWarning));
+    EXPECT_FALSE(coreMessageTaken(MessageInfo));
+    queueError("error %d", 1);
+    queueWarning("warning %d", 2);
+    queueInfo("info %d", 3);
+    queueDebug("debug %d", 4);
+    queueMessage(MessageWarning, "at %s", "two");
+    int level = 0;
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "error 1");
+    EXPECT_EQ(level, MessageError);
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "warning 2");
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "at two");
+    EXPECT_STREQ(popCoreMessage(&level, nullptr), "");
+
+    queueError("left behind");
+    releaseRenderCore();
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
+    EXPECT_EQ(coreOptions().logLevelLimit, 4);
+    EXPECT_STREQ(popCoreMessage(nullptr, nullptr), "");
+    releaseRenderCore();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/stat_manager.h"
 #include "engine/render/core/timer.h"
@@ -119,12 +121,14 @@ TEST(StatFunctions, ForwardToTheModuleAndAreSafeBeforeIt)
     EXPECT_EQ(getEngineStat(StatTriangles, false), 0.0f);
     EXPECT_TRUE(endStatFrame());
 
-    createCoreModules();
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
     countStat(StatTriangles, 5.0f);
+    EXPECT_EQ(coreStatManager()->getStat(StatTriangles, false), 5.0f);
     EXPECT_EQ(getEngineStat(StatTriangles, true), 5.0f);
     EXPECT_EQ(getEngineStat(StatTriangles, false), 0.0f);
     EXPECT_TRUE(endStatFrame());
-    releaseCoreModules();
+    releaseRenderCore();
+    EXPECT_EQ(getEngineStat(StatTriangles, false), 0.0f);
 }
 
 } // namespace

@@ -66,7 +66,7 @@ class ShadowMapTest : public DrawingTest
 
     static std::vector<float> shadowDepths()
     {
-        const int size = gEngineConfig->shadowMapSize;
+        const int size = coreOptions().shadowMapSize;
         std::vector<float> depths(static_cast<size_t>(size) * size, -1.0f);
         glBindTexture(GL_TEXTURE_2D, coreRenderer()->shadowTexture);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());

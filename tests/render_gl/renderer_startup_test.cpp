@@ -41,7 +41,7 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
     EXPECT_NE(coreRenderer()->shadowFramebuffer, 0u);
     EXPECT_NE(coreRenderer()->shadowTexture, 0u);
     EXPECT_NE(coreRenderer()->blankShadowTexture, 0u);
-    EXPECT_TRUE(gStatManager->frameTimer().isRunning());
+    EXPECT_TRUE(coreStatManager()->frameTimer().isRunning());
     ASSERT_EQ(coreRenderer()->particleTexCoords.size(), 64u * 4 * 2);
     const float quad[8] = {0, 0, 1, 0, 1, 1, 0, 1};
     for (int i = 0; i < 8; ++i)

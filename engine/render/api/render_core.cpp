@@ -103,7 +103,10 @@ RenderCore::RenderCore(bool withRenderer)
 {
     // The option store, the message queue and the statistics come as one set, before the managers that
     // queue messages.
-    createCoreModules();
+    engineConfig.reset(new EngineConfig());
+    messageQueue.reset(new MessageQueue());
+    messageQueue->setCapacity(engineConfig->messageQueueSize);
+    statManager.reset(new StatManager());
     sceneManager.reset(new SceneManager());
     resourceManager.reset(new ResourceManager());
     if (withRenderer)
@@ -169,10 +172,7 @@ int getRenderCoreShadowLevel()
 void releaseRenderCore()
 {
     if (gRenderCore == nullptr)
-    {
-        releaseCoreModules();
         return;
-    }
     if (gRenderCore->renderer != nullptr)
         gRenderCore->renderer->clearOverlayQueue();
     for (const RenderCoreExtension& extension : gRenderCore->extensions)
@@ -182,7 +182,6 @@ void releaseRenderCore()
     // manager and the device.
     delete gRenderCore;
     gRenderCore = nullptr;
-    releaseCoreModules();
 }
 
 const char* getVersionString()

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+class EngineConfig;
+class MessageQueue;
 class Renderer;
 class ResourceManager;
 class SceneManager;
+class StatManager;
 
 // An add-on module of the render core. None is built in; the registry stays as the hook for one.
 struct RenderCoreExtension
@@ -28,6 +31,12 @@ class RenderCore
     RenderCore(const RenderCore&) = delete;
     RenderCore& operator=(const RenderCore&) = delete;
 
+    // The option store, the message queue and the statistics: made before the managers and deleted after
+    // them, since the managers queue messages and read options all their lives. Deleted statistics first,
+    // then the queue (dropping unwritten messages), then the options.
+    std::unique_ptr<EngineConfig> engineConfig;
+    std::unique_ptr<MessageQueue> messageQueue;
+    std::unique_ptr<StatManager> statManager;
     // The destructor deletes them in the order scene, resources, renderer.
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<ResourceManager> resourceManager;
@@ -47,6 +56,21 @@ inline ResourceManager* coreResourceManager()
 inline SceneManager* coreSceneManager()
 {
     return gRenderCore != nullptr ? gRenderCore->sceneManager.get() : nullptr;
+}
+
+inline EngineConfig* coreEngineConfig()
+{
+    return gRenderCore != nullptr ? gRenderCore->engineConfig.get() : nullptr;
+}
+
+inline MessageQueue* coreMessageQueue()
+{
+    return gRenderCore != nullptr ? gRenderCore->messageQueue.get() : nullptr;
+}
+
+inline StatManager* coreStatManager()
+{
+    return gRenderCore != nullptr ? gRenderCore->statManager.get() : nullptr;
 }
 
 // Null also without a renderer.

@@ -3,12 +3,6 @@
 #include "engine/render/api/render_api.h"
 #include "engine/render/core/core_log.h"
 
-#include <cstdarg>
-
-EngineConfig* gEngineConfig = nullptr;
-MessageQueue* gMessageQueue = nullptr;
-StatManager* gStatManager = nullptr;
-
 namespace
 {
 
@@ -26,73 +20,84 @@ void QueueV(int level, const char* format, va_list args) VELMOTH_PRINTF_FORMAT(2
 
 void QueueV(int level, const char* format, va_list args)
 {
-    if (gMessageQueue == nullptr || gEngineConfig == nullptr)
-        return;
-    if (gEngineConfig->logLevelLimit < level)
-        return;
-    gMessageQueue->addV(level, format, args);
+    MessageQueue* queue = coreMessageQueue();
+    const EngineConfig* config = coreEngineConfig();
+    if (queue != nullptr && config != nullptr)
+        queueMessageV(*queue, *config, level, format, args);
 }
 
 } // namespace
 
-void createCoreModules()
+bool setEngineOption(EngineConfig& config, MessageQueue& queue, int id, float value)
 {
-    if (gMessageQueue == nullptr)
-        gMessageQueue = new MessageQueue();
-    if (gEngineConfig == nullptr)
-        gEngineConfig = new EngineConfig();
-    if (gStatManager == nullptr)
-        gStatManager = new StatManager();
-    gMessageQueue->setCapacity(gEngineConfig->messageQueueSize);
+    if (!config.setOption(id, value, &queue))
+        return false;
+    if (id == OptMessageQueueSize)
+        queue.setCapacity(config.messageQueueSize);
+    return true;
 }
 
-void releaseCoreModules()
+void queueMessageV(MessageQueue& queue, const EngineConfig& config, int level, const char* format,
+                   va_list args)
 {
-    delete gStatManager;
-    gStatManager = nullptr;
-    delete gMessageQueue;
-    gMessageQueue = nullptr;
-    delete gEngineConfig;
-    gEngineConfig = nullptr;
+    if (config.logLevelLimit < level)
+        return;
+    queue.addV(level, format, args);
+}
+
+void queueMessageTo(MessageQueue& queue, const EngineConfig& config, int level, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    queueMessageV(queue, config, level, format, args);
+    va_end(args);
+}
+
+const EngineConfig& coreOptions()
+{
+    static const EngineConfig defaults;
+    const EngineConfig* config = coreEngineConfig();
+    return config != nullptr ? *config : defaults;
 }
 
 bool setEngineOption(int id, float value)
 {
-    if (gEngineConfig == nullptr)
-        return false;
-    if (!gEngineConfig->setOption(id, value))
-        return false;
-    if (id == OptMessageQueueSize && gMessageQueue != nullptr)
-        gMessageQueue->setCapacity(gEngineConfig->messageQueueSize);
-    return true;
+    EngineConfig* config = coreEngineConfig();
+    MessageQueue* queue = coreMessageQueue();
+    return config != nullptr && queue != nullptr && setEngineOption(*config, *queue, id, value);
 }
 
 float getEngineStat(int id, bool reset)
 {
-    return gStatManager != nullptr ? gStatManager->getStat(id, reset) : 0.0f;
+    StatManager* stats = coreStatManager();
+    return stats != nullptr ? stats->getStat(id, reset) : 0.0f;
 }
 
 bool endStatFrame()
 {
-    return gStatManager != nullptr ? gStatManager->endFrame() : true;
+    StatManager* stats = coreStatManager();
+    return stats != nullptr ? stats->endFrame() : true;
 }
 
 void countStat(int id, float value)
 {
-    if (gStatManager != nullptr)
-        gStatManager->incStat(id, value);
+    StatManager* stats = coreStatManager();
+    if (stats != nullptr)
+        stats->incStat(id, value);
 }
 
 const char* popCoreMessage(int* level, float* time)
 {
-    return gMessageQueue != nullptr ? gMessageQueue->pop(level, time) : "";
+    MessageQueue* queue = coreMessageQueue();
+    return queue != nullptr ? queue->pop(level, time) : "";
 }
 
 bool writeCoreLogPage()
 {
-    if (gMessageQueue == nullptr)
+    MessageQueue* queue = coreMessageQueue();
+    if (queue == nullptr)
         return true;
-    return CoreLogPage().write(*gMessageQueue, gCoreLogLevel);
+    return CoreLogPage().write(*queue, gCoreLogLevel);
 }
 
 void setRenderCoreLogLevel(int level)

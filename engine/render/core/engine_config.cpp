@@ -13,7 +13,7 @@ bool IsShadowMapSize(int size)
 
 } // namespace
 
-bool EngineConfig::setOption(int id, float value)
+bool EngineConfig::setOption(int id, float value, MessageQueue* warnings)
 {
     const int asInt = RoundToInt(value);
     const bool asBool = value != 0.0f; // NaN counts as on
@@ -42,7 +42,7 @@ bool EngineConfig::setOption(int id, float value)
         noFrameInterpolation = asBool;
         return true;
     case OptShadowMapSize:
-        return setShadowMapSize(asInt);
+        return setShadowMapSize(asInt, warnings);
     case OptRenderTargetSamples:
         renderTargetSamples = asInt;
         return true;
@@ -93,7 +93,7 @@ float EngineConfig::getOption(int id) const
     }
 }
 
-bool EngineConfig::setShadowMapSize(int size)
+bool EngineConfig::setShadowMapSize(int size, MessageQueue* warnings)
 {
     if (size == shadowMapSize)
         return true;
@@ -101,7 +101,8 @@ bool EngineConfig::setShadowMapSize(int size)
         return false;
     if (shadowMapResizer_ != nullptr && !shadowMapResizer_(size))
     {
-        queueWarning("Failed to create shadow map");
+        if (warnings != nullptr)
+            queueMessageTo(*warnings, *this, MessageWarning, "Failed to create shadow map");
         shadowMapResizer_(shadowMapSize);
         return false;
     }

@@ -18,6 +18,8 @@ enum EngineOption
     OptShaderDumpOnError = 12,   // bool off: failed shader sources go to "shdDumpVS.txt" / "shdDumpFS.txt"
 };
 
+class MessageQueue;
+
 class EngineConfig
 {
   public:
@@ -27,8 +29,9 @@ class EngineConfig
 
     // Only stores: the queue's capacity follows OptMessageQueueSize through setEngineOption (core_modules.h).
     // Ids outside 1..12 and invalid shadow-map sizes give false and change nothing. Int options take value
-    // rounded to the nearest integer (halves to even); bool options are off only for exactly 0.0.
-    bool setOption(int id, float value);
+    // rounded to the nearest integer (halves to even); bool options are off only for exactly 0.0. A shadow
+    // map that cannot be re-created at the new size warns into warnings (when given, within the log limit).
+    bool setOption(int id, float value, MessageQueue* warnings = nullptr);
     // The stored value as a float (bools as 0 or 1); 0 for unknown ids.
     float getOption(int id) const;
 
@@ -48,7 +51,7 @@ class EngineConfig
     bool shaderDumpOnError = false;
 
   private:
-    bool setShadowMapSize(int size);
+    bool setShadowMapSize(int size, MessageQueue* warnings);
 
     ShadowMapResizer shadowMapResizer_ = nullptr;
 };

@@ -55,8 +55,8 @@ Renderer::~Renderer()
     if (shadowMapOwner == this)
     {
         shadowMapOwner = nullptr;
-        if (gEngineConfig != nullptr)
-            gEngineConfig->setShadowMapResizer(nullptr);
+        if (EngineConfig* config = coreEngineConfig())
+            config->setShadowMapResizer(nullptr);
     }
     freeShadowTarget();
     if (blankShadowTexture != 0)
@@ -95,18 +95,18 @@ bool Renderer::initialize(int shaderLevel)
     buildShaderVariant(colorShaderVertexSource, colorShaderFragmentSource, colorShader);
     buildShaderVariant(occlusionShaderVertexSource, occlusionShaderFragmentSource, occlusionShader);
 
-    const int shadowMapSize = gEngineConfig != nullptr ? gEngineConfig->shadowMapSize : 1024;
+    const int shadowMapSize = coreOptions().shadowMapSize;
     if (!makeShadowTarget(shadowMapSize, shadowMapSize))
         queueError("Failed to create shadow map");
     shadowMapOwner = this;
-    if (gEngineConfig != nullptr)
-        gEngineConfig->setShadowMapResizer(resizeShadowMap);
+    if (EngineConfig* config = coreEngineConfig())
+        config->setShadowMapResizer(resizeShadowMap);
 
     makeBlankShadowTexture();
     allocateParticleScratch();
     restoreFrameState();
-    if (gStatManager != nullptr)
-        gStatManager->frameTimer().start();
+    if (StatManager* stats = coreStatManager())
+        stats->frameTimer().start();
     return true;
 }
 
@@ -208,8 +208,8 @@ void Renderer::loadCameraMatrices(const CameraNode& camera)
 
 void Renderer::closeFrameTimer()
 {
-    if (gStatManager != nullptr)
-        gStatManager->endFrame();
+    if (StatManager* stats = coreStatManager())
+        stats->endFrame();
 }
 
 void Renderer::allocateParticleScratch()

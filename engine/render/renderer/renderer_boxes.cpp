@@ -33,7 +33,7 @@ void boxFaceVertices(const Vec3& boxMin, const Vec3& boxMax, float out[24 * 3])
 
 bool Renderer::wireframeOutsideDebugView()
 {
-    return gEngineConfig != nullptr && gEngineConfig->wireframe && !gEngineConfig->debugView;
+    return coreOptions().wireframe && !coreOptions().debugView;
 }
 
 void Renderer::drawBoxFaces(const Vec3& boxMin, const Vec3& boxMax)

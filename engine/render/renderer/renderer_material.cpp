@@ -182,7 +182,7 @@ void Renderer::setContextRenderState(const ShaderContext& context, const Materia
     if (context.depthTest != formats::SHADER_TEST_ALWAYS)
         glDepthFunc(testFunction(context.depthTest));
 
-    const int samples = gEngineConfig != nullptr ? gEngineConfig->renderTargetSamples : 0;
+    const int samples = coreOptions().renderTargetSamples;
     if (context.alphaToCoverage && samples > 0)
     {
         glDisable(GL_ALPHA_TEST);
@@ -255,8 +255,8 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
     if (fixedMode && !shader->samplers.empty())
         glEnable(GL_TEXTURE_2D);
 
-    const bool trilinear = gEngineConfig == nullptr || gEngineConfig->trilinearMipmaps;
-    const int anisotropyLimit = gEngineConfig != nullptr ? gEngineConfig->anisotropyLimit : 1;
+    const bool trilinear = coreOptions().trilinearMipmaps;
+    const int anisotropyLimit = coreOptions().anisotropyLimit;
     for (size_t i = 0; i < shader->samplers.size(); ++i)
     {
         if (i >= combination.samplerLocations.size() || combination.samplerLocations[i] < 0)
@@ -406,8 +406,7 @@ void Renderer::sendPerPassUniforms(const ShaderVariant& combination)
             gl::UniformMatrix4fv(combination.shadowMatsLoc, SHADOW_SPLIT_COUNT, GL_FALSE, matrices);
         }
         if (combination.shadowMapSizeLoc >= 0)
-            gl::Uniform1f(combination.shadowMapSizeLoc,
-                          static_cast<float>(gEngineConfig != nullptr ? gEngineConfig->shadowMapSize : 1024));
+            gl::Uniform1f(combination.shadowMapSizeLoc, static_cast<float>(coreOptions().shadowMapSize));
         if (combination.shadowBiasLoc >= 0)
             gl::Uniform1f(combination.shadowBiasLoc, light->shadowMapBias);
         if (combination.shadowPowerLoc >= 0)

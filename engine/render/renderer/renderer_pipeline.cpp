@@ -60,7 +60,7 @@ bool Renderer::render(CameraNode* camera)
     ++renderCount;
 
     PipelineResource* pipeline = camera->pipelineResource();
-    const bool debugView = gEngineConfig != nullptr && gEngineConfig->debugView;
+    const bool debugView = coreOptions().debugView;
     if (debugView || pipeline == nullptr)
     {
         drawDebugView();

@@ -221,7 +221,7 @@ void Renderer::updateShadowMap()
         return;
     LightNode& light = *currentLight;
     const CameraNode& camera = *currentCamera;
-    const int mapSize = gEngineConfig != nullptr ? gEngineConfig->shadowMapSize : 1024;
+    const int mapSize = coreOptions().shadowMapSize;
 
     gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, shadowFramebuffer);
     glViewport(0, 0, mapSize, mapSize);

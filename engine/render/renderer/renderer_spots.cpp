@@ -89,8 +89,7 @@ void bindSpotTexture(const TextureResource& texture, const Matrix4& modelWorld, 
 void Renderer::drawSpots(const char* context, const char* className, bool, const Frustum& frustum,
                          const Frustum* secondFrustum, int, int)
 {
-    if (coreSceneManager() == nullptr ||
-        (gEngineConfig != nullptr && (gEngineConfig->wireframe || gEngineConfig->debugView)))
+    if (coreSceneManager() == nullptr || coreOptions().wireframe || coreOptions().debugView)
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();

@@ -64,8 +64,8 @@ bool EfoResource::load(const char* data, int size)
         return false;
     formats::EfoFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
-    if ((gEngineConfig != nullptr && !gEngineConfig->textureLoading) ||
-        !formats::readEfoFile(bytes, static_cast<uint64_t>(size), file) || coreResourceManager() == nullptr)
+    if (!coreOptions().textureLoading || !formats::readEfoFile(bytes, static_cast<uint64_t>(size), file) ||
+        coreResourceManager() == nullptr)
         return true;
     height = file.height;
     codes = file.codes;

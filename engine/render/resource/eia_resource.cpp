@@ -43,8 +43,8 @@ bool EiaResource::load(const char* data, int size)
         return false;
     formats::EiaFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
-    if ((gEngineConfig != nullptr && !gEngineConfig->textureLoading) ||
-        !formats::readEiaFile(bytes, static_cast<uint64_t>(size), file) || coreResourceManager() == nullptr)
+    if (!coreOptions().textureLoading || !formats::readEiaFile(bytes, static_cast<uint64_t>(size), file) ||
+        coreResourceManager() == nullptr)
         return true;
     frameCount = static_cast<uint32_t>(file.frames.size());
     fps = file.fps;

@@ -112,7 +112,7 @@ bool PipelineResource::load(const char* data, int size)
     if (!Resource::load(data, size))
         return false;
 
-    const int samplesOption = gEngineConfig != nullptr ? gEngineConfig->renderTargetSamples : 0;
+    const int samplesOption = coreOptions().renderTargetSamples;
     formats::PipelineDesc desc;
     formats::FormatError error;
     const bool read = formats::readPipelineXml(data, static_cast<uint64_t>(size), samplesOption, desc, error);

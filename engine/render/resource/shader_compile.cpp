@@ -97,7 +97,7 @@ void ShaderResource::compileCombination(ShaderContext& context, ShaderVariant& c
         combination.program = 0;
         queueError("Shader resource '%s': Failed to compile shader context '%s' (comb %i)", name.c_str(),
                    context.id.c_str(), static_cast<int>(key));
-        if (gEngineConfig != nullptr && gEngineConfig->shaderDumpOnError)
+        if (coreOptions().shaderDumpOnError)
         {
             writeDump("shdDumpVS.txt", vertexSource);
             writeDump("shdDumpFS.txt", fragmentSource);

@@ -93,7 +93,7 @@ bool TextureResource::load(const char* data, int size)
 {
     if (!Resource::load(data, size))
         return false;
-    if (gEngineConfig != nullptr && !gEngineConfig->textureLoading)
+    if (!coreOptions().textureLoading)
         return true;
     formats::TextureFile file;
     formats::FormatError error;

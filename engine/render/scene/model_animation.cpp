@@ -83,7 +83,7 @@ Matrix4 keyMatrix(const Key& key)
 
 bool noFrameInterpolation()
 {
-    return gEngineConfig == nullptr || gEngineConfig->noFrameInterpolation;
+    return coreOptions().noFrameInterpolation;
 }
 
 void markSubtree(SceneNode& node)
