@@ -236,6 +236,43 @@ TEST_F(PackTest, NameFillingItsFieldIsEndedInsideIt)
     EXPECT_NE(Find(GEOMETRY, std::string(63, 'n').c_str()), 0);
 }
 
+// The pass that measures a name also tells whether it holds a ':' (which the render core refuses): only the
+// bytes before the name's end count, in any of the field's four blocks, and the last byte of a full field
+// is cut away with whatever it held.
+TEST(PackFileEntry, ColonsCountOnlyInsideTheName)
+{
+    struct Case
+    {
+        const char* label;
+        std::string field; // the first bytes of the 64-byte field; the rest are NUL
+        size_t length;
+        bool colon;
+    };
+    const Case cases[] = {
+        {"plain", "models\\crate.emo", 16, false},
+        {"in the first block", "a:b", 3, true},
+        {"first byte", ":x", 2, true},
+        {"last byte of the name", "abc:", 4, true},
+        {"just after the name", std::string("abc\0:", 5), 3, false},
+        {"in the fourth block", std::string(50, 'x') + ":y", 52, true},
+        {"after the end in a later block", std::string("ab\0", 3) + std::string(40, 'q') + ":", 2, false},
+        {"empty name, colon after it", std::string("\0:", 2), 0, false},
+        {"full field, colon cut away", std::string(63, 'n') + ":", 63, false},
+        {"full field, colon kept", std::string(62, 'n') + ":n", 63, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        uint8_t bytes[PACK_ENTRY_SIZE] = {};
+        std::memcpy(bytes + (PACK_ENTRY_SIZE - PACK_NAME_FIELD), c.field.data(), c.field.size());
+        PackFileEntry entry;
+        DecodePackFileEntry(bytes, entry);
+        EXPECT_EQ(entry.name_length, c.length);
+        EXPECT_EQ(entry.name_length, std::strlen(entry.name));
+        EXPECT_EQ(entry.name_has_colon, c.colon);
+    }
+}
+
 TEST_F(PackTest, ReaderOverMemoryMatchesTheFile)
 {
     const std::string bytes = pack_writer::BuildPack({Entry(ESA, 14, "samples\\hit.ogg", "OGG")});

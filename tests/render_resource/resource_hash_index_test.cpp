@@ -76,6 +76,50 @@ TEST(ResourceHashIndex, AgreesWithAPlainListThroughAdditionsAndRemovals)
     }
 }
 
+// A look-up that finds nothing files its hash where the walk ended (addAt), and only there while the index is
+// as the walk left it: a pair added or removed after the probe, or a growth, sends the filing through add.
+TEST(ResourceHashIndex, AProbeFilesWhereAddWouldAndNotAfterAChange)
+{
+    std::mt19937 random(99);
+    ResourceHashIndex index;
+    std::vector<std::pair<uint32_t, int>> pairs;
+    int nextSlot = 0;
+    const uint32_t distinctHashes = 23; // crowded: runs of neighbours, and removals move pairs back
+    for (int op = 0; op < 3000; ++op)
+    {
+        const uint32_t hash = static_cast<uint32_t>(random() % distinctHashes) * 0x10000u;
+        const ResourceHashIndex::Probe at = index.probe(hash, [](int) {});
+        // In between: nothing, another addition (which may also grow the table) or a removal.
+        switch (random() % 3)
+        {
+        case 1:
+        {
+            const uint32_t other = static_cast<uint32_t>(random() % distinctHashes) * 0x10000u;
+            index.add(other, nextSlot);
+            pairs.emplace_back(other, nextSlot++);
+            break;
+        }
+        case 2:
+            if (!pairs.empty())
+            {
+                const size_t gone = random() % pairs.size();
+                index.remove(pairs[gone].first, pairs[gone].second);
+                pairs.erase(pairs.begin() + static_cast<long>(gone));
+            }
+            break;
+        default:
+            break;
+        }
+        index.addAt(at, hash, nextSlot);
+        pairs.emplace_back(hash, nextSlot++);
+        if (op % 53 == 0 || op + 1 == 3000)
+        {
+            for (uint32_t h = 0; h < distinctHashes; ++h)
+                ASSERT_EQ(SlotsOf(index, h * 0x10000u), SlotsOf(pairs, h * 0x10000u)) << "after " << op;
+        }
+    }
+}
+
 TEST(ResourceHashIndex, RemovingWhatIsNotFiledChangesNothing)
 {
     ResourceHashIndex index;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -51,6 +54,37 @@ TEST(ResourceName, ReadsLikeAStringOnEitherSideOfTheInlineRoom)
         EXPECT_EQ(other, "x");
         EXPECT_EQ(name, text) << "a copy is its own name";
     }
+}
+
+// A short name is measured and copied with wide loads that may read past its end, but never past the page of
+// its first byte: names that end just before an unreadable page read exactly their bytes, without a fault.
+TEST(ResourceName, NamesBeforeAnUnreadablePageReadOnlyTheirBytes)
+{
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* first = static_cast<char*>(mapped);
+    char* guard = first + page;
+    ASSERT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    for (size_t length : {0, 1, 15, 16, 20, 47, 62, 63, 64, 70})
+        for (size_t before_end :
+             {size_t(1), size_t(2), size_t(17), size_t(63), size_t(64), size_t(65), size_t(100)})
+        {
+            if (before_end < length + 1)
+                continue;
+            SCOPED_TRACE(testing::Message()
+                         << length << " bytes, NUL " << before_end << " before the page end");
+            // The bytes after the name's NUL are not NUL and not the name's.
+            std::fill(first, guard, '#');
+            char* text = guard - before_end;
+            for (size_t i = 0; i < length; ++i)
+                text[i] = static_cast<char>('a' + i % 26);
+            text[length] = '\0';
+            const ResourceName name(text);
+            EXPECT_EQ(name.size(), length);
+            EXPECT_EQ(std::string(name.c_str()), std::string(text, length));
+        }
+    munmap(mapped, 2 * page);
 }
 
 } // namespace

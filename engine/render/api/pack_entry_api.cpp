@@ -8,30 +8,25 @@
 #include "engine/render/resource/pack_id_list.h"
 #include "engine/render/resource/resource_manager.h"
 
-ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
-                                    unsigned char packType, bool* loaded, bool* ready,
+ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, bool nameHasColon,
+                                    unsigned int nameHash, unsigned char packType, bool* loaded, bool* ready,
                                     const char** sharedWith)
 {
     // The name decides, not its hash alone: of thousands of names a few share a hash, and each is a
     // resource of its own.
     const Resource* namesake = nullptr;
-    Resource* res = coreResourceManager()->findByFoldedName(type, name, nameLength, nameHash, &namesake);
+    bool made = false;
+    Resource* res =
+        coreResourceManager()->addPackEntry(type, name, nameLength, nameHasColon, nameHash, &namesake, &made);
     if (sharedWith != nullptr)
-        *sharedWith = nullptr;
-    if (res == nullptr)
+        *sharedWith = namesake != nullptr ? namesake->name.c_str() : nullptr;
+    if (made)
     {
-        // None of the type has the name: addResource's own search is left out.
-        res = coreResourceManager()->addAbsentResource(type, name, nameLength, 0, true, nameHash);
-        if (res != nullptr && namesake != nullptr && sharedWith != nullptr)
-            *sharedWith = namesake->name.c_str();
-        if (res != nullptr)
-        {
-            // One class may serve two types (data and texts tables) and is made as the first: the entry says
-            // which this one is.
-            if (res->acceptsType(type))
-                res->type = static_cast<uint8_t>(type);
-            res->packType = packType;
-        }
+        // One class may serve two types (data and texts tables) and is made as the first: the entry says
+        // which this one is.
+        if (res->acceptsType(type))
+            res->type = static_cast<uint8_t>(type);
+        res->packType = packType;
     }
     *loaded = res != nullptr && res->loaded;
     *ready = res != nullptr && res->loaded && res->userRefs > 0;
@@ -40,7 +35,11 @@ ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLengt
 
 bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId)
 {
-    Resource* r = checkResource(res, "loadResource");
+    // The reader hands the handle it was just given: resolved here inline, checked with its message only
+    // when it names nothing.
+    Resource* r = coreResourceManager()->resolve(res);
+    if (r == nullptr)
+        r = checkResource(res, "loadResource");
     if (r == nullptr)
         return false;
     if (coreMessageTaken(MessageInfo))

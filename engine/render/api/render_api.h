@@ -89,17 +89,19 @@ ResourceHandle addResourceWithHash(int type, const char* name, int flags, unsign
 // Makes room for count more resources, so that adding them does not grow the list and its index over and
 // over.
 void reserveResources(int count);
-// A hint that a look-up of nameHash follows soon: its index entry is fetched into the cache meanwhile.
-void expectResourceLookup(unsigned int nameHash);
+// A hint that look-ups of the count name hashes follow soon: their index entries are fetched into the cache
+// meanwhile.
+void expectResourceLookups(const unsigned int* nameHashes, size_t count);
 // The resource of a pack entry, in one call for readers of thousands of entries: the first resource of type
 // whose name hash is nameHash and whose name is the entry's in any letter case, else a new one added as
 // addResourceWithHash adds it, given the entry's type byte and packType as setResourceType and
-// setResourcePackType would; 0 when none can be made. nameLength is strlen(name). *loaded and *ready
+// setResourcePackType would; 0 when none can be made. nameLength is strlen(name) and nameHasColon whether
+// name holds a ':' (a reader measures both in one pass over the name). *loaded and *ready
 // (isResourceLoaded, isResourceReady) tell its state before it is read. When the new resource's id is
 // already another name's, *sharedWith (may be null) names that resource, else it is null; the name stays
 // valid while that resource does.
-ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, unsigned int nameHash,
-                                    unsigned char packType, bool* loaded, bool* ready,
+ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, bool nameHasColon,
+                                    unsigned int nameHash, unsigned char packType, bool* loaded, bool* ready,
                                     const char** sharedWith = nullptr);
 // loadResource, then addResourcePack with packId, in one call.
 bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId);

@@ -43,9 +43,11 @@ void reserveResources(int count)
         coreResourceManager()->reserve(static_cast<size_t>(count));
 }
 
-void expectResourceLookup(unsigned int nameHash)
+void expectResourceLookups(const unsigned int* nameHashes, size_t count)
 {
-    coreResourceManager()->expectLookup(nameHash);
+    const ResourceManager* manager = coreResourceManager();
+    for (size_t i = 0; i < count; ++i)
+        manager->expectLookup(nameHashes[i]);
 }
 
 ResourceHandle findResource(int type, const char* name)

@@ -31,7 +31,12 @@ int packIdAt(const Resource& res, int index)
 void packIdAdd(Resource& res, int id)
 {
     // 255 ends the list in stored form, so it can never be an id.
-    if (id < 0 || id >= 255 || packIdContains(res, id) || packIdCount(res) >= Resource::MAX_PACK_IDS)
+    if (id < 0 || id >= 255)
+        return;
+    // A resource a pack has just made holds no id yet.
+    if (res.packIds.size() == 0)
+        return res.packIds.push_back(static_cast<uint8_t>(id));
+    if (packIdContains(res, id) || packIdCount(res) >= Resource::MAX_PACK_IDS)
         return;
     res.packIds.push_back(static_cast<uint8_t>(id));
 }

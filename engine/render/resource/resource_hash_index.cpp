@@ -18,6 +18,7 @@ void ResourceHashIndex::grow(size_t pairs)
     for (size_t r = room; r > 1; r >>= 1)
         --shift_;
     count_ = 0;
+    ++version_;
     for (const Pair& pair : old)
         if (pair.slot >= 0)
             add(pair.hash, pair.slot);
@@ -39,6 +40,7 @@ void ResourceHashIndex::add(uint32_t hash, int slot)
         i = (i + 1) & mask_;
     pairs_[i] = Pair{hash, slot};
     ++count_;
+    ++version_;
 }
 
 void ResourceHashIndex::remove(uint32_t hash, int slot)
@@ -66,4 +68,5 @@ void ResourceHashIndex::remove(uint32_t hash, int slot)
     }
     pairs_[hole] = Pair{0, -1};
     --count_;
+    ++version_;
 }

@@ -25,19 +25,40 @@ class ResourceHashIndex
             __builtin_prefetch(&pairs_[home(hash)]);
     }
 
-    // Calls visit(slot) for every slot filed under hash, in no particular order.
-    template <typename Visit> void forEach(uint32_t hash, Visit visit) const
+    // Where a look-up of a hash ended: the free pair that add would take for it, as long as the index has
+    // not changed since.
+    struct Probe
     {
-        if (count_ == 0)
-            return;
+        size_t position = 0;
+        uint64_t version = UINT64_MAX;
+    };
+
+    // Calls visit(slot) for every slot filed under hash, in no particular order.
+    template <typename Visit> void forEach(uint32_t hash, Visit visit) const { probe(hash, visit); }
+    // forEach, telling where the walk ended, so that a look-up that finds nothing can file the hash without
+    // walking the same pairs again (addAt).
+    template <typename Visit> Probe probe(uint32_t hash, Visit visit) const
+    {
+        if (pairs_.empty())
+            return Probe();
         for (size_t i = home(hash);; i = (i + 1) & mask_)
         {
             const Pair& pair = pairs_[i];
             if (pair.slot < 0)
-                return;
+                return Probe{i, version_};
             if (pair.hash == hash)
                 visit(pair.slot);
         }
+    }
+    // add, at the pair where probe of the same hash ended when nothing has changed since and there is room
+    // without growing; otherwise add as ever.
+    void addAt(const Probe& at, uint32_t hash, int slot)
+    {
+        if (at.version != version_ || (count_ + 1) * 2 > pairs_.size())
+            return add(hash, slot);
+        pairs_[at.position] = Pair{hash, slot};
+        ++count_;
+        ++version_;
     }
 
   private:
@@ -54,6 +75,8 @@ class ResourceHashIndex
 
     std::vector<Pair> pairs_;
     size_t count_ = 0;
+    // Counts every change, so that a probe taken before one is not used after it.
+    uint64_t version_ = 0;
     size_t mask_ = 0;
     unsigned shift_ = 32;
 };

@@ -100,14 +100,7 @@ const ResourceTypeEntry* ResourceManager::findType(int id) const
     return lastType_;
 }
 
-Resource* ResourceManager::resolve(int handle) const
-{
-    if (handle <= 0 || static_cast<size_t>(handle) > resources_.size())
-        return nullptr;
-    return resources_[handle - 1].get();
-}
-
-int ResourceManager::insert(Resource* resource)
+int ResourceManager::insert(Resource* resource, const ResourceHashIndex::Probe& probe)
 {
     int slot = 0;
     if (!emptySlots_.empty())
@@ -122,13 +115,13 @@ int ResourceManager::insert(Resource* resource)
         resources_.emplace_back(resource);
     }
     resource->handle = slot + 1;
-    index(resource);
+    index(resource, probe);
     return resource->handle;
 }
 
-void ResourceManager::index(Resource* resource)
+void ResourceManager::index(Resource* resource, const ResourceHashIndex::Probe& probe)
 {
-    slotsByHash_.add(resource->nameHash(), resource->handle - 1);
+    slotsByHash_.addAt(probe, resource->nameHash(), resource->handle - 1);
 }
 
 void ResourceManager::unindex(Resource* resource, uint32_t nameHash)
@@ -177,12 +170,42 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
     return res != nullptr ? res->handle : 0;
 }
 
-Resource* ResourceManager::addAbsentResource(int type, const char* name, size_t length, int flags,
-                                             bool userCall, uint32_t nameHash)
+Resource* ResourceManager::addPackEntry(int type, const char* name, size_t length, bool hasColon,
+                                        uint32_t nameHash, const Resource** namesake, bool* made)
 {
-    if (refusesName(type, name, length, userCall))
+    Resource* found = nullptr;
+    const Resource* other = nullptr;
+    const ResourceHashIndex::Probe probe = slotsByHash_.probe(
+        nameHash,
+        [&](int slot)
+        {
+            Resource* res = resources_[static_cast<size_t>(slot)].get();
+            if (res->type != type)
+                return;
+            if (name_hash::SameFoldedName(res->name.data(), res->name.size(), name, length))
+            {
+                if (found == nullptr || res->handle < found->handle)
+                    found = res;
+            }
+            else if (other == nullptr || res->handle < other->handle)
+                other = res;
+        });
+    if (namesake != nullptr)
+        *namesake = nullptr;
+    *made = false;
+    if (found != nullptr)
+        return found;
+    // addResource's refusal of a user call's name, on what the caller measured.
+    if (length == 0 || hasColon)
+    {
+        queueDebug("Invalid name for added resource of type %i", type);
         return nullptr;
-    return make(type, name, length, flags, userCall, nameHash);
+    }
+    Resource* res = make(type, name, length, 0, true, nameHash, probe);
+    *made = res != nullptr;
+    if (res != nullptr && namesake != nullptr)
+        *namesake = other;
+    return res;
 }
 
 bool ResourceManager::refusesName(int type, const char* name, size_t length, bool userCall) const
@@ -194,7 +217,7 @@ bool ResourceManager::refusesName(int type, const char* name, size_t length, boo
 }
 
 Resource* ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall,
-                                uint32_t nameHash)
+                                uint32_t nameHash, const ResourceHashIndex::Probe& probe)
 {
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr || entry->factory == nullptr)
@@ -209,7 +232,7 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
     // The factory keeps the name as given, so its hash is the one asked about.
     if (res->name.size() == length && SameBytes(res->name.data(), name, length))
         res->setKnownNameHash(nameHash);
-    insert(res);
+    insert(res, probe);
     return res;
 }
 
@@ -332,27 +355,6 @@ Resource* ResourceManager::findByName(int type, const char* name, uint32_t nameH
 Resource* ResourceManager::findByHash(int type, uint32_t nameHash) const
 {
     return firstOfHash(nameHash, [&](const Resource* res) { return res->type == type; });
-}
-
-Resource* ResourceManager::findByFoldedName(int type, const char* name, size_t length, uint32_t nameHash,
-                                            const Resource** namesake) const
-{
-    const Resource* other = nullptr;
-    Resource* found =
-        firstOfHash(nameHash,
-                    [&](const Resource* res)
-                    {
-                        if (res->type != type)
-                            return false;
-                        if (name_hash::SameFoldedName(res->name.data(), res->name.size(), name, length))
-                            return true;
-                        if (other == nullptr || res->handle < other->handle)
-                            other = res;
-                        return false;
-                    });
-    if (namesake != nullptr)
-        *namesake = found == nullptr ? other : nullptr;
-    return found;
 }
 
 Resource* ResourceManager::findByPackType(int packType, uint32_t nameHash) const

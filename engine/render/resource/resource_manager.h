@@ -51,18 +51,28 @@ class ResourceManager
                       ResourceFactory factory);
     const ResourceTypeEntry* findType(int id) const;
 
-    Resource* resolve(int handle) const;
+    // Null for 0, a handle out of range or an empty slot.
+    Resource* resolve(int handle) const
+    {
+        if (handle <= 0 || static_cast<size_t>(handle) > resources_.size())
+            return nullptr;
+        return resources_[static_cast<size_t>(handle) - 1].get();
+    }
 
     // A user call (from the API) counts a user reference and refuses names with ':'; internal calls (loaders
     // naming what they need) count nothing.
     int addResource(int type, const char* name, int flags, bool userCall);
     // The same for a caller that already has Resource::computeNameHash of name.
     int addResource(int type, const char* name, int flags, bool userCall, uint32_t nameHash);
-    // addResource for a caller that has just found no resource of type and name (findByFoldedName, which
-    // also finds the exact name), and that knows the name's length: the search for one is left out.
-    // The new resource, or null.
-    Resource* addAbsentResource(int type, const char* name, size_t length, int flags, bool userCall,
-                                uint32_t nameHash);
+    // The resource of a pack entry, found or made in one walk of the index: the first resource of type whose
+    // name is name as the name hash reads it (in any letter case; the hash alone does not make two names
+    // one), else a new one added as a user call of addResource adds it, filed where the look-up ended.
+    // length is strlen(name) and hasColon whether name holds a ':', both measured by the caller. Null when
+    // none can be made. *namesake (may be null) becomes the first resource of type with the same hash under
+    // another name when a new one was made, else null: two names that must share one id. *made tells
+    // whether the resource is new.
+    Resource* addPackEntry(int type, const char* name, size_t length, bool hasColon, uint32_t nameHash,
+                           const Resource** namesake, bool* made);
     // Room for count more resources in the list and the index.
     void reserve(size_t count);
     // Fetches the index entry of nameHash into the cache, for a look-up that follows soon.
@@ -79,11 +89,6 @@ class ResourceManager
 
     Resource* findByName(int type, const char* name) const;
     Resource* findByHash(int type, uint32_t nameHash) const;
-    // The first resource of type whose name is name as the name hash reads it (in any letter case); the
-    // hash alone does not make two names one. *namesake (may be null) becomes the first of type with the
-    // same hash under another name, or null: two names that must share one id.
-    Resource* findByFoldedName(int type, const char* name, size_t length, uint32_t nameHash,
-                               const Resource** namesake) const;
     Resource* findByPackType(int packType, uint32_t nameHash) const;
     // The first resource at list index start or later (a handle passed as start continues after it).
     Resource* nextFrom(int start) const;
@@ -98,14 +103,16 @@ class ResourceManager
     bool nameInUse(const std::string& name) const;
     // Whether addResource refuses the name, with its message.
     bool refusesName(int type, const char* name, size_t length, bool userCall) const;
-    // Steps 3 on of addResource: a new resource of the type, inserted; null when none can be made.
-    Resource* make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash);
+    // Steps 3 on of addResource: a new resource of the type, inserted (filed in the index where probe says,
+    // when it still can be); null when none can be made.
+    Resource* make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash,
+                   const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
     // The resource's handle.
-    int insert(Resource* resource);
+    int insert(Resource* resource, const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
     // The resource of the lowest slot among those of nameHash that match.
     template <typename Match> Resource* firstOfHash(uint32_t nameHash, Match matches) const;
     Resource* findByName(int type, const char* name, uint32_t nameHash) const;
-    void index(Resource* resource);
+    void index(Resource* resource, const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
     void unindex(Resource* resource, uint32_t nameHash);
 
     std::vector<ResourceTypeEntry> types_; // ascending id

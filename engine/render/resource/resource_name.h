@@ -37,6 +37,9 @@ class ResourceName
 
     // text may lie inside this name's own bytes.
     void assign(const char* text, size_t n);
+    // Takes text into the inline bytes when it is shorter than them and can be read a block at a time;
+    // false (nothing taken) otherwise. Only for a name that holds nothing yet.
+    bool copyShort(const char* text);
 
     char inline_[kInline];
     size_t size_ = 0;

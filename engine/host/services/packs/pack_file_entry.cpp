@@ -12,24 +12,36 @@
 namespace
 {
 
-// The position of the field's first NUL, or PACK_NAME_FIELD when there is none. A directory's names are
-// searched by the thousand, so the search is four compares inline rather than a call into the C library.
-size_t NameLength(const char* field)
+// The position of the field's first NUL (PACK_NAME_FIELD when there is none), and whether a ':' comes
+// before it (the render core refuses such names from a pack). A directory's names are searched by the
+// thousand, so the search is a few compares inline for both at once rather than two calls into the C
+// library.
+size_t NameLength(const char* field, bool* has_colon)
 {
 #if defined(__SSE2__)
     static_assert(PACK_NAME_FIELD == 64, "the field is searched as four 16-byte blocks");
     uint64_t nuls = 0;
+    uint64_t colons = 0;
     for (unsigned block = 0; block < 4; ++block)
     {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block));
-        const unsigned mask =
+        const unsigned nul_mask =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        nuls |= static_cast<uint64_t>(mask) << (16 * block);
+        const unsigned colon_mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+        nuls |= static_cast<uint64_t>(nul_mask) << (16 * block);
+        colons |= static_cast<uint64_t>(colon_mask) << (16 * block);
     }
-    return nuls != 0 ? static_cast<size_t>(__builtin_ctzll(nuls)) : PACK_NAME_FIELD;
+    const size_t length = nuls != 0 ? static_cast<size_t>(__builtin_ctzll(nuls)) : PACK_NAME_FIELD;
+    // The colons before the first NUL: the bits below the lowest set bit of nuls (all bits without one).
+    *has_colon = (colons & (nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t(0))) != 0;
+    return length;
 #else
     const void* nul = std::memchr(field, '\0', PACK_NAME_FIELD);
-    return nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - field) : PACK_NAME_FIELD;
+    const size_t length =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - field) : PACK_NAME_FIELD;
+    *has_colon = std::memchr(field, ':', length) != nullptr;
+    return length;
 #endif
 }
 
@@ -44,10 +56,12 @@ void DecodePackFileEntry(uint8_t* bytes, PackFileEntry& entry)
     entry.type = cursor.readU8();
     entry.pack_type = cursor.readU8();
     char* name = reinterpret_cast<char*>(bytes) + (PACK_ENTRY_SIZE - PACK_NAME_FIELD);
-    entry.name_length = NameLength(name);
+    entry.name_length = NameLength(name, &entry.name_has_colon);
     if (entry.name_length == PACK_NAME_FIELD)
     {
+        // The cut takes the field's last byte out of the name.
         entry.name_length = PACK_NAME_FIELD - 1;
+        entry.name_has_colon = std::memchr(name, ':', entry.name_length) != nullptr;
         name[entry.name_length] = '\0';
     }
     entry.name = name;

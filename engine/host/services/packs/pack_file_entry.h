@@ -26,6 +26,7 @@ struct PackFileEntry
     // is PACK_NAME_FIELD readable bytes, also past the name's end.
     const char* name;
     size_t name_length; // strlen(name)
+    bool name_has_colon; // whether name holds a ':'
 };
 
 // Decodes one 78-byte entry into entry; its name stays in bytes, which must outlive the entry. A name that

@@ -60,10 +60,6 @@ struct PackManager::EntryBlock
 namespace
 {
 
-// How many entries ahead of the one being read the index entry of a look-up is fetched: far enough for the
-// fetch to arrive, near enough that the data read meanwhile does not push it out again.
-const size_t kLookAhead = 4;
-
 struct EntryGroup
 {
     static constexpr uint64_t kSize = 16;
@@ -74,7 +70,9 @@ struct EntryGroup
 
 // The entries of the directory from first on (none past usable) with their name ids, whose index entries
 // are asked into the cache, and the directory's bytes of the group after them too: between two groups the
-// entries' data streams through the cache and would push them out.
+// entries' data streams through the cache and would push them out. The index entries are asked for a group
+// ahead: far enough for the fetches to arrive, near enough that the data read meanwhile leaves them in the
+// cache.
 void DecodeGroup(uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup& group)
 {
     group.count = first < usable ? static_cast<size_t>(std::min(usable - first, EntryGroup::kSize)) : 0;
@@ -88,6 +86,7 @@ void DecodeGroup(uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup
     }
     static_assert(PACK_NAME_FIELD == NAME_FIELD_BYTES, "entry names are hashed in their fields");
     HashNameFields(names, lengths, group.name_ids, group.count);
+    expectResourceLookups(group.name_ids, group.count);
     const uint64_t next = first + EntryGroup::kSize;
     if (next < usable)
     {
@@ -173,15 +172,9 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
     for (uint64_t first = 0, current = 0; first < usable; first += EntryGroup::kSize, current ^= 1)
     {
         EntryGroup& group = groups[current];
-        const EntryGroup& next = groups[current ^ 1];
         DecodeGroup(directory.get(), usable, first + EntryGroup::kSize, groups[current ^ 1]);
         for (size_t k = 0; k < group.count; ++k)
         {
-            const size_t ahead = k + kLookAhead;
-            if (ahead < group.count)
-                expectResourceLookup(group.name_ids[ahead]);
-            else if (ahead - group.count < next.count)
-                expectResourceLookup(next.name_ids[ahead - group.count]);
             const PackFileEntry& entry = group.entries[k];
             const char* fault = ReadEntry(source, path, pack_id, entry, group.name_ids[k], block);
             if (fault != nullptr && skipped++ == 0 && first_fault.IsEmpty())
@@ -216,8 +209,9 @@ const char* PackManager::ReadEntry(PackSource& source, const char* path, int pac
     bool loaded = false;
     bool ready = false;
     const char* shared_with = nullptr;
-    const ResourceHandle res = addPackEntryResource(entry.type, entry.name, entry.name_length, name_id,
-                                                    entry.pack_type, &loaded, &ready, &shared_with);
+    const ResourceHandle res =
+        addPackEntryResource(entry.type, entry.name, entry.name_length, entry.name_has_colon, name_id,
+                             entry.pack_type, &loaded, &ready, &shared_with);
     if (shared_with != nullptr)
     {
         // Both load; whatever finds resources by id alone finds the first of them.
