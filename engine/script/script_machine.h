@@ -6,6 +6,7 @@
 // ScriptHost. The operations keep the names the script system has always used; their code is split by
 // concern over the script_machine_*.cpp and opcodes_*.cpp files.
 
+#include "engine/script/decoded_code.h"
 #include "engine/script/evaluation_stack.h"
 #include "engine/script/script_code.h"
 #include "engine/script/script_host.h"
@@ -42,6 +43,8 @@ class ScriptMachine
     int32_t Error() const { return error_; }
     void SetError(int32_t error) { error_ = error; }
     bool StructMemberFlag() const { return struct_member_; }
+    // What every access to a variable does first; the specialised instruction forms do it for theirs.
+    void ClearStructMember() { struct_member_ = false; }
 
     // The game shell's F12 stop: while set the interpreter yields at once.
     bool IsInterpreterStopped() const { return interpreter_stopped_; }
@@ -291,6 +294,9 @@ class ScriptMachine
 
     // The interpreter's state, re-pointed at the process at every entry.
     ScriptCode code_;
+    // The decoded sites of code_, null when it runs byte by byte.
+    DecodedCode* decoded_ = nullptr;
+    DecodedCodeCache decoded_codes_;
     LocalVariableTable* locals_ = nullptr;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

@@ -25,6 +25,8 @@ bool ScriptMachine::BindRunningProcess(ScriptProcess& process)
 {
     BindProcess(process);
     code_ = GetProcessCode(process, false);
+    // Without a name table every name is refused, which the ordinary dispatch reports.
+    decoded_ = process.name_table != nullptr ? decoded_codes_.For(code_.data, code_.size) : nullptr;
     if (!code_.IsNull())
         return true;
     printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());
@@ -161,6 +163,16 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         }
         if (process.frames_to_wait != 0 || process.wait_until_flag)
             return PS_CTXSW;
+        // The specialised forms run one after the other while the poll is not due among their
+        // instructions: they neither fail, nor wait, nor stop the interpreter, so the checks above hold for
+        // each of them, and F12 is polled after the same instructions as the byte form would poll it.
+        if (decoded_ != nullptr && !interpreter_stopped_)
+        {
+            const DecodedSite* site;
+            while ((site = decoded_->At(process.ip)) != nullptr &&
+                   opcode_counter_ + site->count < F12_POLL_INTERVAL && site->form(*this, process, *site))
+                opcode_counter_ += site->count;
+        }
         if (++opcode_counter_ >= F12_POLL_INTERVAL)
         {
             if (host_.IsF12Down())
@@ -219,6 +231,7 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
     error_ = ERROR_NONE;
     const ScriptCode owner = GetCodeObject(process.entity, process.code);
     code_ = process.source != process.entity ? GetCodeObject(process.source, 0) : owner;
+    decoded_ = nullptr;
     BindProcess(process);
     if (code_.IsNull() || !IsCodeObjectSound(code_))
     {

@@ -1,0 +1,83 @@
+#include "engine/script/decoded_code.h"
+
+#include "engine/script/opcode_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+DecodedCode::DecodedCode(const uint8_t* data, uint32_t size) : data_(data), size_(size), index_(size, 0)
+{
+    // Number 0 stands for "not decoded".
+    sites_.emplace_back();
+}
+
+void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) const
+{
+    // Two windows of 8 bytes that lie inside the object (it holds at least MAX_SPAN bytes) and together
+    // cover [ip, ip + length); a byte of a window outside that run is masked out.
+    const uint32_t last_window = size_ - 8;
+    for (int w = 0; w < 2; ++w)
+    {
+        const uint32_t start = std::min<uint32_t>(ip + 8u * w, last_window);
+        uint64_t mask = 0;
+        for (uint32_t byte = 0; byte < 8; ++byte)
+        {
+            const uint32_t at = start + byte;
+            if (at >= ip && at < ip + length)
+                mask |= uint64_t{0xFF} << (8 * byte);
+        }
+        site.window[w] = static_cast<uint16_t>(start);
+        site.mask[w] = mask;
+        site.expect[w] = Load(data_ + start) & mask;
+    }
+}
+
+const DecodedSite* DecodedCode::Decode(uint16_t ip)
+{
+    DecodedSite site;
+    uint32_t length = 0;
+    if (!DecodeSiteForm(data_, size_, ip, site, &length))
+    {
+        site = DecodedSite();
+        length = InstructionLengthAt(data_, size_, ip);
+        // Nothing to remember: the ordinary dispatch reports the instruction.
+        if (length == 0)
+            return nullptr;
+    }
+    Remember(site, ip, length);
+    uint32_t number = index_[ip];
+    if (number == 0)
+    {
+        // Every ip of the largest object fits; a full table leaves further sites to the ordinary dispatch.
+        if (sites_.size() > UINT16_MAX)
+            return nullptr;
+        number = static_cast<uint32_t>(sites_.size());
+        sites_.push_back(site);
+        index_[ip] = static_cast<uint16_t>(number);
+    }
+    else
+    {
+        sites_[number] = site;
+    }
+    return site.form != nullptr ? &sites_[number] : nullptr;
+}
+
+DecodedCode* DecodedCodeCache::For(const uint8_t* data, uint32_t size)
+{
+    if (data == nullptr || size < DecodedCode::MAX_SPAN)
+        return nullptr;
+    for (const std::unique_ptr<DecodedCode>& entry : entries_)
+        if (entry != nullptr && entry->Data() == data && entry->Size() == size)
+            return entry.get();
+    std::unique_ptr<DecodedCode>& slot = entries_[next_];
+    next_ = (next_ + 1) % CAPACITY;
+    slot = std::make_unique<DecodedCode>(data, size);
+    return slot.get();
+}
+
+void DecodedCodeCache::Clear()
+{
+    for (std::unique_ptr<DecodedCode>& entry : entries_)
+        entry.reset();
+    next_ = 0;
+}

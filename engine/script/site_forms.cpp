@@ -1,0 +1,591 @@
+// The specialised forms of the instructions that loops run at every turn: integer values of locals and
+// constants, their arithmetic and relations, branches on them, and stores and steps of one-INT locals.
+// Each form does what the run of instructions it stands for would do, when its conditions hold: the values
+// are INTs, the locals exist and hold one INT, the stack has room for what the run would push, a divisor is
+// not 0. Otherwise it changes nothing and the instructions run one by one the ordinary way, which also
+// reports whatever is wrong. A form never fails.
+
+#include "engine/script/decoded_code.h"
+#include "engine/script/opcode_table.h"
+#include "engine/script/script_machine.h"
+
+#include <climits>
+
+namespace
+{
+// ---- Running ----
+
+// The local of a name index when it holds one INT; null otherwise (not made yet, another type, an array,
+// an index outside the process's names). The name index was checked against the remembered range at decode.
+LocalVariable* IntLocal(ScriptProcess& p, int32_t name)
+{
+    if (static_cast<uint32_t>(name) >= p.name_count)
+        return nullptr;
+    const uint16_t record = p.locals.by_name[name];
+    if (record >= static_cast<uint16_t>(p.locals.count))
+        return nullptr;
+    LocalVariable& local = p.locals.records[record];
+    return local.is_array || local.type != VALUE_INT ? nullptr : &local;
+}
+
+bool Value(ScriptProcess& p, bool local, int32_t operand, int32_t* out)
+{
+    if (!local)
+    {
+        *out = operand;
+        return true;
+    }
+    const LocalVariable* variable = IntLocal(p, operand);
+    if (variable == nullptr)
+        return false;
+    *out = variable->value.i;
+    return true;
+}
+
+// Room for n pushes.
+bool HasRoom(const ScriptProcess& p, int n)
+{
+    return p.stack_top <= STACK_SIZE - n;
+}
+
+// The entry k from the top when it is an INT that owns nothing, as the integer operations take it.
+StackEntry* TopInt(ScriptProcess& p, int k)
+{
+    if (p.stack_top < k)
+        return nullptr;
+    StackEntry& entry = p.stack[p.stack_top - k];
+    return entry.type == VALUE_INT && entry.index_list == nullptr ? &entry : nullptr;
+}
+
+void Push(ScriptProcess& p, int32_t value)
+{
+    StackEntry& entry = p.stack[p.stack_top++];
+    if (p.stack_top > p.stack_written)
+        p.stack_written = p.stack_top;
+    entry.type = VALUE_INT;
+    entry.value.i = value;
+    entry.index_count = 0;
+    entry.index_list = nullptr;
+}
+
+// Takes n entries that own nothing off the top, as releasing them would leave them.
+void Drop(ScriptProcess& p, int n)
+{
+    for (int k = 0; k < n; ++k)
+    {
+        StackEntry& entry = p.stack[--p.stack_top];
+        entry.type = VALUE_UNKNOWN;
+        entry.value.block = nullptr;
+        entry.index_count = 0;
+    }
+}
+
+// The INT result of a binary operator (a relation, arithmetic or an integer operator) as its instruction
+// gives it; false for a divisor 0, which the instruction reports. One function per operator, so that each
+// form works its operator out at compile time.
+template <uint8_t OP> bool Apply(int32_t x, int32_t y, int32_t* out)
+{
+    const uint32_t ux = static_cast<uint32_t>(x);
+    const uint32_t uy = static_cast<uint32_t>(y);
+    switch (OP)
+    {
+    case 26:
+        *out = x == y;
+        return true;
+    case 27:
+        *out = x != y;
+        return true;
+    case 28:
+        *out = x > y;
+        return true;
+    case 29:
+        *out = x < y;
+        return true;
+    case 30:
+        *out = x >= y;
+        return true;
+    case 31:
+        *out = x <= y;
+        return true;
+    case 32:
+        *out = static_cast<int32_t>(ux + uy);
+        return true;
+    case 33:
+        *out = static_cast<int32_t>(ux - uy);
+        return true;
+    case 34:
+        *out = static_cast<int32_t>(ux * uy);
+        return true;
+    case 35:
+        if (y == 0)
+            return false;
+        *out = x == INT_MIN && y == -1 ? INT_MIN : x / y;
+        return true;
+    case 36:
+        if (y == 0)
+            return false;
+        *out = y == -1 ? 0 : x % y;
+        return true;
+    case 37:
+        *out = x & y;
+        return true;
+    case 38:
+        *out = x | y;
+        return true;
+    case 39:
+        *out = x ^ y;
+        return true;
+    case 41:
+        *out = static_cast<int32_t>(ux << (uy & 31));
+        return true;
+    case 42:
+        *out = x >> (uy & 31);
+        return true;
+    case 43:
+        *out = x && y;
+        return true;
+    default:
+        *out = x || y;
+        return true;
+    }
+}
+
+bool Done(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    if (s.a_local || s.b_local)
+        m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
+
+// load or push of a constant.
+bool PushValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    int32_t value;
+    if (!HasRoom(p, 1) || !Value(p, s.a_local, s.a, &value))
+        return false;
+    Push(p, value);
+    return Done(m, p, s);
+}
+
+// The operator on the site's two values (they are pushed and taken off again by the instructions); false
+// when the run cannot be carried out.
+template <uint8_t OP> bool OnValues(ScriptProcess& p, const DecodedSite& s, int32_t* result)
+{
+    int32_t x, y;
+    return HasRoom(p, 2) && Value(p, s.a_local, s.a, &x) && Value(p, s.b_local, s.b, &y) &&
+           Apply<OP>(x, y, result);
+}
+
+// The operator on the top (left) and the site's second value; the top entry, or null when the run cannot be
+// carried out.
+template <uint8_t OP> StackEntry* OnTopAndValue(ScriptProcess& p, const DecodedSite& s, int32_t* result)
+{
+    StackEntry* top = TopInt(p, 1);
+    int32_t y;
+    return top != nullptr && HasRoom(p, 1) && Value(p, s.b_local, s.b, &y) &&
+                   Apply<OP>(top->value.i, y, result)
+               ? top
+               : nullptr;
+}
+
+bool Branch(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s, int32_t condition)
+{
+    Done(m, p, s);
+    if (condition == 0)
+        p.ip = s.jump_ip;
+    return true;
+}
+
+// a b op: the result pushed.
+struct PushResult
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        int32_t result;
+        if (!OnValues<OP>(p, s, &result))
+            return false;
+        Push(p, result);
+        return Done(m, p, s);
+    }
+};
+
+// b op: the top combined with b in place.
+struct CombineTop
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        int32_t result;
+        StackEntry* top = OnTopAndValue<OP>(p, s, &result);
+        if (top == nullptr)
+            return false;
+        top->value.i = result;
+        return Done(m, p, s);
+    }
+};
+
+// a b op jz.
+struct BranchOnValues
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        int32_t result;
+        return OnValues<OP>(p, s, &result) && Branch(m, p, s, result);
+    }
+};
+
+// b op jz: the top compared with b, then taken off.
+struct BranchOnTopAndValue
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        int32_t result;
+        if (OnTopAndValue<OP>(p, s, &result) == nullptr)
+            return false;
+        --p.stack_top;
+        return Branch(m, p, s, result);
+    }
+};
+
+// op jz: the two top entries, taken off.
+struct BranchOnTopTwo
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        StackEntry* right = TopInt(p, 1);
+        StackEntry* left = TopInt(p, 2);
+        int32_t result;
+        if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
+            return false;
+        p.stack_top = static_cast<int16_t>(p.stack_top - 2);
+        return Branch(m, p, s, result);
+    }
+};
+
+// jz.
+bool BranchOnTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    StackEntry* top = TopInt(p, 1);
+    if (top == nullptr)
+        return false;
+    --p.stack_top;
+    return Branch(m, p, s, top->value.i);
+}
+
+bool JumpAlways(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    p.ip = s.jump_ip;
+    return true;
+}
+
+// pop of an entry that owns nothing.
+bool Discard(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    if (p.stack_top < 1)
+        return false;
+    const StackEntry& entry = p.stack[p.stack_top - 1];
+    if (entry.index_list != nullptr || entry.type == VALUE_STRING || entry.type == VALUE_IDENT ||
+        entry.type == VALUE_IDENT_STRUCT || entry.type == VALUE_ARRAY)
+        return false;
+    Drop(p, 1);
+    p.ip = s.next_ip;
+    return true;
+}
+
+// push_var x; op=: x combined with the top, which stays; with a pop after it, taken off.
+template <bool POP> struct AssignOpTop
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        StackEntry* top = TopInt(p, 1);
+        LocalVariable* local = IntLocal(p, s.target);
+        int32_t result;
+        if (top == nullptr || local == nullptr || !HasRoom(p, 1) ||
+            !Apply<OP>(local->value.i, top->value.i, &result))
+            return false;
+        local->value.i = result;
+        if (POP)
+            Drop(p, 1);
+        m.ClearStructMember();
+        p.ip = s.next_ip;
+        return true;
+    }
+};
+
+// b push_var x; op=; pop: x combined with b.
+struct AssignOpValue
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        LocalVariable* local = IntLocal(p, s.target);
+        int32_t y, result;
+        if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b, &y) ||
+            !Apply<OP>(local->value.i, y, &result))
+            return false;
+        local->value.i = result;
+        m.ClearStructMember();
+        p.ip = s.next_ip;
+        return true;
+    }
+};
+
+// push_var x; ++x, --x, x++ or x--; with a pop after it nothing is left.
+template <bool POP> bool StepLocal(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    LocalVariable* local = IntLocal(p, s.target);
+    if (local == nullptr || !HasRoom(p, 1))
+        return false;
+    const int32_t old_value = local->value.i;
+    const bool up = s.op == 47 || s.op == 49;
+    const int32_t new_value =
+        static_cast<int32_t>(static_cast<uint32_t>(old_value) + (up ? 1u : 0xFFFFFFFFu));
+    local->value.i = new_value;
+    if (!POP)
+        Push(p, s.op <= 48 ? new_value : old_value);
+    m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
+
+// b push_var x; assign.
+bool StoreValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    LocalVariable* local = IntLocal(p, s.target);
+    int32_t value;
+    if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b, &value))
+        return false;
+    local->value.i = value;
+    m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
+
+// push_var x; assign: the top stored and taken off.
+bool StoreTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    StackEntry* top = TopInt(p, 1);
+    LocalVariable* local = IntLocal(p, s.target);
+    if (top == nullptr || local == nullptr || !HasRoom(p, 1))
+        return false;
+    local->value.i = top->value.i;
+    Drop(p, 1);
+    m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
+
+// ---- Decoding ----
+
+// The form's function for a binary operator.
+template <typename FORM> SiteForm ForOperator(uint8_t op)
+{
+    switch (op)
+    {
+#define VELMOTH_SITE_OPERATOR(N)                                                                             \
+    case N:                                                                                                  \
+        return &FORM::template Run<N>;
+        VELMOTH_SITE_OPERATOR(26)
+        VELMOTH_SITE_OPERATOR(27)
+        VELMOTH_SITE_OPERATOR(28)
+        VELMOTH_SITE_OPERATOR(29)
+        VELMOTH_SITE_OPERATOR(30)
+        VELMOTH_SITE_OPERATOR(31)
+        VELMOTH_SITE_OPERATOR(32)
+        VELMOTH_SITE_OPERATOR(33)
+        VELMOTH_SITE_OPERATOR(34)
+        VELMOTH_SITE_OPERATOR(35)
+        VELMOTH_SITE_OPERATOR(36)
+        VELMOTH_SITE_OPERATOR(37)
+        VELMOTH_SITE_OPERATOR(38)
+        VELMOTH_SITE_OPERATOR(39)
+        VELMOTH_SITE_OPERATOR(41)
+        VELMOTH_SITE_OPERATOR(42)
+        VELMOTH_SITE_OPERATOR(43)
+        VELMOTH_SITE_OPERATOR(44)
+#undef VELMOTH_SITE_OPERATOR
+    default:
+        return nullptr;
+    }
+}
+
+struct Instruction
+{
+    uint8_t op = 0;
+    uint32_t next = 0; // the ip after it
+    int64_t operand = 0;
+};
+
+bool IsBinary(uint8_t op)
+{
+    return (op >= 26 && op <= 39) || (op >= 41 && op <= 44);
+}
+
+bool IsAssignOp(uint8_t op)
+{
+    return op >= 53 && op <= 63;
+}
+
+bool IsStep(uint8_t op)
+{
+    return op >= 47 && op <= 50;
+}
+
+// The binary operator an assignment operator combines with.
+uint8_t AssignOperator(uint8_t op)
+{
+    static const uint8_t OPERATORS[] = {32, 32, 33, 34, 35, 36, 41, 42, 37, 38, 39};
+    return OPERATORS[op - 53];
+}
+
+// A name index the forms can keep: one whose local the process remembers by index.
+bool IsKeptName(int64_t name)
+{
+    return name >= 0 && name < LOCAL_NAME_SLOTS;
+}
+
+// A value source: a constant INT, or a local loaded by name.
+bool IsSource(const Instruction& in, bool* local, int32_t* operand)
+{
+    if (in.op == 14 || in.op == 15 || in.op == 16)
+    {
+        *local = false;
+        *operand = static_cast<int32_t>(in.operand);
+        return true;
+    }
+    if ((in.op == 24 || in.op == 25) && IsKeptName(in.operand))
+    {
+        *local = true;
+        *operand = static_cast<int32_t>(in.operand);
+        return true;
+    }
+    return false;
+}
+
+bool IsVarPush(const Instruction& in)
+{
+    return (in.op == 19 || in.op == 20) && IsKeptName(in.operand);
+}
+
+uint16_t JumpTarget(const Instruction& jump)
+{
+    return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
+}
+} // namespace
+
+bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length)
+{
+    // Up to four whole instructions inside the object and within one span.
+    Instruction in[4];
+    int count = 0;
+    uint32_t at = ip;
+    while (count < 4)
+    {
+        DecodedInstruction decoded;
+        if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > DecodedCode::MAX_SPAN)
+            break;
+        in[count].op = decoded.info->number;
+        in[count].next = at + decoded.length;
+        in[count].operand = decoded.operands[0];
+        at += decoded.length;
+        ++count;
+    }
+    if (count == 0)
+        return false;
+    auto take = [&](int n, SiteForm form)
+    {
+        s.form = form;
+        s.count = static_cast<uint8_t>(n);
+        s.next_ip = static_cast<uint16_t>(in[n - 1].next);
+        *length = in[n - 1].next - ip;
+        return true;
+    };
+    auto op = [&](int i) { return i < count ? in[i].op : uint8_t{0}; };
+
+    bool first_local = false;
+    int32_t first = 0;
+    if (IsSource(in[0], &first_local, &first))
+    {
+        bool second_local = false;
+        int32_t second = 0;
+        if (count > 1 && IsSource(in[1], &second_local, &second))
+        {
+            s.a_local = first_local;
+            s.a = first;
+            s.b_local = second_local;
+            s.b = second;
+            s.op = op(2);
+            if (IsBinary(op(2)) && op(3) == 8)
+            {
+                s.jump_ip = JumpTarget(in[3]);
+                return take(4, ForOperator<BranchOnValues>(s.op));
+            }
+            if (IsBinary(op(2)))
+                return take(3, ForOperator<PushResult>(s.op));
+        }
+        s.b_local = first_local;
+        s.b = first;
+        if (IsBinary(op(1)) && op(2) == 8)
+        {
+            s.op = op(1);
+            s.jump_ip = JumpTarget(in[2]);
+            return take(3, ForOperator<BranchOnTopAndValue>(s.op));
+        }
+        if (IsBinary(op(1)))
+        {
+            s.op = op(1);
+            return take(2, ForOperator<CombineTop>(s.op));
+        }
+        if (count > 1 && IsVarPush(in[1]) && op(2) == 51)
+        {
+            s.target = static_cast<int32_t>(in[1].operand);
+            return take(3, StoreValue);
+        }
+        if (count > 1 && IsVarPush(in[1]) && IsAssignOp(op(2)) && op(3) == 10)
+        {
+            s.target = static_cast<int32_t>(in[1].operand);
+            s.op = AssignOperator(op(2));
+            return take(4, ForOperator<AssignOpValue>(s.op));
+        }
+        s.b_local = false;
+        s.b = 0;
+        s.a_local = first_local;
+        s.a = first;
+        return take(1, PushValue);
+    }
+    if (IsBinary(op(0)) && op(1) == 8)
+    {
+        s.op = op(0);
+        s.jump_ip = JumpTarget(in[1]);
+        return take(2, ForOperator<BranchOnTopTwo>(s.op));
+    }
+    if (op(0) == 8)
+    {
+        s.jump_ip = JumpTarget(in[0]);
+        return take(1, BranchOnTop);
+    }
+    if (op(0) == 9)
+    {
+        s.jump_ip = JumpTarget(in[0]);
+        return take(1, JumpAlways);
+    }
+    if (op(0) == 10)
+        return take(1, Discard);
+    if (IsVarPush(in[0]))
+    {
+        s.target = static_cast<int32_t>(in[0].operand);
+        if (IsAssignOp(op(1)))
+        {
+            s.op = AssignOperator(op(1));
+            return op(2) == 10 ? take(3, ForOperator<AssignOpTop<true>>(s.op))
+                               : take(2, ForOperator<AssignOpTop<false>>(s.op));
+        }
+        if (IsStep(op(1)))
+        {
+            s.op = op(1);
+            return op(2) == 10 ? take(3, StepLocal<true>) : take(2, StepLocal<false>);
+        }
+        if (op(1) == 51)
+            return take(2, StoreTop);
+    }
+    return false;
+}

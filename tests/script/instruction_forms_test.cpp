@@ -1,0 +1,250 @@
+// Loops run their common instructions (integer locals and constants, their operators, branches, stores and
+// steps) from forms decoded once per instruction site. These tests hold the forms to what the instructions
+// do one by one: the values, the errors and their addresses, the F12 poll, jumps into the middle of a run,
+// and bytes that change after they were decoded.
+
+#include "script_fixture.h"
+
+#include <climits>
+#include <cstring>
+
+using Lines = std::vector<std::string>;
+
+namespace
+{
+struct OperatorCase
+{
+    uint8_t op;
+    int32_t x;
+    int32_t y;
+    int32_t expected;
+    uint8_t assign_op; // the compound assignment of the same operator, 0 for none
+};
+
+const OperatorCase OPERATOR_CASES[] = {
+    {26, 3, 3, 1, 0},
+    {27, 3, 3, 0, 0},
+    {28, 4, 3, 1, 0},
+    {29, -1, 3, 1, 0},
+    {30, 3, 3, 1, 0},
+    {31, 4, 3, 0, 0},
+    {32, INT_MAX, 1, INT_MIN, 53},
+    {33, INT_MIN, 1, INT_MAX, 55},
+    {34, 65536, 65536, 0, 56},
+    {35, -7, 2, -3, 57},
+    {35, INT_MIN, -1, INT_MIN, 57},
+    {36, -7, 2, -1, 58},
+    {36, INT_MIN, -1, 0, 58},
+    {37, 12, 10, 8, 61},
+    {38, 12, 10, 14, 62},
+    {39, 12, 10, 6, 63},
+    {41, 1, 33, 2, 59},
+    {42, -8, 1, -4, 60},
+    {43, 2, 0, 0, 0},
+    {44, 0, 3, 1, 0},
+};
+} // namespace
+
+TEST_F(ScriptFixture, OperatorRunsGiveWhatTheInstructionsGive)
+{
+    Lines expected;
+    int number = 0;
+    for (const OperatorCase& c : OPERATOR_CASES)
+    {
+        CodeBuilder code;
+        const int f = code.Name("%d");
+        const int a = code.Name("a");
+        const int b = code.Name("b");
+        code.PushInt(c.x).Store(a).PushInt(c.y).Store(b);
+        // Two locals; two constants; a computed value on top with a constant; a branch on the result.
+        code.Load(a).Load(b).Op(c.op).Print(f, 1);
+        code.PushInt(c.x).PushInt(c.y).Op(c.op).Print(f, 1);
+        code.Load(a).PushInt(0).Op(32).PushInt(c.y).Op(c.op).Print(f, 1);
+        code.Load(a).Load(b).Op(c.op);
+        const size_t zero = code.Jump(8);
+        code.PushInt(1).Print(f, 1);
+        const size_t joined = code.Jump(9);
+        code.Land(zero);
+        code.PushInt(0).Print(f, 1);
+        code.Land(joined);
+        const std::string value = std::to_string(c.expected);
+        expected.insert(expected.end(), {value, value, value, c.expected != 0 ? "1" : "0"});
+        if (c.assign_op != 0)
+        {
+            // The value on top combined into a local, then the same with a constant.
+            code.Load(b).Var(a).Op(c.assign_op).Op(10).Load(a).Print(f, 1);
+            code.PushInt(c.x).Store(a).PushInt(c.y).Var(a).Op(c.assign_op).Op(10).Load(a).Print(f, 1);
+            expected.insert(expected.end(), {value, value});
+        }
+        code.End();
+        const std::string name = "op" + std::to_string(number++);
+        AddFunction("Game", name, code);
+        EXPECT_EQ(Run("Game", name), DONE) << name;
+    }
+    EXPECT_EQ(Printed(), expected);
+}
+
+TEST_F(ScriptFixture, RunsOnValuesOfOtherTypesTakeTheOrdinaryPath)
+{
+    CodeBuilder code;
+    const int f = code.Name("%?");
+    const int x = code.Name("x");
+    const int s = code.Name("s");
+    const int t = code.Name("t");
+    const int yes = code.Name("yes");
+    code.PushFloat(1.5f).Store(x).PushString(s).Store(s).PushString(t).Store(t);
+    code.Load(x).PushInt(2).Op(34).Print(f, 1);
+    code.PushInt(1).Var(x).Op(53).Op(10).Load(x).Print(f, 1);
+    code.Load(s).Load(t).Op(29);
+    const size_t skip = code.Jump(8);
+    code.PushString(yes).Print(f, 1);
+    code.Land(skip);
+    code.End();
+    AddFunction("Game", "typed", code);
+    EXPECT_EQ(Run("Game", "typed"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"3.000000", "2.500000", "yes"}));
+}
+
+TEST_F(ScriptFixture, StepsPushTheValueTheirFormNames)
+{
+    CodeBuilder code;
+    const int f = code.Name("%d %d %d %d %d");
+    const int i = code.Name("i");
+    code.PushInt(5).Store(i);
+    code.Var(i).Op(47).Var(i).Op(48).Var(i).Op(49).Var(i).Op(50);
+    code.Var(i).Op(49).Op(10).Load(i).Print(f, 5).End();
+    AddFunction("Game", "steps", code);
+    EXPECT_EQ(Run("Game", "steps"), DONE);
+    EXPECT_EQ(Printed(), Lines{"6 5 5 6 6"});
+}
+
+TEST_F(ScriptFixture, FailuresInsideARunAreReportedAtTheirOwnInstruction)
+{
+    struct Failure
+    {
+        const char* name;
+        const char* message;
+        const char* error;
+    };
+    const Failure failures[] = {{"divide", "division by zero.", "DIVISION ERROR"},
+                                {"assign", "division by zero in assignment a.", "DIVISION ERROR"},
+                                {"overflow", "stack overflow", "STACK OVERFLOW"}};
+    for (const Failure& failure : failures)
+    {
+        CodeBuilder code;
+        const int a = code.Name("a");
+        const int b = code.Name("b");
+        code.PushInt(5).Store(a).PushInt(6).Store(b);
+        size_t failing = 0;
+        if (std::string(failure.name) == "divide")
+        {
+            code.Load(a).PushInt(0);
+            failing = code.Here();
+            code.Op(35);
+        }
+        else if (std::string(failure.name) == "assign")
+        {
+            code.PushInt(0).Var(a);
+            failing = code.Here();
+            code.Op(58).Op(10);
+        }
+        else
+        {
+            for (int k = 0; k < 99; ++k)
+                code.PushInt(k);
+            code.Load(a);
+            failing = code.Here();
+            code.Load(b).Op(32);
+        }
+        code.End();
+        AddFunction("Game", failure.name, code);
+        EXPECT_EQ(Run("Game", failure.name), DONE);
+        char address[8];
+        std::snprintf(address, sizeof(address), "%04x", static_cast<unsigned>(code.CodeStart() + failing));
+        const std::string line = std::string(failure.error) + " encountered at addr " + address +
+                                 " in object 'Game." + failure.name + "'";
+        EXPECT_TRUE(Logged(failure.message)) << failure.name;
+        EXPECT_TRUE(Logged(line)) << line;
+    }
+}
+
+TEST_F(ScriptFixture, F12IsPolledBeforeTheHundredthInstructionOfARun)
+{
+    // 1 header skip + 3 to set i, then 8 instructions a turn: the 100th instruction is the jump back at the
+    // end of the 12th turn, and the poll before it stops the process there.
+    CodeBuilder code;
+    const int i = code.Name("i");
+    code.PushInt(0).Store(i);
+    const size_t top = code.Here();
+    code.Load(i).PushInt(1000);
+    const size_t relation = code.Here();
+    code.Op(29);
+    const size_t exit = code.Jump(8);
+    code.Var(i).Op(49).Op(10);
+    const size_t back = code.Here();
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.End();
+    AddFunction("Game", "spin", code);
+    host_.f12_down = true;
+    int16_t index = -1;
+    EXPECT_EQ(Run("Game", "spin", &index), PS_CTXSW);
+    ASSERT_NE(machine_->GetProcess(index), nullptr);
+    EXPECT_EQ(machine_->GetProcess(index)->ip, code.CodeStart() + back);
+    // The poll counts on: the jump, 12 turns and 2 instructions of the 13th run before the next one, which
+    // stops the process before its relation.
+    machine_->SetInterpreterStopped(false);
+    EXPECT_EQ(machine_->ExecuteProcess(index), PS_CTXSW);
+    EXPECT_EQ(machine_->GetProcess(index)->ip, code.CodeStart() + relation);
+}
+
+TEST_F(ScriptFixture, AJumpIntoTheMiddleOfARunStartsThere)
+{
+    CodeBuilder code;
+    const int f = code.Name("%d");
+    const int a = code.Name("a");
+    const int k = code.Name("k");
+    code.PushInt(5).Store(a).PushInt(0).Store(k);
+    code.Load(a);
+    const size_t middle = code.Here();
+    code.PushInt(1).Op(32).Print(f, 1);
+    code.Var(k).Op(47).PushInt(2).Op(29);
+    const size_t exit = code.Jump(8);
+    code.PushInt(100).JumpBack(9, middle);
+    code.Land(exit);
+    code.End();
+    AddFunction("Game", "middle", code);
+    EXPECT_EQ(Run("Game", "middle"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"6", "101"}));
+}
+
+TEST_F(ScriptFixture, ChangedBytesAreDecodedAgain)
+{
+    CodeBuilder code;
+    const int f = code.Name("%d");
+    const int a = code.Name("a");
+    code.PushInt(6).Store(a);
+    const size_t constant = code.Here() + 3 + 1;
+    code.Load(a).PushInt(7);
+    const size_t op = code.Here();
+    code.Op(34).Print(f, 1).End();
+    const uint32_t value = AddFunction("Game", "product", code);
+    const EntityHandle game = host_.FindEntity("Game");
+    EXPECT_EQ(Run("Game", "product"), DONE);
+    // The operator, then the constant, rewritten in place; then the whole object replaced by another of the
+    // same length at the same address.
+    host_.Bytes(game, value)[code.CodeStart() + op] = 32;
+    EXPECT_EQ(Run("Game", "product"), DONE);
+    const int32_t ten = 10;
+    std::memcpy(&host_.Bytes(game, value)[code.CodeStart() + constant], &ten, 4);
+    EXPECT_EQ(Run("Game", "product"), DONE);
+    CodeBuilder other;
+    other.Name("%d");
+    other.Name("a");
+    other.PushInt(6).Store(a).Load(a).PushInt(9).Op(33).Print(f, 1).End();
+    const std::vector<uint8_t> bytes = other.Build();
+    ASSERT_EQ(bytes.size(), host_.Bytes(game, value).size());
+    std::memcpy(host_.Bytes(game, value).data(), bytes.data(), bytes.size());
+    EXPECT_EQ(Run("Game", "product"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"42", "13", "16", "-3"}));
+}
