@@ -158,6 +158,7 @@ class BuildReader
     void ApplyText();
     void ResetNested();
     Entity* CurrentEntity() const;
+    const VariableDescriptor* CurrentComponentVariable(Entity*& entity, uint32_t& slot, uint32_t& variable);
     VariableCode CurrentComponentCode();
     const VariableDescriptor* KindVariable(const ComponentType& kind, uint32_t& variable);
     // Calls use with the record's value in the buffer form of type (variable_value.h).
@@ -186,6 +187,7 @@ class BuildReader
     std::vector<uint32_t> pack_ids_;
     uint32_t parse_pack_count_ = 0;
     ComponentHandle component_ = COMPONENT_NONE;
+    uint32_t component_slot_ = 0; // where component_ was added, checked before each use
     VariableCode nested_code_ = 0;
     std::vector<VariableCode> nested_stack_;
     ComponentType* script_kind_ = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
+#include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
 
@@ -133,27 +134,49 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
     return descriptor;
 }
 
-// The code World::MakeVariableCode makes for the name without indices in the current component. A component
-// added to an entity selected before is not the current entity's: its code would name a variable of whatever
-// kind the current entity has in that slot, so it gives nothing.
-VariableCode BuildReader::CurrentComponentCode()
+// The current component's variable of the record's name and the component's slot in the current entity, as
+// World::MakeVariableCode would address them by name without indices. A component added to an entity
+// selected before is not the current entity's: its variables would be those of whatever kind the current
+// entity has in that slot, so it gives nothing; so do a variable or a slot past what a code can address.
+const VariableDescriptor* BuildReader::CurrentComponentVariable(Entity*& entity, uint32_t& slot,
+                                                                uint32_t& variable)
 {
-    Entity* entity = CurrentEntity();
+    entity = CurrentEntity();
     if (component_ == COMPONENT_NONE || entity == nullptr)
     {
-        return 0;
+        return nullptr;
     }
     const ComponentType* kind = world_->GetComponentType(component_ >> 16);
     if (kind == nullptr || kind->GetInstanceOwner(component_) != entity)
     {
-        return 0;
+        return nullptr;
     }
-    uint32_t variable = VARIABLE_INDEX_NONE;
-    if (KindVariable(*kind, variable) == nullptr)
+    const VariableDescriptor* descriptor = KindVariable(*kind, variable);
+    if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES)
+    {
+        return nullptr;
+    }
+    // The slot the component was added in holds it until an edit of the entity's list moves it.
+    if (entity->GetComponentHandle(component_slot_) != component_)
+    {
+        component_slot_ = entity->FindComponentSlot(component_);
+    }
+    slot = component_slot_;
+    return slot <= variable_code::MAX_SLOT ? descriptor : nullptr;
+}
+
+VariableCode BuildReader::CurrentComponentCode()
+{
+    Entity* entity = nullptr;
+    uint32_t slot = 0;
+    uint32_t variable = 0;
+    const VariableDescriptor* descriptor = CurrentComponentVariable(entity, slot, variable);
+    if (descriptor == nullptr)
     {
         return 0;
     }
-    return world_->MakeVariableCodeAt(component_, variable);
+    const uint32_t type = descriptor->Type();
+    return variable_code::MakeComponent(IsArrayType(type), ElementTypeOf(type), 0, slot, variable, 0);
 }
 
 // Numbers go to the world straight from the decoded record; texts and script code need the buffer's copies
@@ -222,6 +245,7 @@ void BuildReader::Apply()
         if (Entity* entity = CurrentEntity())
         {
             component_ = entity->AddComponent(NameText());
+            component_slot_ = entity->GetComponentCount() - 1;
         }
         break;
     case TAG_COMPONENT_VALUE:
@@ -336,12 +360,14 @@ void BuildReader::ApplySelectEntity()
 void BuildReader::ApplyComponentValue()
 {
     const uint32_t type = view_.type & VARIABLE_TYPE_MASK;
-    const VariableCode target = CurrentComponentCode();
-    Entity* entity = CurrentEntity();
+    Entity* entity = nullptr;
+    uint32_t slot = 0;
+    uint32_t variable = 0;
+    const VariableDescriptor* target = CurrentComponentVariable(entity, slot, variable);
     // A value whose type differs from the target's would be read as the wrong size: it is dropped.
-    if (target != 0 && entity != nullptr && HasStreamValue(view_.type) && ValueTypeOfCode(target) == type)
+    if (target != nullptr && HasStreamValue(view_.type) && ValueTypeOfVariable(target->Type()) == type)
     {
-        WithValue(type, [&](const void* value) { entity->SetValue(target, value); });
+        WithValue(type, [&](const void* value) { entity->SetComponentValue(slot, variable, value); });
     }
 }
 

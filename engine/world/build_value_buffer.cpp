@@ -82,3 +82,9 @@ uint32_t ValueTypeOfCode(uint32_t code)
     }
     return (code >> 26) & 0x0F;
 }
+
+uint32_t ValueTypeOfVariable(uint32_t variable_type)
+{
+    // As the code of the variable stores it: four bits of the element type.
+    return ElementTypeOf(variable_type & VARIABLE_TYPE_MASK) & 0x0F;
+}

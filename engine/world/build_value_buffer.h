@@ -46,3 +46,5 @@ class BuildValueBuffer
 // type (the element type for arrays, float for one element of a vector), boolean for the flags. A value is
 // written only when its record's type is this one, so that a buffer is never read as a larger type.
 uint32_t ValueTypeOfCode(uint32_t code);
+// The same for a whole component variable of the given type (the element type for arrays).
+uint32_t ValueTypeOfVariable(uint32_t variable_type);

@@ -201,6 +201,13 @@ class Entity
     const char* GetVariableName(VariableCode code);
     void GetValue(VariableCode code, void* value);
     void SetValue(VariableCode code, const void* value);
+    // The value of a whole variable (element 0 of an array) of the component in slot, as SetValue with the
+    // component code of slot and variable gives it: the build readers find the slot and the variable once
+    // per component and name, and skip making and taking apart a code for each of the values they set.
+    void SetComponentValue(uint32_t slot, uint32_t variable, const void* value)
+    {
+        SetComponentValue(slot, variable, 0, -1, value);
+    }
     // An entity_id whose handle names no entity is stored with the handle its path finds; the caller's value
     // gets that handle too, so that it holds what was stored.
     void SetValue(VariableCode code, EntityIdValue* value);
@@ -262,6 +269,8 @@ class Entity
     void StartFlagsWhileLoading();
     // Component code fields.
     ComponentType* KindOfSlot(uint32_t slot) const;
+    // element is the vector element a float value goes to, -1 for the whole value.
+    void SetComponentValue(uint32_t slot, uint32_t variable, uint32_t index, int element, const void* value);
 
     World& world_;
     RecordBuffer record_;

@@ -588,40 +588,9 @@ void Entity::SetValue(VariableCode code, const void* value)
     }
     if (vc::IsComponent(code))
     {
-        const uint32_t slot = vc::Slot(code);
-        ComponentType* kind = KindOfSlot(slot);
-        const uint32_t variable = vc::Variable(code);
-        const VariableDescriptor* descriptor = kind ? kind->GetVariable(variable) : nullptr;
-        if (descriptor == nullptr)
-        {
-            return;
-        }
-        const uint32_t instance = GetComponentHandle(slot) & 0xFFFF;
-        const uint32_t descriptor_type = descriptor->Type();
-        if (descriptor_type == VARIABLE_SCRIPT_CODE)
-        {
-            kind->SetInstanceValue(instance, variable, value, 0); // the shared default, no marks
-            return;
-        }
-        const bool array = IsArrayType(descriptor_type);
-        if (array && vc::Index(code) >= kind->GetArrayCount(instance, variable))
-        {
-            return;
-        }
-        if (!world_.IsBuildReading())
-        {
-            MarkComponentChanged(static_cast<int>(slot) + 1);
-        }
-        const uint32_t type = array ? ElementTypeOf(descriptor_type) : descriptor_type;
-        if (vc::ComponentTypeBits(code) == VARIABLE_FLOAT && IsVectorType(type))
-        {
-            float vector[4] = {};
-            kind->GetInstanceValue(instance, variable, vector, vc::Index(code));
-            std::memcpy(&vector[vc::Element(code)], value, 4);
-            kind->SetInstanceValue(instance, variable, vector, vc::Index(code));
-            return;
-        }
-        kind->SetInstanceValue(instance, variable, value, vc::Index(code));
+        const int element =
+            vc::ComponentTypeBits(code) == VARIABLE_FLOAT ? static_cast<int>(vc::Element(code)) : -1;
+        SetComponentValue(vc::Slot(code), vc::Variable(code), vc::Index(code), element, value);
         return;
     }
     uint32_t type = 0;
@@ -652,6 +621,43 @@ void Entity::SetValue(VariableCode code, const void* value)
         return;
     }
     WritePackedValue(world_.GetValuePool(), area, type, element, value);
+}
+
+void Entity::SetComponentValue(uint32_t slot, uint32_t variable, uint32_t index, int element,
+                               const void* value)
+{
+    ComponentType* kind = KindOfSlot(slot);
+    const VariableDescriptor* descriptor = kind ? kind->GetVariable(variable) : nullptr;
+    if (descriptor == nullptr || value == nullptr)
+    {
+        return;
+    }
+    const uint32_t instance = GetComponentHandle(slot) & 0xFFFF;
+    const uint32_t descriptor_type = descriptor->Type();
+    if (descriptor_type == VARIABLE_SCRIPT_CODE)
+    {
+        kind->SetInstanceValue(instance, variable, value, 0); // the shared default, no marks
+        return;
+    }
+    const bool array = IsArrayType(descriptor_type);
+    if (array && index >= kind->GetArrayCount(instance, variable))
+    {
+        return;
+    }
+    if (!world_.IsBuildReading())
+    {
+        MarkComponentChanged(static_cast<int>(slot) + 1);
+    }
+    const uint32_t type = array ? ElementTypeOf(descriptor_type) : descriptor_type;
+    if (element >= 0 && IsVectorType(type))
+    {
+        float vector[4] = {};
+        kind->GetInstanceValue(instance, variable, vector, index);
+        std::memcpy(&vector[element], value, 4);
+        kind->SetInstanceValue(instance, variable, vector, index);
+        return;
+    }
+    kind->SetInstanceValue(instance, variable, value, index);
 }
 
 void Entity::SetValue(VariableCode code, EntityIdValue* value)

@@ -7,6 +7,7 @@
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
+#include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
 #include "engine/world/xml_build_values.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -312,33 +314,49 @@ void ReadAttributes(const ElementView& element, const char* const (&names)[N], c
     }
 }
 
-// An attribute text as the value buffer of its type: texts go in as they stand, numbers are converted.
-BuildValueBuffer ValueOfText(World& world, const char* text, uint32_t type_word, bool enum_names,
-                             BuildValue& scratch)
+// An attribute text in the buffer form of its value type (variable_value.h): texts go in as they stand,
+// numbers are converted into the fields here, without a BuildValue's text and bytes. Null for the types
+// without a value from text (containers, script code, words).
+class TextValue
 {
-    const uint32_t type = type_word & VARIABLE_TYPE_MASK;
-    if (IsTextType(static_cast<uint8_t>(type)))
+  public:
+    TextValue(const char* text, uint32_t type_word, bool enum_names)
     {
-        return BuildValueBuffer(type, text);
+        const uint32_t type = type_word & VARIABLE_TYPE_MASK;
+        if (IsTextType(static_cast<uint8_t>(type)))
+        {
+            pointer_ = text_.emplace(type, text).Get();
+            return;
+        }
+        if (!XmlNumber(text, type_word, enum_names, integer_, floats_))
+        {
+            return;
+        }
+        boolean_ = integer_ != 0 ? 1 : 0;
+        pointer_ = type == VARIABLE_BOOLEAN   ? static_cast<const void*>(&boolean_)
+                   : type == VARIABLE_INTEGER ? static_cast<const void*>(&integer_)
+                                              : static_cast<const void*>(floats_);
     }
-    XmlValue(text, type_word, enum_names, scratch);
-    return BuildValueBuffer(world, type, scratch);
-}
+    TextValue(const TextValue&) = delete;
+    TextValue& operator=(const TextValue&) = delete;
 
-void SetValueFromText(World& world, Entity* entity, VariableCode code, uint32_t type_word, const char* text,
+    const void* Get() const { return pointer_; }
+
+  private:
+    int32_t integer_ = 0;
+    uint8_t boolean_ = 0;
+    float floats_[4] = {0, 0, 0, 0};
+    std::optional<BuildValueBuffer> text_;
+    const void* pointer_ = nullptr;
+};
+
+void SetValueFromText(Entity* entity, VariableCode code, uint32_t type_word, const char* text,
                       bool enum_names)
 {
-    const uint32_t type = ValueTypeOfCode(code);
-    if (type == VARIABLE_STRUCT || type == VARIABLE_SCRIPT_CODE || type == VARIABLE_WORD)
+    const TextValue value(text, ValueTypeOfCode(code) | (type_word & VARIABLE_HINT_MASK), enum_names);
+    if (value.Get() != nullptr)
     {
-        return;
-    }
-    BuildValue value;
-    const BuildValueBuffer buffer =
-        ValueOfText(world, text, type | (type_word & VARIABLE_HINT_MASK), enum_names, value);
-    if (buffer.Get() != nullptr)
-    {
-        entity->SetValue(code, buffer.Get());
+        entity->SetValue(code, value.Get());
     }
 }
 
@@ -424,19 +442,28 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     {
         return;
     }
-    for (int i = 1; i < element.count; ++i)
+    // The component's slot and each variable as MakeVariableCode by name would address them, found once
+    // for the component and once per kind and name: past what a code addresses nothing is set.
+    const uint32_t slot = entity->FindComponentSlot(component);
+    for (int i = 1; i < element.count && slot <= variable_code::MAX_SLOT; ++i)
     {
         const XmlAttribute attribute = element.At(i);
-        // As MakeVariableCode by name would give it, with the name looked up once per kind.
-        const VariableCode code = attribute.name
-                                      ? context.world.MakeVariableCodeAt(
-                                            component, context.names.Find(kind_index, *kind, attribute.name))
-                                      : 0;
-        const VariableDescriptor* variable = kind->GetVariable((code >> 15) & 31);
-        entity = context.GetEntity();
-        if (code != 0 && variable != nullptr && entity != nullptr)
+        if (attribute.name == nullptr)
         {
-            SetValueFromText(context.world, entity, code, variable->type_word, attribute.value, true);
+            continue;
+        }
+        const uint32_t variable = context.names.Find(kind_index, *kind, attribute.name);
+        const VariableDescriptor* descriptor = kind->GetVariable(variable);
+        entity = context.GetEntity();
+        if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES || entity == nullptr)
+        {
+            continue;
+        }
+        const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
+        const TextValue value(attribute.value, type | (descriptor->type_word & VARIABLE_HINT_MASK), true);
+        if (value.Get() != nullptr)
+        {
+            entity->SetComponentValue(slot, variable, value.Get());
         }
     }
     ReadChildren(elements, context.With(context.entity, context.kind));
@@ -475,7 +502,7 @@ void ReadArray(const ElementView& element, const Context& context)
         if (element_code != 0)
         {
             const std::string key = "m" + std::to_string(i);
-            SetValueFromText(context.world, entity, element_code, 0, element.GetOr(key.c_str(), "0"), false);
+            SetValueFromText(entity, element_code, 0, element.GetOr(key.c_str(), "0"), false);
         }
     }
 }
@@ -513,9 +540,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
         ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain});
         return;
     }
-    BuildValue value;
-    const BuildValueBuffer buffer = ValueOfText(context.world, values[2], type, false, value);
-    entity->AddAttribute(name, type, buffer.Get(), container);
+    const TextValue value(values[2], type, false);
+    entity->AddAttribute(name, type, value.Get(), container);
 }
 
 void ReadKindVariable(const ElementView& element, const Context& context)
@@ -531,10 +557,8 @@ void ReadKindVariable(const ElementView& element, const Context& context)
         context.kind->AddVariable(name, type, nullptr, name[0] == '@');
         return;
     }
-    BuildValue value;
-    const BuildValueBuffer buffer =
-        ValueOfText(context.world, element.GetOr("value", "0"), type, false, value);
-    context.kind->AddVariable(name, type, buffer.Get(), name[0] == '@');
+    const TextValue value(element.GetOr("value", "0"), type, false);
+    context.kind->AddVariable(name, type, value.Get(), name[0] == '@');
 }
 
 void ReadScript(const ElementView& element, const Context& context)

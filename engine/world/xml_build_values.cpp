@@ -90,9 +90,10 @@ bool XmlBoolean(const char* text)
     return text != nullptr && std::strcmp(text, "true") == 0;
 }
 
-void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue& value)
+bool XmlNumber(const char* text, uint32_t type_word, bool enum_names, int32_t& integer, float (&floats)[4])
 {
-    value.Clear();
+    integer = 0;
+    floats[0] = floats[1] = floats[2] = floats[3] = 0;
     const char* t = text != nullptr ? text : "";
     const uint32_t type = type_word & VARIABLE_TYPE_MASK;
     const uint32_t hint = (type_word & VARIABLE_HINT_MASK) >> 8;
@@ -101,32 +102,46 @@ void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue&
     case VARIABLE_INTEGER:
     {
         // Only enumeration-typed variables look their text up as a name.
-        value.integer = DecimalInteger(t);
+        integer = DecimalInteger(t);
         if (enum_names && hint >= FIRST_ENUM_HINT && hint <= LAST_ENUM_HINT)
         {
             int32_t named = 0;
             if (LookupEnumText(t, named))
             {
-                value.integer = named;
+                integer = named;
             }
         }
-        break;
+        return true;
     }
     case VARIABLE_BOOLEAN:
-        value.integer = XmlBoolean(t) ? 1 : 0;
-        break;
+        integer = XmlBoolean(t) ? 1 : 0;
+        return true;
     case VARIABLE_FLOAT:
-        value.floats[0] = DecimalFloat(t);
-        break;
+        floats[0] = DecimalFloat(t);
+        return true;
     case VARIABLE_VECTOR2:
     case VARIABLE_VECTOR3:
     case VARIABLE_VECTOR4:
-        DecimalFloats(t, value.floats, static_cast<int>(type - VARIABLE_VECTOR2) + 2);
-        break;
+        DecimalFloats(t, floats, static_cast<int>(type - VARIABLE_VECTOR2) + 2);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue& value)
+{
+    value.Clear();
+    if (XmlNumber(text, type_word, enum_names, value.integer, value.floats))
+    {
+        return;
+    }
+    switch (type_word & VARIABLE_TYPE_MASK)
+    {
     case VARIABLE_STRING:
     case VARIABLE_ENTITY_ID:
     case VARIABLE_RESOURCE_ID:
-        value.text = t;
+        value.text = text != nullptr ? text : "";
         break;
     default:
         break;

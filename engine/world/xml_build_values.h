@@ -30,6 +30,12 @@ bool XmlBoolean(const char* text);
 // whose type word carries an enumeration hint (2 to 14) may be given by its enumeration name.
 void XmlValue(const char* text, uint32_t type_word, bool enum_names, BuildValue& value);
 
+// The numbers alone, as XmlValue reads them: integer for the integer and boolean types (1 for "true"),
+// floats[0..3] for float and the vectors; both are cleared first. False for the other types, which hold no
+// number (texts, containers, script code). Readers that convert every attribute of a build take the value
+// from here without a BuildValue's text and bytes.
+bool XmlNumber(const char* text, uint32_t type_word, bool enum_names, int32_t& integer, float (&floats)[4]);
+
 // The pack names of a ";" list, empty pieces skipped, each cut at 127 bytes.
 std::vector<std::string> XmlPackNames(const char* list);
 

@@ -480,6 +480,78 @@ TEST_F(BuildLoadTest, ComponentValuesFindTheirVariablesByKindAndName)
     }
 }
 
+// The position of the Node3D in the given slot of an entity, or a marker when there is none.
+std::string PositionInSlot(World& world, const char* path, uint32_t slot)
+{
+    const Entity* entity = world.FindEntityByPath(path);
+    ComponentType* node3d = world.FindComponentType("Node3D");
+    if (entity == nullptr || node3d == nullptr || slot >= entity->GetComponentCount())
+    {
+        return "none";
+    }
+    float position[4] = {};
+    node3d->GetInstanceValue(entity->GetComponentHandle(slot) & 0xFFFF, node3d->FindVariable("position"),
+                             position, 0);
+    return std::to_string(static_cast<int>(position[0])) + " " +
+           std::to_string(static_cast<int>(position[1]));
+}
+
+// Values reach a component only through an address a script could name too: the components of an entity's
+// first 16 slots, and only while their entity is the current one. The 17th component keeps its defaults in
+// both forms; a binary value after another entity began goes nowhere, and one after its own entity was
+// selected again lands.
+TEST_F(BuildLoadTest, ComponentValuesReachOnlyAddressableComponentsOfTheCurrentEntity)
+{
+    std::string xml = "<Root><Entity name=\"Crowd\">";
+    for (int i = 0; i < 17; ++i)
+    {
+        xml += "<Component name=\"Node3D\" position=\"" + std::to_string(i + 1) + " 1 0\"/>";
+    }
+    xml += "</Entity></Root>";
+    EXPECT_TRUE(WriteTwins(xml.c_str()).empty());
+    for (const char* build : {"Game.eb5", "Game.ebr"})
+    {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(world_->LoadBuild(EnginePath(build).c_str()));
+        EXPECT_EQ(PositionInSlot(*world_, "Crowd", 0), "1 1");
+        EXPECT_EQ(PositionInSlot(*world_, "Crowd", 15), "16 1");
+        EXPECT_EQ(PositionInSlot(*world_, "Crowd", 16), "0 0");
+    }
+
+    std::vector<BuildRecord> records;
+    auto position = [&](float x)
+    {
+        records.push_back(Record(TAG_COMPONENT_VALUE, "position", VARIABLE_VECTOR3));
+        records.back().value.floats[0] = x;
+        records.back().value.floats[1] = 1;
+    };
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Root"));
+    records.push_back(Record(TAG_BEGIN_CHILDREN));
+    records.push_back(Record(TAG_ENTITY_BEGIN, "A"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+    position(2);
+    records.push_back(Record(TAG_ENTITY_BEGIN, "B"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Camera"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+    records.push_back(Record(TAG_SELECT_ENTITY, "A"));
+    position(3); // B's Node3D is the current component: A is not its entity
+    records.push_back(Record(TAG_ENTITY_BEGIN, "C"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+    records.push_back(Record(TAG_ENTITY_BEGIN, "D"));
+    position(4); // C's Node3D, D current
+    records.push_back(Record(TAG_SELECT_ENTITY, "C"));
+    position(5);
+    records.push_back(Record(TAG_END_CHILDREN));
+    WriteBytes("Current.ebr", EncodeBuild(records, 0));
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Current.ebr").c_str()));
+    EXPECT_EQ(PositionInSlot(*world_, "A", 0), "0 0");
+    EXPECT_EQ(PositionInSlot(*world_, "A", 1), "2 1");
+    EXPECT_EQ(PositionInSlot(*world_, "B", 1), "0 0");
+    EXPECT_EQ(PositionInSlot(*world_, "C", 0), "5 1");
+    EXPECT_EQ(PositionInSlot(*world_, "D", 0), "none");
+}
+
 TEST_F(BuildLoadTest, EmptyBrokenAndMissingBuildsAreRefused)
 {
     Write("Empty.eb5", "");
