@@ -1,3 +1,4 @@
+#include "engine/render/api/engine_log_hook.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/resource/animation_resource.h"
 #include "engine/render/resource/material_resource.h"
@@ -37,6 +38,45 @@ TEST_F(RenderCoreTest, RepeatedStartKeepsEverythingAndReleaseClearsIt)
     EXPECT_EQ(findNodes(1, "", 0), 1);
     EXPECT_STREQ(getNodeName(1), "RootNode");
     EXPECT_STREQ(getVersionString(), "Vantor 1.0.0 Beta3");
+}
+
+namespace
+{
+
+std::vector<std::string> gEngineLogLines;
+void RecordEngineLog(int level, const char* text)
+{
+    gEngineLogLines.push_back(std::to_string(level) + ":" + text);
+}
+
+} // namespace
+
+// The host hands its shadow level and engine log over whether or not the core runs (the Root component may
+// set the level before the core starts): what it set before a start holds after it, and what it set while a
+// core ran outlives the release.
+TEST(RenderCoreSettings, HoldAcrossTheCoresStartAndRelease)
+{
+    gEngineLogLines.clear();
+    setRenderCoreShadowLevel(1);
+    setRenderCoreEngineLog(RecordEngineLog);
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
+    EXPECT_EQ(getRenderCoreShadowLevel(), 1);
+    render_core::writeEngineLog(2, "started %d", 1);
+
+    setRenderCoreShadowLevel(0);
+    releaseRenderCore();
+    EXPECT_EQ(getRenderCoreShadowLevel(), 0);
+    render_core::writeEngineLog(2, "released %d", 2);
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
+    EXPECT_EQ(getRenderCoreShadowLevel(), 0);
+    render_core::writeEngineLog(1, "restarted %d", 3);
+
+    setRenderCoreEngineLog(nullptr);
+    render_core::writeEngineLog(2, "dropped");
+    setRenderCoreShadowLevel(2);
+    releaseRenderCore();
+    EXPECT_EQ(getRenderCoreShadowLevel(), 2);
+    EXPECT_EQ(gEngineLogLines, (std::vector<std::string>{"2:started 1", "2:released 2", "1:restarted 3"}));
 }
 
 TEST_F(RenderCoreTest, EveryTypeIsRegisteredWithItsName)

@@ -170,22 +170,29 @@ TEST_F(CoreLogPageTest, UnopenablePageFailsAndKeepsTheMessages)
     EXPECT_TRUE(page.write(queue, -1));
 }
 
-TEST_F(CoreLogPageTest, TheCorePageFollowsTheHostsCoreLogLevel)
+// The host sets the level before it starts the core and again at every frame: a level set while no core runs
+// holds in the core started next, and the one a core had outlives its release. (The page opens once for the
+// whole run, so one test follows it through both cores.)
+TEST_F(CoreLogPageTest, TheCorePageFollowsTheHostsCoreLogLevelAcrossStartAndRelease)
 {
     const fs::path previous = fs::current_path();
     fs::current_path(dir_.Path());
+    setRenderCoreLogLevel(-1);
     ASSERT_TRUE(initRenderCoreWithoutRenderer());
     queueError("first %s", "frame");
-
-    setRenderCoreLogLevel(-1);
     EXPECT_TRUE(writeCoreLogPage());
     EXPECT_FALSE(fs::exists(path_));
 
     setRenderCoreLogLevel(0);
+    releaseRenderCore();
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
+    queueError("next %s", "core");
     EXPECT_TRUE(writeCoreLogPage());
     const std::string page = ReadPage();
     EXPECT_EQ(page.rfind(kGoldenHeader, 0), 0u);
-    EXPECT_NE(page.find("<td class=\"err\">first frame</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"err\">next core</td>"), std::string::npos) << page;
+    // The first core's message went with its queue.
+    EXPECT_EQ(page.find("first frame"), std::string::npos) << page;
 
     releaseRenderCore();
     setRenderCoreLogLevel(-1);

@@ -28,6 +28,7 @@
 #include "engine/render/scene/scene_manager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 RenderCore* gRenderCore = nullptr;
@@ -83,7 +84,12 @@ const NodeTypeRow NODE_TYPES[] = {
     {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create, EmitterNode::renderFunc},
 };
 
-int gShadowLevel = 2;
+// The settings the host made while no core ran; a new core takes them over.
+RenderCoreSettings& pendingSettings()
+{
+    static RenderCoreSettings pending;
+    return pending;
+}
 
 bool registerTypesAndExtensions(RenderCore& core)
 {
@@ -99,7 +105,7 @@ bool registerTypesAndExtensions(RenderCore& core)
 
 } // namespace
 
-RenderCore::RenderCore(bool withRenderer)
+RenderCore::RenderCore(bool withRenderer) : settings(std::exchange(pendingSettings(), RenderCoreSettings()))
 {
     // The option store, the message queue and the statistics come as one set, before the managers that
     // queue messages.
@@ -124,6 +130,8 @@ RenderCore::~RenderCore()
     resourceManager.release();
     delete renderer.get();
     renderer.release();
+    // What the host set lasts beyond this core, into the next.
+    pendingSettings() = settings;
 }
 
 bool initRenderCore(int shaderLevel)
@@ -159,14 +167,19 @@ bool isRenderCoreInitialised()
     return gRenderCore != nullptr;
 }
 
+RenderCoreSettings& coreSettings()
+{
+    return gRenderCore != nullptr ? gRenderCore->settings : pendingSettings();
+}
+
 void setRenderCoreShadowLevel(int level)
 {
-    gShadowLevel = level;
+    coreSettings().shadowLevel = level;
 }
 
 int getRenderCoreShadowLevel()
 {
-    return gShadowLevel;
+    return coreSettings().shadowLevel;
 }
 
 void releaseRenderCore()

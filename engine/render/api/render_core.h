@@ -22,6 +22,17 @@ struct RenderCoreExtension
     void (*release)();
 };
 
+// What the host sets on the render core whether or not one runs (render_api.h): the core log level, the
+// shadow level and the engine-log line function. A running core holds them; while none runs they wait as
+// the pending settings, which initRenderCore moves into the new core and releaseRenderCore takes back, so
+// that a value set before the start holds after it and one set while the core ran outlives its release.
+struct RenderCoreSettings
+{
+    int coreLogLevel = -1; // the host starts its core log channel at -1
+    int shadowLevel = 2;
+    void (*engineLog)(int level, const char* text) = nullptr; // without one the lines are dropped
+};
+
 class RenderCore
 {
   public:
@@ -42,11 +53,15 @@ class RenderCore
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<SceneManager> sceneManager;
     std::vector<RenderCoreExtension> extensions;
+    RenderCoreSettings settings;
 };
 
 // The one pointer to the core's state, read by every module; null outside initRenderCore ...
 // releaseRenderCore.
 extern RenderCore* gRenderCore;
+
+// The running core's settings, or the pending ones while none runs.
+RenderCoreSettings& coreSettings();
 
 inline ResourceManager* coreResourceManager()
 {

@@ -6,9 +6,6 @@
 namespace
 {
 
-// The host's core log level, handed in with setRenderCoreLogLevel; the host starts the channel at -1.
-int gCoreLogLevel = -1;
-
 // Opened by the first write and kept open for the rest of the run, across releases of the core.
 CoreLogFile& CoreLogPage()
 {
@@ -97,12 +94,12 @@ bool writeCoreLogPage()
     MessageQueue* queue = coreMessageQueue();
     if (queue == nullptr)
         return true;
-    return CoreLogPage().write(*queue, gCoreLogLevel);
+    return CoreLogPage().write(*queue, coreSettings().coreLogLevel);
 }
 
 void setRenderCoreLogLevel(int level)
 {
-    gCoreLogLevel = level;
+    coreSettings().coreLogLevel = level;
 }
 
 void queueMessage(int level, const char* format, ...)
