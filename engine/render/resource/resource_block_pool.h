@@ -31,9 +31,15 @@ class ResourceBlockPool
         if (FreeBlock* block = sizeClass.free)
         {
             sizeClass.free = block->next;
-            // The next block of the class is fetched now: its link is read, and its object written, only on
-            // the next allocation, which would otherwise wait on it.
-            __builtin_prefetch(sizeClass.free, 1);
+            // The next block of the class is fetched now, every line of it: its link is read, and its object
+            // written, only on the next allocation, which would otherwise wait on each line in turn (a block
+            // of a common resource size spans three).
+            const char* next = reinterpret_cast<const char*>(sizeClass.free);
+            if (next != nullptr)
+            {
+                for (size_t line = 0; line < bytes; line += 64)
+                    __builtin_prefetch(next + line, 1);
+            }
             return block;
         }
         return carve(sizeClass, ((bytes - 1) / GRAIN + 1) * GRAIN);

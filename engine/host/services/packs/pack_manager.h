@@ -75,9 +75,16 @@ class PackManager
   private:
     // The block that entries are read into, kept for the whole pack (pack_reader.cpp).
     struct EntryBlock;
+    // The directory's first usable entries, read in order; the entries that could not be read are counted in
+    // skipped and the first of them told in first_fault (when it is still empty). A template on the source,
+    // so that a file's window is asked for each entry without a virtual call (pack_reader.cpp).
+    template <class Source>
+    void ReadEntries(Source& source, const char* path, int pack_id, uint8_t* directory, uint64_t usable,
+                     uint64_t& skipped, EngineString& first_fault);
     // name_id: HashName of the entry's name.
     // Why the entry could not be read (its data or its resource), or null when it was read or is unused.
-    const char* ReadEntry(PackSource& source, const char* path, int pack_id, const PackFileEntry& entry,
+    template <class Source>
+    const char* ReadEntry(Source& source, const char* path, int pack_id, const PackFileEntry& entry,
                           uint32_t name_id, EntryBlock& block);
     // Logs the pack's fault and keeps the line.
     void NotePackFault(const char* path, const EngineString& cause);

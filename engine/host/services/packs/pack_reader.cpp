@@ -125,6 +125,34 @@ bool PackManager::ReadPackFile(const char* path, int pack_id)
     return ReadPack(source, path, pack_id);
 }
 
+template <class Source>
+void PackManager::ReadEntries(Source& source, const char* path, int pack_id, uint8_t* directory,
+                              uint64_t usable, uint64_t& skipped, EngineString& first_fault)
+{
+    // Entries are decoded a group at a time and their names hashed side by side; each id then serves the
+    // look-up, the duplicate check and the index of a new resource. The next group is decoded before the
+    // current one is read and its index entries fetched meanwhile: the look-ups land all over the index, and
+    // would otherwise each wait on memory while the entries' data streams through the cache.
+    EntryGroup groups[2];
+    EntryBlock block;
+    DecodeGroup(directory, usable, 0, groups[0]);
+    for (uint64_t first = 0, current = 0; first < usable; first += EntryGroup::kSize, current ^= 1)
+    {
+        EntryGroup& group = groups[current];
+        DecodeGroup(directory, usable, first + EntryGroup::kSize, groups[current ^ 1]);
+        for (size_t k = 0; k < group.count; ++k)
+        {
+            const PackFileEntry& entry = group.entries[k];
+            const char* fault = ReadEntry(source, path, pack_id, entry, group.name_ids[k], block);
+            if (fault != nullptr && skipped++ == 0 && first_fault.IsEmpty())
+            {
+                first_fault = EngineString::Format("entry '%s' (type %d) skipped: %s", entry.name,
+                                                   static_cast<int>(entry.type), fault);
+            }
+        }
+    }
+}
+
 bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
 {
     last_pack_fault_ = "";
@@ -162,28 +190,10 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
     uint64_t skipped = 0;
     // Every entry may be a new resource: room for them all at once.
     reserveResources(usable < INT_MAX ? static_cast<int>(usable) : INT_MAX);
-    // Entries are decoded a group at a time and their names hashed side by side; each id then serves the
-    // look-up, the duplicate check and the index of a new resource. The next group is decoded before the
-    // current one is read and its index entries fetched meanwhile: the look-ups land all over the index, and
-    // would otherwise each wait on memory while the entries' data streams through the cache.
-    EntryGroup groups[2];
-    EntryBlock block;
-    DecodeGroup(directory.get(), usable, 0, groups[0]);
-    for (uint64_t first = 0, current = 0; first < usable; first += EntryGroup::kSize, current ^= 1)
-    {
-        EntryGroup& group = groups[current];
-        DecodeGroup(directory.get(), usable, first + EntryGroup::kSize, groups[current ^ 1]);
-        for (size_t k = 0; k < group.count; ++k)
-        {
-            const PackFileEntry& entry = group.entries[k];
-            const char* fault = ReadEntry(source, path, pack_id, entry, group.name_ids[k], block);
-            if (fault != nullptr && skipped++ == 0 && first_fault.IsEmpty())
-            {
-                first_fault = EngineString::Format("entry '%s' (type %d) skipped: %s", entry.name,
-                                                   static_cast<int>(entry.type), fault);
-            }
-        }
-    }
+    if (FilePackSource* file = dynamic_cast<FilePackSource*>(&source))
+        ReadEntries(*file, path, pack_id, directory.get(), usable, skipped, first_fault);
+    else
+        ReadEntries(source, path, pack_id, directory.get(), usable, skipped, first_fault);
     if (!first_fault.IsEmpty())
     {
         NotePackFault(
@@ -193,8 +203,9 @@ bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
     return true;
 }
 
-const char* PackManager::ReadEntry(PackSource& source, const char* path, int pack_id,
-                                   const PackFileEntry& entry, uint32_t name_id, EntryBlock& block)
+template <class Source>
+const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id, const PackFileEntry& entry,
+                                   uint32_t name_id, EntryBlock& block)
 {
     if (entry.in_use == 0)
     {
@@ -218,7 +229,9 @@ const char* PackManager::ReadEntry(PackSource& source, const char* path, int pac
         EngineLog(-1, "PackResources: '%s' and '%s' share the name id %08x", shared_with, entry.name,
                   name_id);
     }
-    EngineLog(2, ">>Pack<< [%d] %s", loaded ? 1 : 0, entry.name);
+    // Asked first: the line is for every entry, and off at the usual levels.
+    if (GetLogLevel(LOG_CHANNEL_ENGINE) >= 2)
+        EngineLog(2, ">>Pack<< [%d] %s", loaded ? 1 : 0, entry.name);
     if (res == 0)
     {
         EngineLog(0, "PackResources: entry '%s' of type %d skipped: no such resource", entry.name,

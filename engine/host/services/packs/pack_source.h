@@ -33,7 +33,7 @@ class PackSource
 // holds it, so that its bytes are not copied at all; other large reads go straight into the caller's block.
 // Small entries are not taken from the mapping: entering the file cache's pages in it one by one costs about
 // what copying them does when the cache holds the file in small pieces.
-class FilePackSource : public PackSource
+class FilePackSource final : public PackSource
 {
   public:
     // Takes the open file and closes it at the end.
