@@ -158,6 +158,9 @@ class BuildReader
     void ApplyText();
     void ResetNested();
     Entity* CurrentEntity() const;
+    // Whether the current component is the current entity's, in a slot a code can address; fills the
+    // checked_ fields.
+    bool CheckCurrentComponent();
     const VariableDescriptor* CurrentComponentVariable(Entity*& entity, uint32_t& slot, uint32_t& variable);
     VariableCode CurrentComponentCode();
     const VariableDescriptor* KindVariable(const ComponentType& kind, uint32_t& variable);
@@ -188,6 +191,9 @@ class BuildReader
     uint32_t parse_pack_count_ = 0;
     ComponentHandle component_ = COMPONENT_NONE;
     uint32_t component_slot_ = 0; // where component_ was added, checked before each use
+    bool component_checked_ = false;
+    Entity* checked_entity_ = nullptr;
+    ComponentType* checked_kind_ = nullptr;
     VariableCode nested_code_ = 0;
     std::vector<VariableCode> nested_stack_;
     ComponentType* script_kind_ = nullptr;

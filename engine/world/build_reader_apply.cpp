@@ -29,6 +29,7 @@ bool BuildReader::Parse()
     record_count_ = 0;
     first_known_ = false;
     ended_at_end_tag_ = false;
+    component_checked_ = false;
     ForgetKindVariables();
     while (ReadView())
     {
@@ -138,31 +139,53 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
 // World::MakeVariableCode would address them by name without indices. A component added to an entity
 // selected before is not the current entity's: its variables would be those of whatever kind the current
 // entity has in that slot, so it gives nothing; so do a variable or a slot past what a code can address.
-const VariableDescriptor* BuildReader::CurrentComponentVariable(Entity*& entity, uint32_t& slot,
-                                                                uint32_t& variable)
+bool BuildReader::CheckCurrentComponent()
 {
-    entity = CurrentEntity();
+    if (component_checked_)
+    {
+        return true;
+    }
+    Entity* entity = CurrentEntity();
     if (component_ == COMPONENT_NONE || entity == nullptr)
     {
-        return nullptr;
+        return false;
     }
-    const ComponentType* kind = world_->GetComponentType(component_ >> 16);
+    ComponentType* kind = world_->GetComponentType(component_ >> 16);
     if (kind == nullptr || kind->GetInstanceOwner(component_) != entity)
     {
-        return nullptr;
-    }
-    const VariableDescriptor* descriptor = KindVariable(*kind, variable);
-    if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES)
-    {
-        return nullptr;
+        return false;
     }
     // The slot the component was added in holds it until an edit of the entity's list moves it.
     if (entity->GetComponentHandle(component_slot_) != component_)
     {
         component_slot_ = entity->FindComponentSlot(component_);
     }
+    if (component_slot_ > variable_code::MAX_SLOT)
+    {
+        return false;
+    }
+    checked_entity_ = entity;
+    checked_kind_ = kind;
+    // A value sets one instance's bytes and runs no handler: the answer holds for the values that follow.
+    component_checked_ = view_.tag == TAG_COMPONENT_VALUE;
+    return true;
+}
+
+const VariableDescriptor* BuildReader::CurrentComponentVariable(Entity*& entity, uint32_t& slot,
+                                                                uint32_t& variable)
+{
+    if (!CheckCurrentComponent())
+    {
+        return nullptr;
+    }
+    const VariableDescriptor* descriptor = KindVariable(*checked_kind_, variable);
+    if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES)
+    {
+        return nullptr;
+    }
+    entity = checked_entity_;
     slot = component_slot_;
-    return slot <= variable_code::MAX_SLOT ? descriptor : nullptr;
+    return descriptor;
 }
 
 VariableCode BuildReader::CurrentComponentCode()
@@ -221,6 +244,8 @@ template <typename Use> void BuildReader::WithValue(uint32_t type, Use use)
 
 void BuildReader::Apply()
 {
+    // Only a run of component values keeps the current component's check.
+    component_checked_ = component_checked_ && view_.tag == TAG_COMPONENT_VALUE;
     switch (view_.tag)
     {
     case TAG_ENTITY_BEGIN:
