@@ -1,6 +1,7 @@
 #include "engine/script/decoded_code.h"
 
 #include "engine/script/opcode_table.h"
+#include "engine/script/script_process.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,10 +14,10 @@ DecodedCode::DecodedCode(const uint8_t* data, uint32_t size) : data_(data), size
 
 void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) const
 {
-    // Two windows of 8 bytes that lie inside the object (it holds at least MAX_SPAN bytes) and together
-    // cover [ip, ip + length); a byte of a window outside that run is masked out.
+    // Windows of 8 bytes that lie inside the object (it holds at least MAX_SPAN bytes) and together cover
+    // [ip, ip + length); a byte of a window outside that run is masked out.
     const uint32_t last_window = size_ - 8;
-    for (int w = 0; w < 2; ++w)
+    for (int w = 0; w < DecodedSite::WINDOWS; ++w)
     {
         const uint32_t start = std::min<uint32_t>(ip + 8u * w, last_window);
         uint64_t mask = 0;
@@ -32,7 +33,12 @@ void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) cons
     }
 }
 
-const DecodedSite* DecodedCode::Decode(uint16_t ip)
+// Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+const DecodedSite*
+DecodedCode::Decode(uint16_t ip)
 {
     DecodedSite site;
     uint32_t length = 0;
@@ -45,6 +51,7 @@ const DecodedSite* DecodedCode::Decode(uint16_t ip)
             return nullptr;
     }
     Remember(site, ip, length);
+    site.checked_in_run = run_;
     uint32_t number = index_[ip];
     if (number == 0)
     {
@@ -60,6 +67,21 @@ const DecodedSite* DecodedCode::Decode(uint16_t ip)
         sites_[number] = site;
     }
     return site.form != nullptr ? &sites_[number] : nullptr;
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit)
+{
+    ++run_;
+    for (;;)
+    {
+        const DecodedSite* site = At(process.ip);
+        if (site == nullptr || counter + site->count >= limit || !site->form(machine, process, *site))
+            return counter;
+        counter += site->count;
+    }
 }
 
 DecodedCode* DecodedCodeCache::For(const uint8_t* data, uint32_t size)

@@ -39,28 +39,52 @@ struct DecodedSite
     int32_t a = 0;
     int32_t b = 0;
     int32_t target = 0;
-    // Whether a and b name locals (else they are constants).
+    // Whether a and b name locals (else they are constants), and whether the run reads or writes any local.
     bool a_local = false;
     bool b_local = false;
+    bool touches_local = false;
 
-    // The bytes decoded: two 8-byte windows of the object, each compared under its mask.
-    uint16_t window[2] = {0, 0};
-    uint64_t expect[2] = {0, 0};
-    uint64_t mask[2] = {0, 0};
+    // Further operators applied in turn to the value of a run, each with its constant or local.
+    struct Step
+    {
+        uint8_t op;
+        bool local;
+        int32_t operand;
+    };
+    static const int MAX_STEPS = 3;
+    uint8_t step_count = 0;
+    Step steps[MAX_STEPS] = {};
+
+    // The bytes decoded: 8-byte windows of the object, each compared under its mask.
+    static const int WINDOWS = 3;
+    uint16_t window[WINDOWS] = {};
+    uint64_t expect[WINDOWS] = {};
+    uint64_t mask[WINDOWS] = {};
+    // The run of the forms (DecodedCode::Run) in which the bytes were last found unchanged.
+    uint64_t checked_in_run = 0;
 };
 
-// The decoded sites of one object (its address and length).
+// The decoded sites of one object (its address and length). While the forms run nothing else does, and
+// they write only the process's stack and locals, so the object's bytes stand still during one Run: a site
+// is compared with the bytes the first time a Run meets it, and taken as it is when the same Run comes back
+// to it (the next turn of a loop).
 class DecodedCode
 {
   public:
     // The longest run of bytes a site stands for.
-    static const uint32_t MAX_SPAN = 16;
+    static const uint32_t MAX_SPAN = 8 * DecodedSite::WINDOWS;
 
     DecodedCode(const uint8_t* data, uint32_t size);
 
     const uint8_t* Data() const { return data_; }
     uint32_t Size() const { return size_; }
 
+    // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
+    // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
+    // the instructions run. Kept out of line: the loop lives in a few registers.
+    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit);
+
+  private:
     // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no
     // specialised form (the ordinary dispatch runs it and reports what is wrong with it).
     const DecodedSite* At(uint16_t ip)
@@ -68,16 +92,18 @@ class DecodedCode
         if (ip >= size_)
             return nullptr;
         const uint32_t number = index_[ip];
-        if (number != 0)
+        if (number == 0)
+            return Decode(ip);
+        DecodedSite& site = sites_[number];
+        if (site.checked_in_run != run_)
         {
-            const DecodedSite& site = sites_[number];
-            if (Matches(site))
-                return site.form != nullptr ? &site : nullptr;
+            if (!Matches(site))
+                return Decode(ip);
+            site.checked_in_run = run_;
         }
-        return Decode(ip);
+        return site.form != nullptr ? &site : nullptr;
     }
 
-  private:
     static uint64_t Load(const uint8_t* at)
     {
         uint64_t value;
@@ -86,8 +112,10 @@ class DecodedCode
     }
     bool Matches(const DecodedSite& site) const
     {
-        return (((Load(data_ + site.window[0]) ^ site.expect[0]) & site.mask[0]) |
-                ((Load(data_ + site.window[1]) ^ site.expect[1]) & site.mask[1])) == 0;
+        uint64_t differ = 0;
+        for (int w = 0; w < DecodedSite::WINDOWS; ++w)
+            differ |= (Load(data_ + site.window[w]) ^ site.expect[w]) & site.mask[w];
+        return differ == 0;
     }
     const DecodedSite* Decode(uint16_t ip);
     // Records which bytes from ip on the site stands for.
@@ -98,6 +126,8 @@ class DecodedCode
     // By ip: the number of its site in sites_, 0 for none yet.
     std::vector<uint16_t> index_;
     std::vector<DecodedSite> sites_;
+    // Counts the calls of Run, which never comes round again.
+    uint64_t run_ = 0;
 };
 
 // The decoded objects of the latest few objects run, found by address and length. An object that falls

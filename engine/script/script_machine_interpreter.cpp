@@ -167,12 +167,7 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         // instructions: they neither fail, nor wait, nor stop the interpreter, so the checks above hold for
         // each of them, and F12 is polled after the same instructions as the byte form would poll it.
         if (decoded_ != nullptr && !interpreter_stopped_)
-        {
-            const DecodedSite* site;
-            while ((site = decoded_->At(process.ip)) != nullptr &&
-                   opcode_counter_ + site->count < F12_POLL_INTERVAL && site->form(*this, process, *site))
-                opcode_counter_ += site->count;
-        }
+            opcode_counter_ = decoded_->Run(*this, process, opcode_counter_, F12_POLL_INTERVAL);
         if (++opcode_counter_ >= F12_POLL_INTERVAL)
         {
             if (host_.IsF12Down())

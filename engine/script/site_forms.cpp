@@ -150,9 +150,53 @@ template <uint8_t OP> bool Apply(int32_t x, int32_t y, int32_t* out)
     }
 }
 
+// Apply for an operator known only when the form runs.
+bool ApplyAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
+{
+    switch (op)
+    {
+#define VELMOTH_SITE_APPLY(N)                                                                                \
+    case N:                                                                                                  \
+        return Apply<N>(x, y, out);
+        VELMOTH_SITE_APPLY(26)
+        VELMOTH_SITE_APPLY(27)
+        VELMOTH_SITE_APPLY(28)
+        VELMOTH_SITE_APPLY(29)
+        VELMOTH_SITE_APPLY(30)
+        VELMOTH_SITE_APPLY(31)
+        VELMOTH_SITE_APPLY(32)
+        VELMOTH_SITE_APPLY(33)
+        VELMOTH_SITE_APPLY(34)
+        VELMOTH_SITE_APPLY(35)
+        VELMOTH_SITE_APPLY(36)
+        VELMOTH_SITE_APPLY(37)
+        VELMOTH_SITE_APPLY(38)
+        VELMOTH_SITE_APPLY(39)
+        VELMOTH_SITE_APPLY(41)
+        VELMOTH_SITE_APPLY(42)
+        VELMOTH_SITE_APPLY(43)
+#undef VELMOTH_SITE_APPLY
+    default:
+        return Apply<44>(x, y, out);
+    }
+}
+
+// The site's further steps on value (each pushes its value on top of it and combines the two).
+bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
+{
+    for (int k = 0; k < s.step_count; ++k)
+    {
+        const DecodedSite::Step& step = s.steps[k];
+        int32_t y;
+        if (!Value(p, step.local, step.operand, &y) || !ApplyAny(step.op, *value, y, value))
+            return false;
+    }
+    return true;
+}
+
 bool Done(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
-    if (s.a_local || s.b_local)
+    if (s.touches_local)
         m.ClearStructMember();
     p.ip = s.next_ip;
     return true;
@@ -203,7 +247,7 @@ struct PushResult
     template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     {
         int32_t result;
-        if (!OnValues<OP>(p, s, &result))
+        if (!OnValues<OP>(p, s, &result) || !Chain(p, s, &result))
             return false;
         Push(p, result);
         return Done(m, p, s);
@@ -217,7 +261,7 @@ struct CombineTop
     {
         int32_t result;
         StackEntry* top = OnTopAndValue<OP>(p, s, &result);
-        if (top == nullptr)
+        if (top == nullptr || !Chain(p, s, &result))
             return false;
         top->value.i = result;
         return Done(m, p, s);
@@ -474,11 +518,11 @@ uint16_t JumpTarget(const Instruction& jump)
 
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length)
 {
-    // Up to four whole instructions inside the object and within one span.
-    Instruction in[4];
+    // Up to eight whole instructions inside the object and within one span.
+    Instruction in[8];
     int count = 0;
     uint32_t at = ip;
-    while (count < 4)
+    while (count < 8)
     {
         DecodedInstruction decoded;
         if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > DecodedCode::MAX_SPAN)
@@ -494,12 +538,35 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     auto take = [&](int n, SiteForm form)
     {
         s.form = form;
-        s.count = static_cast<uint8_t>(n);
         s.next_ip = static_cast<uint16_t>(in[n - 1].next);
+        // A jump right after the run is taken with it: the run goes on where the jump leads.
+        if (n < count && in[n].op == 9 && form != JumpAlways)
+        {
+            s.next_ip = JumpTarget(in[n]);
+            ++n;
+        }
+        s.count = static_cast<uint8_t>(n);
         *length = in[n - 1].next - ip;
+        s.touches_local = s.a_local || s.b_local;
+        for (int k = 0; k < s.step_count; ++k)
+            s.touches_local = s.touches_local || s.steps[k].local;
         return true;
     };
     auto op = [&](int i) { return i < count ? in[i].op : uint8_t{0}; };
+    // Takes the pairs of a value and an operator from instruction n on as further steps; the instruction
+    // after them.
+    auto chain = [&](int n)
+    {
+        bool local = false;
+        int32_t operand = 0;
+        while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IsSource(in[n], &local, &operand) &&
+               IsBinary(in[n + 1].op))
+        {
+            s.steps[s.step_count++] = {in[n + 1].op, local, operand};
+            n += 2;
+        }
+        return n;
+    };
 
     bool first_local = false;
     int32_t first = 0;
@@ -520,7 +587,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
                 return take(4, ForOperator<BranchOnValues>(s.op));
             }
             if (IsBinary(op(2)))
-                return take(3, ForOperator<PushResult>(s.op));
+                return take(chain(3), ForOperator<PushResult>(s.op));
         }
         s.b_local = first_local;
         s.b = first;
@@ -533,7 +600,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         if (IsBinary(op(1)))
         {
             s.op = op(1);
-            return take(2, ForOperator<CombineTop>(s.op));
+            return take(chain(2), ForOperator<CombineTop>(s.op));
         }
         if (count > 1 && IsVarPush(in[1]) && op(2) == 51)
         {

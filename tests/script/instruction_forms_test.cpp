@@ -127,6 +127,7 @@ TEST_F(ScriptFixture, FailuresInsideARunAreReportedAtTheirOwnInstruction)
         const char* error;
     };
     const Failure failures[] = {{"divide", "division by zero.", "DIVISION ERROR"},
+                                {"chained", "division by zero.", "DIVISION ERROR"},
                                 {"assign", "division by zero in assignment a.", "DIVISION ERROR"},
                                 {"overflow", "stack overflow", "STACK OVERFLOW"}};
     for (const Failure& failure : failures)
@@ -141,6 +142,12 @@ TEST_F(ScriptFixture, FailuresInsideARunAreReportedAtTheirOwnInstruction)
             code.Load(a).PushInt(0);
             failing = code.Here();
             code.Op(35);
+        }
+        else if (std::string(failure.name) == "chained")
+        {
+            code.Load(a).Load(b).Op(32).PushInt(2).Op(34).PushInt(0);
+            failing = code.Here();
+            code.Op(36);
         }
         else if (std::string(failure.name) == "assign")
         {
