@@ -138,29 +138,42 @@ uint8_t* ItemList::Take()
             printer_->ScriptPrint("Attempt to get free item from NULL list.\n");
         return nullptr;
     }
-    uint8_t* item = Next(free_head_);
+    const uint32_t number = ReadLink(free_head_, NEXT);
+    uint8_t* item = ItemAt(number);
     if (item == nullptr || item == free_head_)
     {
         Report("Out of items in list %s.\n");
         return nullptr;
     }
-    // Unlink from the free ring.
-    uint8_t* prev = Prev(item);
-    uint8_t* next = Next(item);
-    SetNext(prev, next);
-    SetPrev(next, prev);
+    // Unlinked from the free ring by the numbers the links hold: every pool block passes here and through
+    // Give, and turning addresses back into numbers was most of their work.
+    const uint32_t prev = ReadLink(item, PREV);
+    const uint32_t next = ReadLink(item, NEXT);
+    WriteLink(ItemAt(prev), NEXT, next);
+    WriteLink(ItemAt(next), PREV, prev);
     // Detached here, so the busy ring takes it without InsertBusy's checks.
-    LinkBusy(item);
+    AppendBusy(item, number);
     return item;
 }
 
-void ItemList::LinkBefore(uint8_t* item, uint8_t* head)
+void ItemList::AppendBusy(uint8_t* item, uint32_t number)
 {
-    uint8_t* last = Prev(head);
-    SetNext(last, item);
-    SetPrev(item, last);
-    SetNext(item, head);
-    SetPrev(head, item);
+    if (busy_head_ == nullptr)
+    {
+        busy_head_ = item;
+        WriteLink(item, NEXT, number);
+        WriteLink(item, PREV, number);
+    }
+    else
+    {
+        const uint32_t last = ReadLink(busy_head_, PREV);
+        WriteLink(ItemAt(last), NEXT, number);
+        WriteLink(item, PREV, last);
+        WriteLink(item, NEXT, NumberOf(busy_head_));
+        WriteLink(busy_head_, PREV, number);
+    }
+    ++busy_count_;
+    item[TAG] = TAG_BUSY;
 }
 
 bool ItemList::InsertBusy(uint8_t* item)
@@ -176,24 +189,8 @@ bool ItemList::InsertBusy(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
-    LinkBusy(item);
+    AppendBusy(item, NumberOf(item));
     return true;
-}
-
-void ItemList::LinkBusy(uint8_t* item)
-{
-    if (busy_head_ == nullptr)
-    {
-        busy_head_ = item;
-        SetNext(item, item);
-        SetPrev(item, item);
-    }
-    else
-    {
-        LinkBefore(item, busy_head_);
-    }
-    ++busy_count_;
-    item[TAG] = TAG_BUSY;
 }
 
 bool ItemList::RemoveBusy(uint8_t* item)
@@ -204,9 +201,10 @@ bool ItemList::RemoveBusy(uint8_t* item)
             printer_->ScriptPrint("FATAL ERROR! trying to get from busy invalid item");
         return false;
     }
-    uint8_t* next = Next(item);
-    uint8_t* prev = Prev(item);
-    if (next == nullptr || prev == nullptr)
+    const uint32_t next_number = ReadLink(item, NEXT);
+    const uint32_t prev_number = ReadLink(item, PREV);
+    uint8_t* next = ItemAt(next_number);
+    if (next == nullptr || prev_number == 0)
     {
         Report("Attempt to remove item with NULL next/prev from list %s\n.");
         return false;
@@ -215,8 +213,8 @@ bool ItemList::RemoveBusy(uint8_t* item)
         busy_head_ = nullptr;
     else if (item == busy_head_)
         busy_head_ = next;
-    SetNext(prev, next);
-    SetPrev(next, prev);
+    WriteLink(ItemAt(prev_number), NEXT, next_number);
+    WriteLink(next, PREV, prev_number);
     WriteLink(item, NEXT, 0);
     WriteLink(item, PREV, 0);
     item[TAG] = TAG_DETACHED;
@@ -237,7 +235,12 @@ bool ItemList::InsertFree(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
-    LinkBefore(item, free_head_);
+    const uint32_t number = NumberOf(item);
+    const uint32_t last = ReadLink(free_head_, PREV);
+    WriteLink(ItemAt(last), NEXT, number);
+    WriteLink(item, PREV, last);
+    WriteLink(item, NEXT, NumberOf(free_head_));
+    WriteLink(free_head_, PREV, number);
     item[TAG] = TAG_FREE;
     return true;
 }
@@ -288,26 +291,4 @@ void ItemList::Release()
     size_inverse_ = 1;
     busy_count_ = 0;
     mode_ = MODE_STATIC;
-}
-
-bool ItemList::ContainsAddress(const void* data) const
-{
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    return area_ != nullptr && p >= area_ && p < area_ + static_cast<size_t>(item_size_) * item_count_;
-}
-
-uint8_t* ItemList::ItemOfData(const void* data) const
-{
-    if (!ContainsAddress(data))
-        return nullptr;
-    const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(data) - area_);
-    if (offset < HEADER_SIZE)
-        return nullptr;
-    // The same exact division as a link write: the quotient is the item's number only when the remainder
-    // is 0, which a number inside the area and no low bits below the size's power of two tell.
-    const uint64_t start = offset - HEADER_SIZE;
-    const uint64_t low_bits = (uint64_t{1} << size_shift_) - 1;
-    if ((start & low_bits) != 0 || (start >> size_shift_) * size_inverse_ >= item_count_)
-        return nullptr;
-    return area_ + start;
 }

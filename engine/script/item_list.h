@@ -5,6 +5,7 @@
 // in front of its data. The links are 32-bit item numbers (plus one, 0 for none), so the header keeps its
 // 12 bytes on every pointer width. The script memory pool and the path search build on it.
 
+#include <cstddef>
 #include <cstdint>
 
 class ScriptPrinter;
@@ -45,9 +46,28 @@ class ItemList
 
     static uint8_t* DataOf(uint8_t* item) { return item + HEADER_SIZE; }
     static uint8_t TagOf(const uint8_t* item) { return item[8]; }
-    // The item whose data begins at data, when data lies in the area at that distance; else null.
-    uint8_t* ItemOfData(const void* data) const;
-    bool ContainsAddress(const void* data) const;
+    // The item whose data begins at data, when data lies in the area at that distance; else null. Every
+    // free of a pool block asks both, so they stay inline.
+    uint8_t* ItemOfData(const void* data) const
+    {
+        if (!ContainsAddress(data))
+            return nullptr;
+        const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(data) - area_);
+        if (offset < HEADER_SIZE)
+            return nullptr;
+        // The same exact division as a link write: the quotient is the item's number only when the remainder
+        // is 0, which a number inside the area and no low bits below the size's power of two tell.
+        const uint64_t start = offset - HEADER_SIZE;
+        const uint64_t low_bits = (uint64_t{1} << size_shift_) - 1;
+        if ((start & low_bits) != 0 || (start >> size_shift_) * size_inverse_ >= item_count_)
+            return nullptr;
+        return area_ + start;
+    }
+    bool ContainsAddress(const void* data) const
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        return area_ != nullptr && p >= area_ && p < area_ + static_cast<size_t>(item_size_) * item_count_;
+    }
 
     uint32_t BusyCount() const { return busy_count_; }
     uint32_t ItemCount() const { return item_count_; }
@@ -72,9 +92,8 @@ class ItemList
     void SetPrev(uint8_t* item, const uint8_t* prev);
     bool IsDetached(const uint8_t* item) const;
     void Report(const char* message) const;
-    void LinkBefore(uint8_t* item, uint8_t* head);
-    // Appends a detached item to the busy ring.
-    void LinkBusy(uint8_t* item);
+    // Appends a detached item, whose number is given, to the busy ring.
+    void AppendBusy(uint8_t* item, uint32_t number);
 
     char* name_ = nullptr;
     uint8_t* area_ = nullptr;

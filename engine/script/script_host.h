@@ -31,6 +31,10 @@ class ScriptHost
     virtual ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) = 0;
     // The entity and code variable of a dotted path (a bare entity: its "_main", code 0); 0 when none.
     virtual EntityHandle ResolveCodeName(const char* name, uint32_t* code) = 0;
+    // Counts the changes after which ResolveCodeName may answer a name otherwise (entities made, destroyed or
+    // edited); the machine keeps a call's resolved name while the count stands. 0: the host does not count,
+    // and every call resolves its name again.
+    virtual uint32_t NameChanges() { return 0; }
     // The entity's path from below the root ("" for none).
     virtual EngineString EntityPath(EntityHandle entity) = 0;
     // The name of the code variable ("_main" for code 0).

@@ -167,6 +167,8 @@ class ScriptMachine
         return LearnNamedLocal(name_index, name);
     }
     uint16_t CreateLocal(const char* name, int32_t type, uint16_t first, uint16_t second);
+    // CreateLocal at the index position FindLocalSlot gave for a name it did not find.
+    uint16_t InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot);
     bool AllocLocalArray(uint16_t record, int32_t element_type);
     int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,
                    const uint16_t* indexes);
@@ -237,10 +239,17 @@ class ScriptMachine
     // reported, when that code is gone.
     bool BindRunningProcess(ScriptProcess& process);
     int RunCall(ScriptProcess& process, int index, int code);
+    // The entity and code a call names, kept per call instruction (see CallSite); 0 when the name is
+    // unknown.
+    EntityHandle ResolveCallName(const char* name, const ScriptProcess& caller, uint32_t* code_value,
+                                 bool* entity_main, ScriptCode* object);
+    int16_t SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value, uint16_t ip,
+                      int32_t kind, EntityHandle source, const ParameterRecord* record);
     void ActFor(int index, int code);
     void ReapProcesses();
     void ReleaseProcess(ScriptProcess& process);
-    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code);
+    struct SpawnNames;
+    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names);
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
 
@@ -263,11 +272,32 @@ class ScriptMachine
         EngineString name;
         EngineString code_name;
         bool is_main = false;
+        // The name table last built for these names, and the executed code's own table (entries and texts)
+        // it was built from: a spawn whose code holds the same bytes copies the built table, so that a
+        // function called in a loop resolves its relative names once.
+        std::vector<uint8_t> source_table;
+        std::vector<uint8_t> built_table;
     };
-    const SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
+    SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
     static const int SPAWN_NAME_CACHE = 8;
     SpawnNames spawn_names_[SPAWN_NAME_CACHE];
     int next_spawn_name_ = 0;
+
+    // What a call instruction's name resolved to, kept while the host's name count stands: a loop calls the
+    // same function from the same place again and again, and a dotted name is resolved by walking the
+    // world's tree. The name itself is compared at each use, since it may come from a variable.
+    struct CallSite
+    {
+        const uint8_t* object = nullptr; // the calling code's bytes
+        uint16_t ip = 0;                 // the caller's ip after the call instruction
+        uint32_t name_changes = 0;       // the host's count when resolved; 0 for an empty site
+        EngineString name;
+        EntityHandle entity = 0;
+        uint32_t code_value = 0;
+        bool entity_main = false;
+    };
+    static const int CALL_SITE_COUNT = 64;
+    CallSite call_sites_[CALL_SITE_COUNT];
 
     ScriptHost& host_;
     GameShell* shell_ = nullptr;

@@ -104,6 +104,13 @@ uint16_t ScriptMachine::CreateLocal(const char* name, int32_t type, uint16_t fir
     const int slot = FindLocalSlot(name, &found);
     if (found)
         return LOCAL_EXISTS;
+    return InsertLocal(name, type, first, second, slot);
+}
+
+uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot)
+{
+    if (name == nullptr || locals_ == nullptr || locals_->count >= locals_->capacity)
+        return LOCAL_NONE;
     char* copy = stack_.CopyText(name);
     if (copy == nullptr)
         return LOCAL_NONE;

@@ -4,8 +4,9 @@
 #include "engine/script/relative_name.h"
 #include "engine/script/script_machine.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -70,11 +71,13 @@ void ScriptMachine::InitProcessTable()
 
 void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
 {
-    result_argument_ = argument;
+    // Every assignment allocates, and a loop's call sets the same name each time.
+    if (result_argument_ != argument)
+        result_argument_ = argument;
     call_handler_kind_ = call_handler_kind;
 }
 
-bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code)
+bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names)
 {
     const uint32_t count = CodeNameCount(code);
     const uint32_t table = CodeNameTableOffset(code);
@@ -82,6 +85,18 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     process.name_count = count;
     if (count == 0)
         return true;
+    // The same code under the same names builds the same table: the one built last is copied.
+    const std::vector<uint8_t>& known = names.source_table;
+    if (!names.built_table.empty() && known.size() >= 4 * static_cast<size_t>(count) &&
+        known.size() <= code.size - table && std::memcmp(code.data + table, known.data(), known.size()) == 0)
+    {
+        process.name_table =
+            static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(names.built_table.size())));
+        if (process.name_table == nullptr)
+            return false;
+        std::memcpy(process.name_table, names.built_table.data(), names.built_table.size());
+        return true;
+    }
     static thread_local uint8_t scratch[NAME_TABLE_LIMIT];
     size_t used = 4 * static_cast<size_t>(count);
     if (used >= NAME_TABLE_LIMIT)
@@ -89,12 +104,15 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
         printer_.ScriptPrint("Name table too big for %s in %s.", "", process.name.CStr());
         return false;
     }
+    // The end of the code's own table: its entries, then the last byte of the text that ends furthest on.
+    size_t source_end = used;
     std::string resolved;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* entry = code.data + table + 4 * i;
         const uint16_t flags = U16At(entry + 2);
         const char* text = reinterpret_cast<const char*>(code.data + table + U16At(entry));
+        source_end = std::max(source_end, static_cast<size_t>(U16At(entry)) + std::strlen(text) + 1);
         const char* copy = text;
         if (flags == NAME_LITERAL)
         {
@@ -123,12 +141,14 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     if (process.name_table == nullptr)
         return false;
     std::memcpy(process.name_table, scratch, used);
+    names.source_table.assign(code.data + table, code.data + table + source_end);
+    names.built_table.assign(scratch, scratch + used);
     return true;
 }
 
-const ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
 {
-    for (const SpawnNames& names : spawn_names_)
+    for (SpawnNames& names : spawn_names_)
         if (names.entity == entity && names.code == code && names.source == source && entity != 0)
             return names;
     SpawnNames& names = spawn_names_[next_spawn_name_];
@@ -143,13 +163,21 @@ const ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, ui
     const bool imported = source != entity;
     names.name = imported || names.is_main ? path : names.full_name;
     names.code_name = imported ? host_.EntityPath(source) : names.name;
+    names.source_table.clear();
+    names.built_table.clear();
     return names;
 }
 
 int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
                                     EntityHandle source, const ParameterRecord* record)
 {
-    const ScriptCode code = GetCodeObject(entity, code_value);
+    return SpawnCode(GetCodeObject(entity, code_value), entity, code_value, ip, kind, source, record);
+}
+
+int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value,
+                                 uint16_t ip, int32_t kind, EntityHandle source,
+                                 const ParameterRecord* record)
+{
     if (code.IsNull())
         return -1;
     int index = -1;
@@ -167,7 +195,7 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
         return -1;
     }
     ScriptProcess& process = processes_[index];
-    const SpawnNames& names = NamesFor(entity, code_value, source ? source : entity);
+    SpawnNames& names = NamesFor(entity, code_value, source ? source : entity);
     const EngineString& full_name = names.full_name;
     if (!IsCodeObjectSound(code))
     {
@@ -225,7 +253,7 @@ int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, ui
     if (process.code_name != names.code_name)
         process.code_name = names.code_name;
     process.locals.ForgetNames();
-    if (!BuildNameTable(process, executed))
+    if (!BuildNameTable(process, executed, names))
     {
         process.entity = 0;
         process.source = 0;

@@ -123,6 +123,45 @@ void ScriptMachine::ActFor(int index, int code)
     }
 }
 
+EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProcess& caller,
+                                            uint32_t* code_value, bool* entity_main, ScriptCode* object)
+{
+    // The instruction is told by the calling code's bytes and the ip after it; the slot is a hash of both.
+    const uintptr_t key =
+        reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
+    CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
+    const uint32_t changes = host_.NameChanges();
+    if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
+        site.name == name)
+    {
+        // The code variable's bytes are taken anew: the world may have emptied or replaced them.
+        *object = GetCodeObject(site.entity, site.code_value);
+        if (!object->IsNull())
+        {
+            *code_value = site.code_value;
+            *entity_main = site.entity_main;
+            return site.entity;
+        }
+    }
+    const EntityHandle entity = host_.ResolveCodeName(name, code_value);
+    if (entity == 0)
+        return 0;
+    *entity_main = NamesFor(entity, *code_value, entity).is_main;
+    *object = GetCodeObject(entity, *code_value);
+    if (changes != 0)
+    {
+        site.object = code_.data;
+        site.ip = caller.ip;
+        site.name_changes = changes;
+        if (site.name != name)
+            site.name = name;
+        site.entity = entity;
+        site.code_value = *code_value;
+        site.entity_main = *entity_main;
+    }
+    return entity;
+}
+
 int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
 {
     process.state = PROTECTED;
@@ -130,14 +169,15 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     const char* name = result_argument_.CStr();
     const uint32_t kind = call_handler_kind_;
     uint32_t code_value = 0;
-    const EntityHandle entity = host_.ResolveCodeName(name, &code_value);
+    bool entity_main = false;
+    ScriptCode object;
+    const EntityHandle entity = ResolveCallName(name, process, &code_value, &entity_main, &object);
     if (entity == 0)
     {
         printer_.ScriptPrint("Function/Handler %s not found in %s.", name, process.name.CStr());
         process.state = ACTIVE;
         return code;
     }
-    const bool entity_main = NamesFor(entity, code_value, entity).is_main;
     uint16_t ip = 0;
     int32_t process_kind = FUNCTION_CALL;
     EntityHandle source = 0;
@@ -150,7 +190,6 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
             process.state = ACTIVE;
             return code;
         }
-        const ScriptCode object = GetCodeObject(entity, code_value);
         const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
         if (slot == nullptr || SlotEntryIp(slot) == 0)
         {
@@ -171,7 +210,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     }
 
     current_ = index;
-    const int16_t callee_index = SpawnProcess(entity, code_value, ip, process_kind, source, nullptr);
+    const int16_t callee_index = SpawnCode(object, entity, code_value, ip, process_kind, source, nullptr);
     if (callee_index < 0)
     {
         process.state = ACTIVE;

@@ -413,6 +413,7 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
     for (int i = 0; i < count; ++i)
     {
         char name[EvaluationStack::IDENT_BUFFER_SIZE];
+        const char* local_name = name;
         // A parameter named by a name index: the local made for it is that index's from the start.
         int32_t name_index = -1;
         if (i < declared)
@@ -423,39 +424,66 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
             if (popped == nullptr)
                 return;
             const size_t whole = std::strlen(popped);
-            const size_t length = std::min(whole, sizeof(name) - 1);
-            std::memcpy(name, popped, length);
-            name[length] = '\0';
-            if (length != whole)
-                name_index = -1;
+            if (name_index >= 0 && whole < sizeof(name))
+            {
+                // A text of the process's own name table, which outlives every local: no copy is needed.
+                local_name = popped;
+            }
+            else
+            {
+                const size_t length = std::min(whole, sizeof(name) - 1);
+                std::memcpy(name, popped, length);
+                name[length] = '\0';
+                if (length != whole)
+                    name_index = -1;
+            }
         }
         else
         {
             std::snprintf(name, sizeof(name), "%s.__param%03d", process.name.CStr(), i);
         }
         const StackEntry& value = values[i];
-        const int found = FindLocal(name);
-        const uint16_t record = found >= 0 ? static_cast<uint16_t>(found) : LOCAL_NONE;
-        int stored = 0;
-        switch (value.type)
+        const bool number =
+            value.type == VALUE_INT || value.type == VALUE_FLOAT || value.type == VALUE_RESOURCEID;
+        const bool text =
+            value.type == VALUE_STRING || value.type == VALUE_TABLE_STRING || value.type == VALUE_VAR_STRING;
+        if (!number && !text)
         {
-        case VALUE_INT:
-        case VALUE_FLOAT:
-        case VALUE_RESOURCEID:
-            stored = StoreLocal(record, name, &value.value, value.type, 0, nullptr);
-            break;
-        case VALUE_STRING:
-        case VALUE_TABLE_STRING:
-        case VALUE_VAR_STRING:
-            stored = StoreLocal(record, name, value.value.text ? value.value.text : "", VALUE_STRING, 0, nullptr);
-            break;
-        default:
             printer_.ScriptPrint("Function parameter %d invalid type (%s)\n", i, ValueTypeName(value.type));
             error_ = ERROR_STACK_INVALIDTYPE;
             return;
         }
-        if (stored == 1 && name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
-            locals_->by_name[name_index] = found >= 0 ? record : static_cast<uint16_t>(locals_->count - 1);
+        const char* value_text = text && value.value.text ? value.value.text : "";
+        // The name's place in the sorted index is searched once, for the look-up and for the insertion.
+        bool exists = false;
+        const int slot = FindLocalSlot(local_name, &exists);
+        uint16_t record = LOCAL_NONE;
+        if (exists)
+        {
+            // An existing local (a name given twice) takes the value with the store's conversions.
+            record = static_cast<uint16_t>(locals_->index[slot]);
+            const int stored = number ? StoreLocal(record, local_name, &value.value, value.type, 0, nullptr)
+                                      : StoreLocal(record, local_name, value_text, VALUE_STRING, 0, nullptr);
+            if (stored != 1)
+                continue;
+        }
+        else
+        {
+            record = InsertLocal(local_name, number ? value.type : VALUE_STRING, 1, 1, slot);
+            if (record == LOCAL_NONE)
+            {
+                printer_.ScriptPrint("Too many local variables\n");
+                error_ = ERROR_VARIABLE;
+                continue;
+            }
+            LocalVariable& local = locals_->records[record];
+            if (number)
+                std::memcpy(&local.value, &value.value, 4);
+            else
+                local.value.text = stack_.CopyText(value_text);
+        }
+        if (name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
+            locals_->by_name[name_index] = record;
     }
     if (count < declared)
     {

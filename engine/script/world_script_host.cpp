@@ -93,6 +93,11 @@ EntityHandle WorldScriptHost::ResolveCodeName(const char* name, uint32_t* code)
     return entity;
 }
 
+uint32_t WorldScriptHost::NameChanges()
+{
+    return world_.NameChanges();
+}
+
 EngineString WorldScriptHost::EntityPath(EntityHandle entity)
 {
     return world_.GetEntityPath(entity);

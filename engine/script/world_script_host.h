@@ -21,6 +21,7 @@ class WorldScriptHost : public ScriptHost
 
     ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) override;
     EntityHandle ResolveCodeName(const char* name, uint32_t* code) override;
+    uint32_t NameChanges() override;
     EngineString EntityPath(EntityHandle entity) override;
     EngineString CodeVariableName(EntityHandle entity, uint32_t code) override;
     int ReadVariable(const char* path, void** value, int32_t* type, uint32_t index_count, const uint16_t* indexes,

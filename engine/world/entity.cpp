@@ -371,6 +371,8 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
                   MAX_RECORD_LENGTH);
         return false;
     }
+    // Children, attributes and components live in the record: what a path names may change with it.
+    world_.NoteNameChange();
     // The stored offsets at or past the edit move with it; they are corrected in the old record first.
     const bool has_child_list = GetFlag(FLAG_HAS_CHILD_LIST);
     if (has_child_list)

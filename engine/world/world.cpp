@@ -121,6 +121,7 @@ void World::RemoveGameResources()
 
 EntityHandle World::RegisterEntity(Entity* entity)
 {
+    NoteNameChange();
     // The first free slot from 1; none below the hint is free.
     size_t slot = first_free_slot_;
     while (slot < entities_.size() && entities_[slot] != nullptr)
@@ -145,6 +146,7 @@ EntityHandle World::RegisterEntity(Entity* entity)
 
 void World::UnregisterEntity(EntityHandle handle)
 {
+    NoteNameChange();
     const size_t slot = handle >> 16;
     if (slot != 0 && slot < entities_.size())
     {

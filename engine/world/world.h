@@ -174,6 +174,11 @@ class World : public WorldServices
     // when all 65535 slots are taken.
     EntityHandle RegisterEntity(Entity* entity);
     void UnregisterEntity(EntityHandle handle);
+    // Counts every change that can make a dotted path name something else: an entity made or destroyed, a
+    // record edited (children, attributes, components). Whoever keeps what a path resolved to keeps it while
+    // the count stands. Never 0.
+    uint32_t NameChanges() const { return name_changes_; }
+    void NoteNameChange() { name_changes_ = name_changes_ + 1 == 0 ? 1 : name_changes_ + 1; }
     EngineString BuildEntityPath(const Entity* entity) const;
     // The entity a dotted path names below the root (the root itself for ""); null when none.
     Entity* FindEntityByPath(const char* path) const;
@@ -423,6 +428,7 @@ class World : public WorldServices
     mutable bool kind_names_stale_ = true;
     std::vector<ComponentType*> update_order_;
     EntityPool entity_pool_{Entity::PoolBlockSize(), 16}; // outlives the tree
+    uint32_t name_changes_ = 1;
     std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
     std::unique_ptr<TaskPlayer> task_player_;

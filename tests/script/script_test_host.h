@@ -28,16 +28,25 @@ class TestScriptHost : public ScriptHost
     {
         entities_.clear();
         variables_.clear();
+        ++name_changes_;
     }
 
     EntityHandle AddEntity(const std::string& path)
     {
         entities_.push_back({path, {}, {}});
+        ++name_changes_;
         return Handle(entities_.size() - 1);
+    }
+    // The entity's path becomes path (an entity moved or renamed in the world).
+    void Rename(EntityHandle entity, const std::string& path)
+    {
+        entities_[Slot(entity)].path = path;
+        ++name_changes_;
     }
     // Code "_main" or a function variable; returns the code value (0 for "_main").
     uint32_t AddCode(EntityHandle entity, const std::string& name, std::vector<uint8_t> bytes)
     {
+        ++name_changes_;
         EntityRecord& record = entities_[Slot(entity)];
         if (name == "_main")
         {
@@ -109,6 +118,7 @@ class TestScriptHost : public ScriptHost
         return result;
     }
 
+    uint32_t NameChanges() override { return name_changes_; }
     EntityHandle ResolveCodeName(const char* name, uint32_t* code) override
     {
         *code = 0;
@@ -279,5 +289,7 @@ class TestScriptHost : public ScriptHost
 
     std::vector<EntityRecord> entities_;
     std::map<std::string, Variable> variables_;
+    // Every entity or code added, and every clear, may change what a name resolves to.
+    uint32_t name_changes_ = 1;
     char buffer_[2048] = {};
 };

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -107,6 +109,39 @@ TEST_F(WorldQueries, PathsNameEntitiesOrTheirVariables)
     EXPECT_EQ(read, 9.0f);
     EXPECT_EQ(world_->GetAttributeCount(door_->GetHandle(), 0), 1u);
     EXPECT_EQ(world_->GetAttributeCount(0x7FFF0000u, 0), 0u);
+}
+
+// The scripts keep what a called name resolved to while this count stands, so every edit that can change
+// what a path names moves it, and a look-up does not.
+TEST_F(WorldQueries, EveryEditAPathCanSeeMovesTheNameCount)
+{
+    ASSERT_NE(world_, nullptr);
+    const uint32_t ten = 10;
+    Entity* made = nullptr;
+    struct Case
+    {
+        const char* edit;
+        std::function<void()> apply;
+    };
+    const std::vector<Case> cases = {
+        {"a child added", [&] { made = door_->AddChild("Handle"); }},
+        {"an attribute added", [&] { made->AddAttribute("turns", VARIABLE_INTEGER, &ten, 0); }},
+        {"an attribute removed", [&] { made->RemoveAttribute(made->FindVariableCode("turns", 0)); }},
+        {"a component added", [&] { made->AddComponent("Light"); }},
+        {"an entity destroyed", [&] { delete made; }},
+        {"a new entity in the freed slot", [&] { made = wall_->AddChild("Handle"); }},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t before = world_->NameChanges();
+        c.apply();
+        EXPECT_NE(world_->NameChanges(), before) << c.edit;
+    }
+    const uint32_t before = world_->NameChanges();
+    EntityHandle entity = 0;
+    VariableCode code = 0;
+    EXPECT_EQ(world_->ResolvePath("Scene.Door.open", &entity, &code, 0, nullptr), 0);
+    EXPECT_EQ(world_->NameChanges(), before);
 }
 
 TEST_F(WorldQueries, ComponentHandlesCodesAndHints)
