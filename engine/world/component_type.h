@@ -81,6 +81,11 @@ class ComponentType
     // The handler. handle is COMPONENT_NONE when the message concerns the kind as a whole; event may be null.
     // The base kind does nothing.
     virtual void OnMessage(int message, ComponentHandle handle, WorldEvent* event);
+    // Whether a component notice (event kind 0) to an instance whose owner has no render node does nothing
+    // but clear the instance's changed bit. The notice walk after a pack load reaches every entity of a
+    // build that is being presented, most of them not given their nodes yet: for kinds that answer true it
+    // clears the bit itself instead of delivering the notice. False unless the kind's handler is known to.
+    virtual bool NoticeWithoutNodeOnlyClearsChanged() const { return false; }
 
     const EngineString& GetName() const { return name_; }
     void SetName(const char* name);

@@ -397,6 +397,9 @@ class World : public WorldServices
     void RemoveGameResources();
     void RebindVariables(Entity* entity, const char* const* names, int count);
     void WalkEntityEvent(Entity* entity, int code);
+    // Clears the changed bits of an entity without a render node when a notice would do nothing else to
+    // any of its components; false (nothing done) when the notice must be delivered.
+    bool ClearChangedOfIdleNotice(Entity* entity);
     int ResolveVariable(EntityHandle handle, const char* name, Entity** entity, VariableCode* code);
     Entity* VariableOfType(EntityHandle handle, const char* name, uint32_t type, VariableCode* code,
                            int* status);

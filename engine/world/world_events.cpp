@@ -87,6 +87,36 @@ void World::RebindVariables(Entity* entity, const char* const* names, int count)
     }
 }
 
+bool World::ClearChangedOfIdleNotice(Entity* entity)
+{
+    // A build being presented is walked whole after its first pack loads, while most of its entities wait
+    // for their nodes: their handlers would skip the notice after clearing the bit, so the bit is cleared
+    // without the delivery.
+    if (entity->GetNode() != 0)
+    {
+        return false;
+    }
+    const uint32_t count = entity->GetComponentCount();
+    for (uint32_t slot = 0; slot < count; ++slot)
+    {
+        const ComponentType* kind = GetComponentType(entity->GetComponentHandle(slot) >> 16);
+        if (kind != nullptr && !kind->NoticeWithoutNodeOnlyClearsChanged())
+        {
+            return false;
+        }
+    }
+    for (uint32_t slot = 0; slot < count; ++slot)
+    {
+        const ComponentHandle handle = entity->GetComponentHandle(slot);
+        ComponentType* kind = GetComponentType(handle >> 16);
+        if (kind != nullptr)
+        {
+            kind->SetChanged(handle & 0xFFFF, false);
+        }
+    }
+    return true;
+}
+
 void World::WalkEntityEvent(Entity* entity, int code)
 {
     // Handlers run inside the steps: the entity is fetched again by handle before its children are walked.
@@ -103,7 +133,7 @@ void World::WalkEntityEvent(Entity* entity, int code)
         entity->SetFlag(FLAG_ACTIVE_INHERITED, entity->GetInheritedFlag(FLAG_ACTIVE));
         break;
     case ENTITY_EVENT_NOTICE_PRESENT:
-        if (entity->GetFlag(FLAG_PRESENT_INHERITED))
+        if (entity->GetFlag(FLAG_PRESENT_INHERITED) && !ClearChangedOfIdleNotice(entity))
         {
             NotifyEntity(handle);
         }

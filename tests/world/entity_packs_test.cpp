@@ -163,3 +163,108 @@ TEST_F(EntityPacks, AReloadedPackStillUnloadsWhenItsSceneGoes)
 }
 
 } // namespace
+
+namespace
+{
+
+// Every node of the scene, its root "RootNode" (handle 1) included.
+int SceneNodeCount()
+{
+    return findNodes(1, "", 0);
+}
+
+// A pack that loads while a read build is presented notices every entity of the build, most of them still
+// without their nodes; those get their nodes, transforms and present events afterwards, in pre-order.
+TEST_F(EntityPacks, APackLoadedWhileABuildIsPresentedNoticesEveryEntityBeforeItIsPresented)
+{
+    std::vector<std::string> trace;
+    RecordingKind* recording = AddRecordingKind(*world_, "Rec", 0x0123, 40, trace);
+    CoreRender* core = world_->GetCore();
+    Pack* pack = core->AddPack("Scene");
+    PresentRoot();
+    // As a build reader makes them: flag 1 set, no node yet.
+    world_->SetLoading(true);
+    Entity* room = world_->GetRoot()->AddChild("Room");
+    room->AddPackByName("Scene");
+    Entity* lit = room->AddChild("Lit");
+    const ComponentHandle light = lit->AddComponent("Light");
+    const ComponentHandle transform = lit->AddComponent("Node3D");
+    const float position[3] = {4.5f, 2.25f, -3.0f};
+    ComponentType* transforms = world_->GetComponentType(transform >> 16);
+    transforms->SetInstanceValue(transform & 0xFFFF, transforms->FindVariable("position"), position, 0);
+    Entity* heard = room->AddChild("Heard");
+    heard->AddComponent("Rec");
+    const ComponentHandle heard_light = heard->AddComponent("Light");
+    world_->SetLoading(false);
+    ComponentType* lights = world_->GetComponentType(light >> 16);
+    ASSERT_TRUE(lights->IsChanged(light));
+
+    // When the notice reaches Heard, Lit (before it in pre-order) has had its own: its bits are clear, and
+    // neither has a node yet.
+    std::vector<bool> lit_changed_at_notice;
+    recording->on_message = [&](int, ComponentHandle, WorldEvent* event)
+    {
+        if (event != nullptr && event->kind == EVENT_NOTICE)
+        {
+            lit_changed_at_notice = {lights->IsChanged(light), lights->IsChanged(heard_light),
+                                     lit->GetNode() != 0, heard->GetNode() != 0};
+        }
+    };
+    trace.clear();
+    world_->SendEntityEvent(room, ENTITY_EVENT_PRESENCE);
+    EXPECT_EQ(pack->loaded, 1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"Rec 0 0 event0 Room.Heard", "Rec 0 0 event1 Room.Heard"}));
+    // Heard's own light bit was set still: the notice reaches its components in list order, Rec first.
+    EXPECT_EQ(lit_changed_at_notice, (std::vector<bool>{false, true, false, false}));
+
+    // Presented: a group node under the room's, a light below it, the transform of the values, and every
+    // component marked to apply its values again in its next pass.
+    ASSERT_NE(lit->GetNode(), 0);
+    EXPECT_EQ(getNodeParent(lit->GetNode()), room->GetNode());
+    EXPECT_EQ(findNodes(lit->GetNode(), "", 5), 1);
+    const float* relative = nullptr;
+    ASSERT_TRUE(getNodeTransformMatrices(lit->GetNode(), &relative, nullptr));
+    EXPECT_EQ(std::vector<float>(relative + 12, relative + 15), std::vector<float>(position, position + 3));
+    EXPECT_TRUE(lights->IsChanged(light));
+    EXPECT_TRUE(transforms->IsChanged(transform));
+    EXPECT_EQ(findNodes(heard->GetNode(), "", 5), 1);
+    world_->DestroyComponentType(recording);
+}
+
+// The walk after a pack load clears the changed bits of an entity without a node itself when its kinds say
+// that a notice does nothing else there: every built-in kind that says so is held to it here.
+TEST_F(EntityPacks, ABuiltInKindThatSkipsANoticeWithoutNodeOnlyClearsTheChangedBit)
+{
+    PresentRoot();
+    for (uint32_t index = 0; index < world_->GetComponentTypeCount(); ++index)
+    {
+        ComponentType* kind = world_->GetComponentType(index);
+        if (!kind->NoticeWithoutNodeOnlyClearsChanged())
+        {
+            continue;
+        }
+        SCOPED_TRACE(kind->GetName().CStr());
+        world_->SetLoading(true);
+        Entity* owner = world_->GetRoot()->AddChild(kind->GetName().CStr());
+        const ComponentHandle handle = owner->AddComponent(kind->GetName().CStr());
+        world_->SetLoading(false);
+        ASSERT_EQ(owner->GetNode(), 0);
+        const uint8_t* data = kind->GetInstanceData(handle);
+        ASSERT_NE(data, nullptr);
+        const std::vector<uint8_t> before(data, data + kind->GetStride());
+        const int nodes = SceneNodeCount();
+        kind->SetChanged(handle, true);
+        WorldEvent notice(EVENT_NOTICE, "", "", 0, owner->GetHandle());
+        kind->OnMessage(MSG_NOTICE, handle & 0xFFFF, &notice);
+        EXPECT_FALSE(kind->IsChanged(handle));
+        data = kind->GetInstanceData(handle);
+        EXPECT_EQ(std::vector<uint8_t>(data, data + kind->GetStride()), before);
+        EXPECT_EQ(SceneNodeCount(), nodes);
+        EXPECT_EQ(owner->GetNode(), 0);
+    }
+    // The light and transform kinds of every scene are among them.
+    EXPECT_TRUE(world_->FindComponentType("Light")->NoticeWithoutNodeOnlyClearsChanged());
+    EXPECT_TRUE(world_->FindComponentType("Node3D")->NoticeWithoutNodeOnlyClearsChanged());
+}
+
+} // namespace

@@ -12,6 +12,9 @@ class FrameDrivenKind : public KindHandler
     {
     }
 
+    // The frame-driven kinds answer notices in their own OnMessage.
+    bool NoticeWithoutNodeOnlyClearsChanged() const override { return false; }
+
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override
     {

@@ -36,6 +36,9 @@ class KindHandler : public ComponentType
     KindHandler(World& world, const char* name, uint32_t kind_code);
 
     void OnMessage(int message, ComponentHandle handle, WorldEvent* event) override;
+    // The shared frame skips an instance without the node it requires after clearing its changed bit. A
+    // subclass that overrides OnMessage answers for its own handler.
+    bool NoticeWithoutNodeOnlyClearsChanged() const override { return RequiresRenderNode(); }
 
   protected:
     // One instance to apply (event_kind 0 or 1) or to remove (2). owner and data are valid; node is the
