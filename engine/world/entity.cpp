@@ -215,12 +215,11 @@ Entity* Entity::GetChild(uint32_t index) const
 bool Entity::ListedChild(uint32_t index, Entity*& child) const
 {
     child = nullptr;
-    const int at = ChildListOffset();
-    if (index >= ListedChildCount(at))
+    uint16_t slot = 0;
+    if (!ListedChildSlot(index, slot))
     {
         return false;
     }
-    const uint16_t slot = View().U16(at + 2 + 2 * index);
     child = slot != 0 ? world_.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
     return true;
 }

@@ -115,6 +115,32 @@ class Entity
     // set (null for a slot that names no entity). The walks that fetch the parent again after each child,
     // because handlers run there, step through the children with it.
     bool ListedChild(uint32_t index, Entity*& child) const;
+    // The same look with the child's slot (0 for none) instead of the entity. Inline: the walks over a
+    // presented build call it for every entity.
+    bool ListedChildSlot(uint32_t index, uint16_t& slot) const
+    {
+        slot = 0;
+        if (!GetFlag(FLAG_HAS_CHILD_LIST))
+        {
+            return false;
+        }
+        const RecordView view = View();
+        const size_t at = view.U16(ChildListFieldOffset());
+        if (!view.Contains(at, 2))
+        {
+            return false;
+        }
+        // The count word is stored high byte first; a count that runs past the record is cut to the slots
+        // that are there.
+        const uint32_t count = ((view.U8(at) << 8) | view.U8(at + 1)) & 0x7FFFu;
+        const uint32_t room = static_cast<uint32_t>((view.Size() - at - 2) / 2);
+        if (index >= (count < room ? count : room))
+        {
+            return false;
+        }
+        slot = view.U16(at + 2 + 2 * index);
+        return true;
+    }
     EngineString GetName() const;
     bool NameEquals(const char* name) const;
     Entity* FindChild(const char* name) const;

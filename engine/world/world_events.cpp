@@ -91,27 +91,30 @@ bool World::ClearChangedOfIdleNotice(Entity* entity)
 {
     // A build being presented is walked whole after its first pack loads, while most of its entities wait
     // for their nodes: their handlers would skip the notice after clearing the bit, so the bit is cleared
-    // without the delivery.
-    if (entity->GetNode() != 0)
+    // without the delivery. The handles and kinds are read once; an entity with more components than are
+    // kept here is notified as usual.
+    const uint32_t MOST_KEPT = 16;
+    const uint32_t count = entity->GetComponentCount();
+    if (entity->GetNode() != 0 || count > MOST_KEPT)
     {
         return false;
     }
-    const uint32_t count = entity->GetComponentCount();
+    ComponentHandle handles[MOST_KEPT];
+    ComponentType* kinds[MOST_KEPT];
     for (uint32_t slot = 0; slot < count; ++slot)
     {
-        const ComponentType* kind = GetComponentType(entity->GetComponentHandle(slot) >> 16);
-        if (kind != nullptr && !kind->NoticeWithoutNodeOnlyClearsChanged())
+        handles[slot] = entity->GetComponentHandle(slot);
+        kinds[slot] = GetComponentType(handles[slot] >> 16);
+        if (kinds[slot] != nullptr && !kinds[slot]->NoticeWithoutNodeOnlyClearsChanged())
         {
             return false;
         }
     }
     for (uint32_t slot = 0; slot < count; ++slot)
     {
-        const ComponentHandle handle = entity->GetComponentHandle(slot);
-        ComponentType* kind = GetComponentType(handle >> 16);
-        if (kind != nullptr)
+        if (kinds[slot] != nullptr)
         {
-            kind->SetChanged(handle & 0xFFFF, false);
+            kinds[slot]->SetChanged(handles[slot] & 0xFFFF, false);
         }
     }
     return true;
@@ -178,9 +181,10 @@ void World::WalkEntityEvent(Entity* entity, int code)
         break;
     }
     Entity* current = GetEntity(handle);
-    Entity* child = nullptr;
-    for (uint32_t i = 0; current != nullptr && current->ListedChild(i, child); ++i)
+    uint16_t slot = 0;
+    for (uint32_t i = 0; current != nullptr && current->ListedChildSlot(i, slot); ++i)
     {
+        Entity* child = slot != 0 ? GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
         if (child != nullptr)
         {
             WalkEntityEvent(child, code);
