@@ -15,12 +15,20 @@ const int PACK_ENTRY_SIZE = 2;
 
 } // namespace
 
+// Memberships are only ever inserted at the start of the top-level list (AddPack) and attributes only
+// appended at its end, so the memberships are the list's first entries: the look-ups stop at the first entry
+// of another kind instead of stepping over every attribute and its name (presenting a build asks every
+// entity for its packs).
 int Entity::FindPackEntry(uint32_t pack_id) const
 {
     const RecordView view = View();
     for (int at = ListStart(), size = EntrySize(at); size > 0; at += size, size = EntrySize(at))
     {
-        if ((view.U8(at) & ENTRY_TYPE_MASK) == VARIABLE_PACK && view.U8(at + 1) == pack_id)
+        if ((view.U8(at) & ENTRY_TYPE_MASK) != VARIABLE_PACK)
+        {
+            break;
+        }
+        if (view.U8(at + 1) == pack_id)
         {
             return at;
         }
@@ -88,12 +96,14 @@ int Entity::GetPacks(uint8_t* ids, int maximum) const
 {
     const RecordView view = View();
     int count = 0;
+    // The memberships lead the list (see FindPackEntry).
     for (int at = ListStart(), size = EntrySize(at); size > 0 && count < maximum; at += size, size = EntrySize(at))
     {
-        if ((view.U8(at) & ENTRY_TYPE_MASK) == VARIABLE_PACK)
+        if ((view.U8(at) & ENTRY_TYPE_MASK) != VARIABLE_PACK)
         {
-            ids[count++] = view.U8(at + 1);
+            break;
         }
+        ids[count++] = view.U8(at + 1);
     }
     return count;
 }

@@ -41,6 +41,44 @@ TEST_F(EntityPacks, MembershipsAreAddedOnceNewestFirstAndRemovedByPackName)
     EXPECT_EQ(entity.GetParent(), world_->GetRoot());
 }
 
+TEST_F(EntityPacks, MembershipsAddedAmongAttributesChildrenAndNestedListsAreAllFound)
+{
+    CoreRender* core = world_->GetCore();
+    for (const char* name : {"Forest", "Castle", "Cellar"})
+    {
+        core->AddPack(name);
+    }
+    Entity entity(*world_, "Door", world_->GetRoot());
+    const int32_t counter = 7;
+    // Attributes, a struct with its nested list and a child list in between the memberships.
+    entity.AddAttribute("counter", VARIABLE_INTEGER, &counter, 0);
+    entity.AddPack(0);
+    const VariableCode box = entity.AddAttribute("box", VARIABLE_STRUCT, nullptr, 0);
+    entity.AddAttribute("inner", VARIABLE_INTEGER, &counter, box);
+    entity.AddPack(1);
+    entity.AddChild("Knob");
+    const VariableCode late = entity.AddAttribute("late", VARIABLE_FLOAT, nullptr, 0);
+    entity.AddPack(2);
+    uint8_t ids[4];
+    ASSERT_EQ(entity.GetPacks(ids, 4), 3);
+    EXPECT_EQ(std::vector<uint8_t>(ids, ids + 3), (std::vector<uint8_t>{2, 1, 0}));
+    // Gone from among them: the rest are still found, the attributes still read.
+    entity.RemovePack("Castle");
+    entity.RemoveAttribute(late);
+    ASSERT_EQ(entity.GetPacks(ids, 4), 2);
+    EXPECT_EQ(std::vector<uint8_t>(ids, ids + 2), (std::vector<uint8_t>{2, 0}));
+    EXPECT_TRUE(entity.HasPack(0));
+    EXPECT_FALSE(entity.HasPack(1));
+    EXPECT_TRUE(entity.HasPack(2));
+    entity.AddPack(1);
+    EXPECT_EQ(entity.GetPacks(ids, 4), 3);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(entity.GetChildCount(), 1u);
+    int32_t read = 0;
+    EXPECT_EQ(world_->GetVariable(entity.GetHandle(), "counter", &read, VARIABLE_INTEGER), 0);
+    EXPECT_EQ(read, 7);
+}
+
 TEST_F(EntityPacks, APackChangeNoticesThePresentEntitiesAndAReloadRebindsResourceVariables)
 {
     std::vector<std::string> trace;
