@@ -67,28 +67,29 @@ TEST(EngineConfig, UnknownIdsAreRefused)
     }
 }
 
-std::vector<int> gResizes;
-bool gResizeSucceeds = true;
-
-bool RecordResize(int size)
+// Stands in for the renderer whose shadow map the option re-creates.
+struct ShadowMapOwner
 {
-    gResizes.push_back(size);
-    return gResizeSucceeds || size == 1024;
+    std::vector<int> resizes;
+    bool succeeds = true;
+};
+
+bool RecordResize(void* owner, int size)
+{
+    ShadowMapOwner& map = *static_cast<ShadowMapOwner*>(owner);
+    map.resizes.push_back(size);
+    return map.succeeds || size == 1024;
 }
 
 // The option store and the queue it warns into, as a render core holds them, made by the test itself.
 class ShadowMapOption : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        gResizes.clear();
-        gResizeSucceeds = true;
-        config_.setShadowMapResizer(RecordResize);
-    }
+    void SetUp() override { config_.setShadowMapResizer(RecordResize, &owner_); }
 
     bool set(float size) { return setEngineOption(config_, queue_, OptShadowMapSize, size); }
 
+    ShadowMapOwner owner_;
     EngineConfig config_;
     MessageQueue queue_;
 };
@@ -100,7 +101,7 @@ TEST_F(ShadowMapOption, ValidSizesRecreateTheMap)
         EXPECT_TRUE(set(static_cast<float>(size)));
         EXPECT_EQ(config_.shadowMapSize, size);
     }
-    EXPECT_EQ(gResizes, (std::vector<int>{128, 256, 512, 2048}));
+    EXPECT_EQ(owner_.resizes, (std::vector<int>{128, 256, 512, 2048}));
 }
 
 TEST_F(ShadowMapOption, InvalidOrUnchangedSizesDoNothing)
@@ -111,25 +112,38 @@ TEST_F(ShadowMapOption, InvalidOrUnchangedSizesDoNothing)
     EXPECT_TRUE(set(1024.0f));
     EXPECT_TRUE(set(1024.4f));
     EXPECT_EQ(config_.shadowMapSize, 1024);
-    EXPECT_TRUE(gResizes.empty());
+    EXPECT_TRUE(owner_.resizes.empty());
     EXPECT_EQ(queue_.size(), 0u);
 }
 
 TEST_F(ShadowMapOption, FailedResizeWarnsAndRestoresTheOldSize)
 {
-    gResizeSucceeds = false;
+    owner_.succeeds = false;
     EXPECT_FALSE(set(2048.0f));
     EXPECT_EQ(config_.shadowMapSize, 1024);
-    EXPECT_EQ(gResizes, (std::vector<int>{2048, 1024}));
+    EXPECT_EQ(owner_.resizes, (std::vector<int>{2048, 1024}));
 
     int level = 0;
     EXPECT_STREQ(queue_.pop(&level, nullptr), "Failed to create shadow map");
     EXPECT_EQ(level, MessageWarning);
 }
 
+// A renderer that goes takes only its own resizer away, so a second renderer's map keeps following the
+// option.
+TEST_F(ShadowMapOption, OnlyItsOwnerDropsTheResizer)
+{
+    ShadowMapOwner other;
+    config_.dropShadowMapResizer(&other);
+    EXPECT_TRUE(set(512.0f));
+    config_.dropShadowMapResizer(&owner_);
+    EXPECT_TRUE(set(256.0f));
+    EXPECT_EQ(owner_.resizes, (std::vector<int>{512}));
+    EXPECT_EQ(config_.shadowMapSize, 256);
+}
+
 TEST_F(ShadowMapOption, TheFailureWarningKeepsToTheLogLimit)
 {
-    gResizeSucceeds = false;
+    owner_.succeeds = false;
     ASSERT_TRUE(setEngineOption(config_, queue_, OptLogLevelLimit, 1.0f));
     EXPECT_FALSE(set(2048.0f));
     EXPECT_EQ(queue_.size(), 0u);

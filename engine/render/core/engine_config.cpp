@@ -99,11 +99,11 @@ bool EngineConfig::setShadowMapSize(int size, MessageQueue* warnings)
         return true;
     if (!IsShadowMapSize(size))
         return false;
-    if (shadowMapResizer_ != nullptr && !shadowMapResizer_(size))
+    if (shadowMapResizer_ != nullptr && !shadowMapResizer_(shadowMapOwner_, size))
     {
         if (warnings != nullptr)
             queueMessageTo(*warnings, *this, MessageWarning, "Failed to create shadow map");
-        shadowMapResizer_(shadowMapSize);
+        shadowMapResizer_(shadowMapOwner_, shadowMapSize);
         return false;
     }
     shadowMapSize = size;

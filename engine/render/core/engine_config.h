@@ -23,9 +23,9 @@ class MessageQueue;
 class EngineConfig
 {
   public:
-    // Re-creates the renderer's shadow map at the given edge length; false when that failed. Set by the
-    // renderer; without one, a new size is only stored.
-    using ShadowMapResizer = bool (*)(int size);
+    // Re-creates the shadow map of the owner it is set with (the renderer) at the given edge length; false
+    // when that failed. Without one, a new size is only stored.
+    using ShadowMapResizer = bool (*)(void* owner, int size);
 
     // Only stores: the queue's capacity follows OptMessageQueueSize through setEngineOption (core_modules.h).
     // Ids outside 1..12 and invalid shadow-map sizes give false and change nothing. Int options take value
@@ -35,7 +35,17 @@ class EngineConfig
     // The stored value as a float (bools as 0 or 1); 0 for unknown ids.
     float getOption(int id) const;
 
-    void setShadowMapResizer(ShadowMapResizer resizer) { shadowMapResizer_ = resizer; }
+    void setShadowMapResizer(ShadowMapResizer resizer, void* owner)
+    {
+        shadowMapResizer_ = resizer;
+        shadowMapOwner_ = owner;
+    }
+    // Takes the resizer away when it was set with this owner: a renderer that goes leaves another's in place.
+    void dropShadowMapResizer(const void* owner)
+    {
+        if (owner == shadowMapOwner_)
+            setShadowMapResizer(nullptr, nullptr);
+    }
 
     int logLevelLimit = 4;
     int messageQueueSize = 512;
@@ -54,4 +64,5 @@ class EngineConfig
     bool setShadowMapSize(int size, MessageQueue* warnings);
 
     ShadowMapResizer shadowMapResizer_ = nullptr;
+    void* shadowMapOwner_ = nullptr;
 };

@@ -14,15 +14,12 @@ const char* glText(GLenum name)
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
 }
 
-// The renderer whose shadow map the shadow-map-size option re-creates.
-Renderer* shadowMapOwner = nullptr;
-
-bool resizeShadowMap(int size)
+// The shadow-map-size option's resizer, set with the renderer that started last as its owner.
+bool resizeShadowMap(void* owner, int size)
 {
-    if (shadowMapOwner == nullptr)
-        return false;
-    shadowMapOwner->freeShadowTarget();
-    return shadowMapOwner->makeShadowTarget(size, size);
+    Renderer& renderer = *static_cast<Renderer*>(owner);
+    renderer.freeShadowTarget();
+    return renderer.makeShadowTarget(size, size);
 }
 
 // The start-up checks that only write messages: a missing feature is an error or a warning, never a stop.
@@ -52,12 +49,8 @@ Renderer::Renderer()
 
 Renderer::~Renderer()
 {
-    if (shadowMapOwner == this)
-    {
-        shadowMapOwner = nullptr;
-        if (EngineConfig* config = coreEngineConfig())
-            config->setShadowMapResizer(nullptr);
-    }
+    if (EngineConfig* config = coreEngineConfig())
+        config->dropShadowMapResizer(this);
     freeShadowTarget();
     if (blankShadowTexture != 0)
         freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
@@ -98,9 +91,8 @@ bool Renderer::initialize(int shaderLevel)
     const int shadowMapSize = coreOptions().shadowMapSize;
     if (!makeShadowTarget(shadowMapSize, shadowMapSize))
         queueError("Failed to create shadow map");
-    shadowMapOwner = this;
     if (EngineConfig* config = coreEngineConfig())
-        config->setShadowMapResizer(resizeShadowMap);
+        config->setShadowMapResizer(resizeShadowMap, this);
 
     makeBlankShadowTexture();
     allocateParticleScratch();
