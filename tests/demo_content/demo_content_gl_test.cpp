@@ -121,7 +121,7 @@ class DemoContentGl : public ::testing::Test
         const int cy = static_cast<int>((clip.y / clip.w * 0.5f + 0.5f) * HEIGHT);
         EXPECT_TRUE(clip.w > 0 && cx >= 8 && cx < WIDTH - 8 && cy >= 8 && cy < HEIGHT - 8) << "off screen";
         std::vector<unsigned char> pixels(WIDTH * HEIGHT * 4);
-        coreRenderer()->bindRenderSurface(nullptr);
+        coreRenderer()->device.bindRenderSurface(nullptr);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         Rgb sum{0, 0, 0};

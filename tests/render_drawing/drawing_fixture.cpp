@@ -122,7 +122,7 @@ NodeHandle DrawingTest::addSpotLight(int shadowMapCount)
 Rgb DrawingTest::pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};
-    coreRenderer()->bindRenderSurface(nullptr);
+    coreRenderer()->device.bindRenderSurface(nullptr);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2]};

@@ -114,7 +114,7 @@ class LightOcclusionTest : public DrawingTest
         cam_ = addCamera(kForwardPipeline, 1.0f, 100.0f);
         updateSceneGraph();
         coreRenderer()->currentCamera = camera(cam_);
-        coreRenderer()->bindRenderSurface(nullptr);
+        coreRenderer()->device.bindRenderSurface(nullptr);
         Renderer::loadCameraMatrices(*camera(cam_));
     }
     void TearDown() override
@@ -192,7 +192,7 @@ TEST_F(LightOcclusionTest, HiddenLightGetsNoShadowMapAndNoPass)
     EXPECT_TRUE(renderer.prepareLightPass(lamp, false, 0));
     EXPECT_NE(renderer.splitDistances[2], -7.0f) << "a drawn light with two splits renders its map";
     renderer.splitDistances[2] = -7.0f;
-    renderer.bindRenderSurface(nullptr);
+    renderer.device.bindRenderSurface(nullptr);
     Renderer::loadCameraMatrices(*camera(cam_));
     clearDepth(0.0);
     renderer.renderCount = 2;

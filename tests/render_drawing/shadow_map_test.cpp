@@ -116,8 +116,8 @@ TEST_F(ShadowMapTest, SplitDistancesRunFromTheNearPlaneToTheFarthestCaster)
         runShadowPass();
         for (size_t i = 0; i < c.expected.size(); ++i)
             EXPECT_NEAR(coreRenderer()->splitDistances[i], c.expected[i], 1e-3f) << i;
-        EXPECT_EQ(coreRenderer()->outputWidth, kSize) << "the output is bound again";
-        EXPECT_EQ(coreRenderer()->outputHeight, kSize);
+        EXPECT_EQ(coreRenderer()->device.outputWidth, kSize) << "the output is bound again";
+        EXPECT_EQ(coreRenderer()->device.outputHeight, kSize);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         coreRenderer()->currentLight = nullptr;
         coreRenderer()->currentCamera = nullptr;

@@ -138,7 +138,7 @@ Rgba FrameTest::pixel(int x, int y)
 {
     unsigned char p[4] = {0, 0, 0, 0};
     // Render-target reads leave their framebuffer bound.
-    coreRenderer()->bindRenderSurface(nullptr);
+    coreRenderer()->device.bindRenderSurface(nullptr);
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return {p[0], p[1], p[2], p[3]};

@@ -190,7 +190,7 @@ TEST_F(OverlayDrawTest, InSceneBillboardSitsAtTheWindowDepthOfItsDistance)
     updateSceneGraph();
 
     // Needs a current camera.
-    coreRenderer()->bindRenderSurface(nullptr);
+    coreRenderer()->device.bindRenderSurface(nullptr);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     coreRenderer()->currentCamera = nullptr;

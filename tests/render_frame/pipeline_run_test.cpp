@@ -35,7 +35,7 @@ class PipelineRunTest : public FrameTest
     // Fills the back buffer with one colour outside any pipeline.
     static void fillBackBuffer(float r, float g, float b)
     {
-        coreRenderer()->bindRenderSurface(nullptr);
+        coreRenderer()->device.bindRenderSurface(nullptr);
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }

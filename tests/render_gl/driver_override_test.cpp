@@ -95,21 +95,22 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
     {
         EXPECT_TRUE(log.has(MessageError, "Failed to create shadow map")) << log.all();
         EXPECT_EQ(renderer.shadowFramebuffer, 0u);
-        EXPECT_EQ(renderer.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
-        renderer.bindRenderSurface(nullptr);
+        EXPECT_EQ(renderer.device.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
+        renderer.device.bindRenderSurface(nullptr);
     }
     else if (label == "NoFloatTextures")
     {
-        EXPECT_EQ(renderer.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA16F, true, 1, 0).framebuffer, 0u);
-        RenderSurface bytes = renderer.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
+        EXPECT_EQ(renderer.device.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA16F, true, 1, 0).framebuffer,
+                  0u);
+        RenderSurface bytes = renderer.device.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
         EXPECT_NE(bytes.framebuffer, 0u);
-        renderer.freeRenderSurface(bytes);
+        renderer.device.freeRenderSurface(bytes);
     }
     else if (label == "NoFramebufferBlit")
     {
         // Without the multisample extensions the maximum is 0: the warning, then texture buffers. (Mesa takes
         // EXT_framebuffer_object away with the blit; then the surface stays empty.)
-        RenderSurface surface = renderer.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 4);
+        RenderSurface surface = renderer.device.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 4);
         int level = 0;
         EXPECT_STREQ(popMessage(&level, nullptr),
                      "GPU does not support desired multisampling quality for render target");
@@ -122,7 +123,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
         {
             EXPECT_EQ(surface.framebuffer, 0u);
         }
-        renderer.freeRenderSurface(surface);
+        renderer.device.freeRenderSurface(surface);
     }
     else if (label == "NoAnisotropicFilter")
     {

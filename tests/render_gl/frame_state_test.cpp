@@ -32,10 +32,10 @@ TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
     camera.viewMatrix = MakeTranslation(5.0f, 6.0f, 7.0f);
     renderer->currentCamera = &camera;
 
-    RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
-    renderer->bindRenderSurface(&surface);
+    RenderSurface surface = device->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    device->bindRenderSurface(&surface);
     renderer->useShaderVariant(&renderer->colorShader, false);
-    GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
+    GLuint buffer = device->storeVertexData("abcd", 4, 0);
     glEnable(GL_BLEND);
     glEnable(GL_ALPHA_TEST);
     glDepthMask(GL_FALSE);
@@ -44,7 +44,7 @@ TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
 
     renderer->restoreFrameState();
 
-    EXPECT_EQ(renderer->currentSurface, nullptr);
+    EXPECT_EQ(device->currentSurface, nullptr);
     EXPECT_EQ(boundInteger(GL_FRAMEBUFFER_BINDING_EXT), 0);
     EXPECT_EQ(renderer->boundShader(), nullptr);
     EXPECT_EQ(boundInteger(GL_CURRENT_PROGRAM), 0);
@@ -64,8 +64,8 @@ TEST_F(FrameState, RestoreFrameStateLeavesTheFrameAsItStarts)
     EXPECT_EQ(modelview[13], 6.0f);
 
     renderer->currentCamera = nullptr;
-    renderer->freeBuffers(buffer, 0);
-    renderer->freeRenderSurface(surface);
+    device->freeBuffers(buffer, 0);
+    device->freeRenderSurface(surface);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -201,7 +201,7 @@ TEST_F(FrameState, NodeTypesRenderInTypeOrderWithTheirArgumentsUnchanged)
 TEST_F(FrameState, ABoxOutlineLeavesTheStateItFound)
 {
     renderer->useShaderVariant(&renderer->occlusionShader, false);
-    const GLuint buffer = renderer->storeVertexData("abcd", 4, 0);
+    const GLuint buffer = device->storeVertexData("abcd", 4, 0);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_CULL_FACE);
     glColor4f(0.5f, 0.25f, 0.125f, 1.0f);
@@ -217,7 +217,7 @@ TEST_F(FrameState, ABoxOutlineLeavesTheStateItFound)
     float color[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, color);
     EXPECT_EQ(color[1], 0.25f);
-    renderer->freeBuffers(buffer, 0);
+    device->freeBuffers(buffer, 0);
     renderer->restoreFrameState();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -2,6 +2,7 @@
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_proc_lookup.h"
+#include "engine/render/renderer/renderer.h"
 
 #include <GL/gl.h>
 
@@ -66,6 +67,7 @@ void StartedRenderCoreTest::SetUp()
     RenderCoreGlTest::SetUp();
     ASSERT_TRUE(startRenderCore(2)) << log.all();
     renderer = coreRenderer();
+    device = renderer != nullptr ? &renderer->device : nullptr;
 }
 
 void drawFullViewQuad()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class RenderDevice;
 class Renderer;
 
 struct QueuedMessage
@@ -48,11 +49,12 @@ class RenderCoreGlTest : public ::testing::Test
 // viewport, so whatever texture or material is bound decides every pixel read back.
 void drawFullViewQuad();
 
-// The render core already started at shader level 2, with its renderer at hand.
+// The render core already started at shader level 2, with its renderer and its device at hand.
 class StartedRenderCoreTest : public RenderCoreGlTest
 {
   protected:
     void SetUp() override;
 
     Renderer* renderer = nullptr;
+    RenderDevice* device = nullptr;
 };

@@ -16,17 +16,17 @@ using RenderSurfaceTest = StartedRenderCoreTest;
 
 TEST_F(RenderSurfaceTest, AClearedSurfaceReadsBackItsColour)
 {
-    RenderSurface surface = renderer->makeRenderSurface(8, 4, SURFACE_FORMAT_RGBA8, true, 2, 0);
+    RenderSurface surface = device->makeRenderSurface(8, 4, SURFACE_FORMAT_RGBA8, true, 2, 0);
     ASSERT_NE(surface.framebuffer, 0u);
-    renderer->bindRenderSurface(&surface);
+    device->bindRenderSurface(&surface);
     renderer->clearTarget(true, true, false, false, false, 0.25f, 0.5f, 1.0f, 1.0f);
 
     int width = 0;
     int height = 0;
     int components = 0;
     std::vector<uint8_t> bytes(8 * 4 * 4, 0);
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, 0, &width, &height, &components, bytes.data(),
-                                            bytes.size(), PixelDataType::Byte));
+    ASSERT_TRUE(device->readRenderSurface(&surface, 0, &width, &height, &components, bytes.data(),
+                                          bytes.size(), PixelDataType::Byte));
     EXPECT_EQ(width, 8);
     EXPECT_EQ(height, 4);
     EXPECT_EQ(components, 4);
@@ -39,30 +39,30 @@ TEST_F(RenderSurfaceTest, AClearedSurfaceReadsBackItsColour)
     }
 
     std::vector<float> floats(8 * 4 * 4, -1.0f);
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, floats.data(),
-                                            floats.size() * sizeof(float), PixelDataType::Float));
+    ASSERT_TRUE(device->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, floats.data(),
+                                          floats.size() * sizeof(float), PixelDataType::Float));
     EXPECT_NEAR(floats[0], 0.25f, 0.01f);
     EXPECT_NEAR(floats[1], 0.5f, 0.01f);
 
     // Colour 1 was not asked: it keeps what it had (nothing was ever drawn there, so not the clear colour).
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, 1, nullptr, nullptr, nullptr, bytes.data(),
-                                            bytes.size(), PixelDataType::Byte));
+    ASSERT_TRUE(device->readRenderSurface(&surface, 1, nullptr, nullptr, nullptr, bytes.data(), bytes.size(),
+                                          PixelDataType::Byte));
     EXPECT_NE(bytes[2], 255);
 
     std::vector<float> depth(8 * 4, -1.0f);
-    ASSERT_TRUE(renderer->readRenderSurface(&surface, RENDER_SURFACE_DEPTH_BUFFER, nullptr, nullptr,
-                                            &components, depth.data(), depth.size() * sizeof(float),
-                                            PixelDataType::Float));
+    ASSERT_TRUE(device->readRenderSurface(&surface, RENDER_SURFACE_DEPTH_BUFFER, nullptr, nullptr,
+                                          &components, depth.data(), depth.size() * sizeof(float),
+                                          PixelDataType::Float));
     EXPECT_EQ(components, 1);
     EXPECT_FLOAT_EQ(depth[0], 1.0f);
-    renderer->freeRenderSurface(surface);
+    device->freeRenderSurface(surface);
 }
 
 TEST_F(RenderSurfaceTest, AReadThatDoesNotFitTheBufferWritesNothing)
 {
-    RenderSurface surface = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
+    RenderSurface surface = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
     ASSERT_NE(surface.framebuffer, 0u);
-    renderer->bindRenderSurface(&surface);
+    device->bindRenderSurface(&surface);
     renderer->clearTarget(false, true, false, false, false, 1.0f, 1.0f, 1.0f, 1.0f);
 
     struct Case
@@ -83,8 +83,8 @@ TEST_F(RenderSurfaceTest, AReadThatDoesNotFitTheBufferWritesNothing)
     {
         // A guard zone behind the stated capacity shows any write past it.
         std::vector<uint8_t> buffer(c.capacity + 64, 0xAB);
-        EXPECT_EQ(renderer->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, buffer.data(),
-                                              c.capacity, c.type),
+        EXPECT_EQ(device->readRenderSurface(&surface, 0, nullptr, nullptr, nullptr, buffer.data(), c.capacity,
+                                            c.type),
                   c.fits)
             << c.capacity;
         for (size_t i = c.capacity; i < buffer.size(); ++i)
@@ -94,12 +94,12 @@ TEST_F(RenderSurfaceTest, AReadThatDoesNotFitTheBufferWritesNothing)
             EXPECT_EQ(buffer[0], 0xAB) << "a refused read wrote " << c.capacity;
         }
     }
-    renderer->freeRenderSurface(surface);
+    device->freeRenderSurface(surface);
 }
 
 TEST_F(RenderSurfaceTest, ReadAcceptsOnlyBuffersThatExist)
 {
-    RenderSurface surface = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
+    RenderSurface surface = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
     ASSERT_NE(surface.framebuffer, 0u);
     struct Case
     {
@@ -117,27 +117,27 @@ TEST_F(RenderSurfaceTest, ReadAcceptsOnlyBuffersThatExist)
     for (const Case& c : cases)
     {
         int components = 0;
-        EXPECT_EQ(renderer->readRenderSurface(c.surface, c.buffer, nullptr, nullptr, &components, nullptr, 0,
-                                              PixelDataType::Byte),
+        EXPECT_EQ(device->readRenderSurface(c.surface, c.buffer, nullptr, nullptr, &components, nullptr, 0,
+                                            PixelDataType::Byte),
                   c.accepted)
             << (c.surface ? "surface" : "back buffer") << " buffer " << c.buffer;
         EXPECT_EQ(components, c.components) << c.buffer;
     }
-    renderer->freeRenderSurface(surface);
+    device->freeRenderSurface(surface);
 }
 
 TEST_F(RenderSurfaceTest, FreeingTheCurrentSurfaceReturnsToTheBackBuffer)
 {
-    RenderSurface kept = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
-    RenderSurface current = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    RenderSurface kept = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    RenderSurface current = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
     ASSERT_NE(current.framebuffer, 0u);
 
-    renderer->bindRenderSurface(&current);
-    renderer->freeRenderSurface(kept);
-    EXPECT_EQ(renderer->currentSurface, &current);
+    device->bindRenderSurface(&current);
+    device->freeRenderSurface(kept);
+    EXPECT_EQ(device->currentSurface, &current);
 
-    renderer->freeRenderSurface(current);
-    EXPECT_EQ(renderer->currentSurface, nullptr);
+    device->freeRenderSurface(current);
+    EXPECT_EQ(device->currentSurface, nullptr);
     EXPECT_EQ(current.framebuffer, 0u);
     EXPECT_EQ(current.colorBuffers[0], 0u);
     EXPECT_EQ(current.depthBuffer, 0u);
@@ -153,11 +153,11 @@ TEST_F(RenderSurfaceTest, FreeingTheCurrentSurfaceReturnsToTheBackBuffer)
 
 TEST_F(RenderSurfaceTest, SurfacesThatCannotBeMadeAreEmpty)
 {
-    EXPECT_EQ(renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 5, 0).framebuffer, 0u);
-    EXPECT_EQ(renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, -1, 0).framebuffer, 0u);
-    RenderSurface floats = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA16F, true, 4, 0);
+    EXPECT_EQ(device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 5, 0).framebuffer, 0u);
+    EXPECT_EQ(device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, -1, 0).framebuffer, 0u);
+    RenderSurface floats = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA16F, true, 4, 0);
     EXPECT_NE(floats.framebuffer, 0u);
-    renderer->freeRenderSurface(floats);
+    device->freeRenderSurface(floats);
 }
 
 TEST_F(RenderSurfaceTest, MultisamplingAboveTheMaximumIsLoweredWithAWarning)
@@ -165,7 +165,7 @@ TEST_F(RenderSurfaceTest, MultisamplingAboveTheMaximumIsLoweredWithAWarning)
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     ASSERT_GT(maxSamples, 0);
-    RenderSurface surface = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, maxSamples + 1);
+    RenderSurface surface = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, maxSamples + 1);
     log.drain();
     EXPECT_TRUE(
         log.has(MessageWarning, "GPU does not support desired multisampling quality for render target"));
@@ -176,19 +176,19 @@ TEST_F(RenderSurfaceTest, MultisamplingAboveTheMaximumIsLoweredWithAWarning)
     const GLuint colorBuffer = surface.colorBuffers[0];
 
     // Resolving into a texture surface carries the cleared colour over.
-    RenderSurface resolved = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
-    renderer->bindRenderSurface(&surface);
+    RenderSurface resolved = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, true, 1, 0);
+    device->bindRenderSurface(&surface);
     renderer->clearTarget(true, true, false, false, false, 0.0f, 1.0f, 0.0f, 1.0f);
-    renderer->resolveRenderSurface(surface, resolved);
+    device->resolveRenderSurface(surface, resolved);
     uint8_t pixels[4 * 4 * 4] = {};
-    ASSERT_TRUE(renderer->readRenderSurface(&resolved, 0, nullptr, nullptr, nullptr, pixels, sizeof(pixels),
-                                            PixelDataType::Byte));
+    ASSERT_TRUE(device->readRenderSurface(&resolved, 0, nullptr, nullptr, nullptr, pixels, sizeof(pixels),
+                                          PixelDataType::Byte));
     EXPECT_EQ(pixels[0], 0);
     EXPECT_EQ(pixels[1], 255);
 
-    renderer->freeRenderSurface(surface);
+    device->freeRenderSurface(surface);
     EXPECT_FALSE(gl::IsRenderbufferEXT(colorBuffer));
-    renderer->freeRenderSurface(resolved);
+    device->freeRenderSurface(resolved);
 }
 
 TEST_F(RenderSurfaceTest, BackBufferClearsOnlyTheViewportAndOnlyColourZero)
@@ -202,8 +202,8 @@ TEST_F(RenderSurfaceTest, BackBufferClearsOnlyTheViewportAndOnlyColourZero)
 
     renderer->setOutputViewport(0, 0, 64, 64);
     std::vector<uint8_t> pixels(64 * 64 * 4);
-    ASSERT_TRUE(renderer->readRenderSurface(nullptr, 0, nullptr, nullptr, nullptr, pixels.data(),
-                                            pixels.size(), PixelDataType::Byte));
+    ASSERT_TRUE(device->readRenderSurface(nullptr, 0, nullptr, nullptr, nullptr, pixels.data(), pixels.size(),
+                                          PixelDataType::Byte));
     const uint8_t* inside = &pixels[(8 * 64 + 8) * 4];
     const uint8_t* outside = &pixels[(40 * 64 + 40) * 4];
     EXPECT_EQ(inside[0], 255);

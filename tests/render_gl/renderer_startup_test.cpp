@@ -61,9 +61,10 @@ TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
     EXPECT_EQ(coreRenderer()->shadowFramebuffer, 0u);
     EXPECT_TRUE(log.has(MessageError, "Failed to create shadow map")) << log.all();
     // The device's shader-path operations answer neutrally.
-    EXPECT_EQ(coreRenderer()->buildProgram("void main(){}", "void main(){}"), 1u);
-    EXPECT_EQ(coreRenderer()->sampleQueryResult(5), 1u);
-    EXPECT_EQ(coreRenderer()->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer, 0u);
+    EXPECT_EQ(coreRenderer()->device.buildProgram("void main(){}", "void main(){}"), 1u);
+    EXPECT_EQ(coreRenderer()->device.sampleQueryResult(5), 1u);
+    EXPECT_EQ(coreRenderer()->device.makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 1, 0).framebuffer,
+              0u);
 }
 
 TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
@@ -148,8 +149,8 @@ TEST_F(RendererStartup, ResizeTakesEffectAtOnce)
     EXPECT_EQ(viewport[1], 6);
     EXPECT_EQ(viewport[2], 20);
     EXPECT_EQ(viewport[3], 30);
-    EXPECT_EQ(coreRenderer()->outputWidth, 24);
-    EXPECT_EQ(coreRenderer()->outputHeight, 36);
+    EXPECT_EQ(coreRenderer()->device.outputWidth, 24);
+    EXPECT_EQ(coreRenderer()->device.outputHeight, 36);
 }
 
 } // namespace

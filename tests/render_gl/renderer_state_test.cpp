@@ -11,7 +11,8 @@ namespace
 
 TEST(RendererState, FieldsThePassesReadStartInitialised)
 {
-    const Renderer renderer;
+    RenderDevice device;
+    const Renderer renderer(device);
     EXPECT_EQ(renderer.fogMode, FOG_NONE);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(renderer.overlayTransform.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
@@ -22,17 +23,18 @@ TEST(RendererState, FieldsThePassesReadStartInitialised)
     EXPECT_EQ(renderer.currentStageLink, nullptr);
     EXPECT_EQ(renderer.currentCamera, nullptr);
     EXPECT_EQ(renderer.boundShader(), nullptr);
-    EXPECT_EQ(renderer.currentSurface, nullptr);
+    EXPECT_EQ(renderer.device.currentSurface, nullptr);
     EXPECT_EQ(renderer.bindStamp, 1u);
     EXPECT_FLOAT_EQ(renderer.fogColor.x, 0.7f);
     EXPECT_FLOAT_EQ(renderer.fogDensity, 0.04f);
-    EXPECT_EQ(renderer.viewportWidth, 320);
-    EXPECT_EQ(renderer.viewportHeight, 240);
+    EXPECT_EQ(renderer.device.viewportWidth, 320);
+    EXPECT_EQ(renderer.device.viewportHeight, 240);
 }
 
 TEST(RendererState, SamplerBindingsAreKeyedByTheirCutName)
 {
-    Renderer renderer;
+    RenderDevice device;
+    Renderer renderer(device);
     RenderSurface first;
     RenderSurface second;
     renderer.bindTargetSampler(&first, "buf0", 0);
@@ -52,7 +54,8 @@ TEST(RendererState, SamplerBindingsAreKeyedByTheirCutName)
 
 TEST(RendererState, OcclusionSetsReuseFreedSlots)
 {
-    Renderer renderer;
+    RenderDevice device;
+    Renderer renderer(device);
     EXPECT_EQ(renderer.allocOcclusionSet(), 0);
     EXPECT_EQ(renderer.allocOcclusionSet(), 1);
     EXPECT_EQ(renderer.allocOcclusionSet(), 2);

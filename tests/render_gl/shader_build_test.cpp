@@ -53,13 +53,13 @@ TEST_F(ShaderBuildTest, AFailedFragmentShaderLeavesItsLogAndNoShaderObject)
     gl::DeleteShader = countingDeleteShader;
     liveShaders.clear();
 
-    const unsigned program = renderer->compileShaders(kVertexSource, kBrokenSource);
+    const unsigned program = device->compileShaders(kVertexSource, kBrokenSource);
 
     gl::CreateShader = realCreateShader;
     gl::DeleteShader = realDeleteShader;
     EXPECT_EQ(program, 0u);
     EXPECT_TRUE(liveShaders.empty());
-    const std::string& log = renderer->programLog;
+    const std::string& log = device->programLog;
     ASSERT_EQ(log.rfind("[Fragment Shader] <pre>\n", 0), 0u) << log;
     EXPECT_GT(log.size(), std::string("[Fragment Shader] <pre>\n</pre>").size());
     EXPECT_EQ(log.substr(log.size() - 6), "</pre>");
@@ -80,7 +80,7 @@ TEST_F(ShaderBuildTest, ACompileFailsOnItsStatusEvenWithoutALog)
 {
     realGetShaderiv = gl::GetShaderiv;
     gl::GetShaderiv = failingSilentGetShaderiv;
-    const unsigned program = renderer->compileShaders(kVertexSource, kFragmentSource);
+    const unsigned program = device->compileShaders(kVertexSource, kFragmentSource);
     ShaderVariant variant;
     const bool built = renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant);
     gl::GetShaderiv = realGetShaderiv;
@@ -88,14 +88,13 @@ TEST_F(ShaderBuildTest, ACompileFailsOnItsStatusEvenWithoutALog)
     EXPECT_EQ(program, 0u);
     EXPECT_FALSE(built);
     EXPECT_EQ(variant.program, 0u);
-    EXPECT_EQ(renderer->programLog, "");
+    EXPECT_EQ(device->programLog, "");
 }
 
 TEST_F(ShaderBuildTest, AVariantGetsItsFixedAttributesAndBuiltInLocations)
 {
     ShaderVariant variant;
-    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant))
-        << renderer->programLog;
+    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant)) << device->programLog;
     ASSERT_NE(variant.program, 0u);
     EXPECT_EQ(variant.normalAttrib, 1);
     EXPECT_EQ(variant.texCoords0Attrib, 6);
@@ -111,7 +110,7 @@ TEST_F(ShaderBuildTest, AVariantGetsItsFixedAttributesAndBuiltInLocations)
     GLint unit = -1;
     gl::GetUniformiv(variant.program, gl::GetUniformLocation(variant.program, "shadowMap"), &unit);
     EXPECT_EQ(unit, SHADOW_MAP_TEXTURE_UNIT);
-    renderer->freeProgram(variant.program);
+    device->freeProgram(variant.program);
 }
 
 TEST_F(ShaderBuildTest, ALinkFailureKeepsTheLinkLog)
@@ -120,8 +119,8 @@ TEST_F(ShaderBuildTest, ALinkFailureKeepsTheLinkLog)
     ShaderVariant variant;
     EXPECT_FALSE(renderer->buildShaderVariant(unresolved, kFragmentSource, variant));
     EXPECT_EQ(variant.program, 0u);
-    EXPECT_EQ(renderer->programLog.rfind("[Linking] <pre>\n", 0), 0u) << renderer->programLog;
-    EXPECT_EQ(renderer->buildProgram(unresolved, kFragmentSource), 0u);
+    EXPECT_EQ(device->programLog.rfind("[Linking] <pre>\n", 0), 0u) << device->programLog;
+    EXPECT_EQ(device->buildProgram(unresolved, kFragmentSource), 0u);
 }
 
 TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
@@ -152,7 +151,7 @@ TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
         EXPECT_EQ(static_cast<GLuint>(current), c.program);
     }
     renderer->useShaderVariant(nullptr, false);
-    renderer->freeProgram(variant.program);
+    device->freeProgram(variant.program);
 }
 
 } // namespace

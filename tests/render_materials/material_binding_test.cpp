@@ -437,7 +437,7 @@ TEST_F(MaterialBindingTest, UnsuppliedSamplerKeepsItsUnitsTextureAndState)
 
 TEST_F(MaterialBindingTest, BufferBindingsReplaceTheMaterialsTexture)
 {
-    RenderSurface surface = renderer->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 2, 0);
+    RenderSurface surface = device->makeRenderSurface(8, 8, SURFACE_FORMAT_RGBA8, true, 2, 0);
     ASSERT_NE(surface.framebuffer, 0u);
     TextureResource* cube = texture("sky.dds", TEXTURE_KIND_CUBE, true);
     texture("a.png", TEXTURE_KIND_2D, true);
@@ -478,7 +478,7 @@ TEST_F(MaterialBindingTest, BufferBindingsReplaceTheMaterialsTexture)
     }
 
     renderer->bindTargetSampler(nullptr, nullptr, 0);
-    renderer->freeRenderSurface(surface);
+    device->freeRenderSurface(surface);
     glDeleteTextures(1, &kept);
 }
 
@@ -580,8 +580,8 @@ TEST_F(MaterialBindingTest, PerPassUniformsOncePerCombinationAndBindStamp)
     for (int i = 0; i < SHADOW_SPLIT_COUNT; ++i)
         renderer->splitMatrices[i].m[15] = static_cast<float>(i + 1);
     setOption(OptShadowMapSize, 512);
-    renderer->outputWidth = 640;
-    renderer->outputHeight = 480;
+    device->outputWidth = 640;
+    device->outputHeight = 480;
     renderer->bindStamp += 1;
 
     ASSERT_TRUE(renderer->setMaterial(first, "REPLACE", false));
@@ -604,7 +604,7 @@ TEST_F(MaterialBindingTest, PerPassUniformsOncePerCombinationAndBindStamp)
 
     // Same combination, same stamp: the second material finds the uniforms current and leaves them, and
     // the light model's ambient colour is set instead.
-    renderer->outputWidth = 100;
+    device->outputWidth = 100;
     camera.position = Vec3(9.0f, 9.0f, 9.0f);
     GLfloat modelAmbient[4] = {};
     ASSERT_TRUE(renderer->setMaterial(second, "REPLACE", false));

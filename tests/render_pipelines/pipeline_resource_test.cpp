@@ -276,14 +276,14 @@ TEST_F(PipelineResourceTest, FailedResizeKeepsThePipelineLoaded)
              "<RenderTarget id=\"B\" depthBuf=\"true\" numColBufs=\"1\" width=\"8\"/></Setup></Pipeline>",
              &result);
     ASSERT_TRUE(result) << log.all();
-    renderer->viewportWidth = 100000; // more than any texture may be wide
+    device->viewportWidth = 100000; // more than any texture may be wide
     EXPECT_FALSE(pipeline->resize());
     EXPECT_TRUE(pipeline->loaded);
     EXPECT_EQ(pipeline->renderTargets.size(), 2u);
     // The failing target and the ones after it stay without surfaces.
     EXPECT_EQ(pipeline->renderTargets[0]->surface.framebuffer, 0u);
     EXPECT_EQ(pipeline->renderTargets[1]->surface.framebuffer, 0u);
-    renderer->viewportWidth = 64;
+    device->viewportWidth = 64;
     EXPECT_TRUE(pipeline->resize());
     EXPECT_EQ(pipeline->renderTargets[0]->surface.width, 64);
     EXPECT_EQ(pipeline->renderTargets[1]->surface.width, 8);
@@ -296,7 +296,7 @@ TEST_F(PipelineResourceTest, UnloadFreesTheSurfacesAndLetsGoOfTheMaterials)
     const unsigned texture = pipeline->findRenderTarget("GBUFFER")->surface.colorBuffers[0];
     ASSERT_TRUE(gl::IsFramebufferEXT(framebuffer));
     PipelineRenderTarget* gbuffer = pipeline->findRenderTarget("GBUFFER");
-    RenderSurface other = renderer->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
+    RenderSurface other = device->makeRenderSurface(4, 4, SURFACE_FORMAT_RGBA8, false, 1, 0);
     renderer->bindTargetSampler(&gbuffer->surface, "buf0", 0);
     renderer->bindTargetSampler(&other, "buf1", 0);
     renderer->currentTarget = gbuffer;
@@ -306,7 +306,7 @@ TEST_F(PipelineResourceTest, UnloadFreesTheSurfacesAndLetsGoOfTheMaterials)
     ASSERT_EQ(renderer->targetSamplers.size(), 1u);
     EXPECT_EQ(renderer->targetSamplers[0].surface, &other);
     renderer->bindTargetSampler(nullptr, nullptr, 0);
-    renderer->freeRenderSurface(other);
+    device->freeRenderSurface(other);
     EXPECT_FALSE(gl::IsFramebufferEXT(framebuffer));
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_TRUE(pipeline->renderTargets.empty());
@@ -321,9 +321,9 @@ TEST_F(PipelineResourceTest, RenderTargetDataReadsTheNamedTargetWithinTheGivenSi
                                            "numColBufs=\"1\"/></Setup></Pipeline>");
     PipelineRenderTarget* target = pipeline->findRenderTarget("A");
     ASSERT_NE(target, nullptr);
-    renderer->bindRenderSurface(&target->surface);
+    device->bindRenderSurface(&target->surface);
     renderer->clearTarget(true, true, false, false, false, 1.0f, 0.5f, 0.0f, 1.0f);
-    renderer->bindRenderSurface(nullptr);
+    device->bindRenderSurface(nullptr);
 
     std::vector<float> floats(16 * 8 * 4, -1.0f);
     int width = 0;

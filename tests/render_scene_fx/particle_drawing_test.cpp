@@ -102,7 +102,7 @@ TEST_F(ParticleDrawingTest, KeepsTheMatricesThePassSetUp)
     addStillEmitter(1, 0.0f, 0.0f, -5.0f, 0.5f, "1 1 0");
     CameraNode& c = *camera(cam);
     coreRenderer()->currentCamera = &c;
-    coreRenderer()->bindRenderSurface(nullptr);
+    coreRenderer()->device.bindRenderSurface(nullptr);
     coreRenderer()->clearTarget(true, true, false, false, false, 0, 0, 0, 1);
     Frustum everything;
     everything.buildBoxFrustum(Matrix4::identity(), -100, 100, -100, 100, 100, -100);

@@ -116,7 +116,10 @@ RenderCore::RenderCore(bool withRenderer) : settings(std::exchange(pendingSettin
     sceneManager.reset(new SceneManager());
     resourceManager.reset(new ResourceManager());
     if (withRenderer)
-        renderer.reset(new Renderer());
+    {
+        device.reset(new RenderDevice());
+        renderer.reset(new Renderer(*device));
+    }
 }
 
 RenderCore::~RenderCore()
@@ -130,6 +133,7 @@ RenderCore::~RenderCore()
     resourceManager.release();
     delete renderer.get();
     renderer.release();
+    device.reset();
     // What the host set lasts beyond this core, into the next.
     pendingSettings() = settings;
 }
@@ -148,7 +152,7 @@ bool initRenderCore(int shaderLevel)
     core.resourceManager->setReleaseListener(core.renderer.get());
     core.sceneManager->setReleaseListener(core.renderer.get());
     // Resources create their buffers, textures and targets on the device the renderer draws with.
-    core.resourceManager->setRenderDevice(core.renderer.get());
+    core.resourceManager->setRenderDevice(core.device.get());
     if (!core.renderer->initialize(shaderLevel))
         return false;
     return registerTypesAndExtensions(core);

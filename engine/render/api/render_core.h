@@ -9,6 +9,7 @@
 
 class EngineConfig;
 class MessageQueue;
+class RenderDevice;
 class Renderer;
 class ResourceManager;
 class SceneManager;
@@ -48,7 +49,9 @@ class RenderCore
     std::unique_ptr<EngineConfig> engineConfig;
     std::unique_ptr<MessageQueue> messageQueue;
     std::unique_ptr<StatManager> statManager;
-    // The destructor deletes them in the order scene, resources, renderer.
+    // The destructor deletes them in the order scene, resources, renderer, device. The device exists
+    // with the renderer: the renderer draws through it, and the resources make their GL objects on it.
+    std::unique_ptr<RenderDevice> device;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<ResourceManager> resourceManager;
     std::unique_ptr<SceneManager> sceneManager;

@@ -42,7 +42,7 @@ const FeatureCheck kFeatureChecks[] = {
 
 } // namespace
 
-Renderer::Renderer()
+Renderer::Renderer(RenderDevice& renderDevice) : device(renderDevice)
 {
     overlayQueue.reserve(1000);
 }
@@ -53,18 +53,18 @@ Renderer::~Renderer()
         config->dropShadowMapResizer(this);
     freeShadowTarget();
     if (blankShadowTexture != 0)
-        freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
+        device.freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
     clearOverlayQueue();
     for (const ShaderVariant* builtIn : {&colorShader, &occlusionShader})
         if (builtIn->program != 0 && builtIn->program != SHADER_VARIANT_FIXED_FUNCTION_PROGRAM)
-            freeProgram(builtIn->program);
+            device.freeProgram(builtIn->program);
     billboards.clear();
     spots.clear();
 }
 
 bool Renderer::initialize(int shaderLevel)
 {
-    const bool failed = !initDevice();
+    const bool failed = !device.initDevice();
     if (glFeatureLevel == 20 && shaderLevel < 2)
         glFeatureLevel = 14;
 
@@ -104,8 +104,8 @@ bool Renderer::initialize(int shaderLevel)
 
 void Renderer::setOutputViewport(int x, int y, int width, int height)
 {
-    RenderDevice::setOutputViewport(x, y, width, height);
-    bindRenderSurface(currentSurface);
+    device.setOutputViewport(x, y, width, height);
+    device.bindRenderSurface(device.currentSurface);
 }
 
 void Renderer::setDefaultGLState()
@@ -134,16 +134,16 @@ void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bo
     glClearColor(r, g, b, a);
 
     GLbitfield mask = 0;
-    if (currentSurface != nullptr && currentSurface->framebuffer != 0)
+    if (device.currentSurface != nullptr && device.currentSurface->framebuffer != 0)
     {
-        if (depth && currentSurface->depthBuffer != 0)
+        if (depth && device.currentSurface->depthBuffer != 0)
             mask |= GL_DEPTH_BUFFER_BIT;
         const bool asked[RENDER_SURFACE_MAX_COLOR_BUFFERS] = {color0, color1, color2, color3};
         GLenum listed[RENDER_SURFACE_MAX_COLOR_BUFFERS];
         int listedCount = 0;
         for (int i = 0; i < RENDER_SURFACE_MAX_COLOR_BUFFERS; ++i)
         {
-            if (asked[i] && currentSurface->colorBuffers[i] != 0)
+            if (asked[i] && device.currentSurface->colorBuffers[i] != 0)
                 listed[listedCount++] = GL_COLOR_ATTACHMENT0_EXT + i;
         }
         if (listedCount > 0)
@@ -160,7 +160,7 @@ void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bo
             mask |= GL_DEPTH_BUFFER_BIT;
         if (color0)
             mask |= GL_COLOR_BUFFER_BIT;
-        glScissor(viewportX, viewportY, viewportWidth, viewportHeight);
+        glScissor(device.viewportX, device.viewportY, device.viewportWidth, device.viewportHeight);
         glEnable(GL_SCISSOR_TEST);
     }
     if (mask != 0)
@@ -172,7 +172,7 @@ void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bo
 void Renderer::restoreFrameState()
 {
     if (glFeatureLevel >= 20)
-        bindRenderSurface(nullptr);
+        device.bindRenderSurface(nullptr);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);

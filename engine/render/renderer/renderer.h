@@ -1,7 +1,8 @@
 #pragma once
 
-// The render core's one OpenGL renderer. It is the render device plus the state that the drawing passes
-// share: what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings,
+// The render core's one OpenGL renderer: the state that the drawing passes share, drawn through the render
+// device it is given (the render core owns the device, and the resources make their GL objects on it too):
+// what is being drawn (camera, light, material, shader, target), the pipeline's sampler bindings,
 // occlusion-set slots, the overlay, billboard and spot lists, the environment, the shadow-map target and two
 // built-in shader variants. The render core's module init constructs it and calls initialize once; the passes
 // read and write the members directly, except the binding cache (the material and combination last bound),
@@ -81,10 +82,11 @@ extern const char* const occlusionShaderFragmentSource;
 void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                       const Frustum* secondFrustum, int order, int occlusionSet);
 
-class Renderer : public RenderDevice, public ReleaseListener
+class Renderer : public ReleaseListener
 {
   public:
-    Renderer();
+    // The device outlives the renderer.
+    explicit Renderer(RenderDevice& renderDevice);
     ~Renderer() override;
 
     // Start-up: GL entry points, feature level (20 lowered to 14 below shader level 2), the start-up
@@ -92,7 +94,7 @@ class Renderer : public RenderDevice, public ReleaseListener
     // not there.
     bool initialize(int shaderLevel);
     // Stores the viewport and re-binds the current surface so that it takes effect at once.
-    void setOutputViewport(int x, int y, int width, int height) override;
+    void setOutputViewport(int x, int y, int width, int height);
 
     // A resource or node is going (the managers call these before it is released or deleted): nothing kept
     // here may go on naming it. A material, texture, shader or code resource empties the binding cache, since
@@ -271,6 +273,9 @@ class Renderer : public RenderDevice, public ReleaseListener
     // transform; nothing without a block or a Material.
     void drawTextBlock(float x, float y, const Billboard* block);
     void drawSceneBillboard(size_t index);
+
+    // What the passes draw with: its buffers, programs, surfaces, queries and the current output.
+    RenderDevice& device;
 
     std::vector<TargetSamplerBinding> targetSamplers;
     std::vector<unsigned char> occlusionSets; // one used flag per occlusion-set index

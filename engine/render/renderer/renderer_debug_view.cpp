@@ -44,7 +44,7 @@ void Renderer::drawDebugViewPass()
     if (currentCamera == nullptr || coreSceneManager() == nullptr)
         return;
     const CameraNode& camera = *currentCamera;
-    bindRenderSurface(nullptr);
+    device.bindRenderSurface(nullptr);
     setMaterial(nullptr, nullptr, false);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glDisable(GL_CULL_FACE);

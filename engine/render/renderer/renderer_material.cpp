@@ -372,8 +372,8 @@ void Renderer::bindSamplerTexture(const MaterialResource& material, const char* 
 void Renderer::sendPerPassUniforms(const ShaderVariant& combination)
 {
     if (combination.frameBufSizeLoc >= 0)
-        gl::Uniform2f(combination.frameBufSizeLoc, static_cast<float>(outputWidth),
-                      static_cast<float>(outputHeight));
+        gl::Uniform2f(combination.frameBufSizeLoc, static_cast<float>(device.outputWidth),
+                      static_cast<float>(device.outputHeight));
     if (currentCamera != nullptr && combination.viewerLoc >= 0)
     {
         const GLfloat viewer[3] = {currentCamera->position.x, currentCamera->position.y,

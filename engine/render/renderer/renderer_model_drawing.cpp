@@ -268,12 +268,12 @@ void Renderer::drawModelNode(ModelNode& model, const ModelPass& modelPass, const
     const int level = model.lodLevelAt(modelPass.viewPoint);
     const unsigned query = withQuery ? model.occlusionQueries[static_cast<size_t>(occlusionSet)] : 0;
     if (withQuery)
-        beginSampleQuery(query);
+        device.beginSampleQuery(query);
     const MeshPass pass{modelPass.context, modelPass.className, modelPass.debugView, frustum,
                         modelPass.secondFrustum};
     drawModelMeshes(*this, model, *geometry, level, pass);
     if (withQuery)
-        endSampleQuery(query);
+        device.endSampleQuery(query);
 }
 
 void Renderer::releaseVertexBuffers()

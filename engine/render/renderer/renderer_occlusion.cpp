@@ -29,7 +29,7 @@ bool testIsDue(Renderer& renderer, std::vector<unsigned>& queries, std::vector<F
         frames.resize(index + 1, 0);
     if (queries[index] == 0)
     {
-        queries[index] = renderer.newSampleQuery();
+        queries[index] = renderer.device.newSampleQuery();
         frames[index] = 0;
         return false;
     }
@@ -47,10 +47,10 @@ void Renderer::drawOcclusionBox(unsigned query, const Vec3& boxMin, const Vec3& 
     setMaterial(nullptr, nullptr, false);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glDepthMask(GL_FALSE);
-    beginSampleQuery(query);
+    device.beginSampleQuery(query);
     useShaderVariant(&occlusionShader, false);
     drawBoxFaces(boxMin, boxMax);
-    endSampleQuery(query);
+    device.endSampleQuery(query);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     setMaterial(nullptr, nullptr, false);
@@ -72,7 +72,7 @@ bool Renderer::lightPassesOcclusionTest(LightNode& light, int occlusionSet)
         nearestDistanceToBox(currentCamera->frustum.getOrigin(), boxMin, boxMax) <= 0.0f)
         return true;
     drawOcclusionBox(query, boxMin, boxMax);
-    return sampleQueryResult(query) >= 1;
+    return device.sampleQueryResult(query) >= 1;
 }
 
 bool Renderer::modelOcclusionStep(ModelNode& model, const Frustum& frustum, int occlusionSet, bool& withQuery)
@@ -97,7 +97,7 @@ bool Renderer::nodeOcclusionStep(std::vector<unsigned>& queries, std::vector<int
     const bool begunBefore = frameBefore != 0;
     if (nearestDistanceToBox(frustum.getOrigin(), box.min, box.max) > 0.0f)
     {
-        const unsigned samples = begunBefore ? sampleQueryResult(query) : 0;
+        const unsigned samples = begunBefore ? device.sampleQueryResult(query) : 0;
         if (samples < 1)
         {
             drawOcclusionBox(query, box.min, box.max);

@@ -127,7 +127,7 @@ bool Renderer::drawEmitterParticles(EmitterNode& emitter, const char* context, c
         return false;
     const unsigned query = withQuery ? emitter.occlusionQueries[static_cast<size_t>(occlusionSet)] : 0;
     if (withQuery)
-        beginSampleQuery(query);
+        device.beginSampleQuery(query);
     bool ranToEnd = true;
     const int fullBatches = emitter.maxCount / PARTICLE_BATCH_SIZE;
     const int rest = emitter.maxCount % PARTICLE_BATCH_SIZE;
@@ -146,6 +146,6 @@ bool Renderer::drawEmitterParticles(EmitterNode& emitter, const char* context, c
             ranToEnd = false;
     }
     if (withQuery)
-        endSampleQuery(query);
+        device.endSampleQuery(query);
     return ranToEnd;
 }

@@ -68,8 +68,8 @@ bool Renderer::render(CameraNode* camera)
         return true;
     }
 
-    outputBufferIndex = camera->outputBufferIndex;
-    bindRenderSurface(cameraOutputSurface(*camera));
+    device.outputBufferIndex = camera->outputBufferIndex;
+    device.bindRenderSurface(cameraOutputSurface(*camera));
 
     // OpenGL ignores the fourth fog colour component, where the density travels along.
     const GLfloat fog[4] = {fogColor.x, fogColor.y, fogColor.z, fogDensity};
@@ -96,7 +96,7 @@ bool Renderer::render(CameraNode* camera)
     // its pipeline may have been released or reloaded, and the record would be gone. The sampler bindings
     // point into the same records and go with it.
     if (currentTarget != nullptr && currentTarget->samples > 0)
-        resolveRenderSurface(currentTarget->multisampleSurface, currentTarget->surface);
+        device.resolveRenderSurface(currentTarget->multisampleSurface, currentTarget->surface);
     currentTarget = nullptr;
     targetSamplers.clear();
 
@@ -166,12 +166,12 @@ void Renderer::switchTarget(const CameraNode& camera, PipelineRenderTarget* targ
 {
     bindTargetSampler(nullptr, "", 0);
     if (currentTarget != nullptr && currentTarget->samples > 0)
-        resolveRenderSurface(currentTarget->multisampleSurface, currentTarget->surface);
+        device.resolveRenderSurface(currentTarget->multisampleSurface, currentTarget->surface);
     currentTarget = target;
     if (target == nullptr)
-        bindRenderSurface(cameraOutputSurface(camera));
+        device.bindRenderSurface(cameraOutputSurface(camera));
     else if (target->samples > 0)
-        bindRenderSurface(&target->multisampleSurface);
+        device.bindRenderSurface(&target->multisampleSurface);
     else
-        bindRenderSurface(&target->surface);
+        device.bindRenderSurface(&target->surface);
 }

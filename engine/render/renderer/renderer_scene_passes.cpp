@@ -134,8 +134,10 @@ void Renderer::doForwardLightLoop(const char* context, const char* className, bo
                      {
                          if (!coversWholeOutput(rect))
                          {
-                             glScissor(scaled(rect.x, outputWidth), scaled(rect.y, outputHeight),
-                                       scaled(rect.width, outputWidth), scaled(rect.height, outputHeight));
+                             glScissor(scaled(rect.x, device.outputWidth),
+                                       scaled(rect.y, device.outputHeight),
+                                       scaled(rect.width, device.outputWidth),
+                                       scaled(rect.height, device.outputHeight));
                              glEnable(GL_SCISSOR_TEST);
                          }
                          bindShadowTexture(noShadows);

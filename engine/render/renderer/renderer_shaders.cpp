@@ -86,14 +86,14 @@ bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragment
         variant.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;
     }
-    const unsigned program = compileShaders(vertexSource, fragmentSource);
+    const unsigned program = device.compileShaders(vertexSource, fragmentSource);
     if (program == 0)
         return false;
     for (const AttributeBinding& binding : kAttributeBindings)
         gl::BindAttribLocation(program, binding.index, binding.name);
-    if (!linkProgram(program))
+    if (!device.linkProgram(program))
     {
-        freeProgram(program);
+        device.freeProgram(program);
         return false;
     }
 
@@ -102,7 +102,7 @@ bool Renderer::buildShaderVariant(const char* vertexSource, const char* fragment
     // current, not skip it as already bound.
     currentShader_ = nullptr;
     variant.program = program;
-    setSamplerUnit(program, "shadowMap", SHADOW_MAP_TEXTURE_UNIT);
+    device.setSamplerUnit(program, "shadowMap", SHADOW_MAP_TEXTURE_UNIT);
     for (const UniformSlot& slot : kBuiltInUniforms)
         variant.*slot.location = gl::GetUniformLocation(program, slot.name);
     for (const UniformSlot& slot : kBuiltInAttributes)

@@ -166,7 +166,7 @@ Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    setFrustumPerspective(light.coneAngle, 1.0f, currentCamera->nearPlane, light.radius);
+    RenderDevice::setFrustumPerspective(light.coneAngle, 1.0f, currentCamera->nearPlane, light.radius);
     Matrix4 projection;
     glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
     glMatrixMode(GL_MODELVIEW);
@@ -225,8 +225,8 @@ void Renderer::updateShadowMap()
 
     gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, shadowFramebuffer);
     glViewport(0, 0, mapSize, mapSize);
-    outputWidth = mapSize;
-    outputHeight = mapSize;
+    device.outputWidth = mapSize;
+    device.outputHeight = mapSize;
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -303,5 +303,5 @@ void Renderer::updateShadowMap()
 
     glMatrixMode(GL_MODELVIEW);
     glCullFace(GL_BACK);
-    bindRenderSurface(currentSurface);
+    device.bindRenderSurface(device.currentSurface);
 }

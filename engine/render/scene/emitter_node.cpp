@@ -53,7 +53,7 @@ EmitterNode::~EmitterNode()
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            coreRenderer()->freeSampleQuery(query);
+            coreRenderer()->device.freeSampleQuery(query);
 }
 
 SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)

@@ -42,7 +42,7 @@ LightNode::~LightNode()
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            coreRenderer()->freeSampleQuery(query);
+            coreRenderer()->device.freeSampleQuery(query);
 }
 
 SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)

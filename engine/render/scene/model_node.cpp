@@ -31,7 +31,7 @@ ModelNode::~ModelNode()
     if (coreRenderer() != nullptr)
         for (unsigned query : occlusionQueries)
             if (query != 0)
-                coreRenderer()->freeSampleQuery(query);
+                coreRenderer()->device.freeSampleQuery(query);
 }
 
 SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)
