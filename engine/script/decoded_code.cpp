@@ -81,6 +81,8 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         if (site == nullptr || counter + site->count >= limit || !site->form(machine, process, *site))
             return counter;
         counter += site->count;
+        if (site->jump_skips_last && process.ip == site->jump_ip)
+            --counter;
     }
 }
 

@@ -32,6 +32,8 @@ struct DecodedSite
     uint16_t jump_ip = 0;
     // How many instructions the site stands for (each one counts toward the F12 poll).
     uint8_t count = 1;
+    // A branch whose last instruction is the jump after it: when the branch jumps, that jump is not run.
+    bool jump_skips_last = false;
     // The operator of a fused run (a relation, arithmetic, integer or assignment opcode).
     uint8_t op = 0;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of

@@ -535,14 +535,17 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     }
     if (count == 0)
         return false;
-    auto take = [&](int n, SiteForm form)
+    auto take = [&](int n, SiteForm form, bool branch = false)
     {
         s.form = form;
         s.next_ip = static_cast<uint16_t>(in[n - 1].next);
-        // A jump right after the run is taken with it: the run goes on where the jump leads.
-        if (n < count && in[n].op == 9 && form != JumpAlways)
+        // A jump right after the run is taken with it: the run goes on where the jump leads. A branch that
+        // jumps skips that jump, which then does not count; where both lead to the same ip the ip cannot
+        // tell which ran, so such a jump is left to a site of its own.
+        if (n < count && in[n].op == 9 && form != JumpAlways && !(branch && JumpTarget(in[n]) == s.jump_ip))
         {
             s.next_ip = JumpTarget(in[n]);
+            s.jump_skips_last = branch;
             ++n;
         }
         s.count = static_cast<uint8_t>(n);
@@ -584,7 +587,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             if (IsBinary(op(2)) && op(3) == 8)
             {
                 s.jump_ip = JumpTarget(in[3]);
-                return take(4, ForOperator<BranchOnValues>(s.op));
+                return take(4, ForOperator<BranchOnValues>(s.op), true);
             }
             if (IsBinary(op(2)))
                 return take(chain(3), ForOperator<PushResult>(s.op));
@@ -595,7 +598,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         {
             s.op = op(1);
             s.jump_ip = JumpTarget(in[2]);
-            return take(3, ForOperator<BranchOnTopAndValue>(s.op));
+            return take(3, ForOperator<BranchOnTopAndValue>(s.op), true);
         }
         if (IsBinary(op(1)))
         {
@@ -623,12 +626,12 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     {
         s.op = op(0);
         s.jump_ip = JumpTarget(in[1]);
-        return take(2, ForOperator<BranchOnTopTwo>(s.op));
+        return take(2, ForOperator<BranchOnTopTwo>(s.op), true);
     }
     if (op(0) == 8)
     {
         s.jump_ip = JumpTarget(in[0]);
-        return take(1, BranchOnTop);
+        return take(1, BranchOnTop, true);
     }
     if (op(0) == 9)
     {

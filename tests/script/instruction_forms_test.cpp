@@ -205,6 +205,48 @@ TEST_F(ScriptFixture, F12IsPolledBeforeTheHundredthInstructionOfARun)
     EXPECT_EQ(machine_->GetProcess(index)->ip, code.CodeStart() + relation);
 }
 
+TEST_F(ScriptFixture, F12CountsNoJumpABranchSkips)
+{
+    // Each turn the branch jumps over the loop's exit jump that follows it, so that jump never runs: the poll
+    // comes after the same instructions as one by one. The condition is either a relation of a local and a
+    // constant branched on at once, or a value that instructions without a form (two "not"s) hand to the
+    // branch alone.
+    for (int nots : {0, 2})
+    {
+        CodeBuilder code;
+        const int i = code.Name("i");
+        code.PushInt(0).Store(i);
+        const size_t top = code.Here();
+        std::vector<size_t> turn;
+        turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 8});
+        code.Load(i).PushInt(1000).Op(30);
+        for (int k = 0; k < nots; ++k)
+        {
+            turn.push_back(code.Here());
+            code.Op(45);
+        }
+        turn.push_back(code.Here());
+        const size_t go_on = code.Jump(8);
+        const size_t exit = code.Jump(9);
+        code.Land(go_on);
+        turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 4, code.Here() + 5});
+        code.Var(i).Op(49).Op(10).JumpBack(9, top);
+        code.Land(exit);
+        code.End();
+        const std::string name = "skip" + std::to_string(nots);
+        AddFunction("Game", name, code);
+        host_.f12_down = true;
+        int16_t index = -1;
+        EXPECT_EQ(Run("Game", name, &index), PS_CTXSW) << name;
+        ASSERT_NE(machine_->GetProcess(index), nullptr);
+        // The header skip and 3 instructions to set i, then whole turns: the process stops before its 100th.
+        const size_t in_turn = (100 - 1 - 4) % turn.size();
+        EXPECT_EQ(machine_->GetProcess(index)->ip, code.CodeStart() + turn[in_turn]) << name;
+        // The poll that stopped it started the count again, so the next case counts from 0 as well.
+        machine_->SetInterpreterStopped(false);
+    }
+}
+
 TEST_F(ScriptFixture, AJumpIntoTheMiddleOfARunStartsThere)
 {
     CodeBuilder code;
