@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 class Entity;
@@ -115,19 +116,49 @@ class BuildReader
         FILE_VALUE_BYTES,
         FILE_BUFFER_COUNT
     };
-    // A kind's variable found by name (KindVariable): names longer than the entry's are looked up each time.
-    static const uint32_t KIND_VARIABLE_NAME = 38;
+    // The name bytes of a record, kept by the reader's look-up tables (KindVariable, RecordKind): names
+    // longer than the room are looked up each time.
+    static const uint32_t KEPT_NAME = 38;
+    struct KeptName
+    {
+        uint8_t size = 0;
+        uint8_t bytes[KEPT_NAME] = {};
+
+        static bool Fits(const ByteRun& name) { return name.size <= KEPT_NAME; }
+        bool Matches(const ByteRun& name) const
+        {
+            return size == name.size && (size == 0 || std::memcmp(bytes, name.bytes, size) == 0);
+        }
+        void Keep(const ByteRun& name)
+        {
+            size = static_cast<uint8_t>(name.size);
+            if (size > 0)
+            {
+                std::memcpy(bytes, name.bytes, size);
+            }
+        }
+    };
+    // The entry a table of capacity entries fills next: the next unused one, and in turn when all are used.
+    static uint32_t NextTableEntry(uint32_t& count, uint32_t& next, uint32_t capacity);
+    // A kind's variable found by name (KindVariable).
     static const uint32_t KIND_VARIABLES = 64;
     struct KindVariableEntry
     {
         const ComponentType* kind = nullptr;
         uint32_t variable = 0;
         uint32_t name_key = 0; // the descriptor's, checked on each hit
-        uint8_t size = 0;
-        uint8_t next = 0; // the entry asked for after this one the last time
-        uint8_t name[KIND_VARIABLE_NAME] = {};
+        uint8_t next = 0;      // the entry asked for after this one the last time
+        KeptName name;
     };
-
+    // A kind found by the name of an AddComponent record (RecordKind).
+    static const uint32_t RECORD_KINDS = 8;
+    struct RecordKindEntry
+    {
+        const ComponentType* kind = nullptr;
+        uint32_t kind_index = 0;
+        uint32_t name_key = 0; // the kind's, checked on each hit
+        KeptName name;
+    };
     bool ReadU8(uint8_t& value);
     bool ReadU16(uint16_t& value);
     bool ReadU32(uint32_t& value);
@@ -164,6 +195,7 @@ class BuildReader
     const VariableDescriptor* CurrentComponentVariable(Entity*& entity, uint32_t& slot, uint32_t& variable);
     VariableCode CurrentComponentCode();
     const VariableDescriptor* KindVariable(const ComponentType& kind, uint32_t& variable);
+    ComponentType* RecordKind();
     // Calls use with the record's value in the buffer form of type (variable_value.h).
     template <typename Use> void WithValue(uint32_t type, Use use);
     void ForgetKindVariables();
@@ -205,6 +237,9 @@ class BuildReader
     std::vector<char> value_text_;
     BuildValue apply_value_;
     KindVariableEntry kind_variables_[KIND_VARIABLES];
+    RecordKindEntry record_kinds_[RECORD_KINDS];
+    uint32_t record_kind_count_ = 0;
+    uint32_t next_record_kind_ = 0;
     uint32_t kind_variable_count_ = 0;
     uint32_t last_kind_variable_ = 0;
     uint32_t next_kind_variable_slot_ = 0;

@@ -67,9 +67,23 @@ VariableCode BuildReader::NestedContainer() const
 void BuildReader::ForgetKindVariables()
 {
     kind_variable_count_ = 0;
+    record_kind_count_ = 0;
+    next_record_kind_ = 0;
     last_kind_variable_ = 0;
     next_kind_variable_slot_ = 0;
     kind_count_ = world_ != nullptr ? world_->GetComponentTypeCount() : 0;
+}
+
+uint32_t BuildReader::NextTableEntry(uint32_t& count, uint32_t& next, uint32_t capacity)
+{
+    if (count < capacity)
+    {
+        return count++;
+    }
+    // A full table gives up its entries in turn.
+    const uint32_t at = next;
+    next = (next + 1) % capacity;
+    return at;
 }
 
 // The kind's variable of the record's name, as ComponentType::FindVariable gives it. A build names the same
@@ -83,14 +97,13 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
         ForgetKindVariables();
     }
     const ByteRun& name = view_.name;
-    const bool kept = name.size <= KIND_VARIABLE_NAME;
+    const bool kept = KeptName::Fits(name);
     uint32_t at = kind_variables_[last_kind_variable_].next;
     at = at < kind_variable_count_ ? at : 0;
     for (uint32_t tried = 0; kept && tried < kind_variable_count_; ++tried, at = (at + 1) % kind_variable_count_)
     {
         KindVariableEntry& entry = kind_variables_[at];
-        if (entry.kind != &kind || entry.size != name.size ||
-            (name.size > 0 && std::memcmp(entry.name, name.bytes, name.size) != 0))
+        if (entry.kind != &kind || !entry.name.Matches(name))
         {
             continue;
         }
@@ -109,30 +122,53 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
     const VariableDescriptor* descriptor = kind.GetVariable(variable);
     if (descriptor != nullptr && kept)
     {
-        // A full table gives up its entries in turn.
-        if (kind_variable_count_ < KIND_VARIABLES)
-        {
-            at = kind_variable_count_++;
-        }
-        else
-        {
-            at = next_kind_variable_slot_;
-            next_kind_variable_slot_ = (next_kind_variable_slot_ + 1) % KIND_VARIABLES;
-        }
+        at = NextTableEntry(kind_variable_count_, next_kind_variable_slot_, KIND_VARIABLES);
         KindVariableEntry& entry = kind_variables_[at];
         entry.kind = &kind;
         entry.variable = variable;
         entry.name_key = descriptor->name_key;
-        entry.size = static_cast<uint8_t>(name.size);
         entry.next = static_cast<uint8_t>(at);
-        if (name.size > 0)
-        {
-            std::memcpy(entry.name, name.bytes, name.size);
-        }
+        entry.name.Keep(name);
         kind_variables_[last_kind_variable_].next = static_cast<uint8_t>(at);
         last_kind_variable_ = at;
     }
     return descriptor;
+}
+
+// The kind the record's name names, as World::FindComponentType gives it: a build adds components of a few
+// kinds by the thousand. The answers are kept by name bytes; a hit must still be the kind at its index with
+// its name's key, and the table is emptied when kinds come or go.
+ComponentType* BuildReader::RecordKind()
+{
+    if (kind_count_ != world_->GetComponentTypeCount())
+    {
+        ForgetKindVariables();
+    }
+    const ByteRun& name = view_.name;
+    for (uint32_t at = 0; at < record_kind_count_; ++at)
+    {
+        const RecordKindEntry& entry = record_kinds_[at];
+        if (!entry.name.Matches(name))
+        {
+            continue;
+        }
+        ComponentType* kind = world_->GetComponentType(entry.kind_index);
+        if (kind == entry.kind && kind != nullptr && kind->GetNameKey() == entry.name_key)
+        {
+            return kind;
+        }
+    }
+    ComponentType* kind = world_->FindComponentType(NameText());
+    if (kind != nullptr && KeptName::Fits(name))
+    {
+        RecordKindEntry& entry =
+            record_kinds_[NextTableEntry(record_kind_count_, next_record_kind_, RECORD_KINDS)];
+        entry.kind = kind;
+        entry.kind_index = kind->GetKindIndex();
+        entry.name_key = kind->GetNameKey();
+        entry.name.Keep(name);
+    }
+    return kind;
 }
 
 // The current component's variable of the record's name and the component's slot in the current entity, as
@@ -269,7 +305,8 @@ void BuildReader::Apply()
     case TAG_ADD_COMPONENT:
         if (Entity* entity = CurrentEntity())
         {
-            component_ = entity->AddComponent(NameText());
+            ComponentType* kind = RecordKind();
+            component_ = kind != nullptr ? entity->AddComponent(*kind) : COMPONENT_NONE;
             component_slot_ = entity->GetComponentCount() - 1;
         }
         break;

@@ -148,6 +148,8 @@ class Entity
 
     // Components in the record.
     ComponentHandle AddComponent(const char* kind_name);
+    // The same for a kind already found (a kind of this World).
+    ComponentHandle AddComponent(ComponentType& kind);
     void RemoveComponent(ComponentHandle handle);
     uint8_t* FindComponent(uint32_t kind_index, ComponentHandle* out) const;
     ComponentHandle FindComponentByName(const char* kind_name) const;

@@ -11,33 +11,35 @@ using namespace entity_layout;
 ComponentHandle Entity::AddComponent(const char* kind_name)
 {
     ComponentType* kind = world_.FindComponentType(kind_name);
-    if (kind == nullptr)
-    {
-        return COMPONENT_NONE;
-    }
+    return kind != nullptr ? AddComponent(*kind) : COMPONENT_NONE;
+}
+
+ComponentHandle Entity::AddComponent(ComponentType& kind)
+{
     const uint32_t count = GetComponentCount();
     if (count >= MAX_COMPONENTS)
     {
         EngineLog(0, "Entity %s: no more than %u components, %s not added", GetName().CStr(), MAX_COMPONENTS,
-                  kind_name);
+                  kind.GetName().CStr());
         return COMPONENT_NONE;
     }
     if (GetRecordLength() + 4u > MAX_RECORD_LENGTH)
     {
-        EngineLog(0, "Entity %s: record full, component %s not added", GetName().CStr(), kind_name);
+        EngineLog(0, "Entity %s: record full, component %s not added", GetName().CStr(),
+                  kind.GetName().CStr());
         return COMPONENT_NONE;
     }
-    const uint32_t instance = kind->CreateInstance(this);
+    const uint32_t instance = kind.CreateInstance(this);
     if (instance == COMPONENT_NONE)
     {
         return COMPONENT_NONE;
     }
     if (!ResizeRecord(COMPONENTS + 4 * count, 4, 0))
     {
-        kind->DestroyInstance(instance); // the newest instance: no other handle moves
+        kind.DestroyInstance(instance); // the newest instance: no other handle moves
         return COMPONENT_NONE;
     }
-    const ComponentHandle handle = (kind->GetKindIndex() << 16) | instance;
+    const ComponentHandle handle = (kind.GetKindIndex() << 16) | instance;
     RecordView view = View();
     view.SetU32(COMPONENTS + 4 * count, handle);
     view.SetU8(COMPONENT_COUNT, static_cast<uint8_t>(count + 1));

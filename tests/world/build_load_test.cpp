@@ -552,6 +552,40 @@ TEST_F(BuildLoadTest, ComponentValuesReachOnlyAddressableComponentsOfTheCurrentE
     EXPECT_EQ(PositionInSlot(*world_, "D", 0), "none");
 }
 
+// Components name their kind by its name as it stands at their record: a kind the stream defines later is
+// none before and found after, and a name cut by a NUL names the kind before the NUL.
+TEST_F(BuildLoadTest, ComponentKindsAreFoundByTheNameAtTheirRecord)
+{
+    std::vector<BuildRecord> records;
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Root"));
+    records.push_back(Record(TAG_BEGIN_CHILDREN));
+    for (const char* entity : {"Before", "After"})
+    {
+        records.push_back(Record(TAG_ENTITY_BEGIN, entity));
+        records.push_back(Record(TAG_ADD_COMPONENT, "Later"));
+        records.push_back(Record(TAG_ADD_COMPONENT, "Node3D"));
+        records.back().name = std::string("Node3D\0Light", 12);
+        if (std::string(entity) == "Before")
+        {
+            records.push_back(Record(TAG_SCRIPT_KIND, "Later"));
+        }
+    }
+    records.push_back(Record(TAG_END_CHILDREN));
+    WriteBytes("Kinds.ebr", EncodeBuild(records, 0));
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Kinds.ebr").c_str()));
+    const Entity* before = world_->FindEntityByPath("Before");
+    const Entity* after = world_->FindEntityByPath("After");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(before->GetComponentCount(), 1u);
+    EXPECT_EQ(before->FindComponentByName("Later"), COMPONENT_NONE);
+    EXPECT_NE(before->FindComponentByName("Node3D"), COMPONENT_NONE);
+    EXPECT_EQ(after->GetComponentCount(), 2u);
+    EXPECT_NE(after->FindComponentByName("Later"), COMPONENT_NONE);
+    EXPECT_NE(after->FindComponentByName("Node3D"), COMPONENT_NONE);
+    EXPECT_EQ(after->FindComponentByName("Light"), COMPONENT_NONE);
+}
+
 TEST_F(BuildLoadTest, EmptyBrokenAndMissingBuildsAreRefused)
 {
     Write("Empty.eb5", "");
