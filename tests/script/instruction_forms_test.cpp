@@ -205,13 +205,19 @@ TEST_F(ScriptFixture, F12IsPolledBeforeTheHundredthInstructionOfARun)
     EXPECT_EQ(machine_->GetProcess(index)->ip, code.CodeStart() + relation);
 }
 
-TEST_F(ScriptFixture, F12CountsNoJumpABranchSkips)
+TEST_F(ScriptFixture, F12CountsTheJumpAfterABranchOnlyWhenItRuns)
 {
-    // Each turn the branch jumps over the loop's exit jump that follows it, so that jump never runs: the poll
+    // A branch with a jump right after it, in a loop: either the branch jumps over that jump at every turn
+    // (which then never runs), or it falls through to it and the jump leads into the loop's body. The poll
     // comes after the same instructions as one by one. The condition is either a relation of a local and a
     // constant branched on at once, or a value that instructions without a form (two "not"s) hand to the
     // branch alone.
-    for (int nots : {0, 2})
+    struct Case
+    {
+        int nots;
+        bool falls_through;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{0, true}, Case{2, true}})
     {
         CodeBuilder code;
         const int i = code.Name("i");
@@ -219,21 +225,34 @@ TEST_F(ScriptFixture, F12CountsNoJumpABranchSkips)
         const size_t top = code.Here();
         std::vector<size_t> turn;
         turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 8});
-        code.Load(i).PushInt(1000).Op(30);
-        for (int k = 0; k < nots; ++k)
+        // i >= 1000 is 0 while the loop goes on, i < 1000 is 1.
+        code.Load(i).PushInt(1000).Op(c.falls_through ? 29 : 30);
+        for (int k = 0; k < c.nots; ++k)
         {
             turn.push_back(code.Here());
             code.Op(45);
         }
         turn.push_back(code.Here());
-        const size_t go_on = code.Jump(8);
-        const size_t exit = code.Jump(9);
-        code.Land(go_on);
+        const size_t branch = code.Jump(8);
+        if (c.falls_through)
+            turn.push_back(code.Here());
+        const size_t jump = code.Jump(9);
+        // Skipping, the branch leads to the body and the jump to the end; falling through, the other way
+        // round.
+        const size_t to_end = c.falls_through ? branch : jump;
+        const size_t to_body = c.falls_through ? jump : branch;
+        if (c.falls_through)
+        {
+            code.Land(to_end);
+            code.End();
+        }
+        code.Land(to_body);
         turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 4, code.Here() + 5});
         code.Var(i).Op(49).Op(10).JumpBack(9, top);
-        code.Land(exit);
+        if (!c.falls_through)
+            code.Land(to_end);
         code.End();
-        const std::string name = "skip" + std::to_string(nots);
+        const std::string name = std::string(c.falls_through ? "falls" : "skips") + std::to_string(c.nots);
         AddFunction("Game", name, code);
         host_.f12_down = true;
         int16_t index = -1;
