@@ -8,8 +8,9 @@
 
 DecodedCode::DecodedCode(const uint8_t* data, uint32_t size) : data_(data), size_(size), index_(size, 0)
 {
-    // Number 0 stands for "not decoded".
+    // Number 0 stands for "not decoded" and "none".
     sites_.emplace_back();
+    singles_.emplace_back();
 }
 
 void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) const
@@ -53,6 +54,20 @@ DecodedCode::Decode(uint16_t ip)
     Remember(site, ip, length);
     site.checked_in_run = run_;
     uint32_t number = index_[ip];
+    // The first instruction lies inside the site's bytes, so it is checked with them.
+    DecodedSite single;
+    uint32_t single_length = 0;
+    if (site.count > 1 && DecodeSiteForm(data_, size_, ip, single, &single_length, true))
+    {
+        site.single = number != 0 ? sites_[number].single : 0;
+        if (site.single == 0 && singles_.size() <= UINT16_MAX)
+        {
+            site.single = static_cast<uint16_t>(singles_.size());
+            singles_.emplace_back();
+        }
+        if (site.single != 0)
+            singles_[site.single] = single;
+    }
     if (number == 0)
     {
         // Every ip of the largest object fits; a full table leaves further sites to the ordinary dispatch.
@@ -78,7 +93,12 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
     for (;;)
     {
         const DecodedSite* site = At(process.ip);
-        if (site == nullptr || counter + site->count >= limit || !site->form(machine, process, *site))
+        if (site == nullptr)
+            return counter;
+        // When the poll is due among the site's instructions, its first one goes alone.
+        if (counter + site->count >= limit && site->single != 0)
+            site = &singles_[site->single];
+        if (counter + site->count >= limit || !site->form(machine, process, *site))
             return counter;
         counter += site->count;
         if (site->jump_skips_last && process.ip == site->jump_ip)

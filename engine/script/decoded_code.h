@@ -64,6 +64,9 @@ struct DecodedSite
     uint64_t mask[WINDOWS] = {};
     // The run of the forms (DecodedCode::Run) in which the bytes were last found unchanged.
     uint64_t checked_in_run = 0;
+    // For a site of several instructions, the number of the form of its first instruction alone (0 for
+    // none): it runs when the F12 poll is due among the site's instructions.
+    uint16_t single = 0;
 };
 
 // The decoded sites of one object (its address and length). While the forms run nothing else does, and
@@ -128,6 +131,8 @@ class DecodedCode
     // By ip: the number of its site in sites_, 0 for none yet.
     std::vector<uint16_t> index_;
     std::vector<DecodedSite> sites_;
+    // The first-instruction forms of the sites, by their single number (0 unused).
+    std::vector<DecodedSite> singles_;
     // Counts the calls of Run, which never comes round again.
     uint64_t run_ = 0;
 };
@@ -148,5 +153,6 @@ class DecodedCodeCache
 };
 
 // The specialised form of the instructions at ip, with its operands; false when they have none. Reads only
-// whole instructions inside the object.
-bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length);
+// whole instructions inside the object. With single set, the form of the one instruction at ip.
+bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length,
+                    bool single = false);

@@ -163,11 +163,6 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         }
         if (process.frames_to_wait != 0 || process.wait_until_flag)
             return PS_CTXSW;
-        // The specialised forms run one after the other while the poll is not due among their
-        // instructions: they neither fail, nor wait, nor stop the interpreter, so the checks above hold for
-        // each of them, and F12 is polled after the same instructions as the byte form would poll it.
-        if (decoded_ != nullptr && !interpreter_stopped_)
-            opcode_counter_ = decoded_->Run(*this, process, opcode_counter_, F12_POLL_INTERVAL);
         if (++opcode_counter_ >= F12_POLL_INTERVAL)
         {
             if (host_.IsF12Down())
@@ -176,6 +171,20 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         }
         if (interpreter_stopped_)
             return PS_CTXSW;
+        // The specialised forms run one after the other while the poll is not due among their
+        // instructions (this one is counted already): they neither fail, nor wait, nor stop the
+        // interpreter, so the checks above hold for each of them, and F12 is polled before the same
+        // instructions as the byte form would poll it. When none runs, the ordinary dispatch does.
+        if (decoded_ != nullptr)
+        {
+            const int counted = opcode_counter_ - 1;
+            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL);
+            if (after != counted)
+            {
+                opcode_counter_ = after;
+                continue;
+            }
+        }
         const int result = DispatchOne(process);
         if (result != CONTINUE_RUNNING)
             return result;

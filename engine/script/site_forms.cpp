@@ -194,12 +194,30 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
     return true;
 }
 
+// The end of a run that wrote a local.
+bool StoredLocal(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
+
+// The end of a run: one that read a local did what every variable access does first.
 bool Done(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     if (s.touches_local)
-        m.ClearStructMember();
+        return StoredLocal(m, p, s);
     p.ip = s.next_ip;
     return true;
+}
+
+// Steps the local as ++x, --x, x++ or x-- (op); the value the instruction pushes.
+int32_t StepValue(uint8_t op, LocalVariable* local)
+{
+    const int32_t old_value = local->value.i;
+    const bool up = op == 47 || op == 49;
+    local->value.i = static_cast<int32_t>(static_cast<uint32_t>(old_value) + (up ? 1u : 0xFFFFFFFFu));
+    return op <= 48 ? local->value.i : old_value;
 }
 
 // load or push of a constant.
@@ -350,9 +368,7 @@ template <bool POP> struct AssignOpTop
         local->value.i = result;
         if (POP)
             Drop(p, 1);
-        m.ClearStructMember();
-        p.ip = s.next_ip;
-        return true;
+        return StoredLocal(m, p, s);
     }
 };
 
@@ -367,9 +383,7 @@ struct AssignOpValue
             !Apply<OP>(local->value.i, y, &result))
             return false;
         local->value.i = result;
-        m.ClearStructMember();
-        p.ip = s.next_ip;
-        return true;
+        return StoredLocal(m, p, s);
     }
 };
 
@@ -379,16 +393,10 @@ template <bool POP> bool StepLocal(ScriptMachine& m, ScriptProcess& p, const Dec
     LocalVariable* local = IntLocal(p, s.target);
     if (local == nullptr || !HasRoom(p, 1))
         return false;
-    const int32_t old_value = local->value.i;
-    const bool up = s.op == 47 || s.op == 49;
-    const int32_t new_value =
-        static_cast<int32_t>(static_cast<uint32_t>(old_value) + (up ? 1u : 0xFFFFFFFFu));
-    local->value.i = new_value;
+    const int32_t value = StepValue(s.op, local);
     if (!POP)
-        Push(p, s.op <= 48 ? new_value : old_value);
-    m.ClearStructMember();
-    p.ip = s.next_ip;
-    return true;
+        Push(p, value);
+    return StoredLocal(m, p, s);
 }
 
 // b push_var x; assign.
@@ -399,9 +407,7 @@ bool StoreValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b, &value))
         return false;
     local->value.i = value;
-    m.ClearStructMember();
-    p.ip = s.next_ip;
-    return true;
+    return StoredLocal(m, p, s);
 }
 
 // push_var x; assign: the top stored and taken off.
@@ -413,9 +419,94 @@ bool StoreTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
         return false;
     local->value.i = top->value.i;
     Drop(p, 1);
-    m.ClearStructMember();
+    return StoredLocal(m, p, s);
+}
+
+// ---- One instruction alone (while the F12 poll is due among a run's instructions) ----
+
+// push_var x.
+bool PushVarRef(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    if (!HasRoom(p, 1) || static_cast<uint32_t>(s.target) >= p.name_count)
+        return false;
+    StackEntry& entry = p.stack[p.stack_top++];
+    if (p.stack_top > p.stack_written)
+        p.stack_written = p.stack_top;
+    entry.type = VALUE_VAR;
+    entry.value.i = s.target;
+    entry.index_count = 0;
+    entry.index_list = nullptr;
     p.ip = s.next_ip;
     return true;
+}
+
+// The local named by the VAR on top (without indexes) when it holds one INT.
+LocalVariable* VarLocal(ScriptProcess& p)
+{
+    if (p.stack_top < 1)
+        return nullptr;
+    const StackEntry& entry = p.stack[p.stack_top - 1];
+    if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 || entry.value.i < 0 ||
+        entry.value.i >= LOCAL_NAME_SLOTS)
+        return nullptr;
+    return IntLocal(p, entry.value.i);
+}
+
+// op on the two top entries.
+struct BinaryTopTwo
+{
+    template <uint8_t OP> static bool Run(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+    {
+        StackEntry* right = TopInt(p, 1);
+        StackEntry* left = TopInt(p, 2);
+        int32_t result;
+        if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
+            return false;
+        left->value.i = result;
+        Drop(p, 1);
+        p.ip = s.next_ip;
+        return true;
+    }
+};
+
+// assign with the VAR on top.
+bool VarStore(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    LocalVariable* local = VarLocal(p);
+    const StackEntry* value = TopInt(p, 2);
+    if (local == nullptr || value == nullptr)
+        return false;
+    local->value.i = value->value.i;
+    Drop(p, 2);
+    return StoredLocal(m, p, s);
+}
+
+// op= with the VAR on top: the value below it stays.
+struct VarAssignOp
+{
+    template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+    {
+        LocalVariable* local = VarLocal(p);
+        const StackEntry* value = TopInt(p, 2);
+        int32_t result;
+        if (local == nullptr || value == nullptr || !Apply<OP>(local->value.i, value->value.i, &result))
+            return false;
+        local->value.i = result;
+        Drop(p, 1);
+        return StoredLocal(m, p, s);
+    }
+};
+
+// ++x, --x, x++ or x-- with the VAR on top, which the value pushed replaces.
+bool VarStep(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    LocalVariable* local = VarLocal(p);
+    if (local == nullptr)
+        return false;
+    StackEntry& entry = p.stack[p.stack_top - 1];
+    entry.type = VALUE_INT;
+    entry.value.i = StepValue(s.op, local);
+    return StoredLocal(m, p, s);
 }
 
 // ---- Decoding ----
@@ -516,13 +607,13 @@ uint16_t JumpTarget(const Instruction& jump)
 }
 } // namespace
 
-bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length)
+bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length, bool single)
 {
     // Up to eight whole instructions inside the object and within one span.
     Instruction in[8];
     int count = 0;
     uint32_t at = ip;
-    while (count < 8)
+    while (count < (single ? 1 : 8))
     {
         DecodedInstruction decoded;
         if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > DecodedCode::MAX_SPAN)
@@ -573,7 +664,30 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
 
     bool first_local = false;
     int32_t first = 0;
-    if (IsSource(in[0], &first_local, &first))
+    if (single)
+    {
+        const uint8_t first_op = in[0].op;
+        if (IsSource(in[0], &first_local, &first))
+        {
+            s.a_local = first_local;
+            s.a = first;
+            return take(1, PushValue);
+        }
+        s.target = static_cast<int32_t>(in[0].operand);
+        s.op = first_op;
+        if (IsVarPush(in[0]))
+            return take(1, PushVarRef);
+        if (IsBinary(first_op))
+            return take(1, ForOperator<BinaryTopTwo>(first_op));
+        if (first_op == 51)
+            return take(1, VarStore);
+        if (IsAssignOp(first_op))
+            return take(1, ForOperator<VarAssignOp>(AssignOperator(first_op)));
+        if (IsStep(first_op))
+            return take(1, VarStep);
+        // A jump, a branch or a pop: the forms below.
+    }
+    else if (IsSource(in[0], &first_local, &first))
     {
         bool second_local = false;
         int32_t second = 0;
@@ -657,5 +771,9 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         if (op(1) == 51)
             return take(2, StoreTop);
     }
-    return false;
+    // No run begins here: the instruction alone, when it has a form.
+    if (single)
+        return false;
+    s = DecodedSite();
+    return DecodeSiteForm(data, size, ip, s, length, true);
 }

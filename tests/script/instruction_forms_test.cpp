@@ -316,3 +316,41 @@ TEST_F(ScriptFixture, ChangedBytesAreDecodedAgain)
     EXPECT_EQ(Run("Game", "product"), DONE);
     EXPECT_EQ(Printed(), (Lines{"42", "13", "16", "-3"}));
 }
+
+TEST_F(ScriptFixture, RunsAcrossTheF12PollGiveTheSameValues)
+{
+    // A turn is 34 instructions: from turn to turn the poll falls at another place of its runs, so the
+    // instructions before each poll run one at a time in every position.
+    const int turns = 1000;
+    CodeBuilder code;
+    const int f = code.Name("%d %d %d %d");
+    const int i = code.Name("i");
+    const int sum = code.Name("sum");
+    const int x = code.Name("x");
+    const int k = code.Name("k");
+    const int m = code.Name("m");
+    for (const int name : {i, sum, x, k, m})
+        code.PushInt(0).Store(name);
+    const size_t top = code.Here();
+    code.Load(i).PushInt(turns).Op(29);
+    const size_t exit = code.Jump(8);
+    code.Load(i).PushInt(3).Op(34).PushInt(7).Op(32).PushInt(11).Op(36).Var(sum).Op(53).Op(10);
+    code.Load(i).Var(x).Op(51);
+    code.Var(k).Op(47).Op(10).Var(k).Op(50).Op(10).Var(k).Op(49).Op(10);
+    code.Load(i).Var(m).Op(63).Op(10);
+    code.Var(i).Op(49).Op(10);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(sum).Load(x).Load(k).Load(m).Print(f, 4).End();
+    AddFunction("Game", "polled", code);
+    EXPECT_EQ(Run("Game", "polled"), DONE);
+    int32_t expected_sum = 0;
+    int32_t expected_xor = 0;
+    for (int32_t n = 0; n < turns; ++n)
+    {
+        expected_sum += (n * 3 + 7) % 11;
+        expected_xor ^= n;
+    }
+    EXPECT_EQ(Printed(), Lines{std::to_string(expected_sum) + " " + std::to_string(turns - 1) + " " +
+                               std::to_string(turns) + " " + std::to_string(expected_xor)});
+}
