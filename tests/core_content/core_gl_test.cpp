@@ -8,7 +8,7 @@
 #include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
-#include "engine/render/renderer/shader_variant.h"
+#include "engine/render/device/shader_variant.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "support/gl_test_window.h"

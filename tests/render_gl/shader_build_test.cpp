@@ -82,7 +82,7 @@ TEST_F(ShaderBuildTest, ACompileFailsOnItsStatusEvenWithoutALog)
     gl::GetShaderiv = failingSilentGetShaderiv;
     const unsigned program = device->compileShaders(kVertexSource, kFragmentSource);
     ShaderVariant variant;
-    const bool built = renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant);
+    const bool built = device->buildShaderVariant(kVertexSource, kFragmentSource, variant);
     gl::GetShaderiv = realGetShaderiv;
 
     EXPECT_EQ(program, 0u);
@@ -94,7 +94,7 @@ TEST_F(ShaderBuildTest, ACompileFailsOnItsStatusEvenWithoutALog)
 TEST_F(ShaderBuildTest, AVariantGetsItsFixedAttributesAndBuiltInLocations)
 {
     ShaderVariant variant;
-    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant)) << device->programLog;
+    ASSERT_TRUE(device->buildShaderVariant(kVertexSource, kFragmentSource, variant)) << device->programLog;
     ASSERT_NE(variant.program, 0u);
     EXPECT_EQ(variant.normalAttrib, 1);
     EXPECT_EQ(variant.texCoords0Attrib, 6);
@@ -117,7 +117,7 @@ TEST_F(ShaderBuildTest, ALinkFailureKeepsTheLinkLog)
 {
     const char* const unresolved = "void helper();\nvoid main() { helper(); gl_Position = gl_Vertex; }\n";
     ShaderVariant variant;
-    EXPECT_FALSE(renderer->buildShaderVariant(unresolved, kFragmentSource, variant));
+    EXPECT_FALSE(device->buildShaderVariant(unresolved, kFragmentSource, variant));
     EXPECT_EQ(variant.program, 0u);
     EXPECT_EQ(device->programLog.rfind("[Linking] <pre>\n", 0), 0u) << device->programLog;
     EXPECT_EQ(device->buildProgram(unresolved, kFragmentSource), 0u);
@@ -126,7 +126,7 @@ TEST_F(ShaderBuildTest, ALinkFailureKeepsTheLinkLog)
 TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
 {
     ShaderVariant variant;
-    ASSERT_TRUE(renderer->buildShaderVariant(kVertexSource, kFragmentSource, variant));
+    ASSERT_TRUE(device->buildShaderVariant(kVertexSource, kFragmentSource, variant));
     struct Case
     {
         ShaderVariant* variant;
@@ -152,6 +152,39 @@ TEST_F(ShaderBuildTest, UsingAVariantSwitchesTheProgram)
     }
     renderer->useShaderVariant(nullptr, false);
     device->freeProgram(variant.program);
+}
+
+TEST_F(ShaderBuildTest, ABuildOnTheDeviceMakesTheRendererForgetItsBoundCombination)
+{
+    // The build leaves its own program current; a renderer still believing in its bound combination would
+    // skip the next binding of that combination and draw with the new program.
+    renderer->useShaderVariant(&renderer->colorShader, false);
+    ASSERT_EQ(renderer->boundShader(), &renderer->colorShader);
+    ShaderVariant variant;
+    ASSERT_TRUE(device->buildShaderVariant(kVertexSource, kFragmentSource, variant)) << device->programLog;
+    EXPECT_EQ(renderer->boundShader(), nullptr);
+
+    // A failed build makes nothing current and leaves the binding as it was.
+    renderer->useShaderVariant(&renderer->colorShader, false);
+    ShaderVariant broken;
+    EXPECT_FALSE(device->buildShaderVariant(kVertexSource, kBrokenSource, broken));
+    EXPECT_EQ(renderer->boundShader(), &renderer->colorShader);
+    renderer->useShaderVariant(nullptr, false);
+    device->freeProgram(variant.program);
+}
+
+TEST_F(ShaderBuildTest, ARendererThatGoesStopsListeningToItsDevice)
+{
+    RenderDevice ownDevice;
+    {
+        Renderer gone(ownDevice);
+    }
+    // Under the address sanitizer a listener left behind would be a call into the deleted renderer.
+    ShaderVariant variant;
+    ASSERT_TRUE(ownDevice.buildShaderVariant(kVertexSource, kFragmentSource, variant))
+        << ownDevice.programLog;
+    EXPECT_NE(variant.program, 0u);
+    ownDevice.freeProgram(variant.program);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include "engine/render/formats/texture_format.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
+
+struct ShaderVariant;
 
 // The texture kinds of the texture files, under the names the render core has always used for them.
 using formats::TEXTURE_KIND_2D;
@@ -63,6 +66,13 @@ class RenderDevice
     int uniformLocation(unsigned program, const char* name);
     bool setSamplerUnit(unsigned program, const char* samplerName, int unit);
     void freeProgram(unsigned program);
+    // Compiles and links one combination with the fixed attribute indices, points its "shadowMap" sampler at
+    // SHADOW_MAP_TEXTURE_UNIT and reads its built-in locations (below level 20 only marks it present). A
+    // built program is left current in GL, outside any binding: the program listener hears of it.
+    bool buildShaderVariant(const char* vertexSource, const char* fragmentSource, ShaderVariant& variant);
+    // Told each time a build has made a program current, so that whoever keeps a bound combination (the
+    // renderer) knows that GL's program is no longer the bound one. Empty: nobody is told.
+    void setProgramListener(std::function<void()> listener) { programListener_ = std::move(listener); }
 
     // Render surfaces (level 20). An empty surface (framebuffer 0) means the request could not be met.
     RenderSurface makeRenderSurface(int width, int height, int format, bool depth, int colorCount,
@@ -99,4 +109,7 @@ class RenderDevice
     std::string programLog;
     const RenderSurface* currentSurface = nullptr; // null: the back buffer
     int outputBufferIndex = 0;                     // 1: the right back buffer of a stereo pair
+
+  private:
+    std::function<void()> programListener_;
 };

@@ -45,10 +45,14 @@ const FeatureCheck kFeatureChecks[] = {
 Renderer::Renderer(RenderDevice& renderDevice) : device(renderDevice)
 {
     overlayQueue.reserve(1000);
+    // A combination built on the device (a resource's, or one of the renderer's own) leaves its program in
+    // use, so the one bound here is no longer GL's: the next binding makes its own current again.
+    device.setProgramListener([this] { currentShader_ = nullptr; });
 }
 
 Renderer::~Renderer()
 {
+    device.setProgramListener(nullptr);
     if (EngineConfig* config = coreEngineConfig())
         config->dropShadowMapResizer(this);
     freeShadowTarget();
@@ -85,8 +89,8 @@ bool Renderer::initialize(int shaderLevel)
     }
 
     setDefaultGLState();
-    buildShaderVariant(colorShaderVertexSource, colorShaderFragmentSource, colorShader);
-    buildShaderVariant(occlusionShaderVertexSource, occlusionShaderFragmentSource, occlusionShader);
+    device.buildShaderVariant(colorShaderVertexSource, colorShaderFragmentSource, colorShader);
+    device.buildShaderVariant(occlusionShaderVertexSource, occlusionShaderFragmentSource, occlusionShader);
 
     const int shadowMapSize = coreOptions().shadowMapSize;
     if (!makeShadowTarget(shadowMapSize, shadowMapSize))

@@ -10,11 +10,11 @@
 
 #include "engine/render/core/release_listener.h"
 #include "engine/render/device/render_device.h"
+#include "engine/render/device/shader_variant.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/renderer/billboard.h"
 #include "engine/render/renderer/overlay.h"
-#include "engine/render/renderer/shader_variant.h"
 #include "engine/render/renderer/spot.h"
 
 #include <memory>
@@ -45,8 +45,6 @@ enum FogMode
     FOG_EXPONENTIAL2 = 268,
 };
 
-// The texture unit of the "shadowMap" sampler; pipeline samplers use units 0-11.
-const int SHADOW_MAP_TEXTURE_UNIT = 12;
 const int TARGET_SAMPLER_NAME_MAX = 63;
 const int SHADOW_SPLIT_COUNT = 4;
 const int PARTICLE_BATCH_SIZE = 64; // particles per fixed-function batch, four vertices each
@@ -108,8 +106,6 @@ class Renderer : public ReleaseListener
     ShaderVariant* boundShader() const { return currentShader_; }
 
     void setDefaultGLState();
-    // Compiles and links one combination (below level 20 only marks it present).
-    bool buildShaderVariant(const char* vertexSource, const char* fragmentSource, ShaderVariant& variant);
     // Makes the variant current; keepFixedFunction uses its state without its program. Null: no program.
     void useShaderVariant(ShaderVariant* variant, bool keepFixedFunction);
 

@@ -1,11 +1,10 @@
 // Compiling the contexts of a Shader: a context compiles once all of its code is loaded, with one combination
-// per requested mask and all it had before; each combination is built by the renderer from the flag defines
-// and the assembled code.
+// per requested mask and all it had before; each combination is built on the render device from the flag
+// defines and the assembled code.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/device/render_device.h"
 #include "engine/render/formats/shader_flags.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/code_resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
@@ -25,7 +24,7 @@ void writeDump(const char* fileName, const std::string& source)
     std::fclose(file);
 }
 
-// Without a renderer (tools, tests without GL) a combination is built as below the shader path: marked
+// Without a device (tools, tests without GL) a combination is built as below the shader path: marked
 // present, without a GL program.
 bool buildCombination(const std::string& vertexSource, const std::string& fragmentSource,
                       ShaderVariant& combination)
@@ -35,7 +34,7 @@ bool buildCombination(const std::string& vertexSource, const std::string& fragme
         combination.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;
     }
-    return coreRenderer()->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
+    return resourceDevice()->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
 }
 
 // The location of a name in a combination's program. Below the shader path the device answers 0 for the

@@ -5,9 +5,9 @@
 // key (the asked mask AND the flags its code uses), its combinations, once all of its code is loaded.
 // Material flag lists become masks through formats::getShaderFlagMask.
 
+#include "engine/render/device/shader_variant.h"
 #include "engine/render/formats/shader_fx.h"
 #include "engine/render/formats/uniform_desc.h"
-#include "engine/render/renderer/shader_variant.h"
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_ref.h"
 

@@ -9,6 +9,9 @@
 // The program a combination gets below feature level 20: not a GL object, only "present".
 const unsigned SHADER_VARIANT_FIXED_FUNCTION_PROGRAM = 0x7FFFFFFF;
 
+// The texture unit of every combination's "shadowMap" sampler; pipeline samplers use units 0-11.
+const int SHADOW_MAP_TEXTURE_UNIT = 12;
+
 struct ShaderVariant
 {
     unsigned flagMask = 0;
