@@ -49,6 +49,9 @@ class ScriptMachine
     // The game shell's F12 stop: while set the interpreter yields at once.
     bool IsInterpreterStopped() const { return interpreter_stopped_; }
     void SetInterpreterStopped(bool stopped) { interpreter_stopped_ = stopped; }
+    // Off, every instruction goes through the ordinary dispatch and no site is decoded: the two ways must
+    // give the same results, errors and F12 stops, which the tests compare. On from the start.
+    void SetDecodedForms(bool on) { decoded_forms_ = on; }
 
     // Opcodes of the command families register here as their commands land; an opcode without a handler is
     // answered as invalid.
@@ -327,6 +330,7 @@ class ScriptMachine
     // The decoded sites of code_, null when it runs byte by byte.
     DecodedCode* decoded_ = nullptr;
     DecodedCodeCache decoded_codes_;
+    bool decoded_forms_ = true;
     LocalVariableTable* locals_ = nullptr;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

@@ -26,7 +26,8 @@ bool ScriptMachine::BindRunningProcess(ScriptProcess& process)
     BindProcess(process);
     code_ = GetProcessCode(process, false);
     // Without a name table every name is refused, which the ordinary dispatch reports.
-    decoded_ = process.name_table != nullptr ? decoded_codes_.For(code_.data, code_.size) : nullptr;
+    decoded_ = decoded_forms_ && process.name_table != nullptr ? decoded_codes_.For(code_.data, code_.size)
+                                                               : nullptr;
     if (!code_.IsNull())
         return true;
     printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <random>
 
 using Lines = std::vector<std::string>;
 
@@ -353,4 +354,155 @@ TEST_F(ScriptFixture, RunsAcrossTheF12PollGiveTheSameValues)
     }
     EXPECT_EQ(Printed(), Lines{std::to_string(expected_sum) + " " + std::to_string(turns - 1) + " " +
                                std::to_string(turns) + " " + std::to_string(expected_xor)});
+}
+
+namespace
+{
+// A random program of the instructions the forms stand for and of their neighbours: constants of every
+// width, floats, locals by 16- and 8-bit names, the operators, compound assignments, steps, stores, pops,
+// dups, the unary operators, prints and forward branches, in a loop of three turns whose counter branches
+// with a jump after it. Stack shapes are not kept sound, so that the errors are reached as well.
+CodeBuilder RandomProgram(std::mt19937& random)
+{
+    static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
+    static const uint8_t BINARY[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44};
+    static const uint8_t UNARY[] = {10, 11, 40, 45, 46};
+    auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    CodeBuilder code;
+    const int format = code.Name("%?");
+    const int locals[3] = {code.Name("a"), code.Name("b"), code.Name("c")};
+    const int turns = code.Name("k");
+    for (int local : locals)
+        code.PushInt(VALUES[pick(14)]).Store(local);
+    code.PushInt(3).Store(turns);
+    const size_t top = code.Here();
+    std::vector<size_t> open_branches;
+    int depth = 0;
+    for (size_t k = 0, length = 5 + pick(40); k < length; ++k)
+    {
+        const int local = locals[pick(3)];
+        const size_t choice = pick(12);
+        if (choice < 3)
+        {
+            // Floats seldom: most of what they meet reports them and ends the program.
+            const size_t source = pick(40);
+            if (source < 12)
+                code.PushInt(VALUES[pick(14)]);
+            else if (source < 24)
+                code.Load(local);
+            else if (source < 29)
+                code.Op(16).Byte(static_cast<uint8_t>(random()));
+            else if (source < 34)
+                code.Op(15).I16(static_cast<int16_t>(random()));
+            else if (source < 39)
+                code.Op(25).Byte(static_cast<uint8_t>(local));
+            else
+                code.PushFloat(pick(2) == 0 ? 1.5f : 0.0f);
+            ++depth;
+        }
+        else if (choice < 5 && depth >= 2)
+        {
+            code.Op(BINARY[pick(sizeof(BINARY))]);
+            --depth;
+        }
+        else if (choice == 5 && depth >= 1)
+        {
+            code.Var(local).Op(static_cast<uint8_t>(53 + pick(11))).Op(10);
+            --depth;
+        }
+        else if (choice == 6)
+        {
+            code.Var(local).Op(static_cast<uint8_t>(47 + pick(4)));
+            if (pick(2) == 0)
+                code.Op(10);
+            else
+                ++depth;
+        }
+        else if (choice == 7 && depth >= 1)
+        {
+            open_branches.push_back(code.Jump(8));
+            --depth;
+        }
+        else if (choice == 8 && depth >= 1)
+        {
+            if (pick(2) == 0)
+                code.Store(local);
+            else
+                code.Op(20).Byte(static_cast<uint8_t>(local)).Op(51);
+            --depth;
+        }
+        else if (choice == 9 && depth >= 1)
+        {
+            const uint8_t op = UNARY[pick(sizeof(UNARY))];
+            code.Op(op);
+            depth += op == 10 ? -1 : op == 11 ? 1 : 0;
+        }
+        else if (choice == 10 && depth >= 1)
+        {
+            code.Print(format, 1);
+            --depth;
+        }
+        else if (choice == 11 && !open_branches.empty())
+        {
+            code.Land(open_branches.back());
+            open_branches.pop_back();
+        }
+    }
+    for (; !open_branches.empty(); open_branches.pop_back())
+        code.Land(open_branches.back());
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    for (int local : locals)
+        code.Load(local).Print(format, 1);
+    code.End();
+    return code;
+}
+} // namespace
+
+TEST_F(ScriptFixture, RandomProgramsRunAsWithoutTheForms)
+{
+    // Every program runs on the fixture's machine with the forms and on a second one without them, in the
+    // same order, so that the two keep the same state (the F12 count included) as long as they agree: the
+    // log lines (prints, errors and their addresses, F12 dumps), the results and the ips the F12 stops leave
+    // must be the same. Every other program runs with F12 held, which stops it every 100 instructions.
+    ScriptMachine plain(host_);
+    plain.SetDecodedForms(false);
+    // Read on from where the last look ended; the log is made by its first line.
+    std::ifstream log;
+    auto new_lines = [&](std::vector<std::string>& out)
+    {
+        if (!log.is_open())
+            log.open(folder_ / "Script.log");
+        log.clear();
+        for (std::string line; std::getline(log, line);)
+            out.push_back(line);
+    };
+    std::mt19937 random(20261217);
+    for (int program = 0; program < 500; ++program)
+    {
+        const std::string name = "random" + std::to_string(program);
+        AddFunction("Game", name, RandomProgram(random));
+        uint32_t code = 0;
+        const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
+        host_.f12_down = program % 2 == 1;
+        std::vector<std::string> runs[2];
+        for (ScriptMachine* machine : {machine_.get(), &plain})
+        {
+            std::vector<std::string>& run = runs[machine == &plain ? 1 : 0];
+            const int16_t index = machine->SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
+            int result = index < 0 ? -1 : machine->ExecuteProcess(index);
+            for (int stop = 0; result == PS_CTXSW && machine->GetProcess(index) != nullptr && stop < 20;
+                 ++stop)
+            {
+                run.push_back("stopped at " + std::to_string(machine->GetProcess(index)->ip));
+                machine->SetInterpreterStopped(false);
+                result = machine->ExecuteProcess(index);
+            }
+            run.push_back("result " + std::to_string(result));
+            new_lines(run);
+        }
+        ASSERT_EQ(runs[0], runs[1]) << name;
+    }
 }
