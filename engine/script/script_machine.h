@@ -280,6 +280,9 @@ class ScriptMachine
         // function called in a loop resolves its relative names once.
         std::vector<uint8_t> source_table;
         std::vector<uint8_t> built_table;
+        // Counts the entry's reuses for other names, so that a record can tell whether the names it holds
+        // are this entry's present ones.
+        uint32_t generation = 0;
     };
     SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
     static const int SPAWN_NAME_CACHE = 8;

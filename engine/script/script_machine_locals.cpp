@@ -91,8 +91,8 @@ int ScriptMachine::FindLocal(const char* name)
 int ScriptMachine::LearnNamedLocal(int32_t name_index, const char* name)
 {
     const int found = FindLocal(name);
-    locals_->by_name[name_index] = found >= 0 ? static_cast<uint16_t>(found)
-                                              : static_cast<uint16_t>(LOCAL_NAME_MISS | locals_->count);
+    locals_->RememberName(name_index, found >= 0 ? static_cast<uint16_t>(found)
+                                                 : static_cast<uint16_t>(LOCAL_NAME_MISS | locals_->count));
     return found;
 }
 

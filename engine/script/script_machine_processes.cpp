@@ -165,6 +165,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     names.code_name = imported ? host_.EntityPath(source) : names.name;
     names.source_table.clear();
     names.built_table.clear();
+    ++names.generation;
     return names;
 }
 
@@ -247,11 +248,18 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     process.entity = entity;
     process.source = source ? source : entity;
     process.code = code_value;
-    // A record is mostly reused by the same code (a function called in a loop): its names then stand already.
-    if (process.name != names.name)
-        process.name = names.name;
-    if (process.code_name != names.code_name)
-        process.code_name = names.code_name;
+    // A record is mostly reused by the same code (a function called in a loop): its names then stand already,
+    // which the entry they were last copied from tells without comparing them.
+    const uint32_t names_stamp =
+        static_cast<uint32_t>(&names - spawn_names_) + 1 + SPAWN_NAME_CACHE * names.generation;
+    if (process.names_stamp != names_stamp)
+    {
+        if (process.name != names.name)
+            process.name = names.name;
+        if (process.code_name != names.code_name)
+            process.code_name = names.code_name;
+        process.names_stamp = names_stamp;
+    }
     process.locals.ForgetNames();
     if (!BuildNameTable(process, executed, names))
     {
@@ -468,10 +476,13 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     }
     // Unmatched disable_begin commands are undone with the process, so a script that ends or is killed in a
     // cut scene gives the player the input back; the "_Sys.disable_end" function is not called from here.
-    InputDispatch* input = host_.GetInputDispatch();
-    for (; process.disable_nesting > 0; --process.disable_nesting)
-        if (input != nullptr)
-            input->EndUserDisable();
+    if (process.disable_nesting > 0)
+    {
+        InputDispatch* input = host_.GetInputDispatch();
+        for (; process.disable_nesting > 0; --process.disable_nesting)
+            if (input != nullptr)
+                input->EndUserDisable();
+    }
     process.disable_nesting = 0;
     ReleaseLocals(process.locals, false);
     memory_.Free(process.name_table);
@@ -568,7 +579,10 @@ void ScriptMachine::ResetProcessTable()
     result_argument_ = "";
     input_group_ = "";
     for (SpawnNames& names : spawn_names_)
+    {
         names.entity = 0;
+        ++names.generation;
+    }
     printer_.ScriptPrintLevel(5, "done process table");
     memory_.Dump(1, "Script Memory Dump After Reset Process Table");
 }

@@ -418,9 +418,17 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
         int32_t name_index = -1;
         if (i < declared)
         {
+            const char* popped = nullptr;
             if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR)
+            {
                 name_index = stack_.At(1).value.i;
-            const char* popped = stack_.pop_ident(nullptr, nullptr, false);
+                // The name index's text, as pop_ident gives it, without its general path.
+                popped = stack_.name_text(name_index);
+                if (popped != nullptr)
+                    stack_.drop();
+            }
+            if (popped == nullptr)
+                popped = stack_.pop_ident(nullptr, nullptr, false);
             if (popped == nullptr)
                 return;
             const size_t whole = std::strlen(popped);
@@ -483,7 +491,7 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
                 local.value.text = stack_.CopyText(value_text);
         }
         if (name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
-            locals_->by_name[name_index] = record;
+            locals_->RememberName(name_index, record);
     }
     if (count < declared)
     {

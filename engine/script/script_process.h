@@ -55,9 +55,23 @@ struct LocalVariableTable
     // stays the name's, and a miss holds until the next local is made. Forgotten with the name table and
     // with the records.
     uint16_t by_name[LOCAL_NAME_SLOTS];
+    // One past the highest name index remembered since the last forget: a call forgets its names twice
+    // (at spawn and at release) and mostly knows a few, so only those are cleared.
+    uint16_t names_known = LOCAL_NAME_SLOTS;
 
     LocalVariableTable() { ForgetNames(); }
-    void ForgetNames() { std::memset(by_name, 0xFF, sizeof(by_name)); }
+    void ForgetNames()
+    {
+        std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
+        names_known = 0;
+    }
+    // name_index lies below LOCAL_NAME_SLOTS.
+    void RememberName(int32_t name_index, uint16_t answer)
+    {
+        by_name[name_index] = answer;
+        if (name_index >= names_known)
+            names_known = static_cast<uint16_t>(name_index + 1);
+    }
 };
 
 struct ScriptProcess
@@ -100,5 +114,7 @@ struct ScriptProcess
     // ProcessName and ProcessCodeName, made once at spawn for the messages and the relative names.
     EngineString name;
     EngineString code_name;
+    // Which spawn-name entry, at which of its reuses, the two names were last copied from; 0 for none.
+    uint32_t names_stamp = 0;
     // The object's length as checked at spawn is re-read at every entry: the world may replace the bytes.
 };

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -91,6 +93,37 @@ TEST_F(CallPathTest, ANameTableFollowsTheBytesOfItsCode)
     *at = 'j';
     EXPECT_EQ(Run("Game", "main"), DONE);
     EXPECT_EQ(Printed(), (Lines{"hello", "hello", "jello", "jello"}));
+}
+
+// A record remembers which local each name index found; the next function to take the record must not
+// find its own name index answered from the last one's locals, however high the index.
+TEST_F(CallPathTest, ARecordForgetsWhatItsLastProcessFoundByNameIndex)
+{
+    const auto with_fillers = [](CodeBuilder& code)
+    {
+        for (int i = 0; i < 200; ++i)
+            code.Name("filler" + std::to_string(i));
+    };
+    CodeBuilder first;
+    with_fillers(first);
+    const int x = first.Name("x");
+    const int shown = first.Name("x %d");
+    first.PushInt(5).Store(x).Load(x).Print(shown, 1).End();
+    AddFunction("Game", "first", first);
+
+    CodeBuilder second;
+    with_fillers(second);
+    const int y = second.Name("y");
+    const int z = second.Name("z");
+    const int read = second.Name("y %d");
+    second.PushInt(7).Store(z).Load(y).Print(read, 1).End();
+    AddFunction("Game", "second", second);
+
+    EXPECT_EQ(Run("Game", "first"), DONE);
+    EXPECT_EQ(Run("Game", "second"), DONE);
+    EXPECT_TRUE(Logged("Variable y used before definition"));
+    EXPECT_EQ(Printed().front(), "x 5");
+    EXPECT_FALSE(Logged("y 7"));
 }
 
 // While a called function waits, the pool holds its name table, its sender and its parameters' names, and
