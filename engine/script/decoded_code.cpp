@@ -98,8 +98,17 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         // When the poll is due among the site's instructions, its first one goes alone.
         if (counter + site->count >= limit && site->single != 0)
             site = &singles_[site->single];
-        if (counter + site->count >= limit || !site->form(machine, process, *site))
+        if (counter + site->count >= limit)
             return counter;
+        if (!site->form(machine, process, *site))
+        {
+            // The first instruction alone may still have what its form needs.
+            if (site->single == 0)
+                return counter;
+            site = &singles_[site->single];
+            if (!site->form(machine, process, *site))
+                return counter;
+        }
         counter += site->count;
         if (site->jump_skips_last && process.ip == site->jump_ip)
             --counter;

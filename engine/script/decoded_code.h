@@ -16,6 +16,7 @@
 
 class ScriptMachine;
 struct ScriptProcess;
+typedef uint32_t EntityHandle;
 struct DecodedSite;
 
 // Carries out a site's instructions: true when done (the ip is past them), false when the site's
@@ -65,8 +66,19 @@ struct DecodedSite
     // The run of the forms (DecodedCode::Run) in which the bytes were last found unchanged.
     uint64_t checked_in_run = 0;
     // For a site of several instructions, the number of the form of its first instruction alone (0 for
-    // none): it runs when the F12 poll is due among the site's instructions.
+    // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
+    // carry out the whole run.
     uint16_t single = 0;
+    // A load of an entity variable keeps what its name resolved to while the host's count of name changes
+    // stands, with the name it was resolved for (a name resolves against the running process's name).
+    struct KeptVariable
+    {
+        uint32_t name_changes = 0;
+        EntityHandle entity = 0;
+        uint32_t code = 0;
+        char name[40] = {};
+    };
+    mutable KeptVariable kept;
 };
 
 // The decoded sites of one object (its address and length). While the forms run nothing else does, and

@@ -47,6 +47,27 @@ class ScriptHost
                              const uint16_t* indexes, EntityHandle* entity, uint32_t* code, bool accept_any) = 0;
     virtual int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count,
                               const uint16_t* indexes, EntityHandle* entity, uint32_t* code) = 0;
+    // A read without indexes of path, split in two so that the machine can keep the first half while
+    // NameChanges stands: the entity and code of the variable that ReadVariable would read, true only for a
+    // variable of a value a script holds (a number, a flag, a text); then ReadVariable's read of it, with
+    // its results. A host that keeps nothing answers false.
+    virtual bool ResolveVariableForReads(const char* path, EntityHandle* entity, uint32_t* code)
+    {
+        (void)path;
+        (void)entity;
+        (void)code;
+        return false;
+    }
+    virtual int ReadResolvedVariable(EntityHandle entity, uint32_t code, void** value, int32_t* type,
+                                     bool accept_any)
+    {
+        (void)entity;
+        (void)code;
+        (void)value;
+        (void)type;
+        (void)accept_any;
+        return -1;
+    }
 
     // The task player's root group, given to every new process.
     virtual uint32_t RootTaskId() { return 1; }

@@ -205,6 +205,10 @@ class ScriptMachine
                            size_t out_size = SHELL_VALUE_SIZE);
     // 98: the VAR on top becomes the identifier text its variable holds.
     void StackToVarIdent();
+    // The load of a name that is no local, as the load instruction does it, through what the name resolved
+    // to last time while the host's count of name changes stands; false, with nothing done, when the host
+    // keeps no resolutions or the name does not resolve to a variable a script reads.
+    bool LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept);
 
     // ---- For the opcode handlers ----
     const uint8_t* Code() const { return code_.data; }

@@ -547,3 +547,34 @@ void ScriptMachine::StackToVarIdent()
     }
     memory_.Free(indexes);
 }
+
+bool ScriptMachine::LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept)
+{
+    const uint32_t changes = host_.NameChanges();
+    const char* name = stack_.name_text(name_index);
+    if (changes == 0 || name == nullptr)
+        return false;
+    if (kept.name_changes != changes || std::strncmp(kept.name, name, sizeof(kept.name)) != 0)
+    {
+        const size_t length = std::strlen(name);
+        EntityHandle entity = 0;
+        uint32_t code = 0;
+        if (length >= sizeof(kept.name) || !host_.ResolveVariableForReads(name, &entity, &code))
+            return false;
+        kept.name_changes = changes;
+        kept.entity = entity;
+        kept.code = code;
+        std::memcpy(kept.name, name, length + 1);
+    }
+    // What the load does with a name that is no local: the shell's read, then the value pushed by its type.
+    struct_member_ = false;
+    int32_t type = VALUE_ANY;
+    void* value = nullptr;
+    EntityHandle entity = kept.entity;
+    uint32_t code = kept.code;
+    const int read = host_.ReadResolvedVariable(kept.entity, kept.code, &value, &type, true);
+    void* result = FollowStructMembers(read, name_index, name, &type, &value, &entity, &code, false);
+    if (result != nullptr)
+        stack_.push(result, type);
+    return true;
+}

@@ -230,6 +230,25 @@ bool PushValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     return Done(m, p, s);
 }
 
+// load of a name alone: a local that holds one INT, or a name known to be no local of the process (with as
+// many locals as it has now), which the load reads as an entity variable.
+bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    if (!HasRoom(p, 1))
+        return false;
+    if (const LocalVariable* local = IntLocal(p, s.a))
+    {
+        Push(p, local->value.i);
+        return Done(m, p, s);
+    }
+    if (static_cast<uint32_t>(s.a) >= p.name_count ||
+        p.locals.by_name[s.a] != (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)) ||
+        !m.LoadKeptVariable(s.a, s.kept))
+        return false;
+    p.ip = s.next_ip;
+    return true;
+}
+
 // The operator on the site's two values (they are pushed and taken off again by the instructions); false
 // when the run cannot be carried out.
 template <uint8_t OP> bool OnValues(ScriptProcess& p, const DecodedSite& s, int32_t* result)
@@ -671,7 +690,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         {
             s.a_local = first_local;
             s.a = first;
-            return take(1, PushValue);
+            return take(1, first_local ? LoadName : PushValue);
         }
         s.target = static_cast<int32_t>(in[0].operand);
         s.op = first_op;
@@ -734,7 +753,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         s.b = 0;
         s.a_local = first_local;
         s.a = first;
-        return take(1, PushValue);
+        return take(1, first_local ? LoadName : PushValue);
     }
     if (IsBinary(op(0)) && op(1) == 8)
     {

@@ -141,8 +141,49 @@ int WorldScriptHost::ReadVariable(const char* path, void** value, int32_t* type,
     const int resolved = ResolveVariable(entity, code, path, index_count, indexes);
     if (resolved != 1)
         return resolved;
+    *type = requested;
+    return ReadAt(*entity, *code, (index_count & 0xFFFF) != 0, value, type, accept_any);
+}
+
+bool WorldScriptHost::ResolveVariableForReads(const char* path, EntityHandle* entity, uint32_t* code)
+{
+    *entity = 0;
+    *code = 0;
+    if (ResolveVariable(entity, code, path, 0, nullptr) != 1)
+        return false;
+    switch (TargetType(*code, false))
+    {
+    case VARIABLE_INTEGER:
+    case VARIABLE_BOOLEAN:
+    case VARIABLE_FLOAT:
+    case VARIABLE_VECTOR2:
+    case VARIABLE_VECTOR3:
+    case VARIABLE_VECTOR4:
+    case VARIABLE_STRING:
+    case VARIABLE_RESOURCE_ID:
+    case VARIABLE_ENTITY_ID:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int WorldScriptHost::ReadResolvedVariable(EntityHandle entity, uint32_t code, void** value, int32_t* type,
+                                          bool accept_any)
+{
+    return ReadAt(entity, code, false, value, type, accept_any);
+}
+
+int WorldScriptHost::ReadAt(EntityHandle entity_handle, uint32_t variable_code, bool indexed, void** value,
+                            int32_t* type, bool accept_any)
+{
+    EntityHandle* entity = &entity_handle;
+    uint32_t* code = &variable_code;
+    *value = nullptr;
+    const int32_t requested = *type;
+    *type = VALUE_ERROR;
     const bool any = requested == VALUE_ANY;
-    const uint32_t target = TargetType(*code, (index_count & 0xFFFF) != 0);
+    const uint32_t target = TargetType(*code, indexed);
     switch (target)
     {
     case VARIABLE_INTEGER:

@@ -28,6 +28,9 @@ class WorldScriptHost : public ScriptHost
                      EntityHandle* entity, uint32_t* code, bool accept_any) override;
     int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count,
                       const uint16_t* indexes, EntityHandle* entity, uint32_t* code) override;
+    bool ResolveVariableForReads(const char* path, EntityHandle* entity, uint32_t* code) override;
+    int ReadResolvedVariable(EntityHandle entity, uint32_t code, void** value, int32_t* type,
+                             bool accept_any) override;
     EntityHandle FindEntity(const char* path) override;
     bool GetEntityFlag(EntityHandle entity, int flag) override;
     void SetEntityFlag(EntityHandle entity, int flag, bool value) override;
@@ -53,6 +56,10 @@ class WorldScriptHost : public ScriptHost
                         const uint16_t* indexes);
 
   private:
+    // ReadVariable after the path resolved, of an element when indexed.
+    int ReadAt(EntityHandle entity, uint32_t code, bool indexed, void** value, int32_t* type,
+               bool accept_any);
+
     World& world_;
     std::function<bool()> f12_source_;
     InputDispatch* input_ = nullptr;

@@ -506,3 +506,21 @@ TEST_F(ScriptFixture, RandomProgramsRunAsWithoutTheForms)
         ASSERT_EQ(runs[0], runs[1]) << name;
     }
 }
+
+TEST_F(ScriptFixture, AKeptEntityReadTakesTheVariableAsItIsNow)
+{
+    host_.SetInt("Game.score", 7);
+    CodeBuilder code;
+    const int score = code.Name("Game.score");
+    const int f = code.Name("%?");
+    code.Load(score).Print(f, 1).Load(score).PushInt(1).Op(32).Store(score).Load(score).Print(f, 1).End();
+    AddFunction("Game", "read", code);
+    EXPECT_EQ(Run("Game", "read"), DONE);
+    host_.SetString("Game.score", "seven");
+    EXPECT_EQ(Run("Game", "read"), DONE);
+    const Lines printed = Printed();
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(Lines(printed.begin(), printed.begin() + 3), (Lines{"7", "8", "seven"}));
+    // A text and an INT do not add: the second run ends there, as the ordinary load and add would.
+    EXPECT_TRUE(Logged("Invalid types (INT, STRING) in add operation."));
+}

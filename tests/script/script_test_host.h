@@ -28,6 +28,7 @@ class TestScriptHost : public ScriptHost
     {
         entities_.clear();
         variables_.clear();
+        resolved_.clear();
         ++name_changes_;
     }
 
@@ -63,6 +64,8 @@ class TestScriptHost : public ScriptHost
     }
     void SetInt(const std::string& path, int32_t value)
     {
+        // A new variable, or one of another type, may change what a kept resolution names.
+        ++name_changes_;
         variables_[path] = Variable();
         variables_[path].i = value;
     }
@@ -73,12 +76,16 @@ class TestScriptHost : public ScriptHost
     }
     void SetFloat(const std::string& path, float value)
     {
+        // A new variable, or one of another type, may change what a kept resolution names.
+        ++name_changes_;
         variables_[path] = Variable();
         variables_[path].variable_type = 3;
         variables_[path].f = value;
     }
     void SetString(const std::string& path, const std::string& value)
     {
+        // A new variable, or one of another type, may change what a kept resolution names.
+        ++name_changes_;
         variables_[path] = Variable();
         variables_[path].variable_type = 8;
         variables_[path].s = value;
@@ -187,42 +194,36 @@ class TestScriptHost : public ScriptHost
         auto it = variables_.find(FullPath(path, *entity));
         if (it == variables_.end() || index_count != 0)
             return -1;
-        const Variable& variable = it->second;
-        const bool any = requested == VALUE_ANY;
-        switch (variable.variable_type)
+        *type = requested;
+        return ReadValue(it->second, value, type, accept_any);
+    }
+
+    bool ResolveVariableForReads(const char* path, EntityHandle* entity, uint32_t* code) override
+    {
+        *entity = 0;
+        *code = 0;
+        auto it = variables_.find(path ? path : "");
+        if (it == variables_.end())
+            return false;
+        const int kind = it->second.variable_type;
+        if (kind != 1 && kind != 2 && kind != 3 && kind != 8)
+            return false;
+        resolved_.push_back(&it->second);
+        *code = static_cast<uint32_t>(resolved_.size());
+        return true;
+    }
+
+    int ReadResolvedVariable(EntityHandle, uint32_t code, void** value, int32_t* type,
+                             bool accept_any) override
+    {
+        ++reads;
+        *value = nullptr;
+        if (code == 0 || code > resolved_.size())
         {
-        case 1:
-            if (requested != VALUE_INT && !any)
-                return -2;
-            *type = VALUE_INT;
-            std::memcpy(buffer_, &variable.i, 4);
-            break;
-        case 2:
-            if (requested != VALUE_BOOLEAN && !any)
-                return -2;
-            *type = VALUE_BOOLEAN;
-            buffer_[0] = static_cast<char>(variable.i != 0);
-            break;
-        case 3:
-            if (requested != VALUE_FLOAT && !any)
-                return -2;
-            *type = VALUE_FLOAT;
-            std::memcpy(buffer_, &variable.f, 4);
-            break;
-        case 8:
-            if (requested != VALUE_STRING && !any)
-                return -2;
-            *type = VALUE_STRING;
-            std::strncpy(buffer_, variable.s.c_str(), sizeof(buffer_) - 1);
-            buffer_[sizeof(buffer_) - 1] = '\0';
-            break;
-        default:
-            if (!accept_any)
-                return -2;
-            return 1;
+            *type = VALUE_ERROR;
+            return -1;
         }
-        *value = buffer_;
-        return 1;
+        return ReadValue(*resolved_[code - 1], value, type, accept_any);
     }
 
     int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count, const uint16_t*,
@@ -265,6 +266,48 @@ class TestScriptHost : public ScriptHost
     }
 
   private:
+    // ReadVariable's read of a variable found, into the buffer.
+    int ReadValue(const Variable& variable, void** value, int32_t* type, bool accept_any)
+    {
+        const int32_t requested = *type;
+        *type = VALUE_ERROR;
+        const bool any = requested == VALUE_ANY;
+        switch (variable.variable_type)
+        {
+        case 1:
+            if (requested != VALUE_INT && !any)
+                return -2;
+            *type = VALUE_INT;
+            std::memcpy(buffer_, &variable.i, 4);
+            break;
+        case 2:
+            if (requested != VALUE_BOOLEAN && !any)
+                return -2;
+            *type = VALUE_BOOLEAN;
+            buffer_[0] = static_cast<char>(variable.i != 0);
+            break;
+        case 3:
+            if (requested != VALUE_FLOAT && !any)
+                return -2;
+            *type = VALUE_FLOAT;
+            std::memcpy(buffer_, &variable.f, 4);
+            break;
+        case 8:
+            if (requested != VALUE_STRING && !any)
+                return -2;
+            *type = VALUE_STRING;
+            std::strncpy(buffer_, variable.s.c_str(), sizeof(buffer_) - 1);
+            buffer_[sizeof(buffer_) - 1] = '\0';
+            break;
+        default:
+            if (!accept_any)
+                return -2;
+            return 1;
+        }
+        *value = buffer_;
+        return 1;
+    }
+
     struct Function
     {
         std::string name;
@@ -289,6 +332,8 @@ class TestScriptHost : public ScriptHost
 
     std::vector<EntityRecord> entities_;
     std::map<std::string, Variable> variables_;
+    // The variables resolved for reads, by code - 1 (map entries stay where they are until Clear).
+    std::vector<const Variable*> resolved_;
     // Every entity or code added, and every clear, may change what a name resolves to.
     uint32_t name_changes_ = 1;
     char buffer_[2048] = {};

@@ -122,3 +122,31 @@ TEST_F(WorldScriptHostTest, F12ComesFromTheKeySource)
 }
 
 } // namespace
+
+TEST_F(WorldScriptHostTest, AReadKeptAtItsInstructionFollowsWritesAndRecordEdits)
+{
+    Entity* game = world_->GetRoot()->AddChild("Game");
+    const int32_t two = 2;
+    game->AddAttribute("score", VARIABLE_INTEGER, &two, 0);
+    CodeBuilder code;
+    const int score = code.Name("Game.score");
+    const int f = code.Name("%?");
+    // Three times: the score printed, then doubled through the shell. Each read sees the write before it.
+    const size_t top = code.Here();
+    code.Load(score).Print(f, 1).Load(score).Load(score).Op(32).Store(score);
+    code.Load(score).PushInt(20).Op(29);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.End();
+    AddScriptCode(game, "grow", code.Build());
+    EXPECT_EQ(Run("Game.grow"), DONE);
+    // The variable made again with another type: what the name resolves to has changed with the record.
+    game->RemoveAttribute(game->FindVariableCode("score", 0));
+    const float half = 1.5f;
+    game->AddAttribute("score", VARIABLE_FLOAT, &half, 0);
+    EXPECT_EQ(Run("Game.grow"), DONE);
+    const std::vector<std::string> expected = {"2",        "4",        "8",        "16",
+                                               "1.500000", "3.000000", "6.000000", "12.000000"};
+    EXPECT_EQ(ScriptLines(), expected);
+}
