@@ -282,6 +282,8 @@ class Entity
     int NestedListStart(int container) const; // -1 when at holds no container
     int FindEntry(int list, const char* name) const;
     int FindPackEntry(uint32_t pack_id) const;
+    // Whether a whole pack membership entry lies at at.
+    bool IsPackEntry(int at) const;
     void CorrectOffsets(int list, int offset, int delta, int depth);
     int ListOfCode(VariableCode parent) const; // -1 when the parent code has no list
     VariableCode CodeOfEntry(int at) const;

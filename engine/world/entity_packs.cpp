@@ -15,20 +15,21 @@ const int PACK_ENTRY_SIZE = 2;
 
 } // namespace
 
+bool Entity::IsPackEntry(int at) const
+{
+    // The type first: the size of an attribute entry is found by searching for the end of its name.
+    return (View().U8(at) & ENTRY_TYPE_MASK) == VARIABLE_PACK && EntrySize(at) == PACK_ENTRY_SIZE;
+}
+
 // Memberships are only ever inserted at the start of the top-level list (AddPack) and attributes only
 // appended at its end, so the memberships are the list's first entries: the look-ups stop at the first entry
 // of another kind instead of stepping over every attribute and its name (presenting a build asks every
 // entity for its packs).
 int Entity::FindPackEntry(uint32_t pack_id) const
 {
-    const RecordView view = View();
-    for (int at = ListStart(), size = EntrySize(at); size > 0; at += size, size = EntrySize(at))
+    for (int at = ListStart(); IsPackEntry(at); at += PACK_ENTRY_SIZE)
     {
-        if ((view.U8(at) & ENTRY_TYPE_MASK) != VARIABLE_PACK)
-        {
-            break;
-        }
-        if (view.U8(at + 1) == pack_id)
+        if (View().U8(at + 1) == pack_id)
         {
             return at;
         }
@@ -94,16 +95,11 @@ void Entity::AddPackByName(const char* pack_name)
 
 int Entity::GetPacks(uint8_t* ids, int maximum) const
 {
-    const RecordView view = View();
     int count = 0;
     // The memberships lead the list (see FindPackEntry).
-    for (int at = ListStart(), size = EntrySize(at); size > 0 && count < maximum; at += size, size = EntrySize(at))
+    for (int at = ListStart(); count < maximum && IsPackEntry(at); at += PACK_ENTRY_SIZE)
     {
-        if ((view.U8(at) & ENTRY_TYPE_MASK) != VARIABLE_PACK)
-        {
-            break;
-        }
-        ids[count++] = view.U8(at + 1);
+        ids[count++] = View().U8(at + 1);
     }
     return count;
 }
