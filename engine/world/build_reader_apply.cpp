@@ -399,14 +399,18 @@ void BuildReader::ApplyEntityBegin()
 
 void BuildReader::ApplyEntityFlags(uint8_t flags)
 {
-    // Setting a flag can run handlers: the entity is fetched again before each.
+    // Setting a flag can run handlers: the entity is fetched again after each change. A flag that already has
+    // its value (a new entity's are all set) changes nothing.
     const std::pair<int, uint8_t> order[] = {
         {FLAG_PRESENT, FLAG_BYTE_PRESENT}, {FLAG_SHOW, FLAG_BYTE_SHOW}, {FLAG_ACTIVE, FLAG_BYTE_ACTIVE}};
+    Entity* entity = CurrentEntity();
     for (const auto& flag : order)
     {
-        if (Entity* entity = CurrentEntity())
+        const bool value = (flags & flag.second) != 0;
+        if (entity != nullptr && entity->GetFlag(flag.first) != value)
         {
-            entity->SetFlag(flag.first, (flags & flag.second) != 0);
+            entity->SetFlag(flag.first, value);
+            entity = CurrentEntity();
         }
     }
 }

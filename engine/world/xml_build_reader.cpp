@@ -408,11 +408,16 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
     const EntityHandle handle = child->GetHandle();
     const std::pair<int, const char*> flags[] = {
         {FLAG_PRESENT, values[1]}, {FLAG_SHOW, values[2]}, {FLAG_ACTIVE, values[3]}};
+    // Setting a flag can run handlers: the entity is fetched again after each change. A flag that already has
+    // its value (a new entity's are all set) changes nothing.
+    Entity* flagged = child;
     for (const auto& flag : flags)
     {
-        if (Entity* entity = context.world.GetEntity(handle))
+        const bool value = XmlBoolean(flag.second);
+        if (flagged != nullptr && flagged->GetFlag(flag.first) != value)
         {
-            entity->SetFlag(flag.first, XmlBoolean(flag.second));
+            flagged->SetFlag(flag.first, value);
+            flagged = context.world.GetEntity(handle);
         }
     }
     CoreRender& core = *context.world.GetCore();
