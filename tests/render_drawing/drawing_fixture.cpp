@@ -18,7 +18,7 @@ void DrawingTest::SetUp()
     RenderCoreGlTest::SetUp();
     ASSERT_TRUE(startRenderCore(shaderLevel())) << log.all();
     // The shared empty buffers of the Geometry type.
-    GeometryResource::initModule();
+    GeometryResource::initModule(*coreResourceManager());
     resize(0, 0, kSize, kSize, false);
     log.messages.clear(); // below level 20 the start-up reports the missing shadow map
     loadFixtures();
@@ -26,7 +26,7 @@ void DrawingTest::SetUp()
 
 void DrawingTest::TearDown()
 {
-    GeometryResource::releaseModule();
+    GeometryResource::releaseModule(*coreResourceManager());
     RenderCoreGlTest::TearDown();
 }
 

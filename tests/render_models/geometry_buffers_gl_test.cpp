@@ -6,6 +6,8 @@
 #include "engine/render/gl/gl_headers.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/geometry_resource.h"
+#include "engine/render/resource/resource_manager.h"
+#include "engine/render/resource/texture_resource.h"
 #include "engine/render/scene/model_node.h"
 #include "render_gl/gl_fixture.h"
 #include "render_models/model_fixture.h"
@@ -55,16 +57,43 @@ class GeometryBuffersGlTest : public StartedRenderCoreTest
         if (HasFatalFailure())
             return;
         // Registered with the type where the render core starts; a second call does nothing.
-        GeometryResource::initModule();
+        GeometryResource::initModule(*coreResourceManager());
     }
     void TearDown() override
     {
-        GeometryResource::releaseModule();
+        GeometryResource::releaseModule(*coreResourceManager());
         StartedRenderCoreTest::TearDown();
     }
 };
 
+using SharedObjectsGlTest = RenderCoreGlTest;
+
 } // namespace
+
+TEST_F(SharedObjectsGlTest, EachRenderCoreMakesItsOwnSharedObjectsAndFreesThemAsItGoes)
+{
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        ASSERT_TRUE(startRenderCore(2)) << log.all();
+        const SharedResourceObjects shared = coreResourceManager()->sharedObjects();
+        EXPECT_TRUE(shared.geometryReady);
+        EXPECT_TRUE(gl::IsBuffer(shared.geometryVertexBuffer));
+        EXPECT_TRUE(gl::IsBuffer(shared.geometryIndexBuffer));
+        EXPECT_TRUE(glIsTexture(shared.defaultCubeTexture));
+        EXPECT_EQ(GeometryResource::sharedVertexBuffer(), shared.geometryVertexBuffer);
+        EXPECT_EQ(GeometryResource::sharedIndexBuffer(), shared.geometryIndexBuffer);
+        EXPECT_EQ(TextureResource::defaultCubeTexture(), shared.defaultCubeTexture);
+
+        releaseRenderCore();
+        EXPECT_FALSE(gl::IsBuffer(shared.geometryVertexBuffer));
+        EXPECT_FALSE(gl::IsBuffer(shared.geometryIndexBuffer));
+        EXPECT_FALSE(glIsTexture(shared.defaultCubeTexture));
+        // Without a core no resource can name what the last one had.
+        EXPECT_EQ(GeometryResource::sharedVertexBuffer(), 0u);
+        EXPECT_EQ(TextureResource::defaultCubeTexture(), 0u);
+    }
+}
 
 TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
 {

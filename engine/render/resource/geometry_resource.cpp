@@ -7,17 +7,8 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
-
-unsigned gSharedVertexBuffer = 0;
-unsigned gSharedIndexBuffer = 0;
-bool gModuleReady = false;
-
-} // namespace
-
 GeometryResource::GeometryResource(const char* name, int flags)
-    : Resource(TYPE, name, flags), vertexBuffer(gSharedVertexBuffer), indexBuffer(gSharedIndexBuffer)
+    : Resource(TYPE, name, flags), vertexBuffer(sharedVertexBuffer()), indexBuffer(sharedIndexBuffer())
 {
     initDefault();
 }
@@ -27,34 +18,37 @@ GeometryResource::~GeometryResource()
     release();
 }
 
-void GeometryResource::initModule()
+void GeometryResource::initModule(ResourceManager& manager)
 {
-    if (gModuleReady || resourceDevice() == nullptr)
+    SharedResourceObjects& shared = manager.sharedObjects();
+    RenderDevice* device = manager.renderDevice();
+    if (shared.geometryReady || device == nullptr)
         return;
-    gSharedVertexBuffer = resourceDevice()->storeVertexData(nullptr, 0, 0);
-    gSharedIndexBuffer = resourceDevice()->storeIndexData(nullptr, 0, 0);
-    gModuleReady = true;
+    shared.geometryVertexBuffer = device->storeVertexData(nullptr, 0, 0);
+    shared.geometryIndexBuffer = device->storeIndexData(nullptr, 0, 0);
+    shared.geometryReady = true;
 }
 
-void GeometryResource::releaseModule()
+void GeometryResource::releaseModule(ResourceManager& manager)
 {
-    if (!gModuleReady)
+    SharedResourceObjects& shared = manager.sharedObjects();
+    if (!shared.geometryReady)
         return;
-    if (resourceDevice() != nullptr)
-        resourceDevice()->freeBuffers(gSharedVertexBuffer, gSharedIndexBuffer);
-    gSharedVertexBuffer = 0;
-    gSharedIndexBuffer = 0;
-    gModuleReady = false;
+    if (manager.renderDevice() != nullptr)
+        manager.renderDevice()->freeBuffers(shared.geometryVertexBuffer, shared.geometryIndexBuffer);
+    shared.geometryVertexBuffer = 0;
+    shared.geometryIndexBuffer = 0;
+    shared.geometryReady = false;
 }
 
 unsigned GeometryResource::sharedVertexBuffer()
 {
-    return gSharedVertexBuffer;
+    return resourceSharedObjects().geometryVertexBuffer;
 }
 
 unsigned GeometryResource::sharedIndexBuffer()
 {
-    return gSharedIndexBuffer;
+    return resourceSharedObjects().geometryIndexBuffer;
 }
 
 void GeometryResource::initDefault()
@@ -62,20 +56,21 @@ void GeometryResource::initDefault()
     vertexCount = 0;
     vertexData.reset();
     shortIndices = false;
-    vertexBuffer = gSharedVertexBuffer;
-    indexBuffer = gSharedIndexBuffer;
+    vertexBuffer = sharedVertexBuffer();
+    indexBuffer = sharedIndexBuffer();
 }
 
 void GeometryResource::release()
 {
     // A buffer equal to a shared one is the type's, also when the shared buffers were made after this
     // resource took them.
-    const unsigned ownVertex = vertexBuffer != gSharedVertexBuffer ? vertexBuffer : 0;
-    const unsigned ownIndex = indexBuffer != gSharedIndexBuffer ? indexBuffer : 0;
+    const SharedResourceObjects& shared = resourceSharedObjects();
+    const unsigned ownVertex = vertexBuffer != shared.geometryVertexBuffer ? vertexBuffer : 0;
+    const unsigned ownIndex = indexBuffer != shared.geometryIndexBuffer ? indexBuffer : 0;
     if ((ownVertex != 0 || ownIndex != 0) && resourceDevice() != nullptr)
         resourceDevice()->freeBuffers(ownVertex, ownIndex);
-    vertexBuffer = gSharedVertexBuffer;
-    indexBuffer = gSharedIndexBuffer;
+    vertexBuffer = shared.geometryVertexBuffer;
+    indexBuffer = shared.geometryIndexBuffer;
     vertexData.reset();
     vertexCount = 0;
     indices.clear();
@@ -154,9 +149,9 @@ Resource* GeometryResource::clone()
     copy->loaded = loaded;
     if (resourceDevice() != nullptr)
     {
-        if (vertexBuffer != gSharedVertexBuffer)
+        if (vertexBuffer != sharedVertexBuffer())
             copy->vertexBuffer = resourceDevice()->copyVertexBuffer(vertexBuffer);
-        if (indexBuffer != gSharedIndexBuffer)
+        if (indexBuffer != sharedIndexBuffer())
             copy->indexBuffer = resourceDevice()->copyIndexBuffer(indexBuffer);
     }
     return copy;
@@ -190,7 +185,7 @@ const void* GeometryResource::getData(int param)
 
 void GeometryResource::updateVertexData()
 {
-    if (!vertexData || resourceDevice() == nullptr || vertexBuffer == gSharedVertexBuffer)
+    if (!vertexData || resourceDevice() == nullptr || vertexBuffer == sharedVertexBuffer())
         return;
     resourceDevice()->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()),
                                        vertexBuffer);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class ResourceManager;
+
 using GeometryVertexData = formats::GeometryVertexData;
 using StaticVertex = formats::StaticVertex;
 using MorphTarget = formats::MorphTarget;
@@ -30,10 +32,11 @@ class GeometryResource : public Resource
     ~GeometryResource() override;
     static Resource* create(const char* name, int flags) { return new GeometryResource(name, flags); }
 
-    // The type's set-up and tear-down: the shared empty vertex and index buffers. Nothing without a renderer;
-    // a second call of either does nothing.
-    static void initModule();
-    static void releaseModule();
+    // The type's set-up and tear-down: the shared empty vertex and index buffers of the manager. Nothing
+    // without a device; a second call of either does nothing.
+    static void initModule(ResourceManager& manager);
+    static void releaseModule(ResourceManager& manager);
+    // The render core's shared buffers; 0 without them.
     static unsigned sharedVertexBuffer();
     static unsigned sharedIndexBuffer();
 

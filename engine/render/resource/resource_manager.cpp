@@ -58,7 +58,7 @@ ResourceManager::~ResourceManager()
         res.reset();
     for (const ResourceTypeEntry& entry : types_)
         if (entry.tearDown != nullptr)
-            entry.tearDown();
+            entry.tearDown(*this);
 }
 
 void ResourceManager::announceRelease(const Resource& resource) const
@@ -85,7 +85,7 @@ void ResourceManager::registerType(int id, const char* typeString, ResourceTypeF
         types_.insert(at, entry);
     lastType_ = nullptr;
     if (setUp != nullptr)
-        setUp();
+        setUp(*this);
 }
 
 const ResourceTypeEntry* ResourceManager::findType(int id) const
@@ -381,4 +381,10 @@ Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
 RenderDevice* resourceDevice()
 {
     return coreResourceManager() != nullptr ? coreResourceManager()->renderDevice() : nullptr;
+}
+
+const SharedResourceObjects& resourceSharedObjects()
+{
+    static const SharedResourceObjects none;
+    return coreResourceManager() != nullptr ? coreResourceManager()->sharedObjects() : none;
 }

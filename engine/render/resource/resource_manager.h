@@ -17,8 +17,11 @@
 #include <string>
 #include <vector>
 
+class ResourceManager;
+
 typedef Resource* (*ResourceFactory)(const char* name, int flags);
-typedef void (*ResourceTypeFunc)();
+// A type's set-up or tear-down, on the manager the type is registered with.
+typedef void (*ResourceTypeFunc)(ResourceManager& manager);
 
 struct ResourceTypeEntry
 {
@@ -30,6 +33,17 @@ struct ResourceTypeEntry
 };
 
 class RenderDevice;
+
+// The GL objects a resource type makes once for all of its resources on the manager's device: the empty
+// buffers a Geometry without data of its own draws from, and the cube texture of a Texture without an image.
+// The types' set-up makes them and their tear-down frees them; no resource deletes them.
+struct SharedResourceObjects
+{
+    unsigned geometryVertexBuffer = 0;
+    unsigned geometryIndexBuffer = 0;
+    bool geometryReady = false; // also below the shader path, where the buffers stay 0
+    unsigned defaultCubeTexture = 0;
+};
 
 class ResourceManager
 {
@@ -45,6 +59,8 @@ class ResourceManager
     // type's set-up may already create objects.
     void setRenderDevice(RenderDevice* device) { device_ = device; }
     RenderDevice* renderDevice() const { return device_; }
+    SharedResourceObjects& sharedObjects() { return shared_; }
+    const SharedResourceObjects& sharedObjects() const { return shared_; }
 
     // Replaces an entry of the same id; runs setUp at once when given.
     void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
@@ -125,9 +141,12 @@ class ResourceManager
     std::priority_queue<int, std::vector<int>, std::greater<int>> emptySlots_;
     ReleaseListener* listener_ = nullptr;
     RenderDevice* device_ = nullptr;
+    SharedResourceObjects shared_;
 
     void announceRelease(const Resource& resource) const;
 };
 
 // The render device of the render core's resource manager, or null when there is none.
 RenderDevice* resourceDevice();
+// The shared objects of the render core's resource manager; none (all 0) without a manager.
+const SharedResourceObjects& resourceSharedObjects();

@@ -10,8 +10,6 @@
 namespace
 {
 
-unsigned gDefaultCubeTexture = 0;
-
 const int kCubeFaces = 6;
 const int kDefaultCubeSide = 4;
 
@@ -74,7 +72,7 @@ TextureResource::~TextureResource()
 void TextureResource::initDefault()
 {
     kind = TEXTURE_KIND_CUBE;
-    textureObject = gDefaultCubeTexture;
+    textureObject = defaultCubeTexture();
     format = formats::TEXTURE_FORMAT_RGBA8;
     hasMipmaps = true;
     width = height = 0;
@@ -84,7 +82,7 @@ void TextureResource::initDefault()
 
 void TextureResource::release()
 {
-    if (textureObject != 0 && textureObject != gDefaultCubeTexture && resourceDevice() != nullptr)
+    if (textureObject != 0 && textureObject != defaultCubeTexture() && resourceDevice() != nullptr)
         resourceDevice()->freeTexture(textureObject, kind);
     textureObject = 0;
 }
@@ -188,29 +186,32 @@ bool TextureResource::raiseError(const std::string& message)
     return false;
 }
 
-void TextureResource::initModule()
+void TextureResource::initModule(ResourceManager& manager)
 {
-    if (resourceDevice() == nullptr || gDefaultCubeTexture != 0)
+    RenderDevice* device = manager.renderDevice();
+    unsigned& cube = manager.sharedObjects().defaultCubeTexture;
+    if (device == nullptr || cube != 0)
         return;
     std::vector<uint8_t> face;
     for (int i = 0; i < kDefaultCubeSide * kDefaultCubeSide; ++i)
         face.insert(face.end(), {255, 192, 128});
     unsigned object = 0;
     for (int i = 0; i < kCubeFaces; ++i)
-        object = resourceDevice()->uploadTextureImage(TEXTURE_KIND_CUBE, face.data(), kDefaultCubeSide,
-                                                      kDefaultCubeSide, formats::TEXTURE_FORMAT_RGB8, i, 0,
-                                                      true, object);
-    gDefaultCubeTexture = object;
+        object =
+            device->uploadTextureImage(TEXTURE_KIND_CUBE, face.data(), kDefaultCubeSide, kDefaultCubeSide,
+                                       formats::TEXTURE_FORMAT_RGB8, i, 0, true, object);
+    cube = object;
 }
 
-void TextureResource::releaseModule()
+void TextureResource::releaseModule(ResourceManager& manager)
 {
-    if (gDefaultCubeTexture != 0 && resourceDevice() != nullptr)
-        resourceDevice()->freeTexture(gDefaultCubeTexture, TEXTURE_KIND_CUBE);
-    gDefaultCubeTexture = 0;
+    unsigned& cube = manager.sharedObjects().defaultCubeTexture;
+    if (cube != 0 && manager.renderDevice() != nullptr)
+        manager.renderDevice()->freeTexture(cube, TEXTURE_KIND_CUBE);
+    cube = 0;
 }
 
 unsigned TextureResource::defaultCubeTexture()
 {
-    return gDefaultCubeTexture;
+    return resourceSharedObjects().defaultCubeTexture;
 }

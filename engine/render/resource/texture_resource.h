@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class ResourceManager;
+
 struct RenderSurface;
 
 class TextureResource : public Resource
@@ -38,9 +40,10 @@ class TextureResource : public Resource
     bool raiseError(const std::string& message);
 
     // The type's set-up and tear-down: the default cube texture (4 x 4 texels of red 255, green 192, blue 128
-    // on each face, with mipmaps). Nothing without a renderer.
-    static void initModule();
-    static void releaseModule();
+    // on each face, with mipmaps) of the manager. Nothing without a device.
+    static void initModule(ResourceManager& manager);
+    static void releaseModule(ResourceManager& manager);
+    // The render core's default cube texture; 0 without one.
     static unsigned defaultCubeTexture();
 
     RenderSurface* renderSurface = nullptr; // none for every texture made here
