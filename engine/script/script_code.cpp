@@ -99,20 +99,13 @@ uint8_t* FindHandlerSlot(const ScriptCode& code, uint32_t kind)
     if ((kind & (kind - 1)) != 0)
         return nullptr;
     const uint32_t mask = CodeHandlerMask(code);
-    uint32_t count = 0;
-    bool present = false;
-    for (uint64_t bit = 1; bit <= kind; bit <<= 1)
-    {
-        if (bit > mask)
-            return nullptr;
-        if (KindHasSlot(mask, static_cast<uint32_t>(bit)))
-        {
-            ++count;
-            present = bit == kind;
-        }
-    }
-    if (count == 0 || !present)
+    // The slots are those of the kinds the mask holds, in the order of their bits: the kind's slot is the
+    // count of held kinds up to its own (every kind up to it when the mask holds all kinds).
+    if (kind > mask || !KindHasSlot(mask, kind))
         return nullptr;
+    const uint32_t up_to_kind = kind | (kind - 1);
+    const uint32_t count = static_cast<uint32_t>(
+        __builtin_popcount((mask & CODE_MASK_ALL_KINDS) != 0 ? up_to_kind : (mask & up_to_kind)));
     uint32_t start = 0;
     uint32_t bytes = 0;
     if (!SlotTable(code, &start, &bytes) || count > bytes / 8)

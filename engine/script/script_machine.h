@@ -247,11 +247,11 @@ class ScriptMachine
     bool BindRunningProcess(ScriptProcess& process);
     int RunCall(ScriptProcess& process, int index, int code);
     // The entity and code a call names, kept per call instruction (see CallSite); 0 when the name is
-    // unknown.
+    // unknown. SpawnCode is SpawnProcess of code already taken, and already found sound when sound is set.
     EntityHandle ResolveCallName(const char* name, const ScriptProcess& caller, uint32_t* code_value,
                                  bool* entity_main, ScriptCode* object);
     int16_t SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value, uint16_t ip,
-                      int32_t kind, EntityHandle source, const ParameterRecord* record);
+                      int32_t kind, EntityHandle source, const ParameterRecord* record, bool sound);
     void ActFor(int index, int code);
     void ReapProcesses();
     void ReleaseProcess(ScriptProcess& process);

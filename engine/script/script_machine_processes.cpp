@@ -172,12 +172,12 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
 int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
                                     EntityHandle source, const ParameterRecord* record)
 {
-    return SpawnCode(GetCodeObject(entity, code_value), entity, code_value, ip, kind, source, record);
+    return SpawnCode(GetCodeObject(entity, code_value), entity, code_value, ip, kind, source, record, false);
 }
 
 int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value,
                                  uint16_t ip, int32_t kind, EntityHandle source,
-                                 const ParameterRecord* record)
+                                 const ParameterRecord* record, bool sound)
 {
     if (code.IsNull())
         return -1;
@@ -198,7 +198,7 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     ScriptProcess& process = processes_[index];
     SpawnNames& names = NamesFor(entity, code_value, source ? source : entity);
     const EngineString& full_name = names.full_name;
-    if (!IsCodeObjectSound(code))
+    if (!sound && !IsCodeObjectSound(code))
     {
         printer_.ScriptPrint("Invalid script object %s.", full_name.CStr());
         return -1;
@@ -289,7 +289,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     process.disable_nesting = 0;
     process.mouse_x = 0;
     process.mouse_y = 0;
-    std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
+    if (process.stack_written > 0)
+        std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
     process.stack_written = 0;
     process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;
     process.callee = NO_PROCESS;

@@ -210,7 +210,9 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     }
 
     current_ = index;
-    const int16_t callee_index = SpawnCode(object, entity, code_value, ip, process_kind, source, nullptr);
+    // A handler's object was found sound above, and nothing ran since.
+    const int16_t callee_index = SpawnCode(object, entity, code_value, ip, process_kind, source, nullptr,
+                                           process_kind == CALLED_HANDLER);
     if (callee_index < 0)
     {
         process.state = ACTIVE;

@@ -62,7 +62,8 @@ struct LocalVariableTable
     LocalVariableTable() { ForgetNames(); }
     void ForgetNames()
     {
-        std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
+        if (names_known > 0)
+            std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
         names_known = 0;
     }
     // name_index lies below LOCAL_NAME_SLOTS.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -29,6 +30,16 @@ TEST(ScriptCode, SlotsFollowTheMask)
     EXPECT_EQ(FindHandlerSlot(run_use, 4), run_use.data + 18 + 8);
     EXPECT_EQ(FindHandlerSlot(run_use, 8), nullptr);
     EXPECT_EQ(FindHandlerSlot(run_use, 6), nullptr);
+
+    // A kind below the mask's highest that the mask does not hold has no slot; the others count only the
+    // held kinds before them.
+    std::vector<uint8_t> gaps = CodeBuilder(0, 1 | 4 | 8 | 256).Op(12).Build();
+    const ScriptCode gapped = View(gaps);
+    for (const auto& c :
+         {std::make_pair(1u, 0), std::make_pair(2u, -1), std::make_pair(4u, 1), std::make_pair(8u, 2),
+          std::make_pair(16u, -1), std::make_pair(256u, 3), std::make_pair(512u, -1)})
+        EXPECT_EQ(FindHandlerSlot(gapped, c.first), c.second < 0 ? nullptr : gapped.data + 18 + 8 * c.second)
+            << c.first;
 
     std::vector<uint8_t> function = CodeBuilder(1, 5).Op(12).Build();
     EXPECT_EQ(FindHandlerSlot(View(function), 1), nullptr);
