@@ -21,7 +21,7 @@ class FixedLightTest : public FrameTest
     {
         FrameTest::SetUp();
         start(0);
-        ASSERT_EQ(glFeatureLevel, 14);
+        ASSERT_EQ(getFeatureLevel(), 14);
         camera_ = addCamera(loadPipeline("empty", ""));
         setNodeTransform(camera_, 0, 0, 10, 0, 0, 0, 1, 1, 1);
     }

@@ -83,7 +83,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
     const bool started = initRenderCore(2);
     log.drain();
     EXPECT_EQ(started, c.starts) << log.all();
-    EXPECT_EQ(glFeatureLevel, c.featureLevel);
+    EXPECT_EQ(getFeatureLevel(), c.featureLevel);
     EXPECT_TRUE(log.has(c.messageLevel, c.message)) << log.all();
     if (!started)
         return;
@@ -115,7 +115,7 @@ TEST_P(DriverOverride, ReportsWhatIsMissingAndStartsAsFarAsItCan)
         EXPECT_STREQ(popMessage(&level, nullptr),
                      "GPU does not support desired multisampling quality for render target");
         EXPECT_EQ(surface.samples, 0);
-        if (hasFramebufferObject)
+        if (coreRenderer()->device.features.hasFramebufferObject)
         {
             EXPECT_TRUE(glIsTexture(surface.colorBuffers[0]));
         }

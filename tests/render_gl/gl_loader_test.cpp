@@ -34,20 +34,21 @@ class GlLoaderTest : public ::testing::Test
     }
 
     GlTestWindow window;
+    GlFeatures features;
 };
 
 TEST_F(GlLoaderTest, MesaOffersTheShaderPathAndEveryExtension)
 {
-    ASSERT_TRUE(loadGlEntryPoints());
-    EXPECT_EQ(glFeatureLevel, 20);
-    EXPECT_EQ(glSupportedLevel, 20);
-    EXPECT_GE(glMajorVersion, 2);
-    EXPECT_TRUE(hasFramebufferObject);
-    EXPECT_TRUE(hasMultisampleBlit);
-    EXPECT_TRUE(hasAnisotropicFilter);
-    EXPECT_TRUE(hasS3tcCompression);
-    EXPECT_TRUE(hasFloatTextures);
-    EXPECT_TRUE(hasNpotTextures);
+    ASSERT_TRUE(loadGlEntryPoints(features, getGlProcLookup()));
+    EXPECT_EQ(features.featureLevel, 20);
+    EXPECT_EQ(features.supportedLevel, 20);
+    EXPECT_GE(features.majorVersion, 2);
+    EXPECT_TRUE(features.hasFramebufferObject);
+    EXPECT_TRUE(features.hasMultisampleBlit);
+    EXPECT_TRUE(features.hasAnisotropicFilter);
+    EXPECT_TRUE(features.hasS3tcCompression);
+    EXPECT_TRUE(features.hasFloatTextures);
+    EXPECT_TRUE(features.hasNpotTextures);
     EXPECT_NE(gl::UseProgram, nullptr);
     EXPECT_NE(gl::GenFramebuffersEXT, nullptr);
     EXPECT_NE(gl::BlitFramebufferEXT, nullptr);
@@ -78,9 +79,9 @@ TEST_F(GlLoaderTest, AMissingEntryPointStopsTheLevelAtItsGroup)
     for (const RemovedCase& c : cases)
     {
         removedName = c.name;
-        EXPECT_EQ(loadGlEntryPoints(), c.result) << c.name;
-        EXPECT_EQ(glFeatureLevel, c.level) << c.name;
-        EXPECT_EQ(glSupportedLevel, c.level) << c.name;
+        EXPECT_EQ(loadGlEntryPoints(features, getGlProcLookup()), c.result) << c.name;
+        EXPECT_EQ(features.featureLevel, c.level) << c.name;
+        EXPECT_EQ(features.supportedLevel, c.level) << c.name;
     }
 }
 
@@ -88,15 +89,15 @@ TEST_F(GlLoaderTest, AnExtensionWithoutAllItsEntryPointsCountsAsAbsent)
 {
     setGlProcLookup(lookupWithoutRemoved);
     removedName = "glGenerateMipmapEXT";
-    EXPECT_TRUE(loadGlEntryPoints());
-    EXPECT_FALSE(hasFramebufferObject);
-    EXPECT_TRUE(hasMultisampleBlit);
+    EXPECT_TRUE(loadGlEntryPoints(features, getGlProcLookup()));
+    EXPECT_FALSE(features.hasFramebufferObject);
+    EXPECT_TRUE(features.hasMultisampleBlit);
 
     removedName = "glBlitFramebufferEXT";
-    EXPECT_TRUE(loadGlEntryPoints());
-    EXPECT_TRUE(hasFramebufferObject);
-    EXPECT_FALSE(hasMultisampleBlit);
-    EXPECT_EQ(glFeatureLevel, 20);
+    EXPECT_TRUE(loadGlEntryPoints(features, getGlProcLookup()));
+    EXPECT_TRUE(features.hasFramebufferObject);
+    EXPECT_FALSE(features.hasMultisampleBlit);
+    EXPECT_EQ(features.featureLevel, 20);
 }
 
 TEST_F(GlLoaderTest, ImagingFunctionsCountOnlyWhenTheExtensionIsListed)
@@ -104,21 +105,21 @@ TEST_F(GlLoaderTest, ImagingFunctionsCountOnlyWhenTheExtensionIsListed)
     setGlProcLookup(lookupWithoutRemoved);
     removedName = "glResetMinmax";
     const bool imaging = hasGlExtension("ARB_imaging");
-    EXPECT_EQ(loadGlEntryPoints(), !imaging);
-    EXPECT_EQ(glFeatureLevel, imaging ? 11 : 20);
+    EXPECT_EQ(loadGlEntryPoints(features, getGlProcLookup()), !imaging);
+    EXPECT_EQ(features.featureLevel, imaging ? 11 : 20);
     EXPECT_EQ(gl::ResetMinmax, nullptr);
 }
 
 TEST_F(GlLoaderTest, WithoutAnyLookupNothingBeyondOpenGl11IsFound)
 {
     setGlProcLookup([](const char*) -> GlProc { return nullptr; });
-    EXPECT_FALSE(loadGlEntryPoints());
-    EXPECT_EQ(glFeatureLevel, 11);
-    EXPECT_FALSE(hasFramebufferObject);
+    EXPECT_FALSE(loadGlEntryPoints(features, getGlProcLookup()));
+    EXPECT_EQ(features.featureLevel, 11);
+    EXPECT_FALSE(features.hasFramebufferObject);
     EXPECT_EQ(gl::ActiveTexture, nullptr);
     // The version and the plain extension flags come from the driver's strings, not from the lookup.
-    EXPECT_GE(glMajorVersion, 2);
-    EXPECT_TRUE(hasAnisotropicFilter);
+    EXPECT_GE(features.majorVersion, 2);
+    EXPECT_TRUE(features.hasAnisotropicFilter);
 }
 
 TEST_F(GlLoaderTest, EntryPointsComeOnlyThroughTheLookupTheHostHandedOver)
@@ -127,9 +128,9 @@ TEST_F(GlLoaderTest, EntryPointsComeOnlyThroughTheLookupTheHostHandedOver)
     EXPECT_NE(lookupGlProc("glActiveTexture"), nullptr);
     setWindowProcLookup(nullptr);
     EXPECT_EQ(lookupGlProc("glActiveTexture"), nullptr);
-    EXPECT_FALSE(loadGlEntryPoints());
+    EXPECT_FALSE(loadGlEntryPoints(features, getGlProcLookup()));
     setWindowProcLookup(glfwGetProcAddress);
-    EXPECT_TRUE(loadGlEntryPoints());
+    EXPECT_TRUE(loadGlEntryPoints(features, getGlProcLookup()));
     EXPECT_NE(gl::ActiveTexture, nullptr);
 }
 

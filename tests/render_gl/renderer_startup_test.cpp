@@ -24,8 +24,8 @@ std::string glString(GLenum name)
 TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
 {
     ASSERT_TRUE(startRenderCore(2)) << log.all();
-    EXPECT_EQ(glFeatureLevel, 20);
-    EXPECT_EQ(glSupportedLevel, 20);
+    EXPECT_EQ(getFeatureLevel(), 20);
+    EXPECT_EQ(getSupportedLevel(), 20);
     EXPECT_TRUE(log.has(MessageInfo, "Initializing OpenGL renderer using OGL '" + glString(GL_VERSION) +
                                          "' by '" + glString(GL_VENDOR) + "' on '" + glString(GL_RENDERER) +
                                          "'"))
@@ -52,8 +52,8 @@ TEST_F(RendererStartup, StartsAtLevel20WithTheDriverLineAndNoComplaint)
 TEST_F(RendererStartup, ShaderLevelBelowTwoRunsTheFixedFunctionPath)
 {
     ASSERT_TRUE(startRenderCore(1)) << log.all();
-    EXPECT_EQ(glFeatureLevel, 14);
-    EXPECT_EQ(glSupportedLevel, 20);
+    EXPECT_EQ(getFeatureLevel(), 14);
+    EXPECT_EQ(getSupportedLevel(), 20);
     EXPECT_EQ(coreRenderer()->colorShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     EXPECT_EQ(coreRenderer()->occlusionShader.program, SHADER_VARIANT_FIXED_FUNCTION_PROGRAM);
     EXPECT_EQ(coreRenderer()->blankShadowTexture, 0u);
@@ -71,7 +71,7 @@ TEST_F(RendererStartup, WithoutOpenGl14TheStartFailsWithTheExtensionList)
 {
     setGlProcLookup([](const char*) -> GlProc { return nullptr; });
     EXPECT_FALSE(startRenderCore(2));
-    EXPECT_EQ(glFeatureLevel, 11);
+    EXPECT_EQ(getFeatureLevel(), 11);
     EXPECT_TRUE(log.has(MessageError, "Failed to init renderer, debug info following")) << log.all();
     // The driver's list is longer than a message holds, so the message carries its beginning.
     const std::string expected = "Supported extensions: '" + glString(GL_EXTENSIONS) + "'";

@@ -168,7 +168,7 @@ class MaterialBindingTest : public StartedRenderCoreTest
             }
         }
         // Not a value any binding below sets, so that a binding that sets none is seen.
-        if (hasAnisotropicFilter)
+        if (coreRenderer()->device.features.hasAnisotropicFilter)
             glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.0f);
         glBindTexture(target, 0);
         tex->release();
@@ -393,7 +393,7 @@ TEST_F(MaterialBindingTest, SamplerStateByFilteringMipmapsAndOptions)
         EXPECT_EQ(textureParameter(item.sampler, GL_TEXTURE_MIN_FILTER), item.minification);
         for (GLenum wrap : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
             EXPECT_EQ(textureParameter(item.sampler, wrap), item.wrap);
-        if (hasAnisotropicFilter)
+        if (coreRenderer()->device.features.hasAnisotropicFilter)
         {
             EXPECT_FLOAT_EQ(textureParameter(item.sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT), item.anisotropy);
         }
@@ -472,7 +472,7 @@ TEST_F(MaterialBindingTest, BufferBindingsReplaceTheMaterialsTexture)
     EXPECT_EQ(boundTexture("nearMap"), static_cast<GLint>(kept));
     EXPECT_EQ(textureParameter("nearMap", GL_TEXTURE_MIN_FILTER), GL_NEAREST);
     EXPECT_EQ(textureParameter("nearMap", GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-    if (hasAnisotropicFilter)
+    if (coreRenderer()->device.features.hasAnisotropicFilter)
     {
         EXPECT_FLOAT_EQ(textureParameter("nearMap", GL_TEXTURE_MAX_ANISOTROPY_EXT), 1.0f);
     }

@@ -3,6 +3,7 @@
 #include "engine/render/api/render_api.h"
 #include "engine/render/core/core_log.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/gl/gl_proc_lookup.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/animation_resource.h"
 #include "engine/render/resource/code_resource.h"
@@ -153,7 +154,7 @@ bool initRenderCore(int shaderLevel)
     core.sceneManager->setReleaseListener(core.renderer.get());
     // Resources create their buffers, textures and targets on the device the renderer draws with.
     core.resourceManager->setRenderDevice(core.device.get());
-    if (!core.renderer->initialize(shaderLevel))
+    if (!core.renderer->initialize(shaderLevel, getGlProcLookup()))
         return false;
     return registerTypesAndExtensions(core);
 }

@@ -3,6 +3,8 @@
 // The render core's state behind the flat API: one object that initRenderCore creates and releaseRenderCore
 // destroys, owning the module objects. Outside that span there is none, and the accessors below give null.
 
+#include "engine/render/gl/gl_proc_lookup.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,14 +26,17 @@ struct RenderCoreExtension
 };
 
 // What the host sets on the render core whether or not one runs (render_api.h): the core log level, the
-// shadow level and the engine-log line function. A running core holds them; while none runs they wait as
-// the pending settings, which initRenderCore moves into the new core and releaseRenderCore takes back, so
-// that a value set before the start holds after it and one set while the core ran outlives its release.
+// shadow level, the engine-log line function and the lookups of GL entry points. A running core holds them;
+// while none runs they wait as the pending settings, which initRenderCore moves into the new core and
+// releaseRenderCore takes back, so that a value set before the start holds after it and one set while the
+// core ran outlives its release.
 struct RenderCoreSettings
 {
     int coreLogLevel = -1; // the host starts its core log channel at -1
     int shadowLevel = 2;
     void (*engineLog)(int level, const char* text) = nullptr; // without one the lines are dropped
+    GlProcLookup windowProcLookup = nullptr; // the window library's, from setWindowProcLookup
+    GlProcLookup procLookup = nullptr;       // one put in front of it (setGlProcLookup); null: the window's
 };
 
 class RenderCore

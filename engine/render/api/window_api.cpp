@@ -1,17 +1,31 @@
 // The window and the driver as the engine host asks for them.
 
 #include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
+#include "engine/render/device/render_device.h"
 #include "engine/render/device/window_output.h"
 #include "engine/render/gl/gl_extensions.h"
 
+namespace
+{
+
+// The running core's device found them; without one, nothing beyond OpenGL 1.1 is known.
+GlFeatures coreGlFeatures()
+{
+    const RenderDevice* device = gRenderCore != nullptr ? gRenderCore->device.get() : nullptr;
+    return device != nullptr ? device->features : GlFeatures();
+}
+
+} // namespace
+
 int getFeatureLevel()
 {
-    return glFeatureLevel;
+    return coreGlFeatures().featureLevel;
 }
 
 int getSupportedLevel()
 {
-    return glSupportedLevel;
+    return coreGlFeatures().supportedLevel;
 }
 
 void clearWindow(float r, float g, float b, float a)

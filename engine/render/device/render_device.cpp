@@ -14,20 +14,10 @@ namespace
 
 const double kPi = 3.14159265358979323846;
 
-bool shaderPath()
+unsigned storeBufferData(const GlFeatures& features, GLenum target, GLenum usage, const void* data, int size,
+                         unsigned buffer)
 {
-    return glFeatureLevel >= 20;
-}
-
-// Framebuffer objects need the shader path and the extension's entry points.
-bool surfacePath()
-{
-    return shaderPath() && hasFramebufferObject;
-}
-
-unsigned storeBufferData(GLenum target, GLenum usage, const void* data, int size, unsigned buffer)
-{
-    if (!shaderPath())
+    if (!features.shaderPath())
         return buffer;
     if (buffer == 0)
         gl::GenBuffers(1, &buffer);
@@ -49,7 +39,7 @@ void freeBuffer(GLenum target, unsigned buffer)
 unsigned copyBuffer(GLenum target, unsigned buffer,
                     unsigned (RenderDevice::*store)(const void*, int, unsigned), RenderDevice& device)
 {
-    if (!shaderPath())
+    if (!device.features.shaderPath())
         return 0;
     gl::BindBuffer(target, buffer);
     GLint size = 0;
@@ -219,9 +209,9 @@ GLuint compileStage(GLenum stage, const char* source, const char* heading, std::
 
 } // namespace
 
-bool RenderDevice::initDevice()
+bool RenderDevice::initDevice(GlProcLookup lookup)
 {
-    return loadGlEntryPoints();
+    return loadGlEntryPoints(features, lookup);
 }
 
 void RenderDevice::setOutputViewport(int x, int y, int width, int height)
@@ -235,7 +225,7 @@ void RenderDevice::setOutputViewport(int x, int y, int width, int height)
 unsigned RenderDevice::buildProgram(const char* vertexSource, const char* fragmentSource)
 {
     const unsigned program = compileShaders(vertexSource, fragmentSource);
-    if (program == 0 || !shaderPath())
+    if (program == 0 || !features.shaderPath())
         return program;
     if (!linkProgram(program))
     {
@@ -247,12 +237,12 @@ unsigned RenderDevice::buildProgram(const char* vertexSource, const char* fragme
 
 unsigned RenderDevice::storeVertexData(const void* data, int size, unsigned buffer)
 {
-    return storeBufferData(GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, data, size, buffer);
+    return storeBufferData(features, GL_ARRAY_BUFFER, GL_DYNAMIC_DRAW, data, size, buffer);
 }
 
 void RenderDevice::writeVertexRange(const void* data, int offset, int size, unsigned buffer)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     gl::BindBuffer(GL_ARRAY_BUFFER, buffer);
     gl::BufferSubData(GL_ARRAY_BUFFER, offset, size, data);
@@ -260,12 +250,12 @@ void RenderDevice::writeVertexRange(const void* data, int offset, int size, unsi
 
 unsigned RenderDevice::storeIndexData(const void* data, int size, unsigned buffer)
 {
-    return storeBufferData(GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW, data, size, buffer);
+    return storeBufferData(features, GL_ELEMENT_ARRAY_BUFFER, GL_STATIC_DRAW, data, size, buffer);
 }
 
 void RenderDevice::freeBuffers(unsigned vertexBuffer, unsigned indexBuffer)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     freeBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     freeBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -375,7 +365,7 @@ int RenderDevice::textureDataSize(int format, int width, int height)
 
 unsigned RenderDevice::compileShaders(const char* vertexSource, const char* fragmentSource)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return 1;
     programLog.clear();
     const GLuint vertexShader = compileStage(GL_VERTEX_SHADER, vertexSource, "[Vertex Shader] ", programLog);
@@ -399,7 +389,7 @@ unsigned RenderDevice::compileShaders(const char* vertexSource, const char* frag
 
 bool RenderDevice::linkProgram(unsigned program)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return true;
     programLog.clear();
     gl::LinkProgram(program);
@@ -411,14 +401,14 @@ bool RenderDevice::linkProgram(unsigned program)
 
 int RenderDevice::uniformLocation(unsigned program, const char* name)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return 0;
     return gl::GetUniformLocation(program, name);
 }
 
 bool RenderDevice::setSamplerUnit(unsigned program, const char* samplerName, int unit)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return false;
     const GLint location = gl::GetUniformLocation(program, samplerName);
     if (location < 0)
@@ -429,7 +419,7 @@ bool RenderDevice::setSamplerUnit(unsigned program, const char* samplerName, int
 
 void RenderDevice::freeProgram(unsigned program)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     gl::DeleteProgram(program);
 }
@@ -439,11 +429,12 @@ RenderSurface RenderDevice::makeRenderSurface(int width, int height, int format,
 {
     RenderSurface surface;
     const bool floatFormat = format == SURFACE_FORMAT_RGBA16F || format == SURFACE_FORMAT_RGBA32F;
-    if ((floatFormat && !hasFloatTextures) || colorCount < 0 || colorCount > RENDER_SURFACE_MAX_COLOR_BUFFERS)
+    if ((floatFormat && !features.hasFloatTextures) || colorCount < 0 ||
+        colorCount > RENDER_SURFACE_MAX_COLOR_BUFFERS)
         return surface;
 
     GLint maxSamples = 0;
-    if (hasMultisampleBlit)
+    if (features.hasMultisampleBlit)
         glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     if (samples > maxSamples)
     {
@@ -453,7 +444,7 @@ RenderSurface RenderDevice::makeRenderSurface(int width, int height, int format,
     surface.width = width;
     surface.height = height;
     surface.samples = samples;
-    if (!surfacePath())
+    if (!features.surfacePath())
         return surface;
 
     gl::GenFramebuffersEXT(1, &surface.framebuffer);
@@ -516,7 +507,7 @@ RenderSurface RenderDevice::makeRenderSurface(int width, int height, int format,
 
 void RenderDevice::freeRenderSurface(RenderSurface& surface)
 {
-    if (!surfacePath())
+    if (!features.surfacePath())
         return;
     // A surface that goes away must not stay the output: later binds would name a deleted framebuffer.
     if (currentSurface == &surface || (currentSurface != nullptr && surface.framebuffer != 0 &&
@@ -539,14 +530,14 @@ void RenderDevice::bindRenderSurface(const RenderSurface* surface)
     currentSurface = surface;
     if (surface != nullptr && surface->framebuffer != 0)
     {
-        if (surfacePath())
+        if (features.surfacePath())
             gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, surface->framebuffer);
         glViewport(0, 0, surface->width, surface->height);
         outputWidth = surface->width;
         outputHeight = surface->height;
         return;
     }
-    if (surfacePath())
+    if (features.surfacePath())
     {
         gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         glDrawBuffer(outputBufferIndex == 1 ? GL_BACK_RIGHT : GL_BACK_LEFT);
@@ -572,7 +563,7 @@ bool RenderDevice::readRenderSurface(const RenderSurface* surface, int bufferInd
         readHeight = viewportHeight;
         originX = viewportX;
         originY = viewportY;
-        if (surfacePath())
+        if (features.surfacePath())
             gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
         if (!depth)
             glReadBuffer(GL_BACK_LEFT);
@@ -585,7 +576,7 @@ bool RenderDevice::readRenderSurface(const RenderSurface* surface, int bufferInd
             return false;
         readWidth = surface->width;
         readHeight = surface->height;
-        if (surfacePath())
+        if (features.surfacePath())
             gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, surface->framebuffer);
         if (!depth)
             glReadBuffer(GL_COLOR_ATTACHMENT0_EXT + bufferIndex);
@@ -615,7 +606,7 @@ bool RenderDevice::readRenderSurface(const RenderSurface* surface, int bufferInd
 
 void RenderDevice::resolveRenderSurface(const RenderSurface& source, const RenderSurface& destination)
 {
-    if (!surfacePath() || !hasMultisampleBlit)
+    if (!features.surfacePath() || !features.hasMultisampleBlit)
         return;
     gl::BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, source.framebuffer);
     gl::BindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, destination.framebuffer);
@@ -641,7 +632,7 @@ void RenderDevice::resolveRenderSurface(const RenderSurface& source, const Rende
 
 unsigned RenderDevice::newSampleQuery()
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return 0;
     GLuint query = 0;
     gl::GenQueries(1, &query);
@@ -650,28 +641,28 @@ unsigned RenderDevice::newSampleQuery()
 
 void RenderDevice::freeSampleQuery(unsigned query)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     gl::DeleteQueries(1, &query);
 }
 
 void RenderDevice::beginSampleQuery(unsigned query)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     gl::BeginQuery(GL_SAMPLES_PASSED, query);
 }
 
 void RenderDevice::endSampleQuery(unsigned /*query*/)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return;
     gl::EndQuery(GL_SAMPLES_PASSED);
 }
 
 unsigned RenderDevice::sampleQueryResult(unsigned query)
 {
-    if (!shaderPath())
+    if (!features.shaderPath())
         return 1;
     GLuint samples = 0;
     gl::GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);

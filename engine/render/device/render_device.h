@@ -2,11 +2,13 @@
 
 // The thin layer between the render core and OpenGL: buffer objects, textures, GLSL programs, render surfaces
 // and occlusion queries, plus the back-buffer viewport. It knows nothing of scenes. Everything that needs the
-// shader path (buffer objects, programs, framebuffers, queries) tests glFeatureLevel first and, below 20,
-// does nothing and returns a neutral value, so that the fixed-function path runs without these objects.
+// shader path (buffer objects, programs, framebuffers, queries) tests the feature level of its features
+// first and, below 20, does nothing and returns a neutral value, so that the fixed-function path runs
+// without these objects.
 
 #include "engine/render/device/render_surface.h"
 #include "engine/render/formats/texture_format.h"
+#include "engine/render/gl/gl_extensions.h"
 
 #include <cstddef>
 #include <functional>
@@ -34,8 +36,9 @@ class RenderDevice
     RenderDevice& operator=(const RenderDevice&) = delete;
     virtual ~RenderDevice() = default;
 
-    // Fetches the GL version, extensions and entry points (loadGlEntryPoints); needs a current context.
-    virtual bool initDevice();
+    // Fetches the GL version, extensions and entry points through lookup into features
+    // (loadGlEntryPoints); needs a current context.
+    virtual bool initDevice(GlProcLookup lookup);
     // Stores the back-buffer viewport.
     virtual void setOutputViewport(int x, int y, int width, int height);
     // compileShaders then linkProgram; the linked program or 0 (1 below level 20).
@@ -100,6 +103,8 @@ class RenderDevice
     // glFrustum on the current matrix for a vertical field of view in degrees.
     static void setFrustumPerspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
 
+    // What the driver offers, as initDevice found it; every reader of a feature flag takes it from here.
+    GlFeatures features;
     int viewportX = 0;
     int viewportY = 0;
     int viewportWidth = 320;

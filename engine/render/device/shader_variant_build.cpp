@@ -62,7 +62,7 @@ const UniformSlot kBuiltInAttributes[] = {
 bool RenderDevice::buildShaderVariant(const char* vertexSource, const char* fragmentSource,
                                       ShaderVariant& variant)
 {
-    if (glFeatureLevel < 20)
+    if (!features.shaderPath())
     {
         variant.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;

@@ -1,20 +1,8 @@
 #include "engine/render/gl/gl_extensions.h"
 
 #include "engine/render/gl/gl_entry_points.h"
-#include "engine/render/gl/gl_proc_lookup.h"
 
 #include <cstring>
-
-int glFeatureLevel = 11;
-int glSupportedLevel = 11;
-int glMajorVersion = 0;
-int glMinorVersion = 0;
-bool hasFramebufferObject = false;
-bool hasMultisampleBlit = false;
-bool hasAnisotropicFilter = false;
-bool hasS3tcCompression = false;
-bool hasFloatTextures = false;
-bool hasNpotTextures = false;
 
 namespace gl
 {
@@ -49,14 +37,14 @@ const CoreGroup kCoreGroups[] = {
 };
 
 // Fetches (or, when not wanted, clears) every entry point of a group; true when each one was found.
-bool fetchGroup(GlGroup group, bool wanted)
+bool fetchGroup(GlGroup group, bool wanted, GlProcLookup lookup)
 {
     bool complete = true;
     for (const EntryPointSlot& slot : kEntryPoints)
     {
         if (slot.group != group)
             continue;
-        const GlProc proc = wanted ? lookupGlProc(slot.name) : nullptr;
+        const GlProc proc = wanted && lookup != nullptr ? lookup(slot.name) : nullptr;
         slot.assign(proc);
         if (proc == nullptr)
             complete = false;
@@ -64,9 +52,9 @@ bool fetchGroup(GlGroup group, bool wanted)
     return complete;
 }
 
-bool versionAtLeast(int level)
+bool versionAtLeast(const GlFeatures& features, int level)
 {
-    return glMajorVersion * 10 + glMinorVersion >= level;
+    return features.majorVersion * 10 + features.minorVersion >= level;
 }
 
 const char* glText(GLenum name)
@@ -115,46 +103,43 @@ void parseVersionText(const char* text, int* major, int* minor)
     *minor = parsedMinor;
 }
 
-void parseGlVersion()
+bool loadGlEntryPoints(GlFeatures& features, GlProcLookup lookup)
 {
-    parseVersionText(glText(GL_VERSION), &glMajorVersion, &glMinorVersion);
-}
-
-bool loadGlEntryPoints()
-{
-    parseGlVersion();
+    parseVersionText(glText(GL_VERSION), &features.majorVersion, &features.minorVersion);
 
     // A driver may hand out non-null stubs for names it does not implement, so a group also needs its version
     // (or its extension) to be offered before it counts.
     bool found[GL_GROUP_COUNT] = {};
     const bool imaging = hasGlExtension("ARB_imaging");
-    found[GL_GROUP_12_IMAGING] = fetchGroup(GL_GROUP_12_IMAGING, imaging);
+    found[GL_GROUP_12_IMAGING] = fetchGroup(GL_GROUP_12_IMAGING, imaging, lookup);
     for (const CoreGroup& core : kCoreGroups)
-        found[core.group] = fetchGroup(core.group, true) && versionAtLeast(core.level);
+        found[core.group] = fetchGroup(core.group, true, lookup) && versionAtLeast(features, core.level);
     if (imaging && !found[GL_GROUP_12_IMAGING])
         found[GL_GROUP_12] = false;
 
-    glFeatureLevel = 11;
+    features.featureLevel = 11;
     for (const CoreGroup& core : kCoreGroups)
     {
         if (!found[core.group])
             break;
-        glFeatureLevel = core.level;
+        features.featureLevel = core.level;
     }
 
     // An extension whose entry points are not all there counts as absent: its flag guards every call.
-    hasFramebufferObject =
-        fetchGroup(GL_GROUP_FRAMEBUFFER_OBJECT, hasGlExtension("GL_EXT_framebuffer_object"));
+    features.hasFramebufferObject =
+        fetchGroup(GL_GROUP_FRAMEBUFFER_OBJECT, hasGlExtension("GL_EXT_framebuffer_object"), lookup);
 
-    hasAnisotropicFilter = hasGlExtension("GL_EXT_texture_filter_anisotropic");
-    hasS3tcCompression = hasGlExtension("GL_EXT_texture_compression_s3tc");
-    hasFloatTextures = hasGlExtension("GL_ARB_texture_float") || hasGlExtension("GL_ATI_texture_float");
-    hasNpotTextures = hasGlExtension("GL_ARB_texture_non_power_of_two");
+    features.hasAnisotropicFilter = hasGlExtension("GL_EXT_texture_filter_anisotropic");
+    features.hasS3tcCompression = hasGlExtension("GL_EXT_texture_compression_s3tc");
+    features.hasFloatTextures =
+        hasGlExtension("GL_ARB_texture_float") || hasGlExtension("GL_ATI_texture_float");
+    features.hasNpotTextures = hasGlExtension("GL_ARB_texture_non_power_of_two");
 
-    hasMultisampleBlit =
-        fetchGroup(GL_GROUP_MULTISAMPLE_BLIT, hasGlExtension("GL_EXT_framebuffer_multisample") &&
-                                                  hasGlExtension("GL_EXT_framebuffer_blit"));
+    features.hasMultisampleBlit = fetchGroup(GL_GROUP_MULTISAMPLE_BLIT,
+                                             hasGlExtension("GL_EXT_framebuffer_multisample") &&
+                                                 hasGlExtension("GL_EXT_framebuffer_blit"),
+                                             lookup);
 
-    glSupportedLevel = glFeatureLevel;
-    return glFeatureLevel >= 14;
+    features.supportedLevel = features.featureLevel;
+    return features.featureLevel >= 14;
 }

@@ -1,31 +1,31 @@
 #include "engine/render/gl/gl_proc_lookup.h"
 
 #include "engine/render/api/render_api.h"
+#include "engine/render/api/render_core.h"
 
-namespace
-{
-GlProcLookup windowLookup = nullptr;
-GlProcLookup currentLookup = nullptr;
-} // namespace
+// Both lookups are the host's (or a test's) settings: handed over before the core starts, they are carried
+// into it.
 
 void setWindowProcLookup(RenderCoreProc (*lookup)(const char* name))
 {
-    windowLookup = lookup;
+    coreSettings().windowProcLookup = lookup;
 }
 
 void setGlProcLookup(GlProcLookup lookup)
 {
-    currentLookup = lookup;
+    coreSettings().procLookup = lookup;
 }
 
 GlProcLookup getGlProcLookup()
 {
-    return currentLookup != nullptr ? currentLookup : defaultGlProcLookup;
+    const GlProcLookup lookup = coreSettings().procLookup;
+    return lookup != nullptr ? lookup : defaultGlProcLookup;
 }
 
 GlProc defaultGlProcLookup(const char* name)
 {
-    return windowLookup != nullptr ? windowLookup(name) : nullptr;
+    const GlProcLookup window = coreSettings().windowProcLookup;
+    return window != nullptr ? window(name) : nullptr;
 }
 
 GlProc lookupGlProc(const char* name)

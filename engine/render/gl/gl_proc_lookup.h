@@ -1,8 +1,10 @@
 #pragma once
 
-// The one function through which the render core fetches GL entry points by name. By default it is the
-// window library's lookup that the host handed over (setWindowProcLookup in render_api.h); the render core
-// itself links no window library. Tests put another lookup in front of it to take an entry point away.
+// The lookup through which the render core fetches GL entry points by name: initRenderCore hands it to the
+// render device, which fetches them at its start. By default it is the window library's lookup that the host
+// handed over (setWindowProcLookup in render_api.h); the render core itself links no window library. Tests
+// put another lookup in front of it to take an entry point away. Both are kept with the host's other
+// settings of the render core (RenderCoreSettings), so that one set before the start is the one it uses.
 
 using GlProc = void (*)();
 using GlProcLookup = GlProc (*)(const char* name);

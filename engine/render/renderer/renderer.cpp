@@ -25,18 +25,19 @@ bool resizeShadowMap(void* owner, int size)
 // The start-up checks that only write messages: a missing feature is an error or a warning, never a stop.
 struct FeatureCheck
 {
-    const bool* present;
+    bool GlFeatures::*present;
     int level;
     const char* message;
 };
 
 const FeatureCheck kFeatureChecks[] = {
-    {&hasFramebufferObject, MessageError, "Extension EXT_framebuffer_object not supported"},
-    {&hasAnisotropicFilter, MessageError, "Extension EXT_texture_filter_anisotropic not supported"},
-    {&hasS3tcCompression, MessageError, "Extension EXT_texture_compression_s3tc not supported"},
-    {&hasFloatTextures, MessageWarning, "Extension ARB_texture_float not supported"},
-    {&hasNpotTextures, MessageWarning, "Extension ARB_texture_non_power_of_two not supported"},
-    {&hasMultisampleBlit, MessageWarning,
+    {&GlFeatures::hasFramebufferObject, MessageError, "Extension EXT_framebuffer_object not supported"},
+    {&GlFeatures::hasAnisotropicFilter, MessageError,
+     "Extension EXT_texture_filter_anisotropic not supported"},
+    {&GlFeatures::hasS3tcCompression, MessageError, "Extension EXT_texture_compression_s3tc not supported"},
+    {&GlFeatures::hasFloatTextures, MessageWarning, "Extension ARB_texture_float not supported"},
+    {&GlFeatures::hasNpotTextures, MessageWarning, "Extension ARB_texture_non_power_of_two not supported"},
+    {&GlFeatures::hasMultisampleBlit, MessageWarning,
      "Extension EXT_framebuffer_multisample and/or EXT_framebuffer_blit not supported"},
 };
 
@@ -66,19 +67,19 @@ Renderer::~Renderer()
     spots.clear();
 }
 
-bool Renderer::initialize(int shaderLevel)
+bool Renderer::initialize(int shaderLevel, GlProcLookup lookup)
 {
-    const bool failed = !device.initDevice();
-    if (glFeatureLevel == 20 && shaderLevel < 2)
-        glFeatureLevel = 14;
+    const bool failed = !device.initDevice(lookup);
+    if (device.features.featureLevel == 20 && shaderLevel < 2)
+        device.features.featureLevel = 14;
 
     queueInfo("Initializing OpenGL renderer using OGL '%s' by '%s' on '%s'", glText(GL_VERSION),
               glText(GL_VENDOR), glText(GL_RENDERER));
-    if (glMajorVersion < 2)
+    if (device.features.majorVersion < 2)
         queueError("OpenGL 2.0 not supported");
     for (const FeatureCheck& check : kFeatureChecks)
     {
-        if (!*check.present)
+        if (!(device.features.*check.present))
             queueMessage(check.level, "%s", check.message);
     }
     if (failed)
@@ -153,7 +154,7 @@ void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bo
         if (listedCount > 0)
         {
             mask |= GL_COLOR_BUFFER_BIT;
-            if (glFeatureLevel >= 20)
+            if (device.features.shaderPath())
                 gl::DrawBuffers(listedCount, listed);
         }
     }
@@ -175,7 +176,7 @@ void Renderer::clearTarget(bool depth, bool color0, bool color1, bool color2, bo
 
 void Renderer::restoreFrameState()
 {
-    if (glFeatureLevel >= 20)
+    if (device.features.shaderPath())
         device.bindRenderSurface(nullptr);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -184,7 +185,7 @@ void Renderer::restoreFrameState()
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     currentShader_ = nullptr;
-    if (glFeatureLevel >= 20)
+    if (device.features.shaderPath())
     {
         gl::UseProgram(0);
         gl::BindBuffer(GL_ARRAY_BUFFER, 0);

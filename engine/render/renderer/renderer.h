@@ -87,10 +87,10 @@ class Renderer : public ReleaseListener
     explicit Renderer(RenderDevice& renderDevice);
     ~Renderer() override;
 
-    // Start-up: GL entry points, feature level (20 lowered to 14 below shader level 2), the start-up
-    // messages, default state, built-in shaders, shadow target, blank shadow texture. False when GL 1.4 is
-    // not there.
-    bool initialize(int shaderLevel);
+    // Start-up: GL entry points (fetched through lookup), feature level (20 lowered to 14 below shader level
+    // 2), the start-up messages, default state, built-in shaders, shadow target, blank shadow texture. False
+    // when GL 1.4 is not there.
+    bool initialize(int shaderLevel, GlProcLookup lookup);
     // Stores the viewport and re-binds the current surface so that it takes effect at once.
     void setOutputViewport(int x, int y, int width, int height);
 

@@ -110,7 +110,7 @@ void Renderer::drawBillboardPass(bool backPass)
         applyBillboardBlend(item->blend);
         glPushMatrix();
         glMultMatrixf(node->absolute.m);
-        if (glFeatureLevel < 20)
+        if (!device.features.shaderPath())
             glColor4f(item->color[0], item->color[1], item->color[2], item->color[3]);
         glBegin(GL_QUADS);
         for (const BillboardQuad& q : item->quads)

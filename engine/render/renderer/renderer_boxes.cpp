@@ -48,7 +48,7 @@ void Renderer::drawBoxFaces(const Vec3& boxMin, const Vec3& boxMax)
 
 void Renderer::drawBoxOutline(const Vec3& boxMin, const Vec3& boxMax, bool saveState)
 {
-    const bool shaderPath = glFeatureLevel >= 20;
+    const bool shaderPath = device.features.shaderPath();
     const bool restore = saveState && shaderPath;
     GLint program = 0;
     GLint arrayBuffer = 0;

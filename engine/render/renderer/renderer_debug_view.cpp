@@ -58,7 +58,7 @@ void Renderer::drawDebugViewPass()
 
     setMaterial(nullptr, nullptr, false);
     useShaderVariant(&colorShader, false);
-    if (glFeatureLevel >= 20 && colorShader.worldMatLoc >= 0)
+    if (device.features.shaderPath() && colorShader.worldMatLoc >= 0)
         gl::UniformMatrix4fv(colorShader.worldMatLoc, 1, GL_FALSE, Matrix4::identity().m);
 
     const std::vector<RenderQueueItem>& renderables = coreSceneManager()->renderQueue();

@@ -157,7 +157,7 @@ bool Renderer::setMaterialRec(MaterialResource* material, const char* contextNam
 void Renderer::setContextRenderState(const ShaderContext& context, const MaterialResource& material,
                                      bool fixedFunction)
 {
-    const bool fixedMode = glFeatureLevel < 20 || fixedFunction;
+    const bool fixedMode = !device.features.shaderPath() || fixedFunction;
     glDepthMask(context.writeDepth ? GL_TRUE : GL_FALSE);
     const GLboolean color = context.writeColor ? GL_TRUE : GL_FALSE;
     glColorMask(color, color, color, color);
@@ -237,9 +237,9 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
         return true;
     materialChain_.push_back(material);
 
-    const bool fixedMode = glFeatureLevel < 20 || fixedFunction;
+    const bool fixedMode = !device.features.shaderPath() || fixedFunction;
     ShaderVariant& combination = *currentShader_;
-    if (combination.stamp != bindStamp && glFeatureLevel >= 20 && !fixedFunction)
+    if (combination.stamp != bindStamp && device.features.shaderPath() && !fixedFunction)
     {
         sendPerPassUniforms(combination);
         combination.stamp = bindStamp;
@@ -279,13 +279,13 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
         glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter.magnification);
         glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
                         hasMipmaps ? filter.withMipmaps : filter.withoutMipmaps);
-        if (hasAnisotropicFilter)
+        if (device.features.hasAnisotropicFilter)
             glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                             hasMipmaps ? std::max(1, std::min(sampler.maxAnisotropy, anisotropyLimit)) : 1);
     }
     gl::ActiveTexture(GL_TEXTURE0);
 
-    if (glFeatureLevel >= 20 && !fixedFunction)
+    if (device.features.shaderPath() && !fixedFunction)
     {
         for (size_t i = 0; i < shader->uniforms.size(); ++i)
         {

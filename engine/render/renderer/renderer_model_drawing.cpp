@@ -134,7 +134,7 @@ void drawMeshBatch(Renderer& renderer, const ModelNode& model, const GeometryRes
 {
     const GLenum type = geometry.shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const GLsizei count = static_cast<GLsizei>(mesh.batchCount);
-    if (glFeatureLevel >= 20)
+    if (renderer.device.features.shaderPath())
     {
         const uint64_t size = geometry.shortIndices ? 2 : 4;
         gl::DrawRangeElements(GL_TRIANGLES, mesh.vertRStart, mesh.vertREnd, count, type,
@@ -167,7 +167,7 @@ void drawMeshBatch(Renderer& renderer, const ModelNode& model, const GeometryRes
 void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResource& geometry, int level,
                      const MeshPass& pass)
 {
-    const bool shaderPath = glFeatureLevel >= 20;
+    const bool shaderPath = renderer.device.features.shaderPath();
     std::vector<AnimNodeEntry>& entries = model.animNodes();
     const int meshCount = model.meshCount();
     bool firstMesh = true;
@@ -236,7 +236,7 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
                          secondFrustum, order,     occlusionSet, viewPoint};
 
     setMaterial(nullptr, nullptr, false);
-    if (glFeatureLevel >= 20)
+    if (device.features.shaderPath())
         glEnableClientState(GL_VERTEX_ARRAY);
     const GeometryResource* bound = nullptr;
     for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
@@ -260,7 +260,7 @@ void Renderer::drawModelNode(ModelNode& model, const ModelPass& modelPass, const
     if (geometry != bound)
     {
         setMaterial(nullptr, nullptr, false);
-        if (glFeatureLevel >= 20)
+        if (device.features.shaderPath())
             bindGeometryBuffers(*geometry);
         bound = geometry;
     }
@@ -278,7 +278,7 @@ void Renderer::drawModelNode(ModelNode& model, const ModelPass& modelPass, const
 
 void Renderer::releaseVertexBuffers()
 {
-    if (glFeatureLevel < 20)
+    if (!device.features.shaderPath())
         return;
     glDisableClientState(GL_VERTEX_ARRAY);
     for (int i = kFirstAttribute; i <= kLastAttribute; ++i)

@@ -14,7 +14,7 @@ void Renderer::resetMaterialFor2D()
 
 bool Renderer::sendOverlayColorUniform(const float color[4])
 {
-    if (currentShader_ == nullptr || currentShader_->olayColorLoc < 0 || glFeatureLevel < 20)
+    if (currentShader_ == nullptr || currentShader_->olayColorLoc < 0 || !device.features.shaderPath())
         return false;
     gl::Uniform4f(currentShader_->olayColorLoc, color[0], color[1], color[2], color[3]);
     return true;

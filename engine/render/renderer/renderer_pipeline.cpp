@@ -80,7 +80,7 @@ bool Renderer::render(CameraNode* camera)
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(camera->viewMatrix.m);
 
-    if (glFeatureLevel < 20)
+    if (!device.features.shaderPath())
         setupFixedLights(*camera);
 
     for (const std::unique_ptr<PipelineStage>& stage : pipeline->stages)
@@ -145,7 +145,7 @@ void Renderer::runPipelineCommand(const CameraNode& camera, const PipelineComman
         drawScreenQuad(resourceAt(command, 0), textAt(command, 0));
         break;
     case formats::PIPELINE_DO_FORWARD_LIGHT_LOOP:
-        if (glFeatureLevel >= 20)
+        if (device.features.shaderPath())
             doForwardLightLoop(textAt(command, 0), textAt(command, 1), boolAt(command, 2), intAt(command, 3),
                                camera.occlusionSet);
         break;

@@ -66,7 +66,7 @@ void Renderer::drawGeometry(const char* context, const char* className, int orde
     if (currentCamera == nullptr)
         return;
     // The fog pass only draws while there is fog to draw.
-    if (std::strcmp(context, "FOG") == 0 && (fogMode == FOG_NONE || glFeatureLevel < 20))
+    if (std::strcmp(context, "FOG") == 0 && (fogMode == FOG_NONE || !device.features.shaderPath()))
         return;
     ++bindStamp;
     coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);

@@ -30,11 +30,11 @@ void Renderer::useShaderVariant(ShaderVariant* variant, bool keepFixedFunction)
     if (variant != nullptr && variant->program != 0)
     {
         currentShader_ = variant;
-        if (glFeatureLevel >= 20)
+        if (device.features.shaderPath())
             gl::UseProgram(keepFixedFunction ? 0 : variant->program);
         return;
     }
     currentShader_ = nullptr;
-    if (glFeatureLevel >= 20)
+    if (device.features.shaderPath())
         gl::UseProgram(0);
 }

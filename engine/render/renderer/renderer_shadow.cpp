@@ -21,7 +21,7 @@
 
 bool Renderer::makeShadowTarget(int width, int height)
 {
-    if (glFeatureLevel < 20 || !hasFramebufferObject)
+    if (!device.features.shaderPath() || !device.features.hasFramebufferObject)
         return false;
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &previousFramebuffer);
@@ -61,7 +61,7 @@ void Renderer::freeShadowTarget()
 void Renderer::makeBlankShadowTexture()
 {
     blankShadowTexture = 0;
-    if (glFeatureLevel < 20)
+    if (!device.features.shaderPath())
         return;
     const std::vector<float> ones(8 * 8, 1.0f);
     glGenTextures(1, &blankShadowTexture);
@@ -75,7 +75,7 @@ void Renderer::bindShadowTexture(bool forceBlank)
     gl::ActiveTexture(GL_TEXTURE0 + SHADOW_MAP_TEXTURE_UNIT);
     const bool lightHasShadow = currentLight != nullptr && currentLight->shadowMapCount > 0;
     glBindTexture(GL_TEXTURE_2D, !forceBlank && lightHasShadow ? shadowTexture : blankShadowTexture);
-    if (hasAnisotropicFilter)
+    if (device.features.hasAnisotropicFilter)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -217,7 +217,8 @@ Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
 void Renderer::updateShadowMap()
 {
     // Without a map to draw into, the back buffer would receive the depth pass.
-    if (glFeatureLevel < 20 || currentLight == nullptr || currentCamera == nullptr || shadowFramebuffer == 0)
+    if (!device.features.shaderPath() || currentLight == nullptr || currentCamera == nullptr ||
+        shadowFramebuffer == 0)
         return;
     LightNode& light = *currentLight;
     const CameraNode& camera = *currentCamera;

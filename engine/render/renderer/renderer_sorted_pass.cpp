@@ -49,7 +49,7 @@ void Renderer::drawSortedRenderables(const char* context, const char* className,
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
-    const bool shaderPath = glFeatureLevel >= 20;
+    const bool shaderPath = device.features.shaderPath();
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
     const ModelPass modelPass{context,       className, false,        frustum,

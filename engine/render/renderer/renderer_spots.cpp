@@ -58,7 +58,8 @@ const TextureResource* spotTexture(const Spot& spot)
 
 // Object-space planes that give s = world x - px + 0.5 and t = world z - pz + 0.5 under the model's
 // translation and scale, so the image covers one unit square centred under the spot's node.
-void bindSpotTexture(const TextureResource& texture, const Matrix4& modelWorld, const Vec3& spotPosition)
+void bindSpotTexture(const GlFeatures& features, const TextureResource& texture, const Matrix4& modelWorld,
+                     const Vec3& spotPosition)
 {
     gl::ActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
@@ -67,7 +68,7 @@ void bindSpotTexture(const TextureResource& texture, const Matrix4& modelWorld, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    if (hasAnisotropicFilter)
+    if (features.hasAnisotropicFilter)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
     glEnable(GL_TEXTURE_2D);
     Vec3 translation;
@@ -93,7 +94,7 @@ void Renderer::drawSpots(const char* context, const char* className, bool, const
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
-    if (glFeatureLevel >= 20 && !spots.empty())
+    if (device.features.shaderPath() && !spots.empty())
     {
         releaseVertexBuffers();
         glNormalPointer(GL_FLOAT, 0, nullptr);
@@ -162,7 +163,7 @@ void Renderer::drawSpotOnMesh(const Spot& spot, const Vec3& spotPosition, const 
 
     const TextureResource* texture = spotTexture(spot);
     if (texture != nullptr)
-        bindSpotTexture(*texture, model.absolute, spotPosition);
+        bindSpotTexture(device.features, *texture, model.absolute, spotPosition);
 
     const GeometryVertexData& data = *geometry.vertexData;
     glEnableClientState(GL_VERTEX_ARRAY);
