@@ -9,6 +9,13 @@
 namespace formats
 {
 
+// A little-endian 32-bit field at p, for blocks whose length the caller has already checked.
+inline uint32_t LoadLittleEndianU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
 class ByteCursor
 {
   public:
@@ -35,8 +42,7 @@ class ByteCursor
             return 0;
         const uint8_t* p = data_ + position_;
         position_ += 4;
-        return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+        return LoadLittleEndianU32(p);
     }
     // The one big-endian field there is: the chunk lengths of PNG images, checked before they are decoded.
     uint32_t readU32BigEndian();

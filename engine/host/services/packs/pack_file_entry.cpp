@@ -1,5 +1,7 @@
 #include "engine/host/services/packs/pack_file_entry.h"
 
+#include "engine/host/base/byte_cursor.h"
+
 #include <climits>
 #include <cstring>
 
@@ -43,20 +45,14 @@ size_t NameLength(const char* field, bool* has_colon)
 #endif
 }
 
-uint32_t LittleEndianU32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 } // namespace
 
 void DecodePackFileEntry(uint8_t* bytes, PackFileEntry& entry)
 {
     // The entry's 78 bytes are all there: its fields are read in place, without a cursor's checks.
-    entry.in_use = LittleEndianU32(bytes);
-    entry.size = LittleEndianU32(bytes + 4);
-    entry.offset = LittleEndianU32(bytes + 8);
+    entry.in_use = formats::LoadLittleEndianU32(bytes);
+    entry.size = formats::LoadLittleEndianU32(bytes + 4);
+    entry.offset = formats::LoadLittleEndianU32(bytes + 8);
     entry.type = bytes[12];
     entry.pack_type = bytes[13];
     char* name = reinterpret_cast<char*>(bytes) + (PACK_ENTRY_SIZE - PACK_NAME_FIELD);
