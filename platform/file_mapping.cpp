@@ -1,6 +1,7 @@
 #include "platform/file_mapping.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -21,7 +22,7 @@ uint64_t PageSize()
 
 } // namespace
 
-FileMapping::FileMapping(FILE* file, uint64_t size) : bytes_(nullptr), size_(0), writable_(0)
+FileMapping::FileMapping(FILE* file, uint64_t size) : fd_(-1), bytes_(nullptr), size_(0), writable_(0)
 {
     if (file == nullptr || size == 0 || size > static_cast<uint64_t>(SIZE_MAX))
         return;
@@ -32,6 +33,7 @@ FileMapping::FileMapping(FILE* file, uint64_t size) : bytes_(nullptr), size_(0),
     if (bytes == MAP_FAILED)
         return;
     const uint64_t page = PageSize();
+    fd_ = fileno(file);
     bytes_ = static_cast<uint8_t*>(bytes);
     size_ = size;
     writable_ = (size + page - 1) / page * page;
@@ -41,6 +43,14 @@ FileMapping::~FileMapping()
 {
     if (bytes_ != nullptr)
         munmap(bytes_, static_cast<size_t>(size_));
+}
+
+uint64_t FileMapping::FileSizeNow() const
+{
+    struct stat status;
+    if (bytes_ == nullptr || fstat(fd_, &status) != 0 || status.st_size < 0)
+        return 0;
+    return static_cast<uint64_t>(status.st_size);
 }
 
 void FileMapping::Prepare(uint64_t offset, uint64_t count) const

@@ -28,8 +28,12 @@ class FileMapping
     // Has the pages of [offset, offset + count) entered in the mapping now, in one call, rather than one
     // fault at a time as they are first read; nothing for a range outside the mapping.
     void Prepare(uint64_t offset, uint64_t count) const;
+    // The file's size as it stands now: another program may cut the file short while it is mapped, and a
+    // page past its new end can no longer be read (the read would stop the process). 0 when not mapped.
+    uint64_t FileSizeNow() const;
 
   private:
+    int fd_;
     uint8_t* bytes_;
     uint64_t size_;
     uint64_t writable_;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +37,8 @@ class RecordingHost : public NeutralWorldServices, public SampleStopper
         // The reader may rely on the NUL after the data.
         EXPECT_EQ(data[size], '\0');
         parses.push_back({std::string(data, size), texts, pack_ids});
+        if (on_parse)
+            on_parse();
     }
     void StopSample(ResourceHandle sample) override { stopped.push_back(sample); }
 
@@ -44,6 +47,8 @@ class RecordingHost : public NeutralWorldServices, public SampleStopper
     std::vector<std::pair<uint32_t, std::string>> removed;
     std::vector<Parse> parses;
     std::vector<ResourceHandle> stopped;
+    // Run after each texts table is recorded: lets a test change the pack file in the middle of a read.
+    std::function<void()> on_parse;
 };
 
 // What each load of a Geometry resource was handed, by resource name, in order.

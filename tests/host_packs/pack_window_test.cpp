@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -136,4 +138,29 @@ TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
                   std::vector<std::string>{entries[1].data + std::string(1, '\0')});
         EXPECT_TRUE(FileBytes(PackPath(name)) == before);
     }
+}
+
+// Another program may cut a pack short while it is being read, after its large entries have been mapped:
+// the entries past the new end are then skipped as those of a damaged file are, and nothing reads the
+// mapping where the file no longer has bytes.
+TEST_F(PackTest, APackCutShortWhileItIsReadSkipsTheEntriesItLost)
+{
+    const size_t large = 300000;
+    const std::vector<pack_writer::PackEntry> entries = {
+        Entry(RESOURCE_ETE, 17, "texts\\first.ete", EntryBytes(1, large)),
+        Entry(GEOMETRY, 12, "models\\lost.emo", EntryBytes(2, large)),
+        Entry(GEOMETRY, 12, "models\\small.emo", EntryBytes(3, 100))};
+    WritePack("cut", entries);
+    const std::string path = PackPath("cut");
+    // The directory and the first entry stay; the cut falls a page into the second.
+    const off_t kept = static_cast<off_t>(4 + 3 * 78 + large + 4096);
+    host_.on_parse = [&]() { ASSERT_EQ(truncate(path.c_str(), kept), 0); };
+    ASSERT_TRUE(packs_.ReadPackFile(path.c_str(), 0));
+    ASSERT_EQ(host_.parses.size(), 1u);
+    EXPECT_EQ(host_.parses[0].bytes, entries[0].data);
+    EXPECT_EQ(RecordedLoads().count("models\\lost.emo"), 0u);
+    EXPECT_EQ(RecordedLoads().count("models\\small.emo"), 0u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("is damaged: entry 'models\\lost.emo' (type 2) skipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("2 of 3 entries skipped"), std::string::npos) << log;
 }

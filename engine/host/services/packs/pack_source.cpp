@@ -118,6 +118,13 @@ char* FilePackSource::LendFromMapping(uint64_t offset, size_t count)
     {
         return nullptr;
     }
+    // Another program may have cut the file short since it was opened: a piece, or the byte after it, that
+    // the file no longer holds is read from the file instead, which then fails as a short file's read does.
+    const uint64_t now = mapping_->FileSizeNow();
+    if (now < size_ && now <= offset + count)
+    {
+        return nullptr;
+    }
     mapping_->Prepare(offset, count + 1);
     uint8_t* bytes = mapping_->Bytes();
     uint8_t* lent = bytes + offset;
