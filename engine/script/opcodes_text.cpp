@@ -92,7 +92,9 @@ bool FormatValues(ScriptMachine& m, std::string format, const StackEntry* values
                 }
                 c = 's';
             }
-            else if (std::strchr("diouxX", c))
+            // A "%c" takes an INT and shows its character, as the C library does: stepping over the "c"
+            // would check the value against some later letter of the text instead.
+            else if (std::strchr("diouxXc", c))
             {
                 if (value.type != VALUE_INT)
                 {

@@ -52,6 +52,8 @@ TEST_F(TextCommands, FormatsTakeEachValueByItsConversion)
         {"", 0, "100%% sure", "100%% sure"},
         {"    push_int8 5\n    push_string ann\n", 2, "%d%% of %s", "5% of Ann"},
         {"    push_int8 7\n", 1, "%%%x", "%7"},
+        {"    push_int8 65\n    push_int8 66\n", 2, "%c points, %-3c|", "A points, B  |"},
+        {"    push_string ann\n", 1, "%c", "format text error: int argument expected"},
         {"    push_float 2.5\n", 1, "%d", "format text error: int argument expected"},
         {"    push_int8 2\n", 1, "%s", "format text error: string argument expected"},
         {"    push_string ann\n", 1, "%f", "format text error: float argument expected"},
