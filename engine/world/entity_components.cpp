@@ -6,6 +6,8 @@
 #include "engine/world/entity_layout.h"
 #include "engine/world/world.h"
 
+#include <cstring>
+
 using namespace entity_layout;
 
 ComponentHandle Entity::AddComponent(const char* kind_name)
@@ -110,9 +112,14 @@ ComponentHandle Entity::FindComponentByName(const char* kind_name) const
 
 void Entity::SetComponentsChanged(bool value)
 {
-    for (uint32_t slot = 0; slot < GetComponentCount(); ++slot)
+    // Setting a bit runs no handler, so the list stays as it is: its count and handles are read once.
+    const uint32_t count = GetComponentCount();
+    const uint8_t* handles = record_.Data() + COMPONENTS;
+    for (uint32_t slot = 0; slot < count; ++slot)
     {
-        world_.SetComponentChanged(GetComponentHandle(slot), value);
+        ComponentHandle handle;
+        std::memcpy(&handle, handles + 4 * slot, 4);
+        world_.SetComponentChanged(handle, value);
     }
 }
 

@@ -68,7 +68,11 @@ SceneNode::SceneNode(const SceneNodeTemplate& tpl)
 {
 }
 
-SceneNode::SceneNode(int type, const char* name) : type(type), name(name != nullptr ? name : "") {}
+// The typed node functions mostly pass no name: an empty one is made without measuring or copying a text.
+SceneNode::SceneNode(int type, const char* name)
+    : type(type), name(name != nullptr && name[0] != '\0' ? std::string(name) : std::string())
+{
+}
 
 SceneNode::~SceneNode() {}
 

@@ -70,13 +70,27 @@ class KindHandler : public ComponentType
         return entry.name == name ? entry.offset : FindFieldOffset(name);
     }
 
-    int32_t ReadInt(const uint8_t* data, const char* name) const { return ReadNumber<int32_t>(data, name); }
-    void WriteInt(uint8_t* data, const char* name, int32_t value) const { WriteNumber(data, name, value); }
-    bool ReadBool(const uint8_t* data, const char* name) const
+    // The offsets of count field names, found once by a handler that applies the same fields to every
+    // instance (thousands while a build is presented), then read and written through the *At accessors: one
+    // look-up per name for the kind's life instead of one per access. A name the kind does not declare
+    // keeps 0xFFFF, logged here once, and its accessors read a neutral value and write nothing.
+    void FindFieldOffsets(const char* const* names, uint16_t* offsets, int count) const
     {
-        const uint16_t offset = FieldOffset(name);
-        return offset != NO_FIELD && data[offset] != 0;
+        for (int i = 0; i < count; ++i)
+        {
+            offsets[i] = FieldOffset(names[i]);
+        }
     }
+
+    int32_t ReadInt(const uint8_t* data, const char* name) const
+    {
+        return ReadIntAt(data, FieldOffset(name));
+    }
+    void WriteInt(uint8_t* data, const char* name, int32_t value) const
+    {
+        WriteIntAt(data, FieldOffset(name), value);
+    }
+    bool ReadBool(const uint8_t* data, const char* name) const { return ReadBoolAt(data, FieldOffset(name)); }
     void WriteBool(uint8_t* data, const char* name, bool value) const
     {
         const uint16_t offset = FieldOffset(name);
@@ -85,13 +99,38 @@ class KindHandler : public ComponentType
             data[offset] = value ? 1 : 0;
         }
     }
-    float ReadFloat(const uint8_t* data, const char* name) const { return ReadNumber<float>(data, name); }
-    void WriteFloat(uint8_t* data, const char* name, float value) const { WriteNumber(data, name, value); }
+    float ReadFloat(const uint8_t* data, const char* name) const
+    {
+        return ReadFloatAt(data, FieldOffset(name));
+    }
+    void WriteFloat(uint8_t* data, const char* name, float value) const
+    {
+        WriteNumberAt(data, FieldOffset(name), value);
+    }
     // count floats of a vector variable (2 to 4). The floats are copied one at a time: a copy of a length
     // known only at run time is a call into the C library, dearer than the handful of floats a field holds.
     void ReadFloats(const uint8_t* data, const char* name, float* out, int count) const
     {
-        const uint16_t offset = FieldOffset(name);
+        ReadFloatsAt(data, FieldOffset(name), out, count);
+    }
+    int32_t ReadIntAt(const uint8_t* data, uint16_t offset) const
+    {
+        return ReadNumberAt<int32_t>(data, offset);
+    }
+    void WriteIntAt(uint8_t* data, uint16_t offset, int32_t value) const
+    {
+        WriteNumberAt(data, offset, value);
+    }
+    float ReadFloatAt(const uint8_t* data, uint16_t offset) const
+    {
+        return ReadNumberAt<float>(data, offset);
+    }
+    bool ReadBoolAt(const uint8_t* data, uint16_t offset) const
+    {
+        return offset != NO_FIELD && data[offset] != 0;
+    }
+    void ReadFloatsAt(const uint8_t* data, uint16_t offset, float* out, int count) const
+    {
         for (int i = 0; i < count; ++i)
         {
             out[i] = 0.0f;
@@ -118,9 +157,8 @@ class KindHandler : public ComponentType
   private:
     static constexpr uint16_t NO_FIELD = 0xFFFF;
 
-    template <typename T> T ReadNumber(const uint8_t* data, const char* name) const
+    template <typename T> T ReadNumberAt(const uint8_t* data, uint16_t offset) const
     {
-        const uint16_t offset = FieldOffset(name);
         T value = 0;
         if (offset != NO_FIELD)
         {
@@ -128,9 +166,8 @@ class KindHandler : public ComponentType
         }
         return value;
     }
-    template <typename T> void WriteNumber(uint8_t* data, const char* name, T value) const
+    template <typename T> void WriteNumberAt(uint8_t* data, uint16_t offset, T value) const
     {
-        const uint16_t offset = FieldOffset(name);
         if (offset != NO_FIELD)
         {
             std::memcpy(data + offset, &value, sizeof value);

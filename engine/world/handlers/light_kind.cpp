@@ -16,35 +16,43 @@ void LightKind::Apply(int message, int event_kind, ComponentHandle handle, Entit
 {
     (void)message;
     (void)handle;
-    NodeHandle light = ReadInt(data, "@render_node");
+    if (!offsets_found_)
+    {
+        static const char* const NAMES[FIELD_COUNT] = {"@render_node", "radius",      "angle",
+                                                       "color",        "power",       "shadow_bias",
+                                                       "shadow_power", "cast_shadows"};
+        FindFieldOffsets(NAMES, offsets_, FIELD_COUNT);
+        offsets_found_ = true;
+    }
+    NodeHandle light = ReadIntAt(data, offsets_[RENDER_NODE]);
     if (event_kind == EVENT_UNPRESENT)
     {
         if (light != 0)
         {
             removeNode(light);
-            WriteInt(data, "@render_node", 0);
+            WriteIntAt(data, offsets_[RENDER_NODE], 0);
         }
         return;
     }
     if (light == 0)
     {
         light = addLightNode(owner.GetNode(), nullptr, 0, "LIGHTING", "SHADOWMAP");
-        WriteInt(data, "@render_node", light);
+        WriteIntAt(data, offsets_[RENDER_NODE], light);
     }
     if (light == 0)
     {
         return;
     }
     LightParams params;
-    params.radius = ReadFloat(data, "radius");
-    params.fov = ReadFloat(data, "angle");
-    ReadFloats(data, "color", params.color, 3);
-    params.intensity = ReadFloat(data, "power");
-    params.shadowMapBias = ReadFloat(data, "shadow_bias");
+    params.radius = ReadFloatAt(data, offsets_[RADIUS]);
+    params.fov = ReadFloatAt(data, offsets_[ANGLE]);
+    ReadFloatsAt(data, offsets_[COLOR], params.color, 3);
+    params.intensity = ReadFloatAt(data, offsets_[POWER]);
+    params.shadowMapBias = ReadFloatAt(data, offsets_[SHADOW_BIAS]);
     // Full shadow power leaves 0.14 of the light in the shadow.
-    params.shadowPower = 1.0f - ReadFloat(data, "shadow_power") * 0.86f;
+    params.shadowPower = 1.0f - ReadFloatAt(data, offsets_[SHADOW_POWER]) * 0.86f;
     const bool shadows =
-        ReadBool(data, "cast_shadows") && CoreRender::GetShadowLevel() >= SHADOW_LEVEL_SHADOW_MAPS;
+        ReadBoolAt(data, offsets_[CAST_SHADOWS]) && CoreRender::GetShadowLevel() >= SHADOW_LEVEL_SHADOW_MAPS;
     params.shadowMapCount = shadows ? 1 : 0;
     setLightParams(light, params);
 }

@@ -12,4 +12,21 @@ class LightKind : public KindHandler
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
+
+  private:
+    enum Field
+    {
+        RENDER_NODE,
+        RADIUS,
+        ANGLE,
+        COLOR,
+        POWER,
+        SHADOW_BIAS,
+        SHADOW_POWER,
+        CAST_SHADOWS,
+        FIELD_COUNT
+    };
+    // Found at the first instance applied: every light of a build reads all of them.
+    uint16_t offsets_[FIELD_COUNT] = {};
+    bool offsets_found_ = false;
 };

@@ -74,12 +74,18 @@ void Node3DKind::Apply(int message, int event_kind, ComponentHandle handle, Enti
     (void)message;
     (void)event_kind;
     (void)handle;
+    if (!offsets_found_)
+    {
+        static const char* const NAMES[3] = {"position", "rotation", "scale"};
+        FindFieldOffsets(NAMES, offsets_, 3);
+        offsets_found_ = true;
+    }
     float position[3] = {};
     float rotation[3] = {};
     float scale[3] = {};
-    ReadFloats(data, "position", position, 3);
-    ReadFloats(data, "rotation", rotation, 3);
-    ReadFloats(data, "scale", scale, 3);
+    ReadFloatsAt(data, offsets_[0], position, 3);
+    ReadFloatsAt(data, offsets_[1], rotation, 3);
+    ReadFloatsAt(data, offsets_[2], scale, 3);
     setNodeTransform(owner.GetNode(), position[0], position[1], position[2], rotation[0], rotation[1],
                      rotation[2], scale[0], scale[1], scale[2]);
     // A sound is placed from its entity's node: it is placed again.

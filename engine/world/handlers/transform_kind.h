@@ -22,6 +22,11 @@ class Node3DKind : public KindHandler
 
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
+
+  private:
+    // Position, rotation and scale, found at the first instance applied.
+    uint16_t offsets_[3] = {};
+    bool offsets_found_ = false;
 };
 
 class TrackToCameraKind : public KindHandler
