@@ -269,7 +269,8 @@ class ScriptMachine
                           uint32_t* code);
 
     // The names of a process of (entity, code, source), kept for the next spawn of the same code: functions
-    // are spawned at every call. Emptied with the process table, so a renamed entity shows its new path then.
+    // are spawned at every call. Made again when the host's count of name changes has moved (a code value is
+    // a place in the entity's record), and emptied with the process table.
     struct SpawnNames
     {
         EntityHandle entity = 0;
@@ -287,6 +288,7 @@ class ScriptMachine
         // Counts the entry's reuses for other names, so that a record can tell whether the names it holds
         // are this entry's present ones.
         uint32_t generation = 0;
+        uint32_t name_changes = 0; // the host's count of name changes when the names were made
     };
     SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
     static const int SPAWN_NAME_CACHE = 8;

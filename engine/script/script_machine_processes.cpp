@@ -148,11 +148,27 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
 
 ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
 {
+    // A code variable is found by its place in the entity's record, which moves when the record is edited:
+    // the names kept for (entity, code) stand only while the host's count of such changes does.
+    const uint32_t changes = host_.NameChanges();
+    SpawnNames* kept = nullptr;
     for (SpawnNames& names : spawn_names_)
+    {
         if (names.entity == entity && names.code == code && names.source == source && entity != 0)
-            return names;
-    SpawnNames& names = spawn_names_[next_spawn_name_];
-    next_spawn_name_ = (next_spawn_name_ + 1) % SPAWN_NAME_CACHE;
+        {
+            if (changes != 0 && names.name_changes == changes)
+                return names;
+            kept = &names;
+            break;
+        }
+    }
+    if (kept == nullptr)
+    {
+        kept = &spawn_names_[next_spawn_name_];
+        next_spawn_name_ = (next_spawn_name_ + 1) % SPAWN_NAME_CACHE;
+    }
+    SpawnNames& names = *kept;
+    names.name_changes = changes;
     const EngineString path = host_.EntityPath(entity);
     const EngineString variable = host_.CodeVariableName(entity, code);
     names.entity = entity;

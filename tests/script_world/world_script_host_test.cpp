@@ -150,3 +150,28 @@ TEST_F(WorldScriptHostTest, AReadKeptAtItsInstructionFollowsWritesAndRecordEdits
                                                "1.500000", "3.000000", "6.000000", "12.000000"};
     EXPECT_EQ(ScriptLines(), expected);
 }
+
+TEST_F(WorldScriptHostTest, AProcessIsNamedAfterTheVariableItsCodeIsFoundAtNow)
+{
+    // A code variable is addressed by its place in the record: removing the one before it moves the second
+    // function to where the first was, and its process must take the second's name, not the first's. Each
+    // function fails a store, and the error names its object.
+    Entity* game = world_->GetRoot()->AddChild("Game");
+    const EngineString nothing("");
+    game->AddAttribute("text", VARIABLE_STRING, &nothing, 0);
+    for (const char* function : {"first", "second"})
+    {
+        CodeBuilder code;
+        code.PushInt(1).Store(code.Name("Game.text")).End();
+        AddScriptCode(game, function, code.Build());
+    }
+    Run("Game.first");
+    Run("Game.second");
+    game->RemoveAttribute(game->FindVariableCode("first", 0));
+    Run("Game.second");
+    std::vector<std::string> objects;
+    for (const std::string& line : ScriptLines())
+        if (line.find(" in object ") != std::string::npos)
+            objects.push_back(line.substr(line.find(" in object ") + 11));
+    EXPECT_EQ(objects, (std::vector<std::string>{"'Game.first'", "'Game.second'", "'Game.second'"}));
+}
