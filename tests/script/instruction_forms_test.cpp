@@ -361,8 +361,9 @@ namespace
 // A random program of the instructions the forms stand for and of their neighbours: constants of every
 // width, floats, locals by 16- and 8-bit names, the operators, compound assignments, steps, stores, pops,
 // dups, the unary operators, prints and forward branches, in a loop of three turns whose counter branches
-// with a jump after it. Stack shapes are not kept sound, so that the errors are reached as well.
-CodeBuilder RandomProgram(std::mt19937& random)
+// with a jump after it. Stack shapes are not kept sound, so that the errors are reached as well. With
+// entity variables, loads and stores of "Game.n" (an INT) and loads of "Game.t" (a text) are mixed in.
+CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
 {
     static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
     static const uint8_t BINARY[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44};
@@ -372,6 +373,8 @@ CodeBuilder RandomProgram(std::mt19937& random)
     const int format = code.Name("%?");
     const int locals[3] = {code.Name("a"), code.Name("b"), code.Name("c")};
     const int turns = code.Name("k");
+    const int number = code.Name("Game.n");
+    const int text = code.Name("Game.t");
     for (int local : locals)
         code.PushInt(VALUES[pick(14)]).Store(local);
     code.PushInt(3).Store(turns);
@@ -386,7 +389,9 @@ CodeBuilder RandomProgram(std::mt19937& random)
         {
             // Floats seldom: most of what they meet reports them and ends the program.
             const size_t source = pick(40);
-            if (source < 12)
+            if (entity_variables && pick(3) == 0)
+                code.Load(pick(8) == 0 ? text : number);
+            else if (source < 12)
                 code.PushInt(VALUES[pick(14)]);
             else if (source < 24)
                 code.Load(local);
@@ -425,7 +430,9 @@ CodeBuilder RandomProgram(std::mt19937& random)
         }
         else if (choice == 8 && depth >= 1)
         {
-            if (pick(2) == 0)
+            if (entity_variables && pick(3) == 0)
+                code.Store(number);
+            else if (pick(2) == 0)
                 code.Store(local);
             else
                 code.Op(20).Byte(static_cast<uint8_t>(local)).Op(51);
@@ -461,50 +468,72 @@ CodeBuilder RandomProgram(std::mt19937& random)
 }
 } // namespace
 
-TEST_F(ScriptFixture, RandomProgramsRunAsWithoutTheForms)
+namespace
 {
-    // Every program runs on the fixture's machine with the forms and on a second one without them, in the
-    // same order, so that the two keep the same state (the F12 count included) as long as they agree: the
-    // log lines (prints, errors and their addresses, F12 dumps), the results and the ips the F12 stops leave
-    // must be the same. Every other program runs with F12 held, which stops it every 100 instructions.
-    ScriptMachine plain(host_);
+// Every program runs on the fixture's machine with the forms and on a second one without them, in the same
+// order, so that the two keep the same state (the F12 count included) as long as they agree: the log lines
+// (prints, errors and their addresses, F12 dumps), the results and the ips the F12 stops leave must be the
+// same. Every other program runs with F12 held, which stops it every 100 instructions. The entity variables
+// start each run with the same values.
+void RunRandomProgramsAlike(TestScriptHost& host, ScriptMachine& machine, const std::string& log_path,
+                            uint32_t seed, int programs, bool entity_variables)
+{
+    ScriptMachine plain(host);
     plain.SetDecodedForms(false);
     // Read on from where the last look ended; the log is made by its first line.
     std::ifstream log;
     auto new_lines = [&](std::vector<std::string>& out)
     {
         if (!log.is_open())
-            log.open(folder_ / "Script.log");
+            log.open(log_path);
         log.clear();
         for (std::string line; std::getline(log, line);)
             out.push_back(line);
     };
-    std::mt19937 random(20261217);
-    for (int program = 0; program < 500; ++program)
+    const EntityHandle game = host.FindEntity("Game") != 0 ? host.FindEntity("Game") : host.AddEntity("Game");
+    std::mt19937 random(seed);
+    for (int program = 0; program < programs; ++program)
     {
         const std::string name = "random" + std::to_string(program);
-        AddFunction("Game", name, RandomProgram(random));
-        uint32_t code = 0;
-        const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
-        host_.f12_down = program % 2 == 1;
+        const uint32_t code = host.AddCode(game, name, RandomProgram(random, entity_variables).Build());
+        host.f12_down = program % 2 == 1;
         std::vector<std::string> runs[2];
-        for (ScriptMachine* machine : {machine_.get(), &plain})
+        for (ScriptMachine* run_on : {&machine, &plain})
         {
-            std::vector<std::string>& run = runs[machine == &plain ? 1 : 0];
-            const int16_t index = machine->SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
-            int result = index < 0 ? -1 : machine->ExecuteProcess(index);
-            for (int stop = 0; result == PS_CTXSW && machine->GetProcess(index) != nullptr && stop < 20;
+            if (entity_variables)
+            {
+                host.SetInt("Game.n", 5);
+                host.SetString("Game.t", "text");
+            }
+            std::vector<std::string>& run = runs[run_on == &plain ? 1 : 0];
+            const int16_t index = run_on->SpawnProcess(game, code, 0, FUNCTION_CALL, 0, nullptr);
+            int result = index < 0 ? -1 : run_on->ExecuteProcess(index);
+            for (int stop = 0; result == PS_CTXSW && run_on->GetProcess(index) != nullptr && stop < 20;
                  ++stop)
             {
-                run.push_back("stopped at " + std::to_string(machine->GetProcess(index)->ip));
-                machine->SetInterpreterStopped(false);
-                result = machine->ExecuteProcess(index);
+                run.push_back("stopped at " + std::to_string(run_on->GetProcess(index)->ip));
+                run_on->SetInterpreterStopped(false);
+                result = run_on->ExecuteProcess(index);
             }
             run.push_back("result " + std::to_string(result));
             new_lines(run);
         }
         ASSERT_EQ(runs[0], runs[1]) << name;
     }
+}
+} // namespace
+
+TEST_F(ScriptFixture, RandomProgramsRunAsWithoutTheForms)
+{
+    RunRandomProgramsAlike(host_, *machine_, folder_ / "Script.log", 20261217, 500, false);
+}
+
+// Entity variables read at their instruction through what the name resolved to, between the locals' forms.
+TEST_F(ScriptFixture, RandomProgramsWithEntityVariablesRunAsWithoutTheForms)
+{
+    RunRandomProgramsAlike(host_, *machine_, folder_ / "Script.log", 20261218, 300, true);
+    // The machine with the forms read through kept resolutions (the one without them never does).
+    EXPECT_GT(host_.reads, 0);
 }
 
 TEST_F(ScriptFixture, AKeptEntityReadTakesTheVariableAsItIsNow)
