@@ -54,6 +54,10 @@ void Entity::SetFlag(int flag, bool value)
         {
             view.SetU8(2, static_cast<uint8_t>(view.U8(2) | 1u));
         }
+        if (flag == FLAG_PRESENT || flag == FLAG_CAMERA_CHAIN)
+        {
+            world_.NotePresenceFlagChange();
+        }
         const uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
         view.SetU8(FLAGS + flag / 8, static_cast<uint8_t>(view.U8(FLAGS + flag / 8) ^ bit));
     }

@@ -179,6 +179,9 @@ class World : public WorldServices
     // the count stands. Never 0.
     uint32_t NameChanges() const { return name_changes_; }
     void NoteNameChange() { name_changes_ = name_changes_ + 1 == 0 ? 1 : name_changes_ + 1; }
+    // Counts the changes of any entity's presence (0) or camera-chain (6) flag, which its descendants'
+    // inherited presence rests on.
+    void NotePresenceFlagChange() { ++presence_flag_changes_; }
     EngineString BuildEntityPath(const Entity* entity) const;
     // The entity a dotted path names below the root (the root itself for ""); null when none.
     Entity* FindEntityByPath(const char* path) const;
@@ -396,7 +399,15 @@ class World : public WorldServices
     void DestroyTree();
     void RemoveGameResources();
     void RebindVariables(Entity* entity, const char* const* names, int count);
-    void WalkEntityEvent(Entity* entity, int code);
+    // What the presence walk found for an entity, handed to its children: while no presence or camera-chain
+    // flag changed anywhere since (the count stands), a child's presence with all its ancestors is its own
+    // presence and its parent's, without climbing the chain again.
+    struct PresenceAbove
+    {
+        bool present;
+        uint32_t flag_changes;
+    };
+    void WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above = nullptr);
     // Clears the changed bits of an entity without a render node when a notice would do nothing else to
     // any of its components; false (nothing done) when the notice must be delivered.
     bool ClearChangedOfIdleNotice(Entity* entity);
@@ -432,6 +443,7 @@ class World : public WorldServices
     std::vector<ComponentType*> update_order_;
     EntityPool entity_pool_{Entity::PoolBlockSize(), 16}; // outlives the tree
     uint32_t name_changes_ = 1;
+    uint32_t presence_flag_changes_ = 0;
     std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
     std::unique_ptr<TaskPlayer> task_player_;

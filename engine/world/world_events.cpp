@@ -120,14 +120,19 @@ bool World::ClearChangedOfIdleNotice(Entity* entity)
     return true;
 }
 
-void World::WalkEntityEvent(Entity* entity, int code)
+void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above)
 {
     // Handlers run inside the steps: the entity is fetched again by handle before its children are walked.
     const EntityHandle handle = entity->GetHandle();
+    PresenceAbove presence{false, presence_flag_changes_};
     switch (code)
     {
     case ENTITY_EVENT_PRESENCE:
-        entity->SetFlag(FLAG_PRESENT_INHERITED, entity->GetInheritedFlag(FLAG_PRESENT));
+        presence.present =
+            above != nullptr && above->flag_changes == presence_flag_changes_
+                ? above->present && (entity->GetFlag(FLAG_PRESENT) || entity->GetFlag(FLAG_CAMERA_CHAIN))
+                : entity->GetInheritedFlag(FLAG_PRESENT);
+        entity->SetFlag(FLAG_PRESENT_INHERITED, presence.present);
         break;
     case ENTITY_EVENT_SHOWN:
         entity->SetFlag(FLAG_SHOW_INHERITED, entity->GetInheritedFlag(FLAG_SHOW));
@@ -187,7 +192,7 @@ void World::WalkEntityEvent(Entity* entity, int code)
         Entity* child = slot != 0 ? GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
         if (child != nullptr)
         {
-            WalkEntityEvent(child, code);
+            WalkEntityEvent(child, code, code == ENTITY_EVENT_PRESENCE ? &presence : nullptr);
         }
         current = GetEntity(handle);
     }

@@ -90,6 +90,34 @@ TEST_F(EntityFlags, PresenceFollowsTheTreeWithNodesAndEventsInPreOrder)
     EXPECT_NE(c_->GetNode(), 0);
 }
 
+// The walk hands each entity's presence down to its children; a handler that takes an ancestor's presence
+// away in the middle of the walk leaves the entities after it absent, as their own chains say.
+TEST_F(EntityFlags, PresenceTakenAwayDuringTheWalkHoldsForTheRestOfTheTree)
+{
+    scene_->SetFlag(0, false);
+    trace_.clear();
+    bool taken = false;
+    RecordingKind* recording = static_cast<RecordingKind*>(world_->FindComponentType("Rec"));
+    recording->on_message = [&](int, ComponentHandle, WorldEvent* event)
+    {
+        if (!taken && event != nullptr && event->kind == EVENT_PRESENT && event->receiver == a_->GetHandle())
+        {
+            taken = true;
+            scene_->SetFlag(0, false);
+        }
+    };
+    scene_->SetFlag(0, true);
+    const std::vector<std::string> expected = {"Rec 0 0 event1 Scene", "Rec 0 1 event1 Scene.A",
+                                               "Rec 0 0 event2 Scene", "Rec 0 1 event2 Scene.A"};
+    EXPECT_EQ(trace_, expected);
+    for (Entity* entity : {scene_, a_, b_, c_})
+    {
+        EXPECT_FALSE(entity->GetFlag(1)) << entity->GetName().CStr();
+        EXPECT_EQ(entity->GetNode(), 0) << entity->GetName().CStr();
+    }
+    recording->on_message = nullptr; // the tree goes after this frame's locals
+}
+
 TEST_F(EntityFlags, ShownAndActiveAreInheritedAndShowKeepsTheNodes)
 {
     scene_->SetFlag(4, false);
