@@ -3,8 +3,8 @@
 
 #include "engine/render/resource/animation_resource.h"
 #include "engine/render/resource/geometry_resource.h"
-#include "engine/render/resource/scene_graph_resource.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_graph_resource.h"
 #include "render_models/model_fixture.h"
 
 #include <gtest/gtest.h>

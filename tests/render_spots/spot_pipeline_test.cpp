@@ -4,7 +4,7 @@
 #include "drawing_fixture.h"
 
 #include "engine/render/api/render_core.h"
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/gl/gl_headers.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/renderer/spot.h"

@@ -6,12 +6,12 @@
 #include "engine/render/core/core_modules.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/pipeline_resource.h"
-#include "engine/render/resource/scene_graph_resource.h"
 #include "engine/render/scene/camera_node.h"
 #include "engine/render/scene/emitter_node.h"
 #include "engine/render/scene/group_node.h"
 #include "engine/render/scene/light_node.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_manager.h"
 
 namespace

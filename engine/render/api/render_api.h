@@ -5,7 +5,7 @@
 // the function when it is bad, and returns a neutral value. This is the only render-core header the engine
 // host includes.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 
 #include <cstddef>
 #include <cstdint>

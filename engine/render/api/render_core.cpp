@@ -16,7 +16,6 @@
 #include "engine/render/resource/particle_effect_resource.h"
 #include "engine/render/resource/pipeline_resource.h"
 #include "engine/render/resource/resource_manager.h"
-#include "engine/render/resource/scene_graph_resource.h"
 #include "engine/render/resource/shader_resource.h"
 #include "engine/render/resource/texture_resource.h"
 #include "engine/render/scene/camera_node.h"
@@ -26,6 +25,7 @@
 #include "engine/render/scene/light_node.h"
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_manager.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 // and its entities by pointer; the pointers stay valid until the resource is released or loaded again, which
 // the entity list's version tells.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/formats/animation_file.h"
 #include "engine/render/resource/resource.h"
 

@@ -5,7 +5,7 @@
 // entry of a pack: the position of its bytes in the pack file and the pack file's path). It is made as type
 // 19 whatever type was asked for; the pack manager switches a texts table to 18.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // makes the Texture "[T]%s" and the overlay Material "[M]%s" that text is drawn with. Both are held with a
 // user reference until the font is released.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/formats/efo_file.h"
 #include "engine/render/resource/resource.h"
 

@@ -3,7 +3,7 @@
 // An animated image ("EIA " file): one Texture resource "[%d]%s" per frame, each held with a user reference
 // until the animation is released.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <cstdint>

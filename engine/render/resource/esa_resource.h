@@ -3,7 +3,7 @@
 // A sound sample: a WAVE file's PCM, kept from load to release, or an Ogg Vorbis stream, kept compressed and
 // decoded to 16-bit PCM while the sound service holds the sample locked.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <cstdint>

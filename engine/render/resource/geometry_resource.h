@@ -6,7 +6,7 @@
 // geometry without vertices or without indices draws from the type's shared empty buffers, which no Geometry
 // deletes.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/resource/resource.h"

@@ -5,7 +5,7 @@
 // pick what they draw. Loaded from material files (".ema"); the resources a file names are only added here,
 // the resource loaders load them later.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/formats/uniform_desc.h"
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_ref.h"

@@ -3,7 +3,7 @@
 // A particle effect read from XML: a life range and seven channels over life, each read and written through
 // the float parameters 900 to 922. Emitters take their configuration from their own attributes, not from it.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <string>

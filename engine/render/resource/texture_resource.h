@@ -4,7 +4,7 @@
 // a DDS file or an image that stb_image decodes) or made empty with a size and a format. Until it loads, and
 // after a failed load, it shows the type's default cube texture, which no Texture ever deletes.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/formats/texture_format.h"
 #include "engine/render/resource/resource.h"
 

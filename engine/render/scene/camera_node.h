@@ -4,7 +4,7 @@
 // texture and buffer index, and an optional occlusion set. Each update derives its view and projection
 // matrices and its frustum.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"

@@ -6,7 +6,7 @@
 // to the node and runs in the node's update, in steps of at most 0.033 s and at most 2 s per update; the
 // drawing reads the arrays it leaves (renderer_particles.cpp).
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/math/vec4.h"
 #include "engine/render/resource/particle_effect_resource.h"

@@ -3,7 +3,7 @@
 // A bone of a Model's skeleton. After its transform is updated it writes its skinning matrix, joint-to-model
 // times the geometry's inverse bind matrix, into the Model's skinning rows.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/scene/model_part_node.h"
 #include "engine/render/scene/scene_node_template.h"

@@ -4,7 +4,7 @@
 // update derives its view matrix, position, direction and the frustum of the volume it lights; the light
 // loops read these and keep one occlusion query per occlusion set here.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/frustum.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"

@@ -5,7 +5,7 @@
 // through its Model. A batch or vertex range outside the geometry gives the zero box, no hits, and is skipped
 // when drawn.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/bounding_box.h"
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/model_part_node.h"

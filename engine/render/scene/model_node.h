@@ -7,7 +7,7 @@
 // A Model draws a private copy of its geometry (and keeps the given one as its base) while the geometry has
 // morph targets or software skinning is on; skinning always reads the base and writes the copy.
 
-#include "engine/render/api/render_params.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/math/vec4.h"
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/scene_node.h"

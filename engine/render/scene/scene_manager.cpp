@@ -1,8 +1,8 @@
 #include "engine/render/scene/scene_manager.h"
 
 #include "engine/render/core/core_modules.h"
-#include "engine/render/resource/scene_graph_resource.h"
 #include "engine/render/scene/group_node.h"
+#include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_node.h"
 
 #include <algorithm>

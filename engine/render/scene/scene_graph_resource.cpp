@@ -1,4 +1,4 @@
-#include "engine/render/resource/scene_graph_resource.h"
+#include "engine/render/scene/scene_graph_resource.h"
 
 #include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
