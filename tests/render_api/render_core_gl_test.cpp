@@ -5,6 +5,7 @@
 #include "engine/render/gl/gl_headers.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/camera_node.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node_template.h"
 #include "render_gl/gl_fixture.h"
@@ -48,6 +49,28 @@ TEST_F(RenderCoreApiGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgai
     EXPECT_STREQ(getResourceName(texture), "t");
     log.drain();
     EXPECT_EQ(log.count(3), 0) << log.all(); // nothing registered again
+}
+
+// The nodes reach the renderer only through the services it installs: a camera with occlusion culling holds
+// one of its occlusion-set slots and gives it back when culling goes off or the camera goes.
+TEST_F(RenderCoreApiGlTest, CamerasHoldTheRenderersOcclusionSetsThroughItsServices)
+{
+    EXPECT_EQ(coreSceneRenderServices(), static_cast<SceneRenderServices*>(renderer));
+    const NodeHandle first = addCameraNode(1, "first", 0);
+    const NodeHandle second = addCameraNode(1, "second", 0);
+    ASSERT_TRUE(setNodeParami(first, CAMERA_PARAM_OCCLUSION_CULLING, 1));
+    ASSERT_TRUE(setNodeParami(second, CAMERA_PARAM_OCCLUSION_CULLING, 1));
+    const int firstSet = static_cast<CameraNode*>(coreSceneManager()->resolveNode(first))->occlusionSet;
+    const int secondSet = static_cast<CameraNode*>(coreSceneManager()->resolveNode(second))->occlusionSet;
+    ASSERT_GE(firstSet, 0);
+    ASSERT_GE(secondSet, 0);
+    EXPECT_NE(firstSet, secondSet);
+    EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(firstSet)], 1);
+
+    ASSERT_TRUE(setNodeParami(first, CAMERA_PARAM_OCCLUSION_CULLING, 0));
+    EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(firstSet)], 0);
+    ASSERT_TRUE(removeNode(second));
+    EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(secondSet)], 0);
 }
 
 TEST_F(RenderCoreApiGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)

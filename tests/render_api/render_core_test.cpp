@@ -1,5 +1,8 @@
-#include "engine/render/api/engine_log_hook.h"
+#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_state.h"
+#include "engine/render/core/engine_log_hook.h"
 #include "engine/render/math/matrix4.h"
+#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/animation_resource.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"
@@ -102,6 +105,32 @@ TEST_F(RenderCoreTest, EveryTypeIsRegisteredWithItsName)
     const char* nodeTypes[] = {"Group", "Model", "Mesh", "Joint", "Light", "Camera", "Emitter"};
     for (int id = 1; id <= 7; ++id)
         EXPECT_EQ(coreSceneManager()->findType(nodeTypes[id - 1]), coreSceneManager()->findType(id)) << id;
+}
+
+// Each layer finds the running core's part of its own, the nodes find no renderer's services in a core
+// without one, and after the release none of them names a deleted part.
+TEST_F(RenderCoreTest, EachLayerReachesTheRunningCoresPartsAndNoneAfterTheRelease)
+{
+    ASSERT_NE(gRenderCore, nullptr);
+    EXPECT_EQ(coreEngineConfig(), gRenderCore->engineConfig.get());
+    EXPECT_EQ(coreMessageQueue(), gRenderCore->messageQueue.get());
+    EXPECT_EQ(coreStatManager(), gRenderCore->statManager.get());
+    EXPECT_EQ(coreResourceManager(), gRenderCore->resourceManager.get());
+    EXPECT_EQ(coreSceneManager(), gRenderCore->sceneManager.get());
+    EXPECT_EQ(coreRenderer(), nullptr);
+    EXPECT_EQ(coreSceneRenderServices(), nullptr);
+    const NodeHandle camera = addCameraNode(1, "c", 0);
+    ASSERT_TRUE(setNodeParami(camera, CAMERA_PARAM_OCCLUSION_CULLING, 1));
+    EXPECT_EQ(static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera))->occlusionSet, -1);
+
+    releaseRenderCore();
+    EXPECT_EQ(coreEngineConfig(), nullptr);
+    EXPECT_EQ(coreMessageQueue(), nullptr);
+    EXPECT_EQ(coreStatManager(), nullptr);
+    EXPECT_EQ(coreResourceManager(), nullptr);
+    EXPECT_EQ(coreSceneManager(), nullptr);
+    EXPECT_EQ(coreSceneRenderServices(), nullptr);
+    ASSERT_TRUE(initRenderCoreWithoutRenderer());
 }
 
 TEST_F(RenderCoreTest, RendererFunctionsDoNothingWithoutARenderer)

@@ -83,14 +83,14 @@ TEST_F(ParticleDrawingTest, ClassDebugViewAndEmptyEmittersDrawNothing)
     coreSceneManager()->updateQueues(c.frustum, nullptr, 0, false, true);
     Renderer::loadCameraMatrices(c);
     takeStat(StatDrawCalls);
-    EmitterNode::renderFunc("AMBIENT", "Other", false, c.frustum, nullptr, 0, -1);
-    EmitterNode::renderFunc("AMBIENT", "", true, c.frustum, nullptr, 0, -1);
-    EmitterNode::renderFunc("NO_SUCH_CONTEXT", "", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes("AMBIENT", "Other", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes("AMBIENT", "", true, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes("NO_SUCH_CONTEXT", "", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 0.0f);
-    EmitterNode::renderFunc("AMBIENT", "Fx", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes("AMBIENT", "Fx", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 1.0f);
     setNodeParami(h, EMITTER_PARAM_MAX_COUNT, 0);
-    EmitterNode::renderFunc("AMBIENT", "", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes("AMBIENT", "", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 0.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -115,7 +115,7 @@ TEST_F(ParticleDrawingTest, KeepsTheMatricesThePassSetUp)
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    EmitterNode::renderFunc("AMBIENT", "", false, everything, nullptr, 0, -1);
+    renderEmitterNodes("AMBIENT", "", false, everything, nullptr, 0, -1);
     float after[16];
     glGetFloatv(GL_PROJECTION_MATRIX, after);
     for (int i = 0; i < 16; ++i)

@@ -15,9 +15,6 @@ struct Matrix4;
 struct Billboard;
 struct Spot;
 
-typedef int ResourceHandle; // resource list index + 1; 0 names nothing
-typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
-
 enum ResourceType
 {
     RESOURCE_SCENE_GRAPH = 1,
@@ -46,9 +43,6 @@ enum NodeType
     NODE_CAMERA = 6,
     NODE_EMITTER = 7,
 };
-
-const int NODE_PARAM_NONE = static_cast<int>(0x80000000u); // getNodeParami of a bad handle or unknown id
-const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                 // a missing pack id or index
 
 // The engine-log line the render core asks its host to write (folder traffic at level 2). The host sets the
 // function; without one the lines are dropped.

@@ -29,7 +29,6 @@
 #include "engine/render/scene/scene_manager.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 RenderCore* gRenderCore = nullptr;
@@ -82,15 +81,8 @@ const NodeTypeRow NODE_TYPES[] = {
     {JointNode::TYPE, "Joint", JointNode::parse, JointNode::create, nullptr},
     {LightNode::TYPE, "Light", LightNode::parse, LightNode::create, nullptr},
     {CameraNode::TYPE, "Camera", CameraNode::parse, CameraNode::create, nullptr},
-    {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create, EmitterNode::renderFunc},
+    {EmitterNode::TYPE, "Emitter", EmitterNode::parseXml, EmitterNode::create, renderEmitterNodes},
 };
-
-// The settings the host made while no core ran; a new core takes them over.
-RenderCoreSettings& pendingSettings()
-{
-    static RenderCoreSettings pending;
-    return pending;
-}
 
 bool registerTypesAndExtensions(RenderCore& core)
 {
@@ -106,14 +98,8 @@ bool registerTypesAndExtensions(RenderCore& core)
 
 } // namespace
 
-RenderCore::RenderCore(bool withRenderer) : settings(std::exchange(pendingSettings(), RenderCoreSettings()))
+RenderCore::RenderCore(bool withRenderer)
 {
-    // The option store, the message queue and the statistics come as one set, before the managers that
-    // queue messages.
-    engineConfig.reset(new EngineConfig());
-    messageQueue.reset(new MessageQueue());
-    messageQueue->setCapacity(engineConfig->messageQueueSize);
-    statManager.reset(new StatManager());
     sceneManager.reset(new SceneManager());
     resourceManager.reset(new ResourceManager());
     if (withRenderer)
@@ -121,22 +107,27 @@ RenderCore::RenderCore(bool withRenderer) : settings(std::exchange(pendingSettin
         device.reset(new RenderDevice());
         renderer.reset(new Renderer(*device));
     }
+    // Each layer reaches the running core's part of its own from here on.
+    gCoreModules = this;
+    gCoreSceneManager = sceneManager.get();
+    gCoreResourceManager = resourceManager.get();
+    gCoreRenderer = renderer.get();
 }
 
 RenderCore::~RenderCore()
 {
-    // Each manager is deleted while its pointer is still set (a reset would clear it first): what a manager
-    // releases as it goes still reaches the managers and the device through the accessors. The scene goes
-    // first, then the resources, then the renderer, which both tell what they release.
-    delete sceneManager.get();
-    sceneManager.release();
-    delete resourceManager.get();
-    resourceManager.release();
-    delete renderer.get();
-    renderer.release();
+    // Each manager is deleted while its layer's pointer to it is still set: what a manager releases as it
+    // goes still reaches the managers and the device through the accessors. The scene goes first, then the
+    // resources, then the renderer, which both tell what they release.
+    sceneManager.reset();
+    gCoreSceneManager = nullptr;
+    resourceManager.reset();
+    gCoreResourceManager = nullptr;
+    renderer.reset();
+    gCoreRenderer = nullptr;
     device.reset();
-    // What the host set lasts beyond this core, into the next.
-    pendingSettings() = settings;
+    // The modules themselves go with the base, which hands the settings back as the pending ones.
+    gCoreModules = nullptr;
 }
 
 bool initRenderCore(int shaderLevel)
@@ -152,6 +143,8 @@ bool initRenderCore(int shaderLevel)
     // The renderer keeps what it has bound and draws with; the managers tell it what goes.
     core.resourceManager->setReleaseListener(core.renderer.get());
     core.sceneManager->setReleaseListener(core.renderer.get());
+    // The nodes hold the renderer's occlusion-set slots and sample queries.
+    core.sceneManager->setRenderServices(core.renderer.get());
     // Resources create their buffers, textures and targets on the device the renderer draws with.
     core.resourceManager->setRenderDevice(core.device.get());
     if (!core.renderer->initialize(shaderLevel, getGlProcLookup()))
@@ -172,9 +165,21 @@ bool isRenderCoreInitialised()
     return gRenderCore != nullptr;
 }
 
-RenderCoreSettings& coreSettings()
+void setRenderCoreLogLevel(int level)
 {
-    return gRenderCore != nullptr ? gRenderCore->settings : pendingSettings();
+    coreSettings().coreLogLevel = level;
+}
+
+// The window library's lookup is kept with the host's other settings: handed over before the core starts, it
+// is carried into it.
+void setWindowProcLookup(RenderCoreProc (*lookup)(const char* name))
+{
+    coreSettings().windowProcLookup = lookup;
+}
+
+void setRenderCoreEngineLog(RenderCoreEngineLogFunc log)
+{
+    coreSettings().engineLog = log;
 }
 
 void setRenderCoreShadowLevel(int level)

@@ -82,8 +82,8 @@ int removeResource(ResourceHandle res)
 
 void addResourceRef(ResourceHandle res)
 {
-    if (Resource* r = lookupResource(res))
-        ++r->userRefs;
+    if (coreResourceManager() != nullptr)
+        coreResourceManager()->addUserReference(res);
 }
 
 void releaseUnusedResources()

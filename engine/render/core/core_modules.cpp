@@ -1,6 +1,5 @@
 #include "engine/render/core/core_modules.h"
 
-#include "engine/render/api/render_api.h"
 #include "engine/render/core/core_log.h"
 
 namespace
@@ -95,11 +94,6 @@ bool writeCoreLogPage()
     if (queue == nullptr)
         return true;
     return CoreLogPage().write(*queue, coreSettings().coreLogLevel);
-}
-
-void setRenderCoreLogLevel(int level)
-{
-    coreSettings().coreLogLevel = level;
 }
 
 void queueMessage(int level, const char* format, ...)

@@ -1,13 +1,13 @@
 #pragma once
 
-// The render core's option store, statistics and message queue are members of its RenderCore object
-// (render_core.h), made by initRenderCore and deleted by releaseRenderCore. Every part of the render core
+// The render core's option store, statistics and message queue are its CoreModules (core_state.h), made
+// by initRenderCore and deleted by releaseRenderCore. Every part of the render core
 // queues its messages, counts its statistics and changes options through the free functions below, which
 // reach the running core's modules and do nothing without one. The forms that take the modules are the work
 // itself, for code (and tests) holding modules of their own.
 
 #include "engine/host/base/printf_check.h"
-#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_state.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/render/core/message_queue.h"
 #include "engine/render/core/stat_manager.h"

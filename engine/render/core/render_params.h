@@ -1,9 +1,16 @@
 #pragma once
 
-// The parameter ids of the render core's get and set functions (getResourceParami, setResourceParamstr,
-// getResourceData, updateTextureData, getNodeParami, setNodeParamf ...), grouped in hundreds per class. A
-// class answers its own ids; any other id gives the base answer (0, false, "", null, NaN or NODE_PARAM_NONE).
-// Callers outside the render core take the numbers from here, never from copies of their own.
+// The handles, the neutral answers and the parameter ids of the render core's get and set functions
+// (getResourceParami, setResourceParamstr, getResourceData, updateTextureData, getNodeParami, setNodeParamf
+// ...), grouped in hundreds per class. A class answers its own ids; any other id gives the base answer (0,
+// false, "", null, NaN or NODE_PARAM_NONE). Callers outside the render core take the numbers from here,
+// never from copies of their own.
+
+typedef int ResourceHandle; // resource list index + 1; 0 names nothing
+typedef int NodeHandle;     // node list index + 1; 1 is "RootNode"; 0 names nothing
+
+const int NODE_PARAM_NONE = static_cast<int>(0x80000000u); // getNodeParami of a bad handle or unknown id
+const int RESOURCE_PACK_NONE = 0x0FFFFFFF;                 // a missing pack id or index
 
 // Resource parameters.
 

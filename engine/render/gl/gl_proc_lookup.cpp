@@ -1,15 +1,9 @@
 #include "engine/render/gl/gl_proc_lookup.h"
 
-#include "engine/render/api/render_api.h"
-#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_state.h"
 
 // Both lookups are the host's (or a test's) settings: handed over before the core starts, they are carried
 // into it.
-
-void setWindowProcLookup(RenderCoreProc (*lookup)(const char* name))
-{
-    coreSettings().windowProcLookup = lookup;
-}
 
 void setGlProcLookup(GlProcLookup lookup)
 {

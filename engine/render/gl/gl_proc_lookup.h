@@ -6,8 +6,7 @@
 // put another lookup in front of it to take an entry point away. Both are kept with the host's other
 // settings of the render core (RenderCoreSettings), so that one set before the start is the one it uses.
 
-using GlProc = void (*)();
-using GlProcLookup = GlProc (*)(const char* name);
+#include "engine/render/core/core_state.h"
 
 // Null restores the default lookup.
 void setGlProcLookup(GlProcLookup lookup);

@@ -3,7 +3,7 @@
 // An image or laid-out text of the world, drawn in front of, behind or inside the scene. The renderer's
 // billboard list owns the records that enter it; a text block is a record that never enters it.
 
-#include "engine/render/api/render_api.h"
+#include "engine/render/core/render_params.h"
 
 #include <vector>
 

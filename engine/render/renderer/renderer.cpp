@@ -5,6 +5,8 @@
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/scene/camera_node.h"
 
+Renderer* gCoreRenderer = nullptr;
+
 namespace
 {
 

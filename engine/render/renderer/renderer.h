@@ -16,6 +16,7 @@
 #include "engine/render/renderer/billboard.h"
 #include "engine/render/renderer/overlay.h"
 #include "engine/render/renderer/spot.h"
+#include "engine/render/scene/scene_render_services.h"
 
 #include <memory>
 #include <string>
@@ -79,8 +80,11 @@ extern const char* const occlusionShaderFragmentSource;
 // The Model type's render function (renderer_model_drawing.cpp): the core renderer's drawModels.
 void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
                       const Frustum* secondFrustum, int order, int occlusionSet);
+// The Emitter type's render function (renderer_particles.cpp): the queued emitters' particles.
+void renderEmitterNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                        const Frustum* secondFrustum, int order, int occlusionSet);
 
-class Renderer : public ReleaseListener
+class Renderer : public ReleaseListener, public SceneRenderServices
 {
   public:
     // The device outlives the renderer.
@@ -143,8 +147,9 @@ class Renderer : public ReleaseListener
     // Pipeline sampler bindings; a null surface empties them and unbinds texture units 0-11.
     void bindTargetSampler(const RenderSurface* surface, const char* name, int bufferIndex);
 
-    int allocOcclusionSet();
-    void freeOcclusionSet(int index);
+    int allocOcclusionSet() override;
+    void freeOcclusionSet(int index) override;
+    void freeSampleQuery(unsigned query) override { device.freeSampleQuery(query); }
 
     // The overlay queue: the renderer owns each queued record's material reference.
     void queueOverlay(const Overlay& overlay);
@@ -330,3 +335,12 @@ class Renderer : public ReleaseListener
     void makeBlankShadowTexture();
     void allocateParticleScratch();
 };
+
+// The running render core's renderer, which the core sets once it has built its managers and clears after
+// deleting it; null outside and in a core without a renderer.
+extern Renderer* gCoreRenderer;
+
+inline Renderer* coreRenderer()
+{
+    return gCoreRenderer;
+}

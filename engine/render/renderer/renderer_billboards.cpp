@@ -1,6 +1,5 @@
 // The world's billboards: the back and front 2D passes, and single items drawn inside the scene pass.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/renderer/renderer.h"

@@ -2,7 +2,6 @@
 // pipeline, with the boxes of the queued nodes, each light's volume (a cone, or a box for lights of 180
 // degrees and more) and, blended on top, the part of the screen each visible light covers.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/renderer/renderer.h"

@@ -1,7 +1,6 @@
 // The fixed-function lights of frames below feature level 20: the first eight lights that the camera can see
 // become GL_LIGHT0 to GL_LIGHT7; the material binding switches on those that fixedLightMask names.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/scene/camera_node.h"

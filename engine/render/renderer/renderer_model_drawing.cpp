@@ -3,7 +3,6 @@
 // skinning rows, the world matrices and one indexed draw of its batch. Buffers are bound again only when the
 // geometry changes between models, vertex arrays and skinning rows only when the combination changes.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/stat_manager.h"
 #include "engine/render/gl/gl_entry_points.h"

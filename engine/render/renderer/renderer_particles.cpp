@@ -2,7 +2,6 @@
 // on the processor into the renderer's scratch arrays, PARTICLE_BATCH_SIZE particles per draw call, and drawn
 // through the fixed-function client arrays without a program.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/stat_manager.h"
 #include "engine/render/gl/gl_entry_points.h"
@@ -62,9 +61,8 @@ void drawBatch(Renderer& renderer, const EmitterNode& emitter, int first, int co
 
 } // namespace
 
-void EmitterNode::renderFunc(const char* context, const char* className, bool debugView,
-                             const Frustum& frustum, const Frustum* secondFrustum, int order,
-                             int occlusionSet)
+void renderEmitterNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
+                        const Frustum* secondFrustum, int order, int occlusionSet)
 {
     if (coreRenderer() != nullptr)
         coreRenderer()->drawEmitters(context, className, debugView, frustum, secondFrustum, order,

@@ -3,9 +3,8 @@
 // matrices; what is drawn comes from the node types' render functions. Every light's pass runs after its
 // occlusion test and its shadow map.
 
-#include "engine/render/api/render_api.h"
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/core/core_state.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/renderer/renderer.h"
@@ -87,7 +86,7 @@ void Renderer::drawGeometry2(const char* context, const char* className, int ord
 void Renderer::drawGeometry3(const char* context, const char* className, int order, int occlusionSet)
 {
     // Spots are drawn only at the host's shadow level 1.
-    if (currentCamera == nullptr || getRenderCoreShadowLevel() != 1)
+    if (currentCamera == nullptr || coreSettings().shadowLevel != 1)
         return;
     ++bindStamp;
     coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);

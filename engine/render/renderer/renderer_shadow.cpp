@@ -4,7 +4,6 @@
 
 #include "engine/render/renderer/renderer.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/render/gl/gl_entry_points.h"

@@ -3,7 +3,6 @@
 // particles and billboards are composited from far to near. Each node is drawn with its type's per-node
 // steps; the pass switches the client arrays and buffers between the kinds.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/gl/gl_entry_points.h"
 #include "engine/render/gl/gl_extensions.h"

@@ -3,7 +3,6 @@
 // receiving meshes' materials are bound only to test that the mesh would be drawn; the spot itself is drawn
 // without a program from the geometry's client-side arrays.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/core/engine_config.h"
 #include "engine/render/core/stat_manager.h"

@@ -1,7 +1,6 @@
 // Text blocks: a laid-out text in the form of a billboard record that never enters the list, queued for one
 // frame as overlays of layer 1 under the overlay transform.
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"

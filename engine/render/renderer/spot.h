@@ -2,7 +2,7 @@
 
 // An image laid onto the scene from above, tied to a scene node.
 
-#include "engine/render/api/render_api.h"
+#include "engine/render/core/render_params.h"
 
 struct Spot
 {

@@ -1,6 +1,5 @@
 #include "engine/render/resource/code_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/code_text.h"
 #include "engine/render/formats/reference_cycle.h"

@@ -1,7 +1,5 @@
 #include "engine/render/resource/efo_resource.h"
 
-#include "engine/render/api/render_api.h"
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/overlay_material_text.h"
@@ -30,10 +28,10 @@ Resource* EfoResource::clone()
     copy->texture = texture;
     copy->material = material;
     copy->holdsGenerated = holdsGenerated;
-    if (holdsGenerated)
+    if (holdsGenerated && coreResourceManager() != nullptr)
     {
-        addResourceRef(texture);
-        addResourceRef(material);
+        coreResourceManager()->addUserReference(texture);
+        coreResourceManager()->addUserReference(material);
     }
     return copy;
 }

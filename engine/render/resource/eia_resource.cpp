@@ -1,7 +1,5 @@
 #include "engine/render/resource/eia_resource.h"
 
-#include "engine/render/api/render_api.h"
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/eia_file.h"
 #include "engine/render/resource/resource_clone.h"
@@ -18,8 +16,9 @@ Resource* EiaResource::clone()
     copy->fps = fps;
     // The copy holds its own user reference on each frame, so that either may go first.
     copy->frames = frames;
-    for (int frame : frames)
-        addResourceRef(frame);
+    if (coreResourceManager() != nullptr)
+        for (int frame : frames)
+            coreResourceManager()->addUserReference(frame);
     return copy;
 }
 

@@ -1,10 +1,8 @@
 #include "engine/render/resource/material_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/material_xml.h"
 #include "engine/render/formats/reference_cycle.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "engine/render/resource/texture_resource.h"

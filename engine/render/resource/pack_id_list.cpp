@@ -1,6 +1,6 @@
 #include "engine/render/resource/pack_id_list.h"
 
-#include "engine/render/api/render_api.h"
+#include "engine/render/core/render_params.h"
 #include "engine/render/resource/resource.h"
 
 #include <algorithm>

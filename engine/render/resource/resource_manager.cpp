@@ -1,12 +1,13 @@
 #include "engine/render/resource/resource_manager.h"
 
 #include "engine/host/base/name_hash_steps.h"
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+
+ResourceManager* gCoreResourceManager = nullptr;
 
 namespace
 {

@@ -97,6 +97,12 @@ class ResourceManager
     int addNonExistingResource(Resource* resource, bool userCall);
     int cloneResource(int source, const char* newName);
     int removeResource(int handle, bool userCall);
+    // One more user reference on the resource of handle; nothing for a handle that names none.
+    void addUserReference(int handle)
+    {
+        if (Resource* res = resolve(handle))
+            ++res->userRefs;
+    }
     // Releases the resource and puts it back into its unloaded state (unloadResource); the listener hears of
     // it first.
     void unload(Resource& resource);
@@ -145,6 +151,15 @@ class ResourceManager
 
     void announceRelease(const Resource& resource) const;
 };
+
+// The running render core's resource manager, which the core sets once it has built its managers and clears
+// after deleting it, so that a resource released by the manager's end still finds it; null outside.
+extern ResourceManager* gCoreResourceManager;
+
+inline ResourceManager* coreResourceManager()
+{
+    return gCoreResourceManager;
+}
 
 // The render device of the render core's resource manager, or null when there is none.
 RenderDevice* resourceDevice();

@@ -1,6 +1,5 @@
 #include "engine/render/resource/shader_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/device/render_device.h"
 #include "engine/render/formats/shader_sections.h"

@@ -1,11 +1,12 @@
 #include "engine/render/scene/camera_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
-#include "engine/render/renderer/renderer.h"
+#include "engine/render/formats/texture_format.h"
 #include "engine/render/resource/pipeline_resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/texture_resource.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_render_services.h"
 
 #include <cmath>
 
@@ -131,13 +132,13 @@ void CameraNode::setOcclusionCulling(bool on)
 {
     if (on && occlusionSet < 0)
     {
-        if (coreRenderer() != nullptr)
-            occlusionSet = coreRenderer()->allocOcclusionSet();
+        if (SceneRenderServices* render = coreSceneRenderServices())
+            occlusionSet = render->allocOcclusionSet();
     }
     else if (!on && occlusionSet >= 0)
     {
-        if (coreRenderer() != nullptr)
-            coreRenderer()->freeOcclusionSet(occlusionSet);
+        if (SceneRenderServices* render = coreSceneRenderServices())
+            render->freeOcclusionSet(occlusionSet);
         occlusionSet = -1;
     }
 }
@@ -239,7 +240,7 @@ bool CameraNode::setParami(int param, int value)
             return true;
         }
         const TextureResource* texture = resourceAs<TextureResource>(res);
-        if (texture == nullptr || texture->kind != TEXTURE_KIND_2D)
+        if (texture == nullptr || texture->kind != formats::TEXTURE_KIND_2D)
         {
             queueDebug("Invalid Texture resource for Camera node %i", handle);
             return false;

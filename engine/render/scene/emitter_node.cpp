@@ -1,11 +1,11 @@
 #include "engine/render/scene/emitter_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/scene_graph_file.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_render_services.h"
 
 #include <cmath>
 
@@ -49,11 +49,12 @@ EmitterNode::EmitterNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 EmitterNode::~EmitterNode()
 {
-    if (coreRenderer() == nullptr)
+    SceneRenderServices* render = coreSceneRenderServices();
+    if (render == nullptr)
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            coreRenderer()->device.freeSampleQuery(query);
+            render->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)

@@ -78,9 +78,6 @@ class EmitterNode : public SceneNode
     // maxCount below 0 or above MAX_PARTICLE_COUNT.
     static SceneNodeTemplate* parseXml(const NodeAttributeMap& attributes);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
-    // The Emitter type's render function (renderer_particles.cpp): the queued emitters' particles.
-    static void renderFunc(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                           const Frustum* secondFrustum, int order, int occlusionSet);
 
     void afterUpdate() override;
     float getParamf(int param) override;

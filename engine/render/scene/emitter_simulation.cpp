@@ -3,7 +3,6 @@
 
 #include "engine/render/scene/emitter_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/quaternion.h"
 #include "engine/render/scene/particle_random.h"

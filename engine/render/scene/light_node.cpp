@@ -1,10 +1,10 @@
 #include "engine/render/scene/light_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_render_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +38,12 @@ LightNode::LightNode(const char* name, const char* lightingContext, const char* 
 
 LightNode::~LightNode()
 {
-    if (coreRenderer() == nullptr)
+    SceneRenderServices* render = coreSceneRenderServices();
+    if (render == nullptr)
         return;
     for (unsigned query : occlusionQueries)
         if (query != 0)
-            coreRenderer()->device.freeSampleQuery(query);
+            render->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)

@@ -1,6 +1,5 @@
 #include "engine/render/scene/mesh_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/scene_graph_file.h"
 #include "engine/render/resource/geometry_resource.h"

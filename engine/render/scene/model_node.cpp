@@ -1,14 +1,14 @@
 #include "engine/render/scene/model_node.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/formats/scene_graph_file.h"
-#include "engine/render/renderer/renderer.h"
 #include "engine/render/resource/animation_resource.h"
 #include "engine/render/resource/geometry_resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/model_part_node.h"
+#include "engine/render/scene/scene_manager.h"
+#include "engine/render/scene/scene_render_services.h"
 
 ModelNode* asModelNode(SceneNode* node)
 {
@@ -28,10 +28,10 @@ ModelNode::ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 ModelNode::~ModelNode()
 {
-    if (coreRenderer() != nullptr)
+    if (SceneRenderServices* render = coreSceneRenderServices())
         for (unsigned query : occlusionQueries)
             if (query != 0)
-                coreRenderer()->device.freeSampleQuery(query);
+                render->freeSampleQuery(query);
 }
 
 SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)

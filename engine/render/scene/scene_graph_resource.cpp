@@ -1,6 +1,5 @@
 #include "engine/render/scene/scene_graph_resource.h"
 
-#include "engine/render/api/render_core.h"
 #include "engine/render/core/core_modules.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/scene_manager.h"

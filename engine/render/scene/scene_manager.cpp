@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+SceneManager* gCoreSceneManager = nullptr;
+
 SceneManager::SceneManager()
 {
     nodes_.reserve(100);

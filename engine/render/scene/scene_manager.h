@@ -17,6 +17,7 @@
 class Frustum;
 class SceneGraphResource;
 class SceneNode;
+class SceneRenderServices;
 
 // Builds the template of an element from its type-specific attributes; null refuses the element.
 typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
@@ -95,6 +96,9 @@ class SceneManager
     void setReleaseListener(ReleaseListener* listener) { listener_ = listener; }
     // Where the factories make the nodes.
     NodePool& nodePool() { return pool_; }
+    // The renderer's services to the nodes; null without a renderer. It outlives the manager.
+    void setRenderServices(SceneRenderServices* services) { renderServices_ = services; }
+    SceneRenderServices* renderServices() const { return renderServices_; }
 
   private:
     // Deletes node and everything below it; leavesParent takes node out of its parent's children once it is
@@ -110,4 +114,20 @@ class SceneManager
     std::unique_ptr<SpatialGraph> spatial_;
     ParticleRandom particleRandom_;
     ReleaseListener* listener_ = nullptr;
+    SceneRenderServices* renderServices_ = nullptr;
 };
+
+// The running render core's scene manager, which the core sets once it has built its managers and clears
+// after deleting it, so that a node deleted with the scene still finds it; null outside.
+extern SceneManager* gCoreSceneManager;
+
+inline SceneManager* coreSceneManager()
+{
+    return gCoreSceneManager;
+}
+
+// The renderer's services to the running core's nodes; null without a running core or without a renderer.
+inline SceneRenderServices* coreSceneRenderServices()
+{
+    return gCoreSceneManager != nullptr ? gCoreSceneManager->renderServices() : nullptr;
+}

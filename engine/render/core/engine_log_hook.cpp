@@ -1,22 +1,16 @@
-#include "engine/render/api/engine_log_hook.h"
+#include "engine/render/core/engine_log_hook.h"
 
-#include "engine/render/api/render_api.h"
-#include "engine/render/api/render_core.h"
+#include "engine/render/core/core_state.h"
 
 #include <cstdarg>
 #include <cstdio>
-
-void setRenderCoreEngineLog(RenderCoreEngineLogFunc log)
-{
-    coreSettings().engineLog = log;
-}
 
 namespace render_core
 {
 
 void writeEngineLog(int level, const char* format, ...)
 {
-    const RenderCoreEngineLogFunc log = coreSettings().engineLog;
+    const auto log = coreSettings().engineLog;
     if (log == nullptr)
         return;
     char text[1024];

@@ -4,8 +4,8 @@
 // names come only from damaged or hostile packs and builds, as the pack manager's folder loader holds too.
 
 #include "engine/host/base/path_helpers.h"
-#include "engine/render/api/engine_log_hook.h"
 #include "engine/render/api/render_api.h"
+#include "engine/render/core/engine_log_hook.h"
 #include "platform/path.h"
 
 #include <climits>
