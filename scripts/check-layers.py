@@ -5,6 +5,9 @@ The layers, from the bottom up (each folder one library; the longest matching fo
   platform < common/xml < engine/host/base < engine/render < engine/host/services < engine/world < engine/script
   < engine/host/main
 engine/host is the host's folder, not a library: every source file of engine/ lies in one layer's folder.
+Inside the render core the folders keep an order of their own, from the bottom up:
+  math < core < gl < formats < device < resource < scene < renderer < api < text
+an include runs only down it, and every source file of engine/render lies in one of these folders.
 The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
 OpenGL belongs to the render core: no file of engine/ outside engine/render includes a GL header or calls GL
 (the window library's own calls, glfw..., are the host's window code and stay allowed).
@@ -30,6 +33,11 @@ LAYERS = [
 ]
 # What the launcher may use, besides itself.
 LAUNCHER_USES = {"platform", "common/xml"}
+# The render core's folders, from the bottom up: the parameter ids, options and messages below every
+# layer, the file readers below the device, the resources below the scene that uses them, the renderer
+# drawing the scene, the flat API over all of them, and the text drawn through the API on top.
+RENDER_CORE = "engine/render"
+RENDER_FOLDERS = ["math", "core", "gl", "formats", "device", "resource", "scene", "renderer", "api", "text"]
 
 SOURCE_EXTENSIONS = (".cpp", ".c", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -111,6 +119,35 @@ def placement_faults(root):
     is what lets the folders show the layers, and such a file would escape the include rules."""
     return ["%s: lies in no layer's folder (each library's sources go in its own folder)" % path
             for path in sorted(set(source_files(root))) if path.startswith("engine/") and layer_of(path) is None]
+
+
+def render_folder_of(path):
+    """The render core's folder that holds path ("" for a file directly in engine/render), or None outside the
+    render core."""
+    if not path.startswith(RENDER_CORE + "/"):
+        return None
+    rest = path[len(RENDER_CORE) + 1:]
+    return rest.split("/", 1)[0] if "/" in rest else ""
+
+
+def render_order_faults(root):
+    """Includes inside the render core that run up its folders' order, and its files outside every folder."""
+    faults = []
+    for path in sorted(set(source_files(root))):
+        user = render_folder_of(path)
+        if user is None:
+            continue
+        if user not in RENDER_FOLDERS:
+            faults.append("%s: lies in none of the render core's folders (%s)" % (path, ", ".join(RENDER_FOLDERS)))
+            continue
+        with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+            for number, line in enumerate(source, 1):
+                match = INCLUDE.match(line)
+                used = render_folder_of(match.group(1)) if match else None
+                if used in RENDER_FOLDERS and RENDER_FOLDERS.index(used) > RENDER_FOLDERS.index(user):
+                    faults.append("%s:%d: includes %s (%s/%s may not use %s/%s)" % (
+                        path, number, match.group(1), RENDER_CORE, user, RENDER_CORE, used))
+    return faults
 
 
 def issues_gl(path):
@@ -232,15 +269,15 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = target_layers(root)
     edges = link_edges(root, layers)
-    faults = (placement_faults(root) + include_faults(root) + gl_faults(root) + world_layout_faults(root) +
-              link_faults(edges, layers) + cycle_faults(edges))
+    faults = (placement_faults(root) + include_faults(root) + render_order_faults(root) + gl_faults(root) +
+              world_layout_faults(root) + link_faults(edges, layers) + cycle_faults(edges))
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         print("check-layers: %d fault(s)" % len(faults), file=sys.stderr)
         return 1
-    print("check-layers: %d links between the project's libraries, none upward, no cycle, no GL outside the render"
-          " core, no world layout in the host" % len(edges))
+    print("check-layers: %d links between the project's libraries, none upward, no cycle, the render core's"
+          " folders in order, no GL outside the render core, no world layout in the host" % len(edges))
     return 0
 
 

@@ -2,8 +2,9 @@
 """The layer check on a tree made for it: OpenGL outside the render core is refused, the window library's
 calls and GL names in comments and texts are not; the host naming the World's kinds, offsets or statuses
 is refused, in code only and in the host's own layer only; the host's services including the World is
-refused; a source file loose in engine/host, outside every library's folder, is refused; and the project's
-own tree passes.
+refused; a source file loose in engine/host, outside every library's folder, is refused; inside the render
+core an include up its folders' order is refused (a resource reaching the API, a scene node the renderer),
+down it is not, and a file outside its folders is refused; and the project's own tree passes.
 
 Usage: layer_check_test.py <check-layers.py> <project root>
 """
@@ -51,6 +52,22 @@ FILES = {
     "engine/render/device/device.cpp": [
         "#include <GL/gl.h>",
         "void Clear() { glClear(GL_COLOR_BUFFER_BIT); }",
+        '#include "engine/render/formats/texture_format.h"',
+    ],
+    "engine/render/resource/texture_upload.cpp": [
+        '#include "engine/render/device/render_device.h"',
+        '#include "engine/render/api/render_core.h"',
+        '#include "engine/render/resource/resource.h"',
+    ],
+    "engine/render/scene/light_glow.cpp": [
+        '#include "engine/render/core/core_modules.h"',
+        '#include "engine/render/renderer/renderer.h"',
+    ],
+    "engine/render/text/caption.cpp": [
+        '#include "engine/render/api/render_api.h"',
+    ],
+    "engine/render/helpers/loose_helper.cpp": [
+        "int Answer() { return 42; }",
     ],
 }
 
@@ -63,6 +80,9 @@ EXPECTED = [
     "engine/host/services/window.cpp:1: includes GL/gl.h",
     "engine/host/services/window.cpp:2: uses glClear(",
     "engine/host/services/world_peek.cpp:1: includes engine/world/world.h",
+    "engine/render/helpers/loose_helper.cpp: lies in none of the render core's folders",
+    "engine/render/resource/texture_upload.cpp:2: includes engine/render/api/render_core.h",
+    "engine/render/scene/light_glow.cpp:2: includes engine/render/renderer/renderer.h",
     "engine/world/draw.cpp:1: includes engine/render/gl/gl_headers.h",
     "engine/world/draw.cpp:2: uses gl::",
 ]
