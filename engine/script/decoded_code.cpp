@@ -87,9 +87,10 @@ DecodedCode::Decode(uint16_t ip)
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit)
+int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, int* leave)
 {
     ++run_;
+    *leave = 0;
     for (;;)
     {
         const DecodedSite* site = At(process.ip);
@@ -110,6 +111,11 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
                 return counter;
         }
         counter += site->count;
+        if (site->leave != 0)
+        {
+            *leave = site->leave;
+            return counter;
+        }
         if (site->jump_skips_last && process.ip == site->jump_ip)
             --counter;
     }

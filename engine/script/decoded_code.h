@@ -37,6 +37,11 @@ struct DecodedSite
     bool jump_skips_last = false;
     // The operator of a fused run (a relation, arithmetic, integer or assignment opcode).
     uint8_t op = 0;
+    // A site whose last instruction leaves the interpreter (a call, an end): the result code it returns then.
+    uint8_t leave = 0;
+    uint16_t leave_ip = 0; // the ip of that instruction
+    // A call's run begins with the place holder for the function's value.
+    bool pushes_dummy = false;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of
     // the local a run stores into.
     int32_t a = 0;
@@ -47,7 +52,8 @@ struct DecodedSite
     bool b_local = false;
     bool touches_local = false;
 
-    // Further operators applied in turn to the value of a run, each with its constant or local.
+    // Further operators applied in turn to the value of a run, each with its constant or local; for a call,
+    // the values it pushes as its arguments (op unused).
     struct Step
     {
         uint8_t op;
@@ -98,8 +104,9 @@ class DecodedCode
 
     // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
     // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
-    // the instructions run. Kept out of line: the loop lives in a few registers.
-    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit);
+    // the instructions run. A site that leaves the interpreter ends the run with its result code in *leave
+    // (else 0). Kept out of line: the loop lives in a few registers.
+    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, int* leave);
 
   private:
     // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no

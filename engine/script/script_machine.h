@@ -219,6 +219,8 @@ class ScriptMachine
     uint32_t OperandU32(ScriptProcess& p) { return Read<uint32_t>(p); }
     float OperandF32(ScriptProcess& p) { return Read<float>(p); }
     uint16_t OpcodeIp() const { return opcode_ip_; }
+    // A form that leaves the interpreter names its instruction as the dispatch would have.
+    void SetOpcodeIp(uint16_t ip) { opcode_ip_ = ip; }
     void BindProcess(ScriptProcess& process);
     LocalVariableTable* Locals() { return locals_; }
     // Pushes the local record when it holds one INT, as the general read would (no indexes, no struct

@@ -103,6 +103,22 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
     if (placeholder < 0 || placeholder >= caller.stack_top || caller.stack[placeholder].type != VALUE_DUMMY)
         return;
     StackEntry& value = callee.stack[callee.stack_top - 1];
+    if (value.type == VALUE_INT && value.index_list == nullptr)
+    {
+        // Most functions give a number: it takes the place holder's place as a push would fill it, and the
+        // callee's entry, which owns nothing, is cleared as its release would.
+        StackEntry& placed = caller.stack[placeholder];
+        placed.type = VALUE_INT;
+        placed.value.block = nullptr;
+        placed.value.i = value.value.i;
+        placed.index_count = 0;
+        placed.index_list = nullptr;
+        --callee.stack_top;
+        value.type = VALUE_UNKNOWN;
+        value.value.block = nullptr;
+        value.index_count = 0;
+        return;
+    }
     const int16_t saved_top = caller.stack_top;
     caller.stack_top = static_cast<int16_t>(placeholder);
     stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count, &caller.stack_written);
@@ -179,10 +195,14 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         if (decoded_ != nullptr)
         {
             const int counted = opcode_counter_ - 1;
-            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL);
+            int leave = 0;
+            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, &leave);
             if (after != counted)
             {
                 opcode_counter_ = after;
+                // A call or an end, which the runner acts on as it does for the instruction itself.
+                if (leave != 0)
+                    return leave;
                 continue;
             }
         }

@@ -57,15 +57,29 @@ StackEntry* TopInt(ScriptProcess& p, int k)
     return entry.type == VALUE_INT && entry.index_list == nullptr ? &entry : nullptr;
 }
 
-void Push(ScriptProcess& p, int32_t value)
+// A new top entry of the type, cleared as a push clears it; the caller has checked the room.
+StackEntry& PushEntry(ScriptProcess& p, int32_t type)
 {
     StackEntry& entry = p.stack[p.stack_top++];
     if (p.stack_top > p.stack_written)
         p.stack_written = p.stack_top;
-    entry.type = VALUE_INT;
-    entry.value.i = value;
+    entry.type = type;
+    entry.value.block = nullptr;
     entry.index_count = 0;
     entry.index_list = nullptr;
+    return entry;
+}
+
+void Push(ScriptProcess& p, int32_t value)
+{
+    PushEntry(p, VALUE_INT).value.i = value;
+}
+
+// An entry that owns nothing (no text, no array, no index list): taking it off frees nothing.
+bool OwnsNothing(const StackEntry& entry)
+{
+    return entry.index_list == nullptr && entry.type != VALUE_STRING && entry.type != VALUE_IDENT &&
+           entry.type != VALUE_IDENT_STRUCT && entry.type != VALUE_ARRAY;
 }
 
 // Takes n entries that own nothing off the top, as releasing them would leave them.
@@ -364,9 +378,7 @@ bool Discard(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
 {
     if (p.stack_top < 1)
         return false;
-    const StackEntry& entry = p.stack[p.stack_top - 1];
-    if (entry.index_list != nullptr || entry.type == VALUE_STRING || entry.type == VALUE_IDENT ||
-        entry.type == VALUE_IDENT_STRUCT || entry.type == VALUE_ARRAY)
+    if (!OwnsNothing(p.stack[p.stack_top - 1]))
         return false;
     Drop(p, 1);
     p.ip = s.next_ip;
@@ -441,6 +453,68 @@ bool StoreTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     return StoredLocal(m, p, s);
 }
 
+// ---- Calls ----
+
+// [push_dummy] values... name call n: the place holder for the function's value, the INT values and the
+// called name pushed, the name taken off again by the call, which leaves the top n entries as the arguments
+// and the interpreter with its result code for the runner. The name is the text of a name index, pushed as
+// a VAR or as a string turned into an identifier. A call without the wait, which would turn name-table
+// texts among its arguments into copies, is carried out only on the arguments it pushes itself.
+bool CallFunction(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    const int values = s.step_count;
+    const int pushes = (s.pushes_dummy ? 1 : 0) + values + 1;
+    if (!HasRoom(p, pushes) || static_cast<uint32_t>(s.target) >= p.name_count)
+        return false;
+    int32_t value[DecodedSite::MAX_STEPS];
+    for (int k = 0; k < values; ++k)
+        if (!Value(p, s.steps[k].local, s.steps[k].operand, &value[k]))
+            return false;
+    const char* name = m.Stack().name_text(s.target);
+    const int arguments = s.b;
+    if (name == nullptr || arguments > p.stack_top + pushes - 1 ||
+        (s.leave == PS_CALLNOWAIT && arguments > values))
+        return false;
+    if (s.pushes_dummy)
+        PushEntry(p, VALUE_DUMMY);
+    for (int k = 0; k < values; ++k)
+        Push(p, value[k]);
+    // The name's entry, pushed and released again by the call.
+    PushEntry(p, VALUE_UNKNOWN);
+    --p.stack_top;
+    m.SetResult(name, 0);
+    p.call_arguments = arguments > 0 ? &p.stack[p.stack_top - arguments] : nullptr;
+    p.call_argument_count = static_cast<uint8_t>(arguments);
+    m.SetOpcodeIp(s.leave_ip);
+    return Done(m, p, s);
+}
+
+// pop_params of arguments that own nothing.
+bool RemoveArguments(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    const int arguments = p.call_argument_count;
+    if (arguments > p.stack_top)
+        return false;
+    for (int k = 1; k <= arguments; ++k)
+        if (!OwnsNothing(p.stack[p.stack_top - k]))
+            return false;
+    Drop(p, arguments);
+    p.call_arguments = nullptr;
+    p.call_argument_count = 0;
+    p.ip = s.next_ip;
+    return true;
+}
+
+// end: the process is done, and a caller that waits for it goes on with its value.
+bool EndProcess(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    m.SetOpcodeIp(s.leave_ip);
+    p.ip = s.next_ip;
+    p.state = DONE;
+    m.ResumeCaller(p);
+    return true;
+}
+
 // ---- One instruction alone (while the F12 poll is due among a run's instructions) ----
 
 // push_var x.
@@ -448,13 +522,17 @@ bool PushVarRef(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
 {
     if (!HasRoom(p, 1) || static_cast<uint32_t>(s.target) >= p.name_count)
         return false;
-    StackEntry& entry = p.stack[p.stack_top++];
-    if (p.stack_top > p.stack_written)
-        p.stack_written = p.stack_top;
-    entry.type = VALUE_VAR;
-    entry.value.i = s.target;
-    entry.index_count = 0;
-    entry.index_list = nullptr;
+    PushEntry(p, VALUE_VAR).value.i = s.target;
+    p.ip = s.next_ip;
+    return true;
+}
+
+// push_dummy.
+bool PushDummy(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    if (!HasRoom(p, 1))
+        return false;
+    PushEntry(p, VALUE_DUMMY);
     p.ip = s.next_ip;
     return true;
 }
@@ -624,6 +702,46 @@ uint16_t JumpTarget(const Instruction& jump)
 {
     return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
 }
+
+// A call run from in[0]: [push_dummy] up to MAX_STEPS values, the name (push_var, or push_string and
+// stack_to_ident), then call or call without the wait; the number of its instructions, 0 for none (site
+// unchanged).
+int DecodeCall(const Instruction* in, int count, DecodedSite& site)
+{
+    DecodedSite s;
+    int n = 0;
+    s.pushes_dummy = in[0].op == 111;
+    if (s.pushes_dummy)
+        ++n;
+    bool local = false;
+    int32_t operand = 0;
+    while (n < count && s.step_count < DecodedSite::MAX_STEPS && IsSource(in[n], &local, &operand))
+    {
+        s.steps[s.step_count++] = {0, local, operand};
+        ++n;
+    }
+    if (n + 1 < count && in[n].op == 18 && in[n + 1].op == 97 && in[n].operand <= INT_MAX)
+    {
+        s.target = static_cast<int32_t>(in[n].operand);
+        n += 2;
+    }
+    else if (n < count && (in[n].op == 19 || in[n].op == 20))
+    {
+        s.target = static_cast<int32_t>(in[n].operand);
+        ++n;
+    }
+    else
+    {
+        return 0;
+    }
+    if (n >= count || (in[n].op != 110 && in[n].op != 160) || in[n].operand > 255)
+        return 0;
+    s.b = in[n].operand < 0 ? 0 : static_cast<int32_t>(in[n].operand);
+    s.leave = in[n].op == 110 ? PS_CALL : PS_CALLNOWAIT;
+    s.leave_ip = static_cast<uint16_t>(in[n - 1].next);
+    site = s;
+    return n + 1;
+}
 } // namespace
 
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length, bool single)
@@ -652,7 +770,8 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         // A jump right after the run is taken with it: the run goes on where the jump leads. A branch that
         // jumps skips that jump, which then does not count; where both lead to the same ip the ip cannot
         // tell which ran, so such a jump is left to a site of its own.
-        if (n < count && in[n].op == 9 && form != JumpAlways && !(branch && JumpTarget(in[n]) == s.jump_ip))
+        if (n < count && in[n].op == 9 && form != JumpAlways && s.leave == 0 &&
+            !(branch && JumpTarget(in[n]) == s.jump_ip))
         {
             s.next_ip = JumpTarget(in[n]);
             s.jump_skips_last = branch;
@@ -704,7 +823,21 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             return take(1, ForOperator<VarAssignOp>(AssignOperator(first_op)));
         if (IsStep(first_op))
             return take(1, VarStep);
+        if (first_op == 111)
+            return take(1, PushDummy);
+        if (first_op == 112)
+            return take(1, RemoveArguments);
+        if (first_op == 12)
+        {
+            s.leave = DONE;
+            s.leave_ip = ip;
+            return take(1, EndProcess);
+        }
         // A jump, a branch or a pop: the forms below.
+    }
+    else if (const int call = DecodeCall(in, count, s))
+    {
+        return take(call, CallFunction);
     }
     else if (IsSource(in[0], &first_local, &first))
     {

@@ -1,0 +1,314 @@
+// The instructions around a call (the place holder, the arguments, the called name, the call, the removal
+// of the arguments after it and the callee's end with its value) run from forms decoded once per site. Each
+// program here runs on a machine with the forms and on one without them, which must write the same lines
+// (prints, errors with their addresses, F12 dumps) and leave the same results.
+
+#include "script_fixture.h"
+
+#include <climits>
+#include <random>
+
+using Lines = std::vector<std::string>;
+
+namespace
+{
+const uint8_t CALL = 110;
+const uint8_t CALL_NO_WAIT = 160;
+const uint8_t PUSH_DUMMY = 111;
+const uint8_t POP_PARAMS = 112;
+const uint8_t BIND_PARAMS = 5;
+const uint8_t TO_IDENT = 97;
+const uint8_t PUSH_VAR8 = 20;
+} // namespace
+
+class CallFormsTest : public ScriptFixture
+{
+  protected:
+    CallFormsTest()
+    {
+        plain_.SetDecodedForms(false);
+        // pair(a, b) prints both and gives a - b, which tells the order of the arguments.
+        CodeBuilder pair;
+        const int a = pair.Name("a");
+        const int b = pair.Name("b");
+        const int shown = pair.Name("pair %? %?");
+        pair.Var(b).Var(a).Op(BIND_PARAMS).I32(2).Load(a).Load(b).Print(shown, 2);
+        pair.Load(a).Load(b).Op(33).End();
+        AddFunction("Game", "pair", pair);
+        // count() tells how many arguments it received and gives that number.
+        CodeBuilder count;
+        const int received = count.Name("received %d");
+        count.Op(167).Print(received, 1).Op(167).End();
+        AddFunction("Game", "count", count);
+        // text() gives a text, real() a FLOAT, none() nothing.
+        CodeBuilder text;
+        const int word = text.Name("word");
+        text.PushString(word).End();
+        AddFunction("Game", "text", text);
+        CodeBuilder real;
+        real.PushFloat(2.5f).End();
+        AddFunction("Game", "real", real);
+        CodeBuilder none;
+        none.End();
+        AddFunction("Game", "none", none);
+    }
+
+    // Runs the function on the machine until it ends, going on after each F12 stop: the stops, the result
+    // and the log lines written meanwhile.
+    Lines RunOn(ScriptMachine& machine, const std::string& name)
+    {
+        Lines run;
+        uint32_t code = 0;
+        const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
+        const int16_t index = machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
+        int result = index < 0 ? -1 : machine.ExecuteProcess(index);
+        for (int stop = 0; result == PS_CTXSW && machine.GetProcess(index) != nullptr && stop < 20; ++stop)
+        {
+            run.push_back("stopped at " + std::to_string(machine.GetProcess(index)->ip));
+            machine.SetInterpreterStopped(false);
+            result = machine.ExecuteProcess(index);
+        }
+        run.push_back("result " + std::to_string(result));
+        if (!log_.is_open())
+            log_.open(folder_ / "Script.log");
+        log_.clear();
+        for (std::string line; std::getline(log_, line);)
+            run.push_back(line);
+        return run;
+    }
+
+    // The lines of the run with the forms, after checking that the run without them wrote the same.
+    Lines RunAlike(const std::string& name, const CodeBuilder& code)
+    {
+        AddFunction("Game", name, code);
+        const Lines with_forms = RunOn(*machine_, name);
+        EXPECT_EQ(with_forms, RunOn(plain_, name)) << name;
+        EXPECT_EQ(machine_->Memory().BusyCount(), 0u) << name;
+        return with_forms;
+    }
+
+    static bool Holds(const Lines& lines, const std::string& text)
+    {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ScriptMachine plain_{host_};
+    std::ifstream log_;
+};
+
+TEST_F(CallFormsTest, CallsOfEveryShapePassTheirArgumentsAndTakeTheValueBack)
+{
+    struct Shape
+    {
+        const char* title;
+        bool dummy;
+        bool locals;          // the arguments loaded from locals, else constants
+        bool by_var;          // the name pushed as a VAR, else as a string turned into an identifier
+        uint8_t call;         // call or call without the wait
+        const char* expected; // the line the caller prints after the call
+    };
+    const Shape shapes[] = {
+        {"constants", true, false, false, CALL, "got 100 on 5"},
+        {"locals", true, true, false, CALL, "got 100 on 5"},
+        {"by var", true, true, true, CALL, "got 100 on 5"},
+        {"no wait", true, false, true, CALL_NO_WAIT, "got 100 on 5"},
+        // Without a place holder the value goes with the callee and the entry below stays on top.
+        {"no place holder", false, false, false, CALL, "got 100 on 100"},
+    };
+    int number = 0;
+    for (const Shape& shape : shapes)
+    {
+        CodeBuilder code;
+        const int x = code.Name("x");
+        const int y = code.Name("y");
+        const int pair = code.Name("Game.pair");
+        const int got = code.Name("got %? on %?");
+        code.PushInt(9).Store(x).PushInt(4).Store(y).PushInt(100);
+        if (shape.dummy)
+            code.Op(PUSH_DUMMY);
+        if (shape.locals)
+            code.Load(x).Load(y);
+        else
+            code.Op(16).Byte(9).Op(16).Byte(4);
+        if (shape.by_var)
+            code.Op(PUSH_VAR8).Byte(static_cast<uint8_t>(pair));
+        else
+            code.PushString(pair).Op(TO_IDENT);
+        code.Op(shape.call).I32(2).Op(POP_PARAMS);
+        if (!shape.dummy)
+            code.Op(11); // dup: the entry below stands in for the value
+        code.Print(got, 2).End();
+        const Lines lines = RunAlike("shape" + std::to_string(number++), code);
+        EXPECT_TRUE(Holds(lines, "pair 9 4")) << shape.title;
+        EXPECT_TRUE(Holds(lines, shape.expected)) << shape.title;
+        EXPECT_TRUE(Holds(lines, "result 2")) << shape.title;
+    }
+}
+
+TEST_F(CallFormsTest, ArgumentsAndValuesOfOtherTypesTakeTheOrdinaryPath)
+{
+    CodeBuilder code;
+    const int f = code.Name("f");
+    const int pair = code.Name("Game.pair");
+    const int text = code.Name("Game.text");
+    const int none = code.Name("Game.none");
+    const int count = code.Name("Game.count");
+    const int s = code.Name("s");
+    const int shown = code.Name("gave %?");
+    code.PushFloat(1.5f).Store(f);
+    // A FLOAT local and a text among the arguments; one argument pushed before the run; INT_MIN and INT_MAX.
+    code.Op(PUSH_DUMMY).Load(f).PushInt(2).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2).Op(POP_PARAMS);
+    code.Print(shown, 1);
+    code.Op(PUSH_DUMMY).PushString(s).PushInt(INT_MIN).PushString(count).Op(TO_IDENT).Op(CALL_NO_WAIT).I32(2);
+    code.Op(POP_PARAMS).Print(shown, 1);
+    code.Op(PUSH_DUMMY).PushInt(INT_MIN).PushInt(INT_MAX).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2);
+    code.Op(POP_PARAMS).Print(shown, 1);
+    // A text given back, and nothing given back (the place holder stays).
+    code.Op(PUSH_DUMMY).PushString(text).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Print(shown, 1);
+    code.Op(PUSH_DUMMY).PushString(none).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+    // More arguments than the run pushed: the call without the wait copies the text below them.
+    code.PushString(s).PushInt(3).Op(PUSH_VAR8).Byte(static_cast<uint8_t>(count)).Op(CALL_NO_WAIT).I32(2);
+    code.Op(POP_PARAMS).End();
+    const Lines lines = RunAlike("typed", code);
+    EXPECT_TRUE(Holds(lines, "pair 1.500000 2"));
+    EXPECT_TRUE(Holds(lines, "gave -0.500000"));
+    EXPECT_TRUE(Holds(lines, "gave 2"));
+    EXPECT_TRUE(Holds(lines, "pair -2147483648 2147483647"));
+    EXPECT_TRUE(Holds(lines, "gave 1")); // INT_MIN - INT_MAX wraps to 1
+    EXPECT_TRUE(Holds(lines, "gave word"));
+    EXPECT_TRUE(Holds(lines, "result 2"));
+}
+
+TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
+{
+    struct Failure
+    {
+        const char* title;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {"full stack", "STACK OVERFLOW encountered at addr"},
+        {"name outside the table", "Invalid name index 120 in Game.failure1"},
+        {"unknown function", "Function/Handler Game.missing not found in Game.failure2."},
+        {"error in the callee", "STACK_UNDERFLOW encountered at addr"},
+        {"too few entries", "stack underflow"},
+    };
+    for (int k = 0; k < 5; ++k)
+    {
+        CodeBuilder code;
+        const int pair = code.Name("Game.pair");
+        const int missing = code.Name("Game.missing");
+        const int after = code.Name("after %?");
+        switch (k)
+        {
+        case 0:
+            // 97 entries: the place holder and two arguments fit, the name does not.
+            for (int n = 0; n < 97; ++n)
+                code.Op(16).Byte(1);
+            code.Op(PUSH_DUMMY).Op(16).Byte(1).Op(16).Byte(2).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2);
+            break;
+        case 1:
+            code.Op(PUSH_DUMMY).Op(16).Byte(1).Op(PUSH_VAR8).Byte(120).Op(CALL).I32(1);
+            break;
+        case 2:
+            code.Op(PUSH_DUMMY)
+                .Op(16)
+                .Byte(1)
+                .PushString(missing)
+                .Op(TO_IDENT)
+                .Op(CALL)
+                .I32(1)
+                .Op(POP_PARAMS);
+            code.Print(after, 1);
+            break;
+        case 3:
+            // pair binds two parameters from one argument.
+            code.Op(PUSH_DUMMY).Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(1).Op(POP_PARAMS);
+            code.Print(after, 1);
+            break;
+        default:
+            // The call asks for more arguments than the stack holds; pop_params then finds too few.
+            code.Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(3).Op(POP_PARAMS);
+            break;
+        }
+        code.End();
+        const Lines lines = RunAlike("failure" + std::to_string(k), code);
+        EXPECT_TRUE(Holds(lines, failures[k].message)) << failures[k].title;
+    }
+}
+
+namespace
+{
+// A random program of calls of every shape and their neighbours: place holders or none, INT and FLOAT
+// arguments from constants and locals, names by VAR, by string or unknown, calls with and without the wait
+// of as many arguments as pushed or of others, with or without the removal after them, in a loop of three
+// turns. Stack shapes are not kept sound, so that the errors are reached as well.
+CodeBuilder RandomCallProgram(std::mt19937& random)
+{
+    static const int32_t VALUES[] = {0, 1, -1, 7, INT_MAX, INT_MIN};
+    static const char* const CALLEES[] = {"Game.pair", "Game.count", "Game.real", "Game.none", "Game.nobody"};
+    auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    CodeBuilder code;
+    const int format = code.Name("%?");
+    const int locals[2] = {code.Name("a"), code.Name("b")};
+    int callees[5];
+    for (int k = 0; k < 5; ++k)
+        callees[k] = code.Name(CALLEES[k]);
+    const int turns = code.Name("k");
+    code.PushInt(3).Store(turns);
+    code.PushInt(VALUES[pick(6)]).Store(locals[0]).PushFloat(0.5f).Store(locals[1]);
+    const size_t top = code.Here();
+    for (size_t call = 0, calls = 1 + pick(6); call < calls; ++call)
+    {
+        if (pick(4) != 0)
+            code.Op(PUSH_DUMMY);
+        const size_t values = pick(5);
+        for (size_t v = 0; v < values; ++v)
+        {
+            // No texts: the dumps of what a failed program leaves would show their addresses, which
+            // differ between the two machines' pools.
+            const size_t source = pick(10);
+            if (source < 4)
+                code.Op(16).Byte(static_cast<uint8_t>(VALUES[pick(6)]));
+            else if (source < 6)
+                code.PushInt(VALUES[pick(6)]);
+            else
+                code.Load(locals[pick(2)]);
+        }
+        const int callee = callees[pick(8) == 0 ? 4 : pick(4)];
+        if (pick(2) == 0)
+            code.Op(PUSH_VAR8).Byte(static_cast<uint8_t>(callee));
+        else
+            code.PushString(callee).Op(TO_IDENT);
+        const int32_t count = pick(3) != 0 ? static_cast<int32_t>(values) : static_cast<int32_t>(pick(5));
+        code.Op(pick(4) == 0 ? CALL_NO_WAIT : CALL).I32(count);
+        if (pick(5) != 0)
+            code.Op(POP_PARAMS);
+        if (pick(2) == 0)
+            code.Print(format, 1);
+    }
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.End();
+    return code;
+}
+} // namespace
+
+TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
+{
+    // Every other program runs with F12 held, which stops it every 100 instructions, also inside call runs.
+    std::mt19937 random(20261218);
+    for (int program = 0; program < 300; ++program)
+    {
+        host_.f12_down = program % 2 == 1;
+        const std::string name = "random" + std::to_string(program);
+        AddFunction("Game", name, RandomCallProgram(random));
+        const Lines with_forms = RunOn(*machine_, name);
+        ASSERT_EQ(with_forms, RunOn(plain_, name)) << name;
+    }
+}
