@@ -30,7 +30,10 @@ class BlockResource : public Resource
   public:
     static constexpr int TYPE = 60;
     BlockResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new BlockResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) BlockResource(name, flags);
+    }
     bool load(const char* data, int size) override
     {
         if (!Resource::load(data, size))

@@ -27,8 +27,8 @@ ResourceHandle createTexture(const char* name, int width, int height, int format
         texture->imageHeight = static_cast<uint32_t>(height);
         return texture->handle;
     }
-    TextureResource* texture =
-        new TextureResource(name, TextureResource::FLAG_NO_MIPMAPS, width, height, format);
+    TextureResource* texture = new (coreResourceManager()->pool())
+        TextureResource(name, TextureResource::FLAG_NO_MIPMAPS, width, height, format);
     texture->imageWidth = static_cast<uint32_t>(width);
     texture->imageHeight = static_cast<uint32_t>(height);
     return coreResourceManager()->addNonExistingResource(texture, true);

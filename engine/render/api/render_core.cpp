@@ -42,7 +42,7 @@ struct ResourceTypeRow
     const char* typeString;
     ResourceTypeFunc setUp;
     ResourceTypeFunc tearDown;
-    ResourceFactory factory;
+    PooledResourceFactory factory;
 };
 
 struct NodeTypeRow

@@ -24,7 +24,10 @@ class AnimationResource : public Resource
 
     AnimationResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~AnimationResource() override { release(); }
-    static Resource* create(const char* name, int flags) { return new AnimationResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) AnimationResource(name, flags);
+    }
 
     void initDefault() override;
     void release() override;

@@ -29,7 +29,10 @@ class CodeResource : public Resource
 
     CodeResource(const char* name, int flags);
     ~CodeResource() override;
-    static Resource* create(const char* name, int flags) { return new CodeResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) CodeResource(name, flags);
+    }
 
     Resource* clone() override;
     void initDefault() override;

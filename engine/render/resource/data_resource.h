@@ -17,7 +17,10 @@ class DataResource : public Resource
     static constexpr int TEXTS_TYPE = 18;
 
     DataResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new DataResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) DataResource(name, flags);
+    }
 
     bool acceptsType(int newType) const override { return newType == TYPE || newType == TEXTS_TYPE; }
 

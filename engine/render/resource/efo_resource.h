@@ -17,7 +17,10 @@ class EfoResource : public Resource
     static constexpr int TYPE = 16;
 
     EfoResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new EfoResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) EfoResource(name, flags);
+    }
 
     Resource* clone() override;
     void initDefault() override;

@@ -16,7 +16,10 @@ class EiaResource : public Resource
     static constexpr uint32_t DEFAULT_FPS = 15;
 
     EiaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new EiaResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) EiaResource(name, flags);
+    }
 
     Resource* clone() override;
     void initDefault() override;

@@ -16,7 +16,10 @@ class EsaResource : public Resource
     static constexpr uint8_t MAX_LOCKS = 255;
 
     EsaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new EsaResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) EsaResource(name, flags);
+    }
 
     Resource* clone() override;
     void initDefault() override;

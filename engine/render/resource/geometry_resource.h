@@ -30,7 +30,10 @@ class GeometryResource : public Resource
 
     GeometryResource(const char* name, int flags);
     ~GeometryResource() override;
-    static Resource* create(const char* name, int flags) { return new GeometryResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) GeometryResource(name, flags);
+    }
 
     // The type's set-up and tear-down: the shared empty vertex and index buffers of the manager. Nothing
     // without a device; a second call of either does nothing.

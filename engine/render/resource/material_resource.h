@@ -34,7 +34,10 @@ class MaterialResource : public Resource
 
     MaterialResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~MaterialResource() override { release(); }
-    static Resource* create(const char* name, int flags) { return new MaterialResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) MaterialResource(name, flags);
+    }
 
     Resource* clone() override;
     void initDefault() override;

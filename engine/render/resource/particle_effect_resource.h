@@ -22,7 +22,10 @@ class ParticleEffectResource : public Resource
     static constexpr int TYPE = 8;
 
     ParticleEffectResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(const char* name, int flags) { return new ParticleEffectResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) ParticleEffectResource(name, flags);
+    }
 
     void initDefault() override;
     bool load(const char* data, int size) override;

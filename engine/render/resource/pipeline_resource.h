@@ -88,7 +88,10 @@ class PipelineResource : public Resource
 
     PipelineResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~PipelineResource() override { release(); }
-    static Resource* create(const char* name, int flags) { return new PipelineResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) PipelineResource(name, flags);
+    }
 
     void release() override;
     bool load(const char* data, int size) override;

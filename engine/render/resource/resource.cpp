@@ -2,41 +2,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/render/core/core_modules.h"
-#include "engine/render/resource/resource_block_pool.h"
-
-#include <new>
-
-// Under AddressSanitizer every resource is a block of the general allocator, so that the sanitizer still sees
-// a resource used after its deletion and a leaked one.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMOTH_RESOURCES_UNPOOLED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMOTH_RESOURCES_UNPOOLED 1
-#endif
-
-#if !defined(VELMOTH_RESOURCES_UNPOOLED)
-namespace
-{
-
-// The pool of every resource: like the general allocator it stands in for, it is there before any code runs
-// (its constructor is constant) and is never destroyed, so that it outlives every resource, also one that an
-// object of static storage holds until the program ends.
-union ResourcePool
-{
-    ResourceBlockPool blocks;
-    constexpr ResourcePool() : blocks() {}
-    ~ResourcePool() {}
-};
-#if defined(__clang__)
-[[clang::require_constant_initialization]]
-#endif
-ResourcePool gResourcePool;
-
-} // namespace
-#endif
+#include "engine/render/resource/resource_pool.h"
 
 Resource::Resource(int type, const char* name, int flags)
     : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
@@ -49,21 +15,22 @@ Resource::~Resource() {}
 
 void* Resource::operator new(size_t bytes)
 {
-#if defined(VELMOTH_RESOURCES_UNPOOLED)
-    return ::operator new(bytes);
-#else
-    return gResourcePool.blocks.allocate(bytes);
-#endif
+    return ResourcePool::allocateUnpooled(bytes);
 }
 
-void Resource::operator delete(void* block, size_t bytes)
+void* Resource::operator new(size_t bytes, ResourcePool& pool)
 {
-#if defined(VELMOTH_RESOURCES_UNPOOLED)
-    (void)bytes;
-    ::operator delete(block);
-#else
-    gResourcePool.blocks.release(block, bytes);
-#endif
+    return pool.allocate(bytes);
+}
+
+void Resource::operator delete(void* block)
+{
+    ResourcePool::release(block);
+}
+
+void Resource::operator delete(void* block, ResourcePool&)
+{
+    ResourcePool::release(block);
 }
 
 uint32_t Resource::computeNameHash(const char* name)

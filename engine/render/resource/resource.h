@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class ResourcePool;
+
 class Resource
 {
   public:
@@ -23,10 +25,15 @@ class Resource
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
 
-    // Resources come from the resource block pool (resource_block_pool.h); delete gives the block back by the
-    // size of the object's own class.
+    // A type's factory makes its resources with new (pool) T(...) in the pool of the manager that asks for
+    // them (resource_pool.h); a plain new, for a resource made where no manager is known (a clone, a test's
+    // object), takes the general allocator. Deleting a resource gives its block back to where it came from,
+    // also after its manager has gone.
     static void* operator new(size_t bytes);
-    static void operator delete(void* block, size_t bytes);
+    static void* operator new(size_t bytes, ResourcePool& pool);
+    static void operator delete(void* block);
+    // Only for a constructor that does not finish.
+    static void operator delete(void* block, ResourcePool& pool);
 
     // The 32-bit id of a name; the same value as the engine's HashName, so that holders can compare the two.
     static uint32_t computeNameHash(const char* name);

@@ -45,5 +45,12 @@ void* ResourceBlockPool::carve(SizeClass& sizeClass, size_t blockBytes)
     }
     void* block = sizeClass.next;
     sizeClass.next += blockBytes;
+    // As for a freed block: the block the next allocation of the class carves is fetched now. A new pool
+    // carves all its blocks, and the chunk's memory was last touched long ago, if ever.
+    if (static_cast<size_t>(sizeClass.end - sizeClass.next) >= blockBytes)
+    {
+        for (size_t line = 0; line < blockBytes; line += 64)
+            __builtin_prefetch(sizeClass.next + line, 1);
+    }
     return block;
 }

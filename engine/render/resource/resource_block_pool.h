@@ -15,8 +15,7 @@ class ResourceBlockPool
     static constexpr size_t GRAIN = 16;
     static constexpr size_t LARGEST_POOLED = 512;
 
-    // Constant: a pool with static storage is ready before any code runs.
-    constexpr ResourceBlockPool() = default;
+    ResourceBlockPool() = default;
     ~ResourceBlockPool();
 
     ResourceBlockPool(const ResourceBlockPool&) = delete;

@@ -42,7 +42,7 @@ bool SameBytes(const char* a, const char* b, size_t n)
 
 } // namespace
 
-ResourceManager::ResourceManager()
+ResourceManager::ResourceManager() : pool_(ResourcePool::create())
 {
     resources_.reserve(INITIAL_ROOM);
 }
@@ -77,16 +77,28 @@ void ResourceManager::unload(Resource& resource)
 void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp,
                                    ResourceTypeFunc tearDown, ResourceFactory factory)
 {
-    ResourceTypeEntry entry{id, typeString != nullptr ? typeString : "", setUp, tearDown, factory};
-    auto at = std::lower_bound(types_.begin(), types_.end(), id,
+    storeType(
+        ResourceTypeEntry{id, typeString != nullptr ? typeString : "", setUp, tearDown, factory, nullptr});
+}
+
+void ResourceManager::registerType(int id, const char* typeString, ResourceTypeFunc setUp,
+                                   ResourceTypeFunc tearDown, PooledResourceFactory factory)
+{
+    storeType(
+        ResourceTypeEntry{id, typeString != nullptr ? typeString : "", setUp, tearDown, nullptr, factory});
+}
+
+void ResourceManager::storeType(const ResourceTypeEntry& entry)
+{
+    auto at = std::lower_bound(types_.begin(), types_.end(), entry.id,
                                [](const ResourceTypeEntry& e, int value) { return e.id < value; });
-    if (at != types_.end() && at->id == id)
+    if (at != types_.end() && at->id == entry.id)
         *at = entry;
     else
         types_.insert(at, entry);
     lastType_ = nullptr;
-    if (setUp != nullptr)
-        setUp(*this);
+    if (entry.setUp != nullptr)
+        entry.setUp(*this);
 }
 
 const ResourceTypeEntry* ResourceManager::findType(int id) const
@@ -221,9 +233,13 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
                                 uint32_t nameHash, const ResourceHashIndex::Probe& probe)
 {
     const ResourceTypeEntry* entry = findType(type);
-    if (entry == nullptr || entry->factory == nullptr)
+    if (entry == nullptr)
         return nullptr;
-    Resource* res = entry->factory(name, flags);
+    Resource* res = nullptr;
+    if (entry->pooledFactory != nullptr)
+        res = entry->pooledFactory(*pool_, name, flags);
+    else if (entry->factory != nullptr)
+        res = entry->factory(name, flags);
     if (res == nullptr)
         return nullptr;
     if (coreMessageTaken(MessageInfo))

@@ -9,7 +9,9 @@
 #include "engine/render/core/release_listener.h"
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_hash_index.h"
+#include "engine/render/resource/resource_pool.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,9 @@
 class ResourceManager;
 
 typedef Resource* (*ResourceFactory)(const char* name, int flags);
+// A factory that makes its resource in the pool it is handed, its manager's: the form of the render core's
+// own types, whose resources a pack makes by the thousand.
+typedef Resource* (*PooledResourceFactory)(ResourcePool& pool, const char* name, int flags);
 // A type's set-up or tear-down, on the manager the type is registered with.
 typedef void (*ResourceTypeFunc)(ResourceManager& manager);
 
@@ -30,6 +35,7 @@ struct ResourceTypeEntry
     ResourceTypeFunc setUp;
     ResourceTypeFunc tearDown;
     ResourceFactory factory;
+    PooledResourceFactory pooledFactory; // used instead of factory when set
 };
 
 class RenderDevice;
@@ -65,7 +71,18 @@ class ResourceManager
     // Replaces an entry of the same id; runs setUp at once when given.
     void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
                       ResourceFactory factory);
+    void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
+                      PooledResourceFactory factory);
+    // A type without a factory makes no resources.
+    void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
+                      std::nullptr_t)
+    {
+        registerType(id, typeString, setUp, tearDown, static_cast<ResourceFactory>(nullptr));
+    }
     const ResourceTypeEntry* findType(int id) const;
+
+    // The memory of the resources the manager's types make; a resource made in it may outlive the manager.
+    ResourcePool& pool() { return *pool_; }
 
     // Null for 0, a handle out of range or an empty slot.
     Resource* resolve(int handle) const
@@ -137,6 +154,10 @@ class ResourceManager
     void index(Resource* resource, const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
     void unindex(Resource* resource, uint32_t nameHash);
 
+    void storeType(const ResourceTypeEntry& entry);
+
+    // First, so that it is let go of last.
+    OwnedResourcePool pool_;
     std::vector<ResourceTypeEntry> types_; // ascending id
     // The entry findType gave last: a pack's entries are mostly of a few types, one after the other.
     mutable const ResourceTypeEntry* lastType_ = nullptr;

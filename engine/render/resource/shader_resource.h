@@ -52,7 +52,10 @@ class ShaderResource : public Resource
 
     ShaderResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~ShaderResource() override;
-    static Resource* create(const char* name, int flags) { return new ShaderResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) ShaderResource(name, flags);
+    }
 
     void release() override;
     bool load(const char* data, int size) override;

@@ -25,7 +25,10 @@ class TextureResource : public Resource
     // An empty texture that counts as loaded (createTexture); the default state when the device makes none.
     TextureResource(const char* name, int flags, int width, int height, int format);
     ~TextureResource() override;
-    static Resource* create(const char* name, int flags) { return new TextureResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) TextureResource(name, flags);
+    }
 
     void initDefault() override;
     void release() override;

@@ -18,7 +18,10 @@ class SceneGraphResource : public Resource
 
     SceneGraphResource(const char* name, int flags);
     ~SceneGraphResource() override;
-    static Resource* create(const char* name, int flags) { return new SceneGraphResource(name, flags); }
+    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    {
+        return new (pool) SceneGraphResource(name, flags);
+    }
 
     void initDefault() override;
     void release() override;
