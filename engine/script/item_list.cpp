@@ -8,18 +8,6 @@
 
 namespace
 {
-uint32_t ReadLink(const uint8_t* item, int offset)
-{
-    uint32_t value;
-    std::memcpy(&value, item + offset, sizeof(value));
-    return value;
-}
-
-void WriteLink(uint8_t* item, int offset, uint32_t value)
-{
-    std::memcpy(item + offset, &value, sizeof(value));
-}
-
 // The inverse of an odd number modulo 2^64: each Newton step doubles the correct low bits, and the odd
 // number is its own inverse to 3 bits, so five steps reach 96.
 uint64_t OddInverse(uint64_t odd)
@@ -29,10 +17,6 @@ uint64_t OddInverse(uint64_t odd)
         inverse *= 2 - odd * inverse;
     return inverse;
 }
-
-const int NEXT = 0;
-const int PREV = 4;
-const int TAG = 8;
 } // namespace
 
 uint8_t* ItemList::Next(const uint8_t* item) const
@@ -47,12 +31,12 @@ uint8_t* ItemList::Prev(const uint8_t* item) const
 
 void ItemList::SetNext(uint8_t* item, const uint8_t* next)
 {
-    WriteLink(item, NEXT, NumberOf(next));
+    WriteLink(item, NEXT, LinkOf(next));
 }
 
 void ItemList::SetPrev(uint8_t* item, const uint8_t* prev)
 {
-    WriteLink(item, PREV, NumberOf(prev));
+    WriteLink(item, PREV, LinkOf(prev));
 }
 
 bool ItemList::IsDetached(const uint8_t* item) const
@@ -70,7 +54,9 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
 {
     printer_ = printer;
     const char* shown = name ? name : "";
-    if (item_size < HEADER_SIZE || item_count == 0)
+    // Links hold byte offsets in 32 bits.
+    if (item_size < HEADER_SIZE || item_count == 0 ||
+        static_cast<uint64_t>(item_size) * item_count >= UINT32_MAX)
     {
         if (printer_)
             printer_->ScriptPrint("Out of memory allocating dynamic list: %s\n", shown);
@@ -98,6 +84,7 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     }
     std::memset(area_, 0, bytes);
     mode_ = mode;
+    area_bytes_ = bytes;
     item_size_ = item_size;
     item_count_ = item_count;
     size_shift_ = 0;
@@ -110,7 +97,7 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     if (name_)
         std::strcpy(name_, shown);
     free_head_ = nullptr;
-    busy_head_ = nullptr;
+    busy_head_ = 0;
     BuildFreeRing();
     return true;
 }
@@ -122,15 +109,15 @@ void ItemList::BuildFreeRing()
     free_head_ = area_;
     for (uint32_t i = 0; i < item_count_; ++i)
     {
-        uint8_t* item = ItemAt(i + 1);
-        WriteLink(item, NEXT, (i + 1) % item_count_ + 1);
-        WriteLink(item, PREV, (i + item_count_ - 1) % item_count_ + 1);
+        uint8_t* item = area_ + static_cast<size_t>(i) * item_size_;
+        WriteLink(item, NEXT, (i + 1) % item_count_ * item_size_ + 1);
+        WriteLink(item, PREV, (i + item_count_ - 1) % item_count_ * item_size_ + 1);
         item[TAG] = TAG_FREE;
     }
-    busy_head_ = nullptr;
+    busy_head_ = 0;
 }
 
-uint8_t* ItemList::Take()
+uint8_t* ItemList::TakeChecked()
 {
     if (area_ == nullptr || free_head_ == nullptr)
     {
@@ -145,35 +132,12 @@ uint8_t* ItemList::Take()
         Report("Out of items in list %s.\n");
         return nullptr;
     }
-    // Unlinked from the free ring by the numbers the links hold: every pool block passes here and through
-    // Give, and turning addresses back into numbers was most of their work.
     const uint32_t prev = ReadLink(item, PREV);
     const uint32_t next = ReadLink(item, NEXT);
     WriteLink(ItemAt(prev), NEXT, next);
     WriteLink(ItemAt(next), PREV, prev);
-    // Detached here, so the busy ring takes it without InsertBusy's checks.
     AppendBusy(item, number);
     return item;
-}
-
-void ItemList::AppendBusy(uint8_t* item, uint32_t number)
-{
-    if (busy_head_ == nullptr)
-    {
-        busy_head_ = item;
-        WriteLink(item, NEXT, number);
-        WriteLink(item, PREV, number);
-    }
-    else
-    {
-        const uint32_t last = ReadLink(busy_head_, PREV);
-        WriteLink(ItemAt(last), NEXT, number);
-        WriteLink(item, PREV, last);
-        WriteLink(item, NEXT, NumberOf(busy_head_));
-        WriteLink(busy_head_, PREV, number);
-    }
-    ++busy_count_;
-    item[TAG] = TAG_BUSY;
 }
 
 bool ItemList::InsertBusy(uint8_t* item)
@@ -189,7 +153,7 @@ bool ItemList::InsertBusy(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
-    AppendBusy(item, NumberOf(item));
+    AppendBusy(item, LinkOf(item));
     return true;
 }
 
@@ -210,9 +174,9 @@ bool ItemList::RemoveBusy(uint8_t* item)
         return false;
     }
     if (next == item)
-        busy_head_ = nullptr;
-    else if (item == busy_head_)
-        busy_head_ = next;
+        busy_head_ = 0;
+    else if (ItemAt(busy_head_) == item)
+        busy_head_ = next_number;
     WriteLink(ItemAt(prev_number), NEXT, next_number);
     WriteLink(next, PREV, prev_number);
     WriteLink(item, NEXT, 0);
@@ -235,17 +199,17 @@ bool ItemList::InsertFree(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
-    const uint32_t number = NumberOf(item);
+    const uint32_t number = LinkOf(item);
     const uint32_t last = ReadLink(free_head_, PREV);
     WriteLink(ItemAt(last), NEXT, number);
     WriteLink(item, PREV, last);
-    WriteLink(item, NEXT, NumberOf(free_head_));
+    WriteLink(item, NEXT, LinkOf(free_head_));
     WriteLink(free_head_, PREV, number);
     item[TAG] = TAG_FREE;
     return true;
 }
 
-void ItemList::Give(uint8_t* item)
+void ItemList::GiveChecked(uint8_t* item)
 {
     if (RemoveBusy(item))
         InsertFree(item);
@@ -253,12 +217,12 @@ void ItemList::Give(uint8_t* item)
 
 uint8_t* ItemList::FirstBusy() const
 {
-    return busy_head_;
+    return ItemAt(busy_head_);
 }
 
 uint8_t* ItemList::LastBusy() const
 {
-    return busy_head_ ? Prev(busy_head_) : nullptr;
+    return busy_head_ ? Prev(ItemAt(busy_head_)) : nullptr;
 }
 
 uint8_t* ItemList::NextInRing(const uint8_t* item) const
@@ -269,7 +233,7 @@ uint8_t* ItemList::NextInRing(const uint8_t* item) const
 void ItemList::Reset()
 {
     free_head_ = nullptr;
-    busy_head_ = nullptr;
+    busy_head_ = 0;
     busy_count_ = 0;
     if (area_ != nullptr)
         std::memset(area_, 0, static_cast<size_t>(item_size_) * item_count_);
@@ -283,8 +247,9 @@ void ItemList::Release()
     std::free(name_);
     name_ = nullptr;
     area_ = nullptr;
+    area_bytes_ = 0;
     free_head_ = nullptr;
-    busy_head_ = nullptr;
+    busy_head_ = 0;
     item_size_ = 0;
     item_count_ = 0;
     size_shift_ = 0;

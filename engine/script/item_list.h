@@ -2,11 +2,12 @@
 
 // A fixed-capacity list of equal items with a free ring and a busy ring, both circular and doubly linked.
 // Items are handed out in the order they were given back, and each carries a 12-byte header (next, prev, tag)
-// in front of its data. The links are 32-bit item numbers (plus one, 0 for none), so the header keeps its
-// 12 bytes on every pointer width. The script memory pool and the path search build on it.
+// in front of its data. The links are 32-bit byte offsets in the area (plus one, 0 for none), so the header
+// keeps its 12 bytes on every pointer width. The script memory pool and the path search build on it.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class ScriptPrinter;
 
@@ -31,8 +32,45 @@ class ItemList
     bool Init(int mode, const char* name, uint32_t item_size, uint32_t item_count, ScriptPrinter* printer);
     void BuildFreeRing();
     // The oldest free item (its header), moved to the busy ring; null when none is left.
-    uint8_t* Take();
-    void Give(uint8_t* item);
+    uint8_t* Take()
+    {
+        // Every script text and name table passes here and through Give, a function call four times each,
+        // so the moves of a sound ring are inline and only a broken or exhausted list takes the checked way.
+        const uint32_t number = free_head_ != nullptr ? ReadLink(free_head_, NEXT) : 0;
+        if (number <= FREE_HEAD_LINK)
+            return TakeChecked();
+        uint8_t* item = ItemAt(number);
+        const uint32_t next = ReadLink(item, NEXT);
+        WriteLink(free_head_, NEXT, next);
+        WriteLink(ItemAt(next), PREV, FREE_HEAD_LINK);
+        AppendBusy(item, number);
+        return item;
+    }
+    void Give(uint8_t* item)
+    {
+        const uint32_t next = ReadLink(item, NEXT);
+        const uint32_t prev = ReadLink(item, PREV);
+        if (item[TAG] != TAG_BUSY || next == 0 || prev == 0 || free_head_ == nullptr)
+        {
+            GiveChecked(item);
+            return;
+        }
+        const uint32_t number = LinkOf(item);
+        if (next == number)
+            busy_head_ = 0;
+        else if (number == busy_head_)
+            busy_head_ = next;
+        WriteLink(ItemAt(prev), NEXT, next);
+        WriteLink(ItemAt(next), PREV, prev);
+        --busy_count_;
+        // At the end of the free ring, just before its head, so the oldest given back goes out first.
+        const uint32_t last = ReadLink(free_head_, PREV);
+        WriteLink(ItemAt(last), NEXT, number);
+        WriteLink(item, PREV, last);
+        WriteLink(item, NEXT, FREE_HEAD_LINK);
+        WriteLink(free_head_, PREV, number);
+        item[TAG] = TAG_FREE;
+    }
     bool RemoveBusy(uint8_t* item);
     bool InsertBusy(uint8_t* item);
     bool InsertFree(uint8_t* item);
@@ -50,13 +88,13 @@ class ItemList
     // free of a pool block asks both, so they stay inline.
     uint8_t* ItemOfData(const void* data) const
     {
-        if (!ContainsAddress(data))
+        // Past the area, or before it (the difference wraps around), either way at least area_bytes_.
+        const uint64_t offset = reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(area_);
+        if (area_ == nullptr || offset >= area_bytes_ || offset < HEADER_SIZE)
             return nullptr;
-        const uint64_t offset = static_cast<uint64_t>(static_cast<const uint8_t*>(data) - area_);
-        if (offset < HEADER_SIZE)
-            return nullptr;
-        // The same exact division as a link write: the quotient is the item's number only when the remainder
-        // is 0, which a number inside the area and no low bits below the size's power of two tell.
+        // An exact division by the item size, a shift and a multiply by the odd part's inverse: the quotient
+        // is an item's number only when the remainder is 0, which a number inside the area and no low bits
+        // below the size's power of two tell.
         const uint64_t start = offset - HEADER_SIZE;
         const uint64_t low_bits = (uint64_t{1} << size_shift_) - 1;
         if ((start & low_bits) != 0 || (start >> size_shift_) * size_inverse_ >= item_count_)
@@ -65,8 +103,8 @@ class ItemList
     }
     bool ContainsAddress(const void* data) const
     {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        return area_ != nullptr && p >= area_ && p < area_ + static_cast<size_t>(item_size_) * item_count_;
+        const uint64_t offset = reinterpret_cast<uintptr_t>(data) - reinterpret_cast<uintptr_t>(area_);
+        return area_ != nullptr && offset < area_bytes_;
     }
 
     uint32_t BusyCount() const { return busy_count_; }
@@ -75,30 +113,64 @@ class ItemList
     const char* Name() const { return name_ ? name_ : ""; }
 
   private:
-    uint8_t* ItemAt(uint32_t number) const { return number ? area_ + (number - 1) * item_size_ : nullptr; }
-    // Every link write turns an item's address into its number. Items start at whole multiples of the item
-    // size, so the division is exact and a shift and a multiply by the odd part's inverse give it: a 64-bit
-    // divide on every write was most of what a ring move cost.
-    uint32_t NumberOf(const uint8_t* item) const
+    static const int NEXT = 0;
+    static const int PREV = 4;
+    static const int TAG = 8;
+    // The free head is the area's first item, at offset 0.
+    static const uint32_t FREE_HEAD_LINK = 1;
+
+    static uint32_t ReadLink(const uint8_t* item, int offset)
     {
-        if (item == nullptr)
-            return 0;
-        const uint64_t offset = static_cast<uint64_t>(item - area_);
-        return static_cast<uint32_t>((offset >> size_shift_) * size_inverse_) + 1;
+        uint32_t value;
+        std::memcpy(&value, item + offset, sizeof(value));
+        return value;
     }
+    static void WriteLink(uint8_t* item, int offset, uint32_t value)
+    {
+        std::memcpy(item + offset, &value, sizeof(value));
+    }
+    // A link is the item's byte offset in the area plus one, 0 for none: the item is one add away and an
+    // item's link one subtract, and every ring move makes a dozen of either.
+    uint8_t* ItemAt(uint32_t link) const { return link ? area_ + (link - 1) : nullptr; }
+    uint32_t LinkOf(const uint8_t* item) const { return item ? static_cast<uint32_t>(item - area_) + 1 : 0; }
     uint8_t* Next(const uint8_t* item) const;
     uint8_t* Prev(const uint8_t* item) const;
     void SetNext(uint8_t* item, const uint8_t* next);
     void SetPrev(uint8_t* item, const uint8_t* prev);
     bool IsDetached(const uint8_t* item) const;
     void Report(const char* message) const;
-    // Appends a detached item, whose number is given, to the busy ring.
-    void AppendBusy(uint8_t* item, uint32_t number);
+    // Appends a detached item, whose link is given, to the busy ring.
+    void AppendBusy(uint8_t* item, uint32_t number)
+    {
+        if (busy_head_ == 0)
+        {
+            busy_head_ = number;
+            WriteLink(item, NEXT, number);
+            WriteLink(item, PREV, number);
+        }
+        else
+        {
+            uint8_t* head = ItemAt(busy_head_);
+            const uint32_t last = ReadLink(head, PREV);
+            WriteLink(ItemAt(last), NEXT, number);
+            WriteLink(item, PREV, last);
+            WriteLink(item, NEXT, busy_head_);
+            WriteLink(head, PREV, number);
+        }
+        ++busy_count_;
+        item[TAG] = TAG_BUSY;
+    }
+    // Take and Give of a list whose rings are not as a sound list's: each check writes its message.
+    uint8_t* TakeChecked();
+    void GiveChecked(uint8_t* item);
 
     char* name_ = nullptr;
     uint8_t* area_ = nullptr;
     uint8_t* free_head_ = nullptr;
-    uint8_t* busy_head_ = nullptr;
+    // The link of the busy ring's first item; 0 when no item is busy.
+    uint32_t busy_head_ = 0;
+    // item_size_ * item_count_.
+    uint64_t area_bytes_ = 0;
     uint32_t item_size_ = 0;
     uint32_t item_count_ = 0;
     uint32_t busy_count_ = 0;

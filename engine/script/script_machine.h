@@ -258,7 +258,9 @@ class ScriptMachine
     void ReapProcesses();
     void ReleaseProcess(ScriptProcess& process);
     struct SpawnNames;
-    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names);
+    // A known table is one LastTableFits found for this code and these names.
+    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names, bool known);
+    static bool LastTableFits(const ScriptCode& code, const SpawnNames& names);
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
 

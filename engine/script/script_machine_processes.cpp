@@ -77,7 +77,18 @@ void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
     call_handler_kind_ = call_handler_kind;
 }
 
-bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names)
+bool ScriptMachine::LastTableFits(const ScriptCode& code, const SpawnNames& names)
+{
+    const uint32_t count = CodeNameCount(code);
+    const uint32_t table = CodeNameTableOffset(code);
+    const std::vector<uint8_t>& known = names.source_table;
+    return count != 0 && !names.built_table.empty() && table <= code.size &&
+           known.size() >= 4 * static_cast<size_t>(count) && known.size() <= code.size - table &&
+           std::memcmp(code.data + table, known.data(), known.size()) == 0;
+}
+
+bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names,
+                                   bool known)
 {
     const uint32_t count = CodeNameCount(code);
     const uint32_t table = CodeNameTableOffset(code);
@@ -86,9 +97,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     if (count == 0)
         return true;
     // The same code under the same names builds the same table: the one built last is copied.
-    const std::vector<uint8_t>& known = names.source_table;
-    if (!names.built_table.empty() && known.size() >= 4 * static_cast<size_t>(count) &&
-        known.size() <= code.size - table && std::memcmp(code.data + table, known.data(), known.size()) == 0)
+    if (known)
     {
         process.name_table =
             static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(names.built_table.size())));
@@ -214,7 +223,14 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     ScriptProcess& process = processes_[index];
     SpawnNames& names = NamesFor(entity, code_value, source ? source : entity);
     const EngineString& full_name = names.full_name;
-    if (!sound && !IsCodeObjectSound(code))
+    // An imported handler executes the source's "_main", so its name indexes are that object's.
+    const bool imported = source != 0 && source != entity;
+    const ScriptCode executed = imported ? GetCodeObject(source, 0) : code;
+    // A function whose name table holds the bytes the last table was built from is sound: the check reads
+    // no more than the header, the name entries and their texts, and those bytes were found sound then.
+    const bool known_table = !executed.IsNull() && LastTableFits(executed, names);
+    if (!sound && !(known_table && !imported && CodeKind(code) == CODE_KIND_FUNCTION) &&
+        !IsCodeObjectSound(code))
     {
         printer_.ScriptPrint("Invalid script object %s.", full_name.CStr());
         return -1;
@@ -248,9 +264,6 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
                                   process.name.CStr());
         ReleaseLocals(process.locals, true);
     }
-    // An imported handler executes the source's "_main", so its name indexes are that object's.
-    const bool imported = source != 0 && source != entity;
-    const ScriptCode executed = imported ? GetCodeObject(source, 0) : code;
     if (executed.IsNull())
     {
         printer_.ScriptPrint("Cannot find source script in %s", full_name.CStr());
@@ -277,7 +290,7 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         process.names_stamp = names_stamp;
     }
     process.locals.ForgetNames();
-    if (!BuildNameTable(process, executed, names))
+    if (!BuildNameTable(process, executed, names, known_table))
     {
         process.entity = 0;
         process.source = 0;

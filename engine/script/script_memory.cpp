@@ -7,7 +7,6 @@
 
 namespace
 {
-const uint32_t MOST_BUSY = ScriptMemory::BLOCK_COUNT - 1;
 // How much of a block the dump shows: enough to recognise a name or a text, never the whole block.
 const size_t DUMP_PREFIX = 64;
 
@@ -29,50 +28,40 @@ void ScriptMemory::Init()
     active_ = true;
 }
 
-void* ScriptMemory::Alloc(int32_t size)
+void ScriptMemory::RaisePeak()
+{
+    peak_ = list_.BusyCount();
+    if (peak_ == 500 || peak_ == 1000 || peak_ == 1500)
+        ReportPeak(0);
+}
+
+void* ScriptMemory::AllocOutsidePool(int32_t size)
 {
     if (size < 1)
         return nullptr;
-    if (active_ && size <= BLOCK_SIZE)
-    {
-        uint8_t* item = list_.BusyCount() < MOST_BUSY ? list_.Take() : nullptr;
-        if (item != nullptr)
-        {
-            if (list_.BusyCount() > peak_)
-            {
-                peak_ = list_.BusyCount();
-                if (peak_ == 500 || peak_ == 1000 || peak_ == 1500)
-                    ReportPeak(0);
-            }
-            if (size > max_size_)
-                max_size_ = size;
-            return ItemList::DataOf(item);
-        }
-        if (!table_full_warned_)
-        {
-            printer_.ScriptPrintLevel(0, "WARNING: ScriptMemory Table is full!");
-            table_full_warned_ = true;
-            Dump(0, nullptr);
-        }
-    }
     void* block = std::malloc(static_cast<size_t>(size));
     printer_.ScriptPrintLevel(1, "WARNING: Standard malloc used. (ptr=%x, size=%d)", AddressWord(block), size);
     return block;
 }
 
-void ScriptMemory::Free(void* pointer)
+void* ScriptMemory::AllocWhenFull(int32_t size)
+{
+    if (!table_full_warned_)
+    {
+        printer_.ScriptPrintLevel(0, "WARNING: ScriptMemory Table is full!");
+        table_full_warned_ = true;
+        Dump(0, nullptr);
+    }
+    return AllocOutsidePool(size);
+}
+
+void ScriptMemory::FreeOutsidePool(void* pointer)
 {
     if (pointer == nullptr)
         return;
     if (active_ && list_.ContainsAddress(pointer))
     {
-        uint8_t* item = list_.ItemOfData(pointer);
-        if (item == nullptr || ItemList::TagOf(item) != ItemList::TAG_BUSY)
-        {
-            printer_.ScriptPrintLevel(0, "FATAL ERROR! BAD FREE USED!");
-            return;
-        }
-        list_.Give(item);
+        printer_.ScriptPrintLevel(0, "FATAL ERROR! BAD FREE USED!");
         return;
     }
     printer_.ScriptPrintLevel(1, "WARNING: Standard free used. (ptr=%x)", AddressWord(pointer));

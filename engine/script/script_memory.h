@@ -24,9 +24,34 @@ class ScriptMemory final : public BlockPool
 
     void Init();
     // A block's data, a heap block, or null for a size below 1.
-    void* Alloc(int32_t size) override;
+    void* Alloc(int32_t size) override
+    {
+        // Inline for the common case, a pool block while the pool has room: every text a script makes
+        // comes from here.
+        if (size < 1 || size > BLOCK_SIZE || !active_)
+            return AllocOutsidePool(size);
+        uint8_t* item = list_.BusyCount() < MOST_BUSY ? list_.Take() : nullptr;
+        if (item == nullptr)
+            return AllocWhenFull(size);
+        if (list_.BusyCount() > peak_)
+            RaisePeak();
+        if (size > max_size_)
+            max_size_ = size;
+        return ItemList::DataOf(item);
+    }
     // Null is ignored; a pointer into the pool must be a busy block's data.
-    void Free(void* pointer) override;
+    void Free(void* pointer) override
+    {
+        if (pointer == nullptr)
+            return;
+        uint8_t* item = active_ ? list_.ItemOfData(pointer) : nullptr;
+        if (item == nullptr || ItemList::TagOf(item) != ItemList::TAG_BUSY)
+        {
+            FreeOutsidePool(pointer);
+            return;
+        }
+        list_.Give(item);
+    }
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
     void ReportPeak(int level);
@@ -41,6 +66,17 @@ class ScriptMemory final : public BlockPool
     bool IsPoolBlock(const void* pointer) const { return active_ && list_.ItemOfData(pointer) != nullptr; }
 
   private:
+    // The pool is treated as full at one block short of its items: the list's head is never handed out.
+    static const uint32_t MOST_BUSY = BLOCK_COUNT - 1;
+
+    // Alloc's and Free's other cases: below 1 (null), above a block or the pool inactive (the heap), the
+    // pool full (a warning and a dump the first time, then the heap); a heap pointer, a wrong pointer into
+    // the pool.
+    void* AllocOutsidePool(int32_t size);
+    void* AllocWhenFull(int32_t size);
+    void FreeOutsidePool(void* pointer);
+    void RaisePeak();
+
     ScriptPrinter& printer_;
     ItemList list_;
     bool active_ = false;
