@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
+#include "engine/world/packed_value.h"
 #include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
@@ -478,7 +479,14 @@ void BuildReader::ApplyValue()
         WithValue(type, [&](const void* value) { entity->SetValue(target, value); });
         entity = CurrentEntity();
     }
-    if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
+    if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr && OwnsStrings(type))
+    {
+        // A text goes from the stream into the attribute in one copy.
+        const ByteRun& text = view_.value.text;
+        nested_code_ = entity->AddTextAttribute(NameText(), type, reinterpret_cast<const char*>(text.bytes),
+                                                text.size, NestedContainer());
+    }
+    else if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
     {
         WithValue(type, [&](const void* value)
                   { nested_code_ = entity->AddAttribute(NameText(), type, value, NestedContainer()); });

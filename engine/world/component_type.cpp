@@ -762,7 +762,8 @@ void ComponentType::ClearInstances()
         FreeInstanceValues(i);
     }
     instance_count_ = 0;
+    // The block keeps its room, as the entity pool keeps its chunks: the next build adds about as many
+    // instances again, and regrowing the block from nothing copied it whole at every doubling.
     data_.clear();
-    data_.shrink_to_fit();
     changed_.clear();
 }

@@ -242,6 +242,10 @@ class Entity
 
     // Attributes.
     VariableCode AddAttribute(const char* name, uint32_t type, const void* value, VariableCode parent);
+    // A string, resource_id or entity_id attribute (handle 0) of the length bytes at text, cut at a NUL among
+    // them: what AddAttribute stores for that text, copied once from where the text lies. 0 for other types.
+    VariableCode AddTextAttribute(const char* name, uint32_t type, const char* text, size_t length,
+                                  VariableCode parent);
     void RemoveAttribute(VariableCode code);
     void RemoveAllAttributes(VariableCode code);
     void EditComponentArray(VariableCode code, const void* value, uint32_t index, int operation);

@@ -209,6 +209,32 @@ VariableCode Entity::AddAttribute(const char* name, uint32_t type, const void* v
     return (type << 26) + static_cast<uint32_t>(point);
 }
 
+VariableCode Entity::AddTextAttribute(const char* name, uint32_t type, const char* text, size_t length,
+                                      VariableCode parent)
+{
+    type &= VARIABLE_TYPE_MASK;
+    if (!OwnsStrings(type))
+    {
+        return 0;
+    }
+    const VariableCode code = AddAttribute(name, type, nullptr, parent);
+    uint8_t* area = code != 0 ? View().Area(code & 0xFFFF, 1 + VariableSizeTable[type]) : nullptr;
+    if (area == nullptr)
+    {
+        return code;
+    }
+    if (text == nullptr)
+    {
+        text = "";
+        length = 0;
+    }
+    // The value's text id, after the handle for an entity_id (which stays 0 until the fix-up).
+    const void* nul = length > 0 ? std::memchr(text, 0, length) : nullptr;
+    const size_t kept = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
+    StoreU32(area + 1 + (type == VARIABLE_ENTITY_ID ? 4 : 0), world_.GetValuePool().SetText(0, text, kept));
+    return code;
+}
+
 void Entity::FreeEntry(int at)
 {
     const uint32_t type = View().U8(at) & ENTRY_TYPE_MASK;

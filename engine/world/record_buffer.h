@@ -41,7 +41,7 @@ class RecordBuffer
         Reserve(size_ + n);
         if (at < size_)
         {
-            std::memmove(data_ + at + n, data_ + at, size_ - at);
+            Move(data_ + at + n, data_ + at, size_ - at);
         }
         Zero(data_ + at, n);
         size_ += static_cast<uint32_t>(n);
@@ -64,6 +64,49 @@ class RecordBuffer
     }
 
   private:
+    // What follows an edit is mostly a name and a few entries, up to 32 bytes: those are moved by fixed-size
+    // loads of the first and the last bytes, both made before the first store, so that the ranges may overlap.
+    struct SixteenBytes
+    {
+        uint64_t low, high;
+    };
+    template <typename Word> static void MoveEnds(uint8_t* to, const uint8_t* from, size_t n)
+    {
+        Word first, last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + n - sizeof last, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + n - sizeof last, &last, sizeof last);
+    }
+    static void Move(uint8_t* to, const uint8_t* from, size_t n)
+    {
+        if (n > 32)
+        {
+            std::memmove(to, from, n);
+        }
+        else if (n >= 16)
+        {
+            MoveEnds<SixteenBytes>(to, from, n);
+        }
+        else if (n >= 8)
+        {
+            MoveEnds<uint64_t>(to, from, n);
+        }
+        else if (n >= 4)
+        {
+            MoveEnds<uint32_t>(to, from, n);
+        }
+        else if (n > 0)
+        {
+            const uint8_t first = from[0];
+            const uint8_t middle = from[n / 2];
+            const uint8_t last = from[n - 1];
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+    }
+
     // Records grow a field at a time, mostly by 2 to 16 bytes: those are cleared by fixed-size stores, two
     // that may overlap, instead of a call.
     static void Zero(uint8_t* at, size_t n)

@@ -1,6 +1,7 @@
 #include "engine/world/value_pool.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -49,7 +50,48 @@ void StoreText(EngineString& slot, const EngineString& text)
     slot = text;
 }
 
+// The same from a run of bytes: a slot's own short buffer takes them in place, any other slot gets a buffer
+// of their size.
+void StoreText(EngineString& slot, const char* text, size_t length)
+{
+    const char* own = slot.CStr();
+    if (text >= own && text < own + slot.Capacity())
+    {
+        // A run out of the slot's own text: copied aside first, as the buffer is replaced.
+        const std::string copy(text, length);
+        StoreText(slot, EngineString(copy.c_str()));
+        return;
+    }
+    if (length >= slot.Capacity() || slot.Capacity() > KEPT_BYTES)
+    {
+        slot.Reserve(length);
+    }
+    std::memcpy(slot.Data(), text, length);
+    slot.Data()[length] = '\0';
+}
+
 } // namespace
+
+uint32_t ValuePool::SetText(uint32_t id, const char* text, size_t length)
+{
+    if (id == 0 || id >= string_used_.size() || string_used_[id] == 0)
+    {
+        if (!free_strings_.empty())
+        {
+            id = free_strings_.back();
+            free_strings_.pop_back();
+        }
+        else
+        {
+            strings_.emplace_back();
+            string_used_.push_back(0);
+            id = static_cast<uint32_t>(strings_.size() - 1);
+        }
+        string_used_[id] = 1;
+    }
+    StoreText(strings_[id], text, length);
+    return id;
+}
 
 uint32_t ValuePool::SetString(uint32_t id, const EngineString& text)
 {

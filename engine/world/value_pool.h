@@ -17,6 +17,9 @@ class ValuePool
   public:
     // Strings. SetString stores text under id and returns the id to keep: a new one when id is 0.
     uint32_t SetString(uint32_t id, const EngineString& text);
+    // The same for the length bytes at text (none of them a NUL), copied once from wherever they lie: a
+    // build's texts go from the reader's buffer straight into their slot.
+    uint32_t SetText(uint32_t id, const char* text, size_t length);
     const EngineString& GetString(uint32_t id) const;
     void FreeString(uint32_t id);
 

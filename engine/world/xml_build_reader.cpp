@@ -7,6 +7,7 @@
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
+#include "engine/world/packed_value.h"
 #include "engine/world/variable_code.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
@@ -240,16 +241,48 @@ class VariableNames
             entry.count = count;
             entry.names.clear();
         }
-        for (const Named& named : entry.names)
+        // Components of a kind name their variables in the same order: the name after the last one found
+        // is tried first.
+        const size_t count_named = entry.names.size();
+        size_t at = entry.next < count_named ? entry.next : 0;
+        for (size_t tried = 0; tried < count_named; ++tried, at = at + 1 < count_named ? at + 1 : 0)
         {
-            if (SameName(named.name.c_str(), name))
+            if (SameName(entry.names[at].name.c_str(), name))
             {
-                return named.variable;
+                entry.next = at + 1;
+                return entry.names[at].variable;
             }
         }
         const uint32_t variable = kind.FindVariable(name);
         entry.names.push_back(Named{name, variable});
+        entry.next = count_named + 1;
         return variable;
+    }
+
+    // The kind World::FindComponentType gives for name: a build adds components of a few kinds by the
+    // thousand. The answers are kept while the World's kinds stay the same ones.
+    ComponentType* FindKind(World& world, const char* name)
+    {
+        const uint32_t kind_count = world.GetComponentTypeCount();
+        if (kind_count != kind_count_)
+        {
+            kind_count_ = kind_count;
+            found_kinds_.clear();
+        }
+        for (const FoundKind& found : found_kinds_)
+        {
+            if (world.GetComponentType(found.index) == found.kind &&
+                SameName(found.kind->GetName().CStr(), name))
+            {
+                return found.kind;
+            }
+        }
+        ComponentType* kind = world.FindComponentType(name);
+        if (kind != nullptr && found_kinds_.size() < MAX_FOUND_KINDS)
+        {
+            found_kinds_.push_back(FoundKind{kind, kind->GetKindIndex()});
+        }
+        return kind;
     }
 
   private:
@@ -262,9 +295,18 @@ class VariableNames
     {
         const ComponentType* kind = nullptr;
         uint32_t count = 0;
+        size_t next = 0;
         std::vector<Named> names;
     };
+    struct FoundKind
+    {
+        ComponentType* kind;
+        uint32_t index;
+    };
+    static const size_t MAX_FOUND_KINDS = 16;
     std::vector<Kind> kinds_;
+    std::vector<FoundKind> found_kinds_;
+    uint32_t kind_count_ = 0;
 };
 
 // An element is read with an entity (given by handle: handlers that run while flags are set may change the
@@ -298,9 +340,16 @@ void ReadAttributes(const ElementView& element, const char* const (&names)[N], c
     for (int i = 0; i < count && left > 0; ++i)
     {
         const XmlAttribute attribute = element.At(i);
+        if (attribute.name == nullptr)
+        {
+            continue;
+        }
+        // The first letters, folded as the whole comparison folds them, rule out the other names at once.
+        const uint8_t first = xml_chars::kFold[static_cast<uint8_t>(attribute.name[0])];
         for (size_t k = 0; k < N; ++k)
         {
-            if (!found[k] && xml_chars::NamesEqual(attribute.name, names[k]))
+            if (!found[k] && xml_chars::kFold[static_cast<uint8_t>(names[k][0])] == first &&
+                xml_chars::NamesEqual(attribute.name, names[k]))
             {
                 found[k] = true;
                 --left;
@@ -440,7 +489,8 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     Entity* entity = context.GetEntity();
     const XmlAttribute first = element.At(0);
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
-    const ComponentHandle component = entity != nullptr ? entity->AddComponent(kind_name) : COMPONENT_NONE;
+    ComponentType* found = entity != nullptr ? context.names.FindKind(context.world, kind_name) : nullptr;
+    const ComponentHandle component = found != nullptr ? entity->AddComponent(*found) : COMPONENT_NONE;
     const uint32_t kind_index = component >> 16;
     ComponentType* kind = context.world.GetComponentType(kind_index);
     if (component == COMPONENT_NONE || kind == nullptr)
@@ -543,6 +593,11 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
         // The element's own name outlives its attributes, which the next element read replaces.
         const VariableChain chain{name, context.chain};
         ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain});
+        return;
+    }
+    if (OwnsStrings(type))
+    {
+        entity->AddTextAttribute(name, type, values[2], std::strlen(values[2]), container);
         return;
     }
     const TextValue value(values[2], type, false);

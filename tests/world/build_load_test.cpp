@@ -22,10 +22,10 @@ namespace
 {
 
 // Every element of the XML build: nested entities with flags and packs, components with numbers, words,
-// enumeration names in any case and wrong syntax, component and attribute arrays, structs, script code,
-// packs configured twice, resources with pack lists, a script-defined kind with variables and code,
-// entity_id paths that name entities read later, EntityPacks, EntityComponents, a texts table, and elements
-// the reader passes over.
+// enumeration names in any case and wrong syntax, attribute names in any case, component and attribute
+// arrays, structs, script code, packs configured twice, resources with pack lists, a script-defined kind with
+// variables and code, entity_id paths that name entities read later, EntityPacks, EntityComponents, a texts
+// table, and elements the reader passes over.
 const char* const MIXED_BUILD = R"(<?xml version="1.0"?>
 <Root>
   <IgnorePackFiles value="true"/>
@@ -48,7 +48,7 @@ const char* const MIXED_BUILD = R"(<?xml version="1.0"?>
     <Component name="Node3D" position="1 2 3" scale="2 2"/>
     <Component name="Light" type="light_omni" color="0.5 0.25 1" cast_shadows="true" radius="abc"/>
     <Component name="Sound" group="SOUND_GROUP_BETA" type="213" sample="door.esa"/>
-    <Entity name="Hero" present="false" show="true" active="TRUE" packs="Hud;Scene">
+    <Entity Name="Hero" PRESENT="false" show="true" active="TRUE" packs="Hud;Scene">
       <Component name="Region2D" positive="false"/>
       <Array name="points" size="3" m0="1 2" m1="3 4"/>
       <Component name="Viewport" camera="Scene.Camera" viewport="VIEWPORT_SECONDARY"/>
@@ -77,7 +77,7 @@ const char* const MIXED_BUILD = R"(<?xml version="1.0"?>
   </Entity>
   <EntityPacks path="Scene.Camera" packs="Hud;Nope"/>
   <EntityComponents path="Scene.Camera">
-    <Variable name="zoom" type="float" value="1.5"/>
+    <Variable NAME="zoom" Type="float" vALUE="1.5"/>
   </EntityComponents>
   <EntityComponents path="No.Such"><Variable name="x" type="integer" value="1"/></EntityComponents>
   <Entity name="Menu" present="false" show="false"/>

@@ -3,6 +3,7 @@
 // get an event of their own.
 
 #include "engine/world/decimal_text.h"
+#include "engine/world/record_buffer.h"
 #include "engine/world/value_pool.h"
 #include "engine/world/variable_value.h"
 #include "world/recording_kind.h"
@@ -237,6 +238,42 @@ TEST(ValuePoolTexts, ReusedSlotsHoldExactlyTheirNewText)
     EXPECT_EQ(pool.StringsInUse(), 1u);
 }
 
+// A text given as a run of bytes takes exactly those bytes, whatever follows them, into a fresh slot, a
+// reused slot with a short buffer of its own, a live slot, and a slot the run itself lies in.
+TEST(ValuePoolTexts, RunsOfBytesHoldOnlyTheirOwnBytes)
+{
+    ValuePool pool;
+    const std::string stream = "Door & hall 12" + std::string(80, 'y') + "tail";
+    const size_t LENGTHS[] = {14, 0, 3, 14, 94, 5};
+    uint32_t id = 0;
+    for (size_t length : LENGTHS)
+    {
+        SCOPED_TRACE(length);
+        const std::string expected = stream.substr(0, length);
+        const uint32_t fresh = pool.SetText(0, stream.data(), length);
+        EXPECT_EQ(pool.GetString(fresh), expected.c_str());
+        EXPECT_EQ(pool.GetString(fresh).Length(), length);
+        if (id != 0)
+        {
+            // Over a live text, longer or shorter.
+            EXPECT_EQ(pool.SetText(id, stream.data(), length), id);
+            EXPECT_EQ(pool.GetString(id), expected.c_str());
+            pool.FreeString(id);
+        }
+        pool.FreeString(fresh);
+        // The freed slot, with its buffer, is taken again.
+        id = pool.SetText(0, stream.data() + 1, length);
+        EXPECT_EQ(id, fresh);
+        EXPECT_EQ(pool.GetString(id), stream.substr(1, length).c_str());
+    }
+    // A run out of the slot's own text.
+    const uint32_t own = pool.SetText(0, "abcdefgh", 8);
+    const char* inside = pool.GetString(own).CStr();
+    EXPECT_EQ(pool.SetText(own, inside + 2, 4), own);
+    EXPECT_EQ(pool.GetString(own), "cdef");
+    EXPECT_EQ(pool.StringsInUse(), 2u);
+}
+
 TEST(ValuePoolTexts, FreedTextsReadEmptyWhileLiveTextsStayWhereTheyAre)
 {
     ValuePool pool;
@@ -267,6 +304,96 @@ TEST(ValuePoolTexts, FreedTextsReadEmptyWhileLiveTextsStayWhereTheyAre)
     pool.FreeString(999999);
     EXPECT_EQ(pool.StringsInUse(), 5001u);
     EXPECT_EQ(pool.GetString(999999), "");
+}
+
+// A text attribute from a run of bytes is the attribute AddAttribute makes of the same text: the same record
+// bytes around the value's text id, the same value read back; a NUL in the run ends the text, and types that
+// hold no text add nothing.
+TEST_F(EntityStorage, TextAttributesFromRunsMatchTheOnesMadeFromStrings)
+{
+    Entity* root = world_->GetRoot();
+    const char run[] = "Scene.Door\0hidden";
+    const struct
+    {
+        uint32_t type;
+        size_t length;
+        const char* text;
+    } CASES[] = {
+        {VARIABLE_STRING, 10, "Scene.Door"},
+        {VARIABLE_RESOURCE_ID, 5, "Scene"},
+        {VARIABLE_ENTITY_ID, 10, "Scene.Door"},
+        {VARIABLE_STRING, sizeof run - 1, "Scene.Door"},
+        {VARIABLE_STRING, 0, ""},
+    };
+    for (const auto& test : CASES)
+    {
+        SCOPED_TRACE(test.type * 1000 + test.length);
+        Entity* from_run = root->AddChild("Thing");
+        Entity* from_string = root->AddChild("Thing");
+        ASSERT_NE(from_run, nullptr);
+        ASSERT_NE(from_string, nullptr);
+        const int32_t before = 5;
+        from_run->AddAttribute("before", VARIABLE_INTEGER, &before, 0);
+        from_string->AddAttribute("before", VARIABLE_INTEGER, &before, 0);
+        const VariableCode run_code = from_run->AddTextAttribute("value", test.type, run, test.length, 0);
+        EntityIdValue id;
+        id.path = test.text;
+        const EngineString text(test.text);
+        const void* value = test.type == VARIABLE_ENTITY_ID ? static_cast<const void*>(&id) : &text;
+        const VariableCode string_code = from_string->AddAttribute("value", test.type, value, 0);
+        ASSERT_NE(run_code, 0u);
+        EXPECT_EQ(run_code, string_code);
+        from_run->AddAttribute("after", VARIABLE_INTEGER, &before, 0);
+        from_string->AddAttribute("after", VARIABLE_INTEGER, &before, 0);
+        // The records differ only in the text ids.
+        std::vector<uint8_t> a = from_run->GetRecord();
+        std::vector<uint8_t> b = from_string->GetRecord();
+        ASSERT_EQ(a.size(), b.size());
+        const size_t id_at = (run_code & 0xFFFF) + 1 + (test.type == VARIABLE_ENTITY_ID ? 4 : 0);
+        std::fill(a.begin() + id_at, a.begin() + id_at + 4, 0);
+        std::fill(b.begin() + id_at, b.begin() + id_at + 4, 0);
+        a[5] = b[5] = a[6] = b[6] = a[7] = b[7] = a[8] = b[8] = 0; // the handles
+        EXPECT_EQ(a, b);
+        if (test.type == VARIABLE_ENTITY_ID)
+        {
+            EntityIdValue read;
+            from_run->GetValue(run_code, &read);
+            EXPECT_STREQ(read.path.CStr(), test.text);
+        }
+        else
+        {
+            EngineString read;
+            from_run->GetValue(run_code, &read);
+            EXPECT_STREQ(read.CStr(), test.text);
+        }
+    }
+    EXPECT_EQ(root->GetChild(0)->AddTextAttribute("number", VARIABLE_INTEGER, "12", 2, 0), 0u);
+}
+
+// Fields inserted into a record move every byte after them, however many there are: the short moves that
+// do not go through the library among them.
+TEST(RecordBufferEdits, InsertionsKeepTheBytesBeforeAndAfterThem)
+{
+    for (size_t size = 0; size <= 70; ++size)
+    {
+        for (size_t at : {size_t(0), size / 3, size / 2, size})
+        {
+            for (size_t n : {size_t(1), size_t(2), size_t(4), size_t(7), size_t(16), size_t(40)})
+            {
+                RecordBuffer buffer;
+                buffer.Assign(size);
+                std::vector<uint8_t> expected(size);
+                for (size_t i = 0; i < size; ++i)
+                {
+                    buffer.Data()[i] = expected[i] = static_cast<uint8_t>(i + 1);
+                }
+                buffer.Insert(at, n);
+                expected.insert(expected.begin() + static_cast<long>(at), n, 0);
+                ASSERT_EQ(std::vector<uint8_t>(buffer.Data(), buffer.Data() + buffer.Size()), expected)
+                    << "size " << size << " at " << at << " n " << n;
+            }
+        }
+    }
 }
 
 // A probe on A and on B; the handler of A's unpresent event unpresents B, whose own event is delivered
