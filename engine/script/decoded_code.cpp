@@ -32,6 +32,9 @@ void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) cons
         site.mask[w] = mask;
         site.expect[w] = Load(data_ + start) & mask;
     }
+    // The windows past the first ones that cover the run hold nothing to compare.
+    site.windows = static_cast<uint8_t>(
+        std::max<uint32_t>(1, std::min<uint32_t>((length + 7) / 8, DecodedSite::WINDOWS)));
 }
 
 // Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.
@@ -87,10 +90,11 @@ DecodedCode::Decode(uint16_t ip)
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, int* leave)
+int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, Stop* stop)
 {
     ++run_;
-    *leave = 0;
+    stop->leave = 0;
+    stop->ordinary = true;
     for (;;)
     {
         const DecodedSite* site = At(process.ip);
@@ -100,7 +104,10 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         if (counter + site->count >= limit && site->single != 0)
             site = &singles_[site->single];
         if (counter + site->count >= limit)
+        {
+            stop->ordinary = false;
             return counter;
+        }
         if (!site->form(machine, process, *site))
         {
             // The first instruction alone may still have what its form needs.
@@ -113,7 +120,7 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         counter += site->count;
         if (site->leave != 0)
         {
-            *leave = site->leave;
+            stop->leave = site->leave;
             return counter;
         }
         if (site->jump_skips_last && process.ip == site->jump_ip)
@@ -125,9 +132,19 @@ DecodedCode* DecodedCodeCache::For(const uint8_t* data, uint32_t size)
 {
     if (data == nullptr || size < DecodedCode::MAX_SPAN)
         return nullptr;
-    for (const std::unique_ptr<DecodedCode>& entry : entries_)
+    const DecodedCode* last = entries_[last_].get();
+    if (last != nullptr && last->Data() == data && last->Size() == size)
+        return entries_[last_].get();
+    for (int k = 0; k < CAPACITY; ++k)
+    {
+        const std::unique_ptr<DecodedCode>& entry = entries_[k];
         if (entry != nullptr && entry->Data() == data && entry->Size() == size)
+        {
+            last_ = k;
             return entry.get();
+        }
+    }
+    last_ = next_;
     std::unique_ptr<DecodedCode>& slot = entries_[next_];
     next_ = (next_ + 1) % CAPACITY;
     slot = std::make_unique<DecodedCode>(data, size);
@@ -139,4 +156,5 @@ void DecodedCodeCache::Clear()
     for (std::unique_ptr<DecodedCode>& entry : entries_)
         entry.reset();
     next_ = 0;
+    last_ = 0;
 }

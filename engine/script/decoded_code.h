@@ -64,8 +64,10 @@ struct DecodedSite
     uint8_t step_count = 0;
     Step steps[MAX_STEPS] = {};
 
-    // The bytes decoded: 8-byte windows of the object, each compared under its mask.
+    // The bytes decoded: 8-byte windows of the object, each compared under its mask; most sites are short
+    // enough for the first one or two.
     static const int WINDOWS = 3;
+    uint8_t windows = WINDOWS;
     uint16_t window[WINDOWS] = {};
     uint64_t expect[WINDOWS] = {};
     uint64_t mask[WINDOWS] = {};
@@ -102,11 +104,20 @@ class DecodedCode
     const uint8_t* Data() const { return data_; }
     uint32_t Size() const { return size_; }
 
+    // How a Run ended.
+    struct Stop
+    {
+        // The result code of a site that leaves the interpreter (a call, an end), else 0.
+        int leave = 0;
+        // The instruction at the ip has no form, or its form could not carry it out: the ordinary dispatch
+        // runs it next (else the F12 poll is due first).
+        bool ordinary = false;
+    };
     // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
     // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
-    // the instructions run. A site that leaves the interpreter ends the run with its result code in *leave
-    // (else 0). Kept out of line: the loop lives in a few registers.
-    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, int* leave);
+    // the instructions run, and says in stop why it ended. Kept out of line: the loop lives in a few
+    // registers.
+    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, Stop* stop);
 
   private:
     // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no
@@ -136,9 +147,13 @@ class DecodedCode
     }
     bool Matches(const DecodedSite& site) const
     {
-        uint64_t differ = 0;
-        for (int w = 0; w < DecodedSite::WINDOWS; ++w)
-            differ |= (Load(data_ + site.window[w]) ^ site.expect[w]) & site.mask[w];
+        uint64_t differ = (Load(data_ + site.window[0]) ^ site.expect[0]) & site.mask[0];
+        if (site.windows > 1)
+        {
+            differ |= (Load(data_ + site.window[1]) ^ site.expect[1]) & site.mask[1];
+            if (site.windows > 2)
+                differ |= (Load(data_ + site.window[2]) ^ site.expect[2]) & site.mask[2];
+        }
         return differ == 0;
     }
     const DecodedSite* Decode(uint16_t ip);
@@ -169,6 +184,8 @@ class DecodedCodeCache
     static const int CAPACITY = 16;
     std::unique_ptr<DecodedCode> entries_[CAPACITY];
     int next_ = 0;
+    // The entry found last, asked first: a call goes back and forth between two objects.
+    int last_ = 0;
 };
 
 // The specialised form of the instructions at ip, with its operands; false when they have none. Reads only

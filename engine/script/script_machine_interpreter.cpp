@@ -170,6 +170,9 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         return result;
     }
 
+    // Set when the forms stopped before an instruction that has none, or whose form cannot carry it out
+    // this time: after the checks, that instruction goes to the ordinary dispatch without asking again.
+    bool ordinary_next = false;
     for (;;)
     {
         if (error_ != ERROR_NONE)
@@ -192,20 +195,22 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         // instructions (this one is counted already): they neither fail, nor wait, nor stop the
         // interpreter, so the checks above hold for each of them, and F12 is polled before the same
         // instructions as the byte form would poll it. When none runs, the ordinary dispatch does.
-        if (decoded_ != nullptr)
+        if (decoded_ != nullptr && !ordinary_next)
         {
             const int counted = opcode_counter_ - 1;
-            int leave = 0;
-            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, &leave);
+            DecodedCode::Stop stop;
+            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, &stop);
             if (after != counted)
             {
                 opcode_counter_ = after;
                 // A call or an end, which the runner acts on as it does for the instruction itself.
-                if (leave != 0)
-                    return leave;
+                if (stop.leave != 0)
+                    return stop.leave;
+                ordinary_next = stop.ordinary;
                 continue;
             }
         }
+        ordinary_next = false;
         const int result = DispatchOne(process);
         if (result != CONTINUE_RUNNING)
             return result;

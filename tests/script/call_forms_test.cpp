@@ -240,6 +240,32 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
     }
 }
 
+TEST_F(CallFormsTest, ACallRunRewrittenFarFromItsStartIsDecodedAgain)
+{
+    // The run spans 22 bytes: the name index lies in its second 8 bytes, the argument count in its third.
+    CodeBuilder code;
+    const int pair = code.Name("Game.pair");
+    const int count = code.Name("Game.count");
+    const int shown = code.Name("%?");
+    const size_t start = code.Here();
+    code.Op(PUSH_DUMMY).PushInt(9).PushInt(4).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2).Op(POP_PARAMS);
+    code.Print(shown, 1).End();
+    const uint32_t value = AddFunction("Game", "rewritten", code);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), value);
+    const size_t name_at = code.CodeStart() + start + 12;
+    const size_t count_at = code.CodeStart() + start + 18;
+    EXPECT_EQ(RunOn(*machine_, "rewritten"), (Lines{"result 2", "pair 9 4", "5"}));
+    bytes[name_at] = static_cast<uint8_t>(count);
+    EXPECT_EQ(RunOn(*machine_, "rewritten"), (Lines{"result 2", "received 2", "2"}));
+    // One argument: the entry below it is no place holder, so it stays on top when the argument goes, and
+    // the value stays with the callee.
+    bytes[count_at] = 1;
+    const Lines one = RunOn(*machine_, "rewritten");
+    ASSERT_GE(one.size(), 5u);
+    EXPECT_EQ(Lines(one.begin(), one.begin() + 2), (Lines{"result 2", "received 1"}));
+    EXPECT_EQ(one[4], "9");
+}
+
 namespace
 {
 // A random program of calls of every shape and their neighbours: place holders or none, INT and FLOAT
