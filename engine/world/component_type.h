@@ -86,6 +86,15 @@ class ComponentType
     // build that is being presented, most of them not given their nodes yet: for kinds that answer true it
     // clears the bit itself instead of delivering the notice. False unless the kind's handler is known to.
     virtual bool NoticeWithoutNodeOnlyClearsChanged() const { return false; }
+    // The same answer, asked of the class once: the notice walk asks it for every component it passes.
+    bool IdleNoticeOnlyClearsChanged() const
+    {
+        if (idle_notice_answer_ < 0)
+        {
+            idle_notice_answer_ = NoticeWithoutNodeOnlyClearsChanged() ? 1 : 0;
+        }
+        return idle_notice_answer_ != 0;
+    }
 
     const EngineString& GetName() const { return name_; }
     void SetName(const char* name);
@@ -189,6 +198,7 @@ class ComponentType
     uint8_t variable_index_[VARIABLE_INDEX_SLOTS] = {};
     mutable uint32_t next_variable_ = 0; // the one after the variable last found by name
     std::vector<uint8_t> changed_;
+    mutable int8_t idle_notice_answer_ = -1; // not asked yet
     int32_t update_order_;
     uint32_t stride_;
     uint32_t instance_count_;

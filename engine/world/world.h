@@ -408,6 +408,9 @@ class World : public WorldServices
         uint32_t flag_changes;
     };
     void WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above = nullptr);
+    // The walk of the notice to present entities, apart from the others: after the first pack load while a
+    // build is presented it passes every entity of the build.
+    void WalkNotice(Entity* entity);
     // Clears the changed bits of an entity without a render node when a notice would do nothing else to
     // any of its components; false (nothing done) when the notice must be delivered.
     bool ClearChangedOfIdleNotice(Entity* entity);

@@ -27,6 +27,23 @@ const RebindStep REBIND_STEPS[] = {
     {{"Film", nullptr, nullptr}, {"film", "subtitles"}},
 };
 
+// Visits each child of parent in list order. Handlers run inside visit: the parent is fetched again by
+// handle before the next child is read.
+template <typename Visit> void VisitChildren(const World& world, EntityHandle parent, Visit visit)
+{
+    Entity* current = world.GetEntity(parent);
+    uint16_t slot = 0;
+    for (uint32_t i = 0; current != nullptr && current->ListedChildSlot(i, slot); ++i)
+    {
+        Entity* child = slot != 0 ? world.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
+        if (child != nullptr)
+        {
+            visit(child);
+        }
+        current = world.GetEntity(parent);
+    }
+}
+
 } // namespace
 
 void World::PostEvent(WorldEvent* event)
@@ -105,7 +122,7 @@ bool World::ClearChangedOfIdleNotice(Entity* entity)
     {
         handles[slot] = entity->GetComponentHandle(slot);
         kinds[slot] = GetComponentType(handles[slot] >> 16);
-        if (kinds[slot] != nullptr && !kinds[slot]->NoticeWithoutNodeOnlyClearsChanged())
+        if (kinds[slot] != nullptr && !kinds[slot]->IdleNoticeOnlyClearsChanged())
         {
             return false;
         }
@@ -120,8 +137,23 @@ bool World::ClearChangedOfIdleNotice(Entity* entity)
     return true;
 }
 
+void World::WalkNotice(Entity* entity)
+{
+    const EntityHandle handle = entity->GetHandle();
+    if (entity->GetFlag(FLAG_PRESENT_INHERITED) && !ClearChangedOfIdleNotice(entity))
+    {
+        NotifyEntity(handle);
+    }
+    VisitChildren(*this, handle, [this](Entity* child) { WalkNotice(child); });
+}
+
 void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above)
 {
+    if (code == ENTITY_EVENT_NOTICE_PRESENT)
+    {
+        WalkNotice(entity);
+        return;
+    }
     // Handlers run inside the steps: the entity is fetched again by handle before its children are walked.
     const EntityHandle handle = entity->GetHandle();
     PresenceAbove presence{false, presence_flag_changes_};
@@ -139,12 +171,6 @@ void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above
         break;
     case ENTITY_EVENT_ACTIVITY:
         entity->SetFlag(FLAG_ACTIVE_INHERITED, entity->GetInheritedFlag(FLAG_ACTIVE));
-        break;
-    case ENTITY_EVENT_NOTICE_PRESENT:
-        if (entity->GetFlag(FLAG_PRESENT_INHERITED) && !ClearChangedOfIdleNotice(entity))
-        {
-            NotifyEntity(handle);
-        }
         break;
     case ENTITY_EVENT_PRESENT_ANIMATED:
     case ENTITY_EVENT_UNPRESENT_ANIMATED:
@@ -185,17 +211,9 @@ void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above
     default:
         break;
     }
-    Entity* current = GetEntity(handle);
-    uint16_t slot = 0;
-    for (uint32_t i = 0; current != nullptr && current->ListedChildSlot(i, slot); ++i)
-    {
-        Entity* child = slot != 0 ? GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
-        if (child != nullptr)
-        {
-            WalkEntityEvent(child, code, code == ENTITY_EVENT_PRESENCE ? &presence : nullptr);
-        }
-        current = GetEntity(handle);
-    }
+    VisitChildren(*this, handle,
+                  [&](Entity* child)
+                  { WalkEntityEvent(child, code, code == ENTITY_EVENT_PRESENCE ? &presence : nullptr); });
 }
 
 void World::SweepEntities(int code)
