@@ -513,13 +513,6 @@ uint16_t EvaluationStack::name_attribute(int32_t index) const
     return ReadU16(names_ + 4 * index + 2);
 }
 
-const char* EvaluationStack::name_text(int32_t index) const
-{
-    if (names_ == nullptr || index < 0 || static_cast<uint32_t>(index) >= name_count_)
-        return nullptr;
-    return reinterpret_cast<const char*>(names_ + ReadU16(names_ + 4 * index));
-}
-
 char* EvaluationStack::CopyToIdentBuffer(const char* text)
 {
     if (text == nullptr)

@@ -11,6 +11,7 @@
 #include "engine/script/script_types.h"
 
 #include <cstdint>
+#include <cstring>
 
 class ScriptMemory;
 class ScriptPrinter;
@@ -136,7 +137,15 @@ class EvaluationStack
     }
     void to_string();
     uint16_t name_attribute(int32_t index) const;
-    const char* name_text(int32_t index) const;
+    // Inline: every parameter and every name reference a script resolves reads one.
+    const char* name_text(int32_t index) const
+    {
+        if (names_ == nullptr || index < 0 || static_cast<uint32_t>(index) >= name_count_)
+            return nullptr;
+        uint16_t offset;
+        std::memcpy(&offset, names_ + 4 * index, sizeof(offset));
+        return reinterpret_cast<const char*>(names_ + offset);
+    }
     uint32_t NameCount() const { return name_count_; }
     bool IsMemberName(int32_t index) const { return (name_attribute(index) & 0x80) != 0 && name_attribute(index) != 0x8000; }
 

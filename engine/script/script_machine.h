@@ -171,7 +171,9 @@ class ScriptMachine
     }
     uint16_t CreateLocal(const char* name, int32_t type, uint16_t first, uint16_t second);
     // CreateLocal at the index position FindLocalSlot gave for a name it did not find.
-    uint16_t InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot);
+    // name_length: the name's length when the caller knows it, -1 to measure it.
+    uint16_t InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot,
+                         int32_t name_length = -1);
     bool AllocLocalArray(uint16_t record, int32_t element_type);
     int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,
                    const uint16_t* indexes);

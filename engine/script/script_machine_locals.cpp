@@ -107,11 +107,16 @@ uint16_t ScriptMachine::CreateLocal(const char* name, int32_t type, uint16_t fir
     return InsertLocal(name, type, first, second, slot);
 }
 
-uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot)
+uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot,
+                                    int32_t name_length)
 {
     if (name == nullptr || locals_ == nullptr || locals_->count >= locals_->capacity)
         return LOCAL_NONE;
-    char* copy = stack_.CopyText(name);
+    char* copy = name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT
+                     ? static_cast<char*>(memory_.Alloc(name_length + 1))
+                     : stack_.CopyText(name);
+    if (copy != nullptr && name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT)
+        std::memcpy(copy, name, static_cast<size_t>(name_length) + 1);
     if (copy == nullptr)
         return LOCAL_NONE;
     const int16_t record = locals_->count;

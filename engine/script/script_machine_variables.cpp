@@ -414,18 +414,24 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
     {
         char name[EvaluationStack::IDENT_BUFFER_SIZE];
         const char* local_name = name;
+        // The name's length where it is known already; -1 has it measured.
+        int32_t name_length = -1;
         // A parameter named by a name index: the local made for it is that index's from the start.
         int32_t name_index = -1;
         if (i < declared)
         {
             const char* popped = nullptr;
-            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR)
+            if (process.stack_top > 0 && stack_.At(1).type == VALUE_VAR)
             {
                 name_index = stack_.At(1).value.i;
-                // The name index's text, as pop_ident gives it, without its general path.
+                // The name index's text, as pop_ident gives it, without its general path. The stack is this
+                // process's, and a name reference owns at most its index list, which the release frees.
                 popped = stack_.name_text(name_index);
                 if (popped != nullptr)
-                    stack_.drop();
+                {
+                    --process.stack_top;
+                    stack_.release_popped();
+                }
             }
             if (popped == nullptr)
                 popped = stack_.pop_ident(nullptr, nullptr, false);
@@ -436,12 +442,14 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
             {
                 // A text of the process's own name table, which outlives every local: no copy is needed.
                 local_name = popped;
+                name_length = static_cast<int32_t>(whole);
             }
             else
             {
                 const size_t length = std::min(whole, sizeof(name) - 1);
                 std::memcpy(name, popped, length);
                 name[length] = '\0';
+                name_length = static_cast<int32_t>(length);
                 if (length != whole)
                     name_index = -1;
             }
@@ -477,7 +485,7 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
         }
         else
         {
-            record = InsertLocal(local_name, number ? value.type : VALUE_STRING, 1, 1, slot);
+            record = InsertLocal(local_name, number ? value.type : VALUE_STRING, 1, 1, slot, name_length);
             if (record == LOCAL_NONE)
             {
                 printer_.ScriptPrint("Too many local variables\n");
