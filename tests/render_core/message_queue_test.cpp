@@ -123,6 +123,47 @@ TEST(MessageQueue, OutsideTextIsAnArgumentNeverAFormat)
     EXPECT_EQ(Pop(queue).text, "Texture resource '%s%n%x<b>': bad data");
 }
 
+// A joined text is the text the same pieces give formatted as "%s" each: the pieces are never formats, a null
+// one reads as the formatting writes it, the cut falls at the same byte, and the joined message takes its
+// slot as any other does, full marker included.
+TEST(MessageQueue, JoinedPiecesGiveTheFormattedText)
+{
+    MessageQueue joined(FakeClock);
+    MessageQueue formatted(FakeClock);
+    const std::string longName(3000, 'n');
+    const char* nullName = nullptr;
+    const std::initializer_list<const char*> cases[] = {
+        {"Adding ", "Texture", " resource '", "textures\\%s%d.tga", "'"},
+        {"Loading resource '", "", "'"},
+        {"a", nullName, "b"},
+        {"Adding ", "Geometry", " resource '", longName.c_str(), "'"},
+        {},
+    };
+    for (const std::initializer_list<const char*>& pieces : cases)
+    {
+        joined.addJoined(MessageInfo, pieces);
+        const char* args[5] = {"", "", "", "", ""};
+        size_t n = 0;
+        for (const char* piece : pieces)
+            args[n++] = piece;
+        formatted.add(MessageInfo, "%s%s%s%s%s", args[0], args[1], args[2], args[3], args[4]);
+        const Popped a = Pop(joined);
+        const Popped b = Pop(formatted);
+        EXPECT_EQ(a.text, b.text);
+        EXPECT_EQ(a.level, MessageInfo);
+    }
+
+    joined.setCapacity(2);
+    joined.addJoined(MessageInfo, {"one"});
+    joined.addJoined(MessageInfo, {"two"});
+    joined.addJoined(MessageInfo, {"three"});
+    ASSERT_EQ(joined.size(), 2u);
+    EXPECT_EQ(Pop(joined).text, "one");
+    const Popped full = Pop(joined);
+    EXPECT_EQ(full.text, "Message queue is full");
+    EXPECT_EQ(full.level, MessageError);
+}
+
 // A queue and its option store, as a render core holds them, made by the test itself.
 class QueuedMessages : public ::testing::Test
 {

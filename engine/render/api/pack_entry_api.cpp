@@ -43,7 +43,7 @@ bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int p
     if (r == nullptr)
         return false;
     if (coreMessageTaken(MessageInfo))
-        queueInfo("Loading resource '%s'", r->name.c_str());
+        queueJoined(MessageInfo, {"Loading resource '", r->name.c_str(), "'"});
     const bool loaded = r->load(data, size);
     packIdAdd(*r, packId);
     return loaded;

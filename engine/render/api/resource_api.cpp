@@ -161,7 +161,7 @@ bool loadResource(ResourceHandle res, const char* data, int size)
     if (r == nullptr)
         return false;
     if (coreMessageTaken(MessageInfo))
-        queueInfo("Loading resource '%s'", r->name.c_str());
+        queueJoined(MessageInfo, {"Loading resource '", r->name.c_str(), "'"});
     return r->load(data, size);
 }
 

@@ -104,6 +104,14 @@ void queueMessage(int level, const char* format, ...)
     va_end(args);
 }
 
+void queueJoined(int level, std::initializer_list<const char*> pieces)
+{
+    MessageQueue* queue = coreMessageQueue();
+    const EngineConfig* config = coreEngineConfig();
+    if (queue != nullptr && config != nullptr && config->logLevelLimit >= level)
+        queue->addJoined(level, pieces);
+}
+
 #define VELMOTH_QUEUE_AT(name, level)                                                                        \
     void name(const char* format, ...)                                                                       \
     {                                                                                                        \

@@ -13,6 +13,7 @@
 #include "engine/render/core/stat_manager.h"
 
 #include <cstdarg>
+#include <initializer_list>
 
 // Stores the option; the queue's capacity follows OptMessageQueueSize. A failed shadow-map resize warns into
 // the queue.
@@ -54,6 +55,9 @@ void queueError(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueWarning(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueInfo(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 void queueDebug(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
+// queueMessage of the text the pieces make one after the other (MessageQueue::addJoined), for messages sent
+// for every resource.
+void queueJoined(int level, std::initializer_list<const char*> pieces);
 
 // messageTaken on the running core's modules; false without a render core.
 inline bool coreMessageTaken(int level)

@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 MessageQueue::MessageQueue() : MessageQueue(platform::TickCountMs) {}
@@ -17,10 +19,8 @@ void MessageQueue::add(int level, const char* format, ...)
     va_end(args);
 }
 
-void MessageQueue::addV(int level, const char* format, va_list args)
+template <typename Write> void MessageQueue::addWith(int level, Write write)
 {
-    if (format == nullptr)
-        return;
     // A full queue takes nothing more: it is asked before the clock, which costs a call into the system.
     const long long count = static_cast<long long>(count_);
     const long long lastFree = static_cast<long long>(capacity_) - 1;
@@ -39,13 +39,44 @@ void MessageQueue::addV(int level, const char* format, va_list args)
     }
     else
     {
-        char buffer[kFormatBufferSize];
-        vsnprintf(buffer, sizeof(buffer), format, args);
-        message.text = buffer;
+        write(message.text);
         message.level = level;
     }
     messages_.push_back(std::move(message));
     ++count_;
+}
+
+void MessageQueue::addV(int level, const char* format, va_list args)
+{
+    if (format == nullptr)
+        return;
+    addWith(level,
+            [&](std::string& text)
+            {
+                char buffer[kFormatBufferSize];
+                vsnprintf(buffer, sizeof(buffer), format, args);
+                text = buffer;
+            });
+}
+
+void MessageQueue::addJoined(int level, std::initializer_list<const char*> pieces)
+{
+    addWith(level,
+            [&](std::string& text)
+            {
+                // Where the formatting cuts, and what it writes for a null text.
+                const size_t longest = kFormatBufferSize - 1;
+                auto bytesOf = [](const char* piece) { return piece != nullptr ? piece : "(null)"; };
+                size_t total = 0;
+                for (const char* piece : pieces)
+                    total += std::strlen(bytesOf(piece));
+                text.reserve(std::min(total, longest));
+                for (const char* piece : pieces)
+                {
+                    const char* bytes = bytesOf(piece);
+                    text.append(bytes, std::min(std::strlen(bytes), longest - text.size()));
+                }
+            });
 }
 
 const char* MessageQueue::pop(int* level, float* time)

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 
 enum MessageLevel
@@ -40,6 +41,9 @@ class MessageQueue
     // full" at level 1 instead, and further messages are dropped, until the queue is drained.
     void add(int level, const char* format, ...) VELMOTH_PRINTF_FORMAT(3, 4);
     void addV(int level, const char* format, va_list args) VELMOTH_PRINTF_FORMAT(3, 0);
+    // add of the text the pieces make one after the other, as a format of one "%s" for each piece gives it
+    // (cut alike), without the formatting: every resource a pack adds and loads sends one such message.
+    void addJoined(int level, std::initializer_list<const char*> pieces);
 
     // Moves the oldest message out and returns its text, valid until the next call; writes level and time
     // where the pointers are not null. An empty queue gives "" and leaves the outputs untouched.
@@ -50,6 +54,9 @@ class MessageQueue
     size_t size() const { return count_; }
 
   private:
+    // Appends a message whose text write(std::string&) puts in, with the checks and the full marker of add.
+    template <typename Write> void addWith(int level, Write write);
+
     ClockFunction clockMs_;
     uint32_t creationTime_;
     int capacity_ = kDefaultCapacity;

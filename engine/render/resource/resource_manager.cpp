@@ -243,7 +243,7 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
     if (res == nullptr)
         return nullptr;
     if (coreMessageTaken(MessageInfo))
-        queueInfo("Adding %s resource '%s'", entry->typeString.c_str(), name);
+        queueJoined(MessageInfo, {"Adding ", entry->typeString.c_str(), " resource '", name, "'"});
     if (userCall)
         res->userRefs = 1;
     // The factory keeps the name as given, so its hash is the one asked about.
