@@ -23,8 +23,8 @@ ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLengt
     if (made)
     {
         // One class may serve two types (data and texts tables) and is made as the first: the entry says
-        // which this one is.
-        if (res->acceptsType(type))
+        // which this one is. Asked only when the types differ, as they seldom do.
+        if (res->type != type && res->acceptsType(type))
             res->type = static_cast<uint8_t>(type);
         res->packType = packType;
     }

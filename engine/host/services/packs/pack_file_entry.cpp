@@ -19,19 +19,28 @@ namespace
 size_t NameLength(const char* field, bool* has_colon)
 {
 #if defined(__SSE2__)
-    static_assert(PACK_NAME_FIELD == 64, "the field is searched as four 16-byte blocks");
-    uint64_t nuls = 0;
-    uint64_t colons = 0;
-    for (unsigned block = 0; block < 4; ++block)
+    static_assert(PACK_NAME_FIELD == 64, "the field is searched as two halves of two 16-byte blocks");
+    // The NULs and colons of a half of the field, as the bits of 32 bytes.
+    auto half = [field](unsigned first, uint64_t& colons)
     {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block));
-        const unsigned nul_mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
-        const unsigned colon_mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
-        nuls |= static_cast<uint64_t>(nul_mask) << (16 * block);
-        colons |= static_cast<uint64_t>(colon_mask) << (16 * block);
-    }
+        uint64_t nuls = 0;
+        for (unsigned block = first; block < first + 2; ++block)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block));
+            const unsigned nul_mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+            const unsigned colon_mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+            nuls |= static_cast<uint64_t>(nul_mask) << (16 * block);
+            colons |= static_cast<uint64_t>(colon_mask) << (16 * block);
+        }
+        return nuls;
+    };
+    uint64_t colons = 0;
+    uint64_t nuls = half(0, colons);
+    // Most names end in the first half: the second is searched only for a longer one.
+    if (nuls == 0)
+        nuls = half(2, colons);
     const size_t length = nuls != 0 ? static_cast<size_t>(__builtin_ctzll(nuls)) : PACK_NAME_FIELD;
     // The colons before the first NUL: the bits below the lowest set bit of nuls (all bits without one).
     *has_colon = (colons & (nuls != 0 ? (nuls & (0 - nuls)) - 1 : ~uint64_t(0))) != 0;
