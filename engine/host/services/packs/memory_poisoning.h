@@ -11,6 +11,7 @@
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(VELMOTH_ASAN)
 #include <sanitizer/asan_interface.h>
+#define VELMOTH_POISONING 1
 #else
 #define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
 #define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))

@@ -10,13 +10,10 @@
 namespace
 {
 
-// The window's size, and the largest read it serves: larger ones would be copied twice for nothing.
-const size_t kWindowBytes = 256 * 1024;
-const size_t kLargestWindowRead = kWindowBytes / 4;
 // The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
 // place in its page where it lies in the file's page: the system copies pages fastest so.
 const size_t kWindowAlign = 4096;
-const size_t kStorageBytes = kWindowBytes + kWindowAlign + 1;
+const size_t kStorageBytes = FilePackSource::kWindowBytes + kWindowAlign + 1;
 // How many bytes on either side of a piece lent from the mapping are marked unreadable under
 // AddressSanitizer.
 const size_t kGuardBytes = 64 * 1024;
@@ -139,7 +136,7 @@ char* FilePackSource::LendFromMapping(uint64_t offset, size_t count)
     return reinterpret_cast<char*>(lent);
 }
 
-char* FilePackSource::LendAt(uint64_t offset, size_t count)
+char* FilePackSource::LendElsewhere(uint64_t offset, size_t count)
 {
     Unguard();
     if (offset > size_ || count > size_ - offset)
@@ -154,11 +151,18 @@ char* FilePackSource::LendAt(uint64_t offset, size_t count)
     {
         return nullptr;
     }
-    // The rest of the window is not the entry's: marked unreadable until the next call.
     uint8_t* lent = window_ + (offset - window_start_);
-    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
-    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - (offset - window_start_) - count);
+    MarkLent(lent, count);
     return reinterpret_cast<char*>(lent);
+}
+
+void FilePackSource::MarkLent(uint8_t* lent, size_t count)
+{
+    // The rest of the window is not the entry's: marked unreadable until the next call.
+    Unguard();
+    ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
+    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
+    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - static_cast<size_t>(lent - window_) - count);
 }
 
 bool FilePackSource::Cover(uint64_t offset, size_t count)

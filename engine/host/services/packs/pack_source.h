@@ -3,6 +3,7 @@
 // The bytes of one pack: a file, or a block in memory (tests, fuzzing). Reads are positioned and whole: a
 // read that cannot deliver every byte asked for fails.
 
+#include "engine/host/services/packs/memory_poisoning.h"
 #include "platform/file_mapping.h"
 
 #include <cstddef>
@@ -47,9 +48,34 @@ class FilePackSource final : public PackSource
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
     // Small entries are lent from the window and large ones from the mapping, so that their bytes are not
     // copied once more.
-    char* LendAt(uint64_t offset, size_t count) override;
+    char* LendAt(uint64_t offset, size_t count) override
+    {
+        // Most entries of a pack of small ones lie in the window as it stands: lent here, inline. The byte
+        // after the entry may be the one past the window's fill, which the window keeps for a terminator.
+        if (window_ != nullptr && count <= kLargestWindowRead && offset >= window_start_ &&
+            offset - window_start_ + count <= window_fill_)
+        {
+            uint8_t* lent = window_ + (offset - window_start_);
+#if defined(VELMOTH_POISONING)
+            MarkLent(lent, count);
+#endif
+            return reinterpret_cast<char*>(lent);
+        }
+        return LendElsewhere(offset, count);
+    }
+
+    // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. The
+    // system copies a file into a buffer of 128 KB a few hundredths faster than into one of 256 KB (both
+    // fill the second-level cache of one core, the copy's source passing through it too), so the window is
+    // no larger.
+    static constexpr size_t kWindowBytes = 128 * 1024;
+    static constexpr size_t kLargestWindowRead = kWindowBytes / 2;
 
   private:
+    // LendAt of a piece the window does not hold yet, or too large for it.
+    char* LendElsewhere(uint64_t offset, size_t count);
+    // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable.
+    void MarkLent(uint8_t* lent, size_t count);
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
     // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
