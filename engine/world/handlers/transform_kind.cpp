@@ -88,9 +88,12 @@ void Node3DKind::Apply(int message, int event_kind, ComponentHandle handle, Enti
     ReadFloatsAt(data, offsets_[2], scale, 3);
     setNodeTransform(owner.GetNode(), position[0], position[1], position[2], rotation[0], rotation[1],
                      rotation[2], scale[0], scale[1], scale[2]);
-    // A sound is placed from its entity's node: it is placed again.
+    // A sound is placed from its entity's node: it is placed again. Most scenes hold far fewer sounds than
+    // nodes: without any, the owner's components are not searched.
+    const ComponentType* sounds = GetWorld().GetComponentType(KIND_INDEX_SOUND);
     ComponentHandle sound = COMPONENT_NONE;
-    if (owner.FindComponent(KIND_INDEX_SOUND, &sound) != nullptr)
+    if (sounds != nullptr && sounds->GetInstanceCount() > 0 &&
+        owner.FindComponent(KIND_INDEX_SOUND, &sound) != nullptr)
     {
         GetWorld().SetComponentChanged(sound, true);
     }
