@@ -47,9 +47,12 @@ struct DecodedSite
     int32_t a = 0;
     int32_t b = 0;
     int32_t target = 0;
-    // Whether a and b name locals (else they are constants), and whether the run reads or writes any local.
+    // Whether a and b name locals (else they are constants), whether a constant is a FLOAT (its bits), and
+    // whether the run reads or writes any local.
     bool a_local = false;
     bool b_local = false;
+    bool a_real = false;
+    bool b_real = false;
     bool touches_local = false;
 
     // Further operators applied in turn to the value of a run, each with its constant or local; for a call,
@@ -58,6 +61,7 @@ struct DecodedSite
     {
         uint8_t op;
         bool local;
+        bool real;
         int32_t operand;
     };
     static const int MAX_STEPS = 3;

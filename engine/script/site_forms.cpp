@@ -10,6 +10,7 @@
 #include "engine/script/script_machine.h"
 
 #include <climits>
+#include <cstring>
 
 namespace
 {
@@ -28,10 +29,13 @@ LocalVariable* IntLocal(ScriptProcess& p, int32_t name)
     return local.is_array || local.type != VALUE_INT ? nullptr : &local;
 }
 
-bool Value(ScriptProcess& p, bool local, int32_t operand, int32_t* out)
+// An INT value: a constant, or a local that holds one INT; false for a FLOAT constant (real).
+bool Value(ScriptProcess& p, bool local, bool real, int32_t operand, int32_t* out)
 {
     if (!local)
     {
+        if (real)
+            return false;
         *out = operand;
         return true;
     }
@@ -202,10 +206,144 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
     {
         const DecodedSite::Step& step = s.steps[k];
         int32_t y;
-        if (!Value(p, step.local, step.operand, &y) || !ApplyAny(step.op, *value, y, value))
+        if (!Value(p, step.local, step.real, step.operand, &y) || !ApplyAny(step.op, *value, y, value))
             return false;
     }
     return true;
+}
+
+// ---- FLOAT values ----
+// When an INT form meets a FLOAT among its values, the same run is carried out on numbers of either type
+// as the arithmetic and relation instructions take them.
+
+struct Number
+{
+    int32_t type; // VALUE_INT or VALUE_FLOAT
+    int32_t i;
+    float f;
+};
+
+float AsFloat(const Number& n)
+{
+    return n.type == VALUE_INT ? static_cast<float>(n.i) : n.f;
+}
+
+// A constant (a FLOAT's bits with real set), or a local that holds one INT or one FLOAT.
+bool NumberValue(ScriptProcess& p, bool local, bool real, int32_t operand, Number* out)
+{
+    if (!local)
+    {
+        out->type = real ? VALUE_FLOAT : VALUE_INT;
+        out->i = operand;
+        std::memcpy(&out->f, &operand, sizeof(out->f));
+        return true;
+    }
+    if (static_cast<uint32_t>(operand) >= p.name_count)
+        return false;
+    const uint16_t record = p.locals.by_name[operand];
+    if (record >= static_cast<uint16_t>(p.locals.count))
+        return false;
+    const LocalVariable& variable = p.locals.records[record];
+    if (variable.is_array || (variable.type != VALUE_INT && variable.type != VALUE_FLOAT))
+        return false;
+    out->type = variable.type;
+    out->i = variable.value.i;
+    out->f = variable.value.f;
+    return true;
+}
+
+// The entry k from the top when it holds a number and owns nothing.
+StackEntry* TopNumber(ScriptProcess& p, int k, Number* out)
+{
+    if (p.stack_top < k)
+        return nullptr;
+    StackEntry& entry = p.stack[p.stack_top - k];
+    if (entry.index_list != nullptr || (entry.type != VALUE_INT && entry.type != VALUE_FLOAT))
+        return nullptr;
+    out->type = entry.type;
+    out->i = entry.value.i;
+    out->f = entry.value.f;
+    return &entry;
+}
+
+// The entry made the number, as a push of it would leave it.
+void SetNumber(StackEntry& entry, const Number& n)
+{
+    entry.type = n.type;
+    entry.value.block = nullptr;
+    entry.index_count = 0;
+    if (n.type == VALUE_INT)
+        entry.value.i = n.i;
+    else
+        entry.value.f = n.f;
+}
+
+// op on two numbers as its instruction gives it: two INTs as the integer forms; with a FLOAT, the relations
+// (an unordered pair is neither less, greater nor equal) and the four arithmetic operators in FLOAT. False
+// for the operators that take no FLOAT and for a division the instruction reports.
+bool ApplyNumber(uint8_t op, Number x, Number y, Number* out)
+{
+    // Taken by value: out may be one of them.
+    if (x.type == VALUE_INT && y.type == VALUE_INT)
+    {
+        out->type = VALUE_INT;
+        return ApplyAny(op, x.i, y.i, &out->i);
+    }
+    const float a = AsFloat(x);
+    const float b = AsFloat(y);
+    if (op >= 26 && op <= 31)
+    {
+        out->type = VALUE_INT;
+        if (a != a || b != b)
+        {
+            out->i = op == 27 ? 1 : 0;
+            return true;
+        }
+        const int32_t order = a < b ? -1 : (b < a ? 1 : 0);
+        return ApplyAny(op, order, 0, &out->i);
+    }
+    out->type = VALUE_FLOAT;
+    switch (op)
+    {
+    case 32:
+        out->f = a + b;
+        return true;
+    case 33:
+        out->f = a - b;
+        return true;
+    case 34:
+        out->f = a * b;
+        return true;
+    case 35:
+        if ((y.type == VALUE_INT && y.i == 0) || (x.type == VALUE_INT && y.f == 0.0f))
+            return false;
+        out->f = a / b;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Chain on numbers.
+bool ChainNumber(ScriptProcess& p, const DecodedSite& s, Number* value)
+{
+    for (int k = 0; k < s.step_count; ++k)
+    {
+        const DecodedSite::Step& step = s.steps[k];
+        Number y;
+        if (!NumberValue(p, step.local, step.real, step.operand, &y) ||
+            !ApplyNumber(step.op, *value, y, value))
+            return false;
+    }
+    return true;
+}
+
+// The site's operator on its two values, then its steps.
+bool NumberOnValues(ScriptProcess& p, const DecodedSite& s, Number* result)
+{
+    Number x, y;
+    return HasRoom(p, 2) && NumberValue(p, s.a_local, s.a_real, s.a, &x) &&
+           NumberValue(p, s.b_local, s.b_real, s.b, &y) && ApplyNumber(s.op, x, y, result);
 }
 
 // The end of a run that wrote a local.
@@ -237,10 +375,10 @@ int32_t StepValue(uint8_t op, LocalVariable* local)
 // load or push of a constant.
 bool PushValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
-    int32_t value;
-    if (!HasRoom(p, 1) || !Value(p, s.a_local, s.a, &value))
+    Number value;
+    if (!HasRoom(p, 1) || !NumberValue(p, s.a_local, s.a_real, s.a, &value))
         return false;
-    Push(p, value);
+    SetNumber(PushEntry(p, value.type), value);
     return Done(m, p, s);
 }
 
@@ -253,6 +391,12 @@ bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     if (const LocalVariable* local = IntLocal(p, s.a))
     {
         Push(p, local->value.i);
+        return Done(m, p, s);
+    }
+    Number value;
+    if (NumberValue(p, true, false, s.a, &value))
+    {
+        SetNumber(PushEntry(p, value.type), value);
         return Done(m, p, s);
     }
     if (static_cast<uint32_t>(s.a) >= p.name_count ||
@@ -268,8 +412,8 @@ bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 template <uint8_t OP> bool OnValues(ScriptProcess& p, const DecodedSite& s, int32_t* result)
 {
     int32_t x, y;
-    return HasRoom(p, 2) && Value(p, s.a_local, s.a, &x) && Value(p, s.b_local, s.b, &y) &&
-           Apply<OP>(x, y, result);
+    return HasRoom(p, 2) && Value(p, s.a_local, s.a_real, s.a, &x) &&
+           Value(p, s.b_local, s.b_real, s.b, &y) && Apply<OP>(x, y, result);
 }
 
 // The operator on the top (left) and the site's second value; the top entry, or null when the run cannot be
@@ -278,7 +422,7 @@ template <uint8_t OP> StackEntry* OnTopAndValue(ScriptProcess& p, const DecodedS
 {
     StackEntry* top = TopInt(p, 1);
     int32_t y;
-    return top != nullptr && HasRoom(p, 1) && Value(p, s.b_local, s.b, &y) &&
+    return top != nullptr && HasRoom(p, 1) && Value(p, s.b_local, s.b_real, s.b, &y) &&
                    Apply<OP>(top->value.i, y, result)
                ? top
                : nullptr;
@@ -298,9 +442,15 @@ struct PushResult
     template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     {
         int32_t result;
-        if (!OnValues<OP>(p, s, &result) || !Chain(p, s, &result))
+        if (OnValues<OP>(p, s, &result) && Chain(p, s, &result))
+        {
+            Push(p, result);
+            return Done(m, p, s);
+        }
+        Number value;
+        if (!NumberOnValues(p, s, &value) || !ChainNumber(p, s, &value))
             return false;
-        Push(p, result);
+        SetNumber(PushEntry(p, value.type), value);
         return Done(m, p, s);
     }
 };
@@ -312,9 +462,17 @@ struct CombineTop
     {
         int32_t result;
         StackEntry* top = OnTopAndValue<OP>(p, s, &result);
-        if (top == nullptr || !Chain(p, s, &result))
+        if (top != nullptr && Chain(p, s, &result))
+        {
+            top->value.i = result;
+            return Done(m, p, s);
+        }
+        Number x, y;
+        top = TopNumber(p, 1, &x);
+        if (top == nullptr || !HasRoom(p, 1) || !NumberValue(p, s.b_local, s.b_real, s.b, &y) ||
+            !ApplyNumber(s.op, x, y, &x) || !ChainNumber(p, s, &x))
             return false;
-        top->value.i = result;
+        SetNumber(*top, x);
         return Done(m, p, s);
     }
 };
@@ -325,7 +483,11 @@ struct BranchOnValues
     template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     {
         int32_t result;
-        return OnValues<OP>(p, s, &result) && Branch(m, p, s, result);
+        if (OnValues<OP>(p, s, &result))
+            return Branch(m, p, s, result);
+        // jz takes only an INT.
+        Number value;
+        return NumberOnValues(p, s, &value) && value.type == VALUE_INT && Branch(m, p, s, value.i);
     }
 };
 
@@ -336,7 +498,14 @@ struct BranchOnTopAndValue
     {
         int32_t result;
         if (OnTopAndValue<OP>(p, s, &result) == nullptr)
-            return false;
+        {
+            Number x, y;
+            if (TopNumber(p, 1, &x) == nullptr || !HasRoom(p, 1) ||
+                !NumberValue(p, s.b_local, s.b_real, s.b, &y) || !ApplyNumber(s.op, x, y, &x) ||
+                x.type != VALUE_INT)
+                return false;
+            result = x.i;
+        }
         --p.stack_top;
         return Branch(m, p, s, result);
     }
@@ -351,7 +520,13 @@ struct BranchOnTopTwo
         StackEntry* left = TopInt(p, 2);
         int32_t result;
         if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
-            return false;
+        {
+            Number x, y;
+            if (TopNumber(p, 1, &y) == nullptr || TopNumber(p, 2, &x) == nullptr ||
+                !ApplyNumber(s.op, x, y, &x) || x.type != VALUE_INT)
+                return false;
+            result = x.i;
+        }
         p.stack_top = static_cast<int16_t>(p.stack_top - 2);
         return Branch(m, p, s, result);
     }
@@ -410,7 +585,7 @@ struct AssignOpValue
     {
         LocalVariable* local = IntLocal(p, s.target);
         int32_t y, result;
-        if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b, &y) ||
+        if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b_real, s.b, &y) ||
             !Apply<OP>(local->value.i, y, &result))
             return false;
         local->value.i = result;
@@ -435,7 +610,7 @@ bool StoreValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     LocalVariable* local = IntLocal(p, s.target);
     int32_t value;
-    if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b, &value))
+    if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b_real, s.b, &value))
         return false;
     local->value.i = value;
     return StoredLocal(m, p, s);
@@ -468,7 +643,7 @@ bool CallFunction(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
         return false;
     int32_t value[DecodedSite::MAX_STEPS];
     for (int k = 0; k < values; ++k)
-        if (!Value(p, s.steps[k].local, s.steps[k].operand, &value[k]))
+        if (!Value(p, s.steps[k].local, s.steps[k].real, s.steps[k].operand, &value[k]))
             return false;
     const char* name = m.Stack().name_text(s.target);
     const int arguments = s.b;
@@ -557,9 +732,18 @@ struct BinaryTopTwo
         StackEntry* right = TopInt(p, 1);
         StackEntry* left = TopInt(p, 2);
         int32_t result;
-        if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
-            return false;
-        left->value.i = result;
+        if (right != nullptr && left != nullptr && Apply<OP>(left->value.i, right->value.i, &result))
+        {
+            left->value.i = result;
+        }
+        else
+        {
+            Number x, y;
+            left = TopNumber(p, 2, &x);
+            if (TopNumber(p, 1, &y) == nullptr || left == nullptr || !ApplyNumber(s.op, x, y, &x))
+                return false;
+            SetNumber(*left, x);
+        }
         Drop(p, 1);
         p.ip = s.next_ip;
         return true;
@@ -676,12 +860,14 @@ bool IsKeptName(int64_t name)
 }
 
 // A value source: a constant INT, or a local loaded by name.
-bool IsSource(const Instruction& in, bool* local, int32_t* operand)
+// A value source: a constant INT or FLOAT (real, its bits in operand), or a local loaded by name.
+bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
 {
-    if (in.op == 14 || in.op == 15 || in.op == 16)
+    *real = in.op == 17;
+    if (in.op == 14 || in.op == 15 || in.op == 16 || in.op == 17)
     {
         *local = false;
-        *operand = static_cast<int32_t>(in.operand);
+        *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
         return true;
     }
     if ((in.op == 24 || in.op == 25) && IsKeptName(in.operand))
@@ -714,10 +900,13 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
     if (s.pushes_dummy)
         ++n;
     bool local = false;
+    bool real = false;
     int32_t operand = 0;
-    while (n < count && s.step_count < DecodedSite::MAX_STEPS && IsSource(in[n], &local, &operand))
+    // The arguments it pushes are INTs only: a FLOAT constant ends the values.
+    while (n < count && s.step_count < DecodedSite::MAX_STEPS && IsSource(in[n], &local, &real, &operand) &&
+           !real)
     {
-        s.steps[s.step_count++] = {0, local, operand};
+        s.steps[s.step_count++] = {0, local, false, operand};
         ++n;
     }
     if (n + 1 < count && in[n].op == 18 && in[n + 1].op == 97 && in[n].operand <= INT_MAX)
@@ -790,24 +979,27 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     auto chain = [&](int n)
     {
         bool local = false;
+        bool real = false;
         int32_t operand = 0;
-        while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IsSource(in[n], &local, &operand) &&
-               IsBinary(in[n + 1].op))
+        while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count &&
+               IsSource(in[n], &local, &real, &operand) && IsBinary(in[n + 1].op))
         {
-            s.steps[s.step_count++] = {in[n + 1].op, local, operand};
+            s.steps[s.step_count++] = {in[n + 1].op, local, real, operand};
             n += 2;
         }
         return n;
     };
 
     bool first_local = false;
+    bool first_real = false;
     int32_t first = 0;
     if (single)
     {
         const uint8_t first_op = in[0].op;
-        if (IsSource(in[0], &first_local, &first))
+        if (IsSource(in[0], &first_local, &first_real, &first))
         {
             s.a_local = first_local;
+            s.a_real = first_real;
             s.a = first;
             return take(1, first_local ? LoadName : PushValue);
         }
@@ -839,15 +1031,18 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     {
         return take(call, CallFunction);
     }
-    else if (IsSource(in[0], &first_local, &first))
+    else if (IsSource(in[0], &first_local, &first_real, &first))
     {
         bool second_local = false;
+        bool second_real = false;
         int32_t second = 0;
-        if (count > 1 && IsSource(in[1], &second_local, &second))
+        if (count > 1 && IsSource(in[1], &second_local, &second_real, &second))
         {
             s.a_local = first_local;
+            s.a_real = first_real;
             s.a = first;
             s.b_local = second_local;
+            s.b_real = second_real;
             s.b = second;
             s.op = op(2);
             if (IsBinary(op(2)) && op(3) == 8)
@@ -858,7 +1053,9 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             if (IsBinary(op(2)))
                 return take(chain(3), ForOperator<PushResult>(s.op));
         }
+        s.a_real = false;
         s.b_local = first_local;
+        s.b_real = first_real;
         s.b = first;
         if (IsBinary(op(1)) && op(2) == 8)
         {
@@ -883,8 +1080,10 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             return take(4, ForOperator<AssignOpValue>(s.op));
         }
         s.b_local = false;
+        s.b_real = false;
         s.b = 0;
         s.a_local = first_local;
+        s.a_real = first_real;
         s.a = first;
         return take(1, first_local ? LoadName : PushValue);
     }

@@ -1,9 +1,8 @@
 // The instructions around a call (the place holder, the arguments, the called name, the call, the removal
 // of the arguments after it and the callee's end with its value) run from forms decoded once per site. Each
-// program here runs on a machine with the forms and on one without them, which must write the same lines
-// (prints, errors with their addresses, F12 dumps) and leave the same results.
+// program here runs alike with and without the forms.
 
-#include "script_fixture.h"
+#include "forms_alike_fixture.h"
 
 #include <climits>
 #include <random>
@@ -21,12 +20,11 @@ const uint8_t TO_IDENT = 97;
 const uint8_t PUSH_VAR8 = 20;
 } // namespace
 
-class CallFormsTest : public ScriptFixture
+class CallFormsTest : public FormsAlikeFixture
 {
   protected:
     CallFormsTest()
     {
-        plain_.SetDecodedForms(false);
         // pair(a, b) prints both and gives a - b, which tells the order of the arguments.
         CodeBuilder pair;
         const int a = pair.Name("a");
@@ -52,51 +50,6 @@ class CallFormsTest : public ScriptFixture
         none.End();
         AddFunction("Game", "none", none);
     }
-
-    // Runs the function on the machine until it ends, going on after each F12 stop: the stops, the result
-    // and the log lines written meanwhile.
-    Lines RunOn(ScriptMachine& machine, const std::string& name)
-    {
-        Lines run;
-        uint32_t code = 0;
-        const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
-        const int16_t index = machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
-        int result = index < 0 ? -1 : machine.ExecuteProcess(index);
-        for (int stop = 0; result == PS_CTXSW && machine.GetProcess(index) != nullptr && stop < 20; ++stop)
-        {
-            run.push_back("stopped at " + std::to_string(machine.GetProcess(index)->ip));
-            machine.SetInterpreterStopped(false);
-            result = machine.ExecuteProcess(index);
-        }
-        run.push_back("result " + std::to_string(result));
-        if (!log_.is_open())
-            log_.open(folder_ / "Script.log");
-        log_.clear();
-        for (std::string line; std::getline(log_, line);)
-            run.push_back(line);
-        return run;
-    }
-
-    // The lines of the run with the forms, after checking that the run without them wrote the same.
-    Lines RunAlike(const std::string& name, const CodeBuilder& code)
-    {
-        AddFunction("Game", name, code);
-        const Lines with_forms = RunOn(*machine_, name);
-        EXPECT_EQ(with_forms, RunOn(plain_, name)) << name;
-        EXPECT_EQ(machine_->Memory().BusyCount(), 0u) << name;
-        return with_forms;
-    }
-
-    static bool Holds(const Lines& lines, const std::string& text)
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    ScriptMachine plain_{host_};
-    std::ifstream log_;
 };
 
 TEST_F(CallFormsTest, CallsOfEveryShapePassTheirArgumentsAndTakeTheValueBack)

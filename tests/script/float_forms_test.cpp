@@ -1,0 +1,153 @@
+// Runs of values and operators meet FLOATs as often as INTs: FLOAT constants and locals, an INT and a FLOAT
+// together, and relations on them run as forms too. Each program runs alike with and without the forms, and
+// prints what the instructions give one by one.
+
+#include "forms_alike_fixture.h"
+
+#include <cfloat>
+
+using Lines = std::vector<std::string>;
+
+namespace
+{
+const uint8_t EQ = 26, NE = 27, GT = 28, LT = 29, GE = 30, LE = 31, ADD = 32, SUB = 33, MUL = 34, DIV = 35,
+              MOD = 36;
+} // namespace
+
+TEST_F(FormsAlikeFixture, FloatRunsGiveWhatTheInstructionsGive)
+{
+    struct Case
+    {
+        float x; // the local x
+        float c; // the FLOAT constant
+        uint8_t op;
+        const char* expected; // "x op c", "c op x", "x op 2", "2 op x", then x op c op c on a computed value
+    };
+    // Relations print 1 or 0; the arithmetic prints its FLOAT.
+    const Case cases[] = {
+        {1.5f, 0.25f, ADD, "1.750000 1.750000 3.500000 3.500000 2.000000"},
+        {1.5f, 0.25f, SUB, "1.250000 -1.250000 -0.500000 0.500000 1.000000"},
+        {1.5f, 4.0f, MUL, "6.000000 6.000000 3.000000 3.000000 24.000000"},
+        {3.0f, 2.0f, DIV, "1.500000 0.666667 1.500000 0.666667 0.750000"},
+        {FLT_MAX, 10.0f, MUL, "inf inf inf inf inf"},
+        {2.0f, 2.0f, EQ, "1 1 1 1 0"},
+        {2.0f, -0.0f, NE, "1 1 0 0 1"},
+        {2.5f, 2.0f, GT, "1 0 1 0 0"},
+        {2.5f, 2.0f, LT, "0 1 0 1 1"},
+        {-0.0f, 0.0f, GE, "1 1 0 1 1"},
+        {-0.0f, 0.0f, LE, "1 1 1 0 0"},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        CodeBuilder code;
+        const int format = code.Name("%? %? %? %? %?");
+        const int x = code.Name("x");
+        code.PushFloat(c.x).Store(x);
+        code.Load(x).PushFloat(c.c).Op(c.op);
+        code.PushFloat(c.c).Load(x).Op(c.op);
+        code.Load(x).Op(16).Byte(2).Op(c.op);
+        code.Op(16).Byte(2).Load(x).Op(c.op);
+        code.Load(x).PushFloat(c.c).Op(c.op).PushFloat(c.c).Op(c.op);
+        code.Print(format, 5).End();
+        const std::string name = "real" + std::to_string(number++);
+        const Lines lines = RunAlike(name, code);
+        EXPECT_TRUE(Holds(lines, c.expected)) << name << ": " << c.expected;
+    }
+}
+
+TEST_F(FormsAlikeFixture, FloatBranchesCompareAsTheRelationsDo)
+{
+    // A loop that steps a FLOAT local by a quarter until it passes 2: its branch is a FLOAT relation, its
+    // step a FLOAT sum stored the ordinary way. Then relations on a NaN, which is neither less, greater nor
+    // equal, and a branch on a FLOAT, which jz refuses.
+    CodeBuilder code;
+    const int format = code.Name("%?");
+    const int x = code.Name("x");
+    const int turns = code.Name("n");
+    const int nan = code.Name("nan");
+    code.PushFloat(0.0f).Store(x).Op(16).Byte(0).Store(turns);
+    const size_t top = code.Here();
+    code.Load(x).PushFloat(2.0f).Op(LE);
+    const size_t exit = code.Jump(8);
+    code.Load(x).PushFloat(0.25f).Op(ADD).Store(x).Var(turns).Op(49).Op(10);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(turns).Print(format, 1).Load(x).Print(format, 1);
+    code.PushFloat(0.0f).PushFloat(0.0f).Op(DIV).Store(nan);
+    for (uint8_t op : {EQ, NE, LT, GE})
+    {
+        code.Load(nan).Load(nan).Op(op);
+        const size_t skip = code.Jump(8);
+        code.Op(16).Byte(op).Print(format, 1);
+        code.Land(skip);
+    }
+    code.Load(x).PushFloat(1.0f).Op(SUB);
+    code.Jump(8);
+    code.End();
+    const Lines lines = RunAlike("branches", code);
+    const Lines expected = {"result 2", "9", "2.250000", "27", "pop stack invalid type (FLOAT)"};
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5), expected);
+}
+
+TEST_F(FormsAlikeFixture, FloatErrorsAreReportedAtTheirOwnInstruction)
+{
+    struct Failure
+    {
+        float left;
+        bool int_left;
+        float right;
+        bool int_right;
+        uint8_t op;
+        const char* message;
+    };
+    // An INT divided by a FLOAT 0 and a FLOAT by an INT 0 are refused; a FLOAT by a FLOAT 0 is infinite;
+    // the integer operators take no FLOAT.
+    const Failure failures[] = {
+        {6.0f, true, 0.0f, false, DIV, "DIVISION ERROR encountered at addr"},
+        {6.0f, false, 0.0f, true, DIV, "DIVISION ERROR encountered at addr"},
+        {6.0f, false, 0.0f, false, DIV, "inf"},
+        {6.5f, false, 2.0f, false, MOD, "encountered at addr"},
+    };
+    int number = 0;
+    for (const Failure& f : failures)
+    {
+        CodeBuilder code;
+        const int format = code.Name("%?");
+        const int y = code.Name("y");
+        if (f.int_right)
+            code.PushInt(static_cast<int32_t>(f.right)).Store(y);
+        else
+            code.PushFloat(f.right).Store(y);
+        if (f.int_left)
+            code.PushInt(static_cast<int32_t>(f.left));
+        else
+            code.PushFloat(f.left);
+        code.Load(y).Op(f.op).Print(format, 1).End();
+        const std::string name = "failure" + std::to_string(number++);
+        const Lines lines = RunAlike(name, code);
+        EXPECT_TRUE(Holds(lines, f.message)) << name;
+    }
+}
+
+TEST_F(FormsAlikeFixture, FloatRunsAcrossTheF12PollStopAtTheSameInstructions)
+{
+    // A turn of 13 instructions, with F12 held: the poll falls at every place of the turn's runs in turn.
+    host_.f12_down = true;
+    CodeBuilder code;
+    const int format = code.Name("%? %?");
+    const int x = code.Name("x");
+    const int i = code.Name("i");
+    code.PushFloat(1.0f).Store(x).Op(16).Byte(0).Store(i);
+    const size_t top = code.Here();
+    code.Load(i).Op(16).Byte(40).Op(LT);
+    const size_t exit = code.Jump(8);
+    code.Load(x).PushFloat(1.5f).Op(MUL).PushFloat(0.5f).Op(SUB).Store(x).Var(i).Op(49).Op(10);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(i).Load(x).Print(format, 2).End();
+    const Lines lines = RunAlike("polled", code);
+    EXPECT_TRUE(Holds(lines, "stopped at"));
+    EXPECT_TRUE(Holds(lines, "40 "));
+}
