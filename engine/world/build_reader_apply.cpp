@@ -434,7 +434,8 @@ void BuildReader::ApplyComponentValue()
     // A value whose type differs from the target's would be read as the wrong size: it is dropped.
     if (target != nullptr && HasStreamValue(view_.type) && ValueTypeOfVariable(target->Type()) == type)
     {
-        WithValue(type, [&](const void* value) { entity->SetComponentValue(slot, variable, value); });
+        WithValue(type, [&](const void* value)
+                  { entity->SetFoundComponentValue(*checked_kind_, component_, slot, variable, value); });
     }
 }
 

@@ -236,6 +236,11 @@ class Entity
     {
         SetComponentValue(slot, variable, 0, -1, value);
     }
+    // The same for the component the caller has already found in slot: its kind and handle. While a build
+    // is read a plain value marks nothing, so it goes straight into the instance; any other value takes
+    // the general way.
+    void SetFoundComponentValue(ComponentType& kind, ComponentHandle handle, uint32_t slot, uint32_t variable,
+                                const void* value);
     // An entity_id whose handle names no entity is stored with the handle its path finds; the caller's value
     // gets that handle too, so that it holds what was stored.
     void SetValue(VariableCode code, EntityIdValue* value);

@@ -660,6 +660,20 @@ void Entity::SetComponentValue(uint32_t slot, uint32_t variable, uint32_t index,
     kind->SetInstanceValue(instance, variable, value, index);
 }
 
+void Entity::SetFoundComponentValue(ComponentType& kind, ComponentHandle handle, uint32_t slot,
+                                    uint32_t variable, const void* value)
+{
+    const VariableDescriptor* descriptor = kind.GetVariable(variable);
+    const uint32_t type = descriptor != nullptr ? descriptor->Type() : VARIABLE_NONE;
+    if (world_.IsBuildReading() && value != nullptr && type != VARIABLE_NONE &&
+        type != VARIABLE_SCRIPT_CODE && !IsArrayType(type))
+    {
+        kind.SetInstanceValue(handle & 0xFFFF, variable, value, 0);
+        return;
+    }
+    SetComponentValue(slot, variable, value);
+}
+
 void Entity::SetValue(VariableCode code, EntityIdValue* value)
 {
     const uint32_t type = vc::IsComponent(code) ? vc::ComponentTypeBits(code) : vc::AttributeType(code);

@@ -518,7 +518,7 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         const TextValue value(attribute.value, type | (descriptor->type_word & VARIABLE_HINT_MASK), true);
         if (value.Get() != nullptr)
         {
-            entity->SetComponentValue(slot, variable, value.Get());
+            entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
         }
     }
     ReadChildren(elements, context.With(context.entity, context.kind));

@@ -370,6 +370,40 @@ TEST_F(EntityStorage, TextAttributesFromRunsMatchTheOnesMadeFromStrings)
     EXPECT_EQ(root->GetChild(0)->AddTextAttribute("number", VARIABLE_INTEGER, "12", 2, 0), 0u);
 }
 
+// A value for a component the reader has found lands where SetComponentValue puts it: while a build is read
+// without a change mark, otherwise with the component's mark; an array variable takes it in its element 0
+// only when it has one.
+TEST_F(EntityStorage, FoundComponentValuesLandAsSetComponentValuePutsThem)
+{
+    for (const bool build_reading : {true, false})
+    {
+        SCOPED_TRACE(build_reading);
+        Entity* entity = world_->GetRoot()->AddChild("Thing");
+        ASSERT_NE(entity, nullptr);
+        const ComponentHandle light = entity->AddComponent("Light");
+        const ComponentHandle region = entity->AddComponent("Region2D");
+        ComponentType* light_kind = world_->GetComponentType(light >> 16);
+        ComponentType* region_kind = world_->GetComponentType(region >> 16);
+        ASSERT_NE(light_kind, nullptr);
+        ASSERT_NE(region_kind, nullptr);
+        const uint32_t radius = light_kind->FindVariable("radius");
+        const uint32_t points = region_kind->FindVariable("points");
+        ASSERT_EQ(entity->RecordData()[2] & 0x06, 0);
+        world_->SetBuildReading(build_reading);
+        const float seven = 7.0f;
+        entity->SetFoundComponentValue(*light_kind, light, 0, radius, &seven);
+        const float point[2] = {1.0f, 2.0f};
+        entity->SetFoundComponentValue(*region_kind, region, 1, points, point);
+        world_->SetBuildReading(false);
+        float read = 0.0f;
+        light_kind->GetInstanceValue(light & 0xFFFF, radius, &read, 0);
+        EXPECT_EQ(read, 7.0f);
+        EXPECT_EQ(region_kind->GetArrayCount(region & 0xFFFF, points), 0u);
+        // The light's slot is marked outside a build; the empty array takes nothing, so marks nothing.
+        EXPECT_EQ(entity->RecordData()[2] & 0x06, build_reading ? 0 : 0x02);
+    }
+}
+
 // Fields inserted into a record move every byte after them, however many there are: the short moves that
 // do not go through the library among them.
 TEST(RecordBufferEdits, InsertionsKeepTheBytesBeforeAndAfterThem)
