@@ -8,9 +8,23 @@
 #include "engine/render/resource/pack_id_list.h"
 #include "engine/render/resource/resource_manager.h"
 
+namespace
+{
+
+bool loadEntry(Resource& res, const char* data, int size, int packId)
+{
+    if (coreMessageTaken(MessageInfo))
+        queueJoined(MessageInfo, {"Loading resource '", res.name.c_str(), "'"});
+    const bool loaded = res.load(data, size);
+    packIdAdd(res, packId);
+    return loaded;
+}
+
+} // namespace
+
 ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, bool nameHasColon,
                                     unsigned int nameHash, unsigned char packType, bool* loaded, bool* ready,
-                                    const char** sharedWith)
+                                    const char** sharedWith, const PackEntryData* data)
 {
     // The name decides, not its hash alone: of thousands of names a few share a hash, and each is a
     // resource of its own.
@@ -20,6 +34,12 @@ ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLengt
         coreResourceManager()->addPackEntry(type, name, nameLength, nameHasColon, nameHash, &namesake, &made);
     if (sharedWith != nullptr)
         *sharedWith = namesake != nullptr ? namesake->name.c_str() : nullptr;
+    if (res == nullptr)
+    {
+        *loaded = false;
+        *ready = false;
+        return 0;
+    }
     if (made)
     {
         // One class may serve two types (data and texts tables) and is made as the first: the entry says
@@ -28,9 +48,11 @@ ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLengt
             res->type = static_cast<uint8_t>(type);
         res->packType = packType;
     }
-    *loaded = res != nullptr && res->loaded;
-    *ready = res != nullptr && res->loaded && res->userRefs > 0;
-    return res != nullptr ? res->handle : 0;
+    *loaded = res->loaded;
+    *ready = res->loaded && res->userRefs > 0;
+    if (data != nullptr && !*ready)
+        loadEntry(*res, data->bytes, data->size, data->packId);
+    return res->handle;
 }
 
 bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId)
@@ -42,9 +64,5 @@ bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int p
         r = checkResource(res, "loadResource");
     if (r == nullptr)
         return false;
-    if (coreMessageTaken(MessageInfo))
-        queueJoined(MessageInfo, {"Loading resource '", r->name.c_str(), "'"});
-    const bool loaded = r->load(data, size);
-    packIdAdd(*r, packId);
-    return loaded;
+    return loadEntry(*r, data, size, packId);
 }

@@ -93,10 +93,18 @@ void expectResourceLookups(const unsigned int* nameHashes, size_t count);
 // name holds a ':' (a reader measures both in one pass over the name). *loaded and *ready
 // (isResourceLoaded, isResourceReady) tell its state before it is read. When the new resource's id is
 // already another name's, *sharedWith (may be null) names that resource, else it is null; the name stays
-// valid while that resource does.
+// valid while that resource does. When data is given and the resource is not ready, it is also loaded
+// with it as loadPackEntryResource loads (*ready still tells the state before): a reader that already holds
+// the entry's bytes makes one call for a new resource instead of two.
+struct PackEntryData
+{
+    const char* bytes; // with the terminator the size counts
+    int size;
+    int packId;
+};
 ResourceHandle addPackEntryResource(int type, const char* name, size_t nameLength, bool nameHasColon,
                                     unsigned int nameHash, unsigned char packType, bool* loaded, bool* ready,
-                                    const char** sharedWith = nullptr);
+                                    const char** sharedWith = nullptr, const PackEntryData* data = nullptr);
 // loadResource, then addResourcePack with packId, in one call.
 bool loadPackEntryResource(ResourceHandle res, const char* data, int size, int packId);
 ResourceHandle findResource(int type, const char* name);

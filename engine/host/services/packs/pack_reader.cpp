@@ -216,13 +216,29 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
         EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
         return fault;
     }
+    // A small entry of data that the source lends is taken before its resource is found, so that a new
+    // resource is made and loaded in one call; any other is read only once its resource is known to need it.
+    const size_t size = static_cast<size_t>(entry.size);
+    char* early = nullptr;
+    if (size <= FilePackSource::kLargestWindowRead && entry.type != RESOURCE_EFI &&
+        entry.type != RESOURCE_ETE)
+        early = source.LendAt(entry.offset, size);
+    PackEntryData early_data{early, static_cast<int>(size + 1), pack_id};
+    char early_after = '\0';
+    if (early != nullptr)
+    {
+        early_after = early[size];
+        early[size] = '\0';
+    }
     // The look-up, the duplicate check and the index of a new resource all take the one id.
     bool loaded = false;
     bool ready = false;
     const char* shared_with = nullptr;
-    const ResourceHandle res =
-        addPackEntryResource(entry.type, entry.name, entry.name_length, entry.name_has_colon, name_id,
-                             entry.pack_type, &loaded, &ready, &shared_with);
+    const ResourceHandle res = addPackEntryResource(
+        entry.type, entry.name, entry.name_length, entry.name_has_colon, name_id, entry.pack_type, &loaded,
+        &ready, &shared_with, early != nullptr ? &early_data : nullptr);
+    if (early != nullptr)
+        early[size] = early_after;
     if (shared_with != nullptr)
     {
         // Both load; whatever finds resources by id alone finds the first of them.
@@ -240,6 +256,11 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
     }
     if (!ready)
     {
+        if (early != nullptr)
+        {
+            // Loaded with the pack id by the call above.
+            return nullptr;
+        }
         if (entry.type == RESOURCE_EFI)
         {
             // Streamed: the film player reads the data from the pack file itself.
@@ -252,7 +273,6 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
             // One NUL after the data, counted in the size the render core gets. An entry that the source
             // lends is read where the source holds it, the byte after it standing in for the NUL meanwhile;
             // any other is read into the pack's block.
-            const size_t size = static_cast<size_t>(entry.size);
             char* data = source.LendAt(entry.offset, size);
             const bool lent = data != nullptr;
             if (!lent)
