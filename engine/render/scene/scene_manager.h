@@ -108,13 +108,14 @@ class SceneManager
 
     std::vector<NodeTypeEntry> types_; // ascending id
     NodePool pool_;                    // before the nodes, which give their memory back to it when they go
+    // Before the nodes too: the nodes that go with the manager free their queries through it.
+    SceneRenderServices* renderServices_ = nullptr;
     SlotList<SceneNode, std::unique_ptr<SceneNode>> nodes_;
     std::vector<int> findResults_; // handles, so that a removed node reads as 0
     std::vector<const SceneGraphResource*> instantiating_;
     std::unique_ptr<SpatialGraph> spatial_;
     ParticleRandom particleRandom_;
     ReleaseListener* listener_ = nullptr;
-    SceneRenderServices* renderServices_ = nullptr;
 };
 
 // The running render core's scene manager, which the core sets once it has built its managers and clears
