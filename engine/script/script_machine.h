@@ -291,6 +291,9 @@ class ScriptMachine
         // function called in a loop resolves its relative names once.
         std::vector<uint8_t> source_table;
         std::vector<uint8_t> built_table;
+        // The header's count of names the table was built for: the same bytes under another count are
+        // another table, whose entries past the first reach beyond those bytes.
+        uint32_t built_count = 0;
         // Counts the entry's reuses for other names, so that a record can tell whether the names it holds
         // are this entry's present ones.
         uint32_t generation = 0;

@@ -82,7 +82,7 @@ bool ScriptMachine::LastTableFits(const ScriptCode& code, const SpawnNames& name
     const uint32_t count = CodeNameCount(code);
     const uint32_t table = CodeNameTableOffset(code);
     const std::vector<uint8_t>& known = names.source_table;
-    return count != 0 && !names.built_table.empty() && table <= code.size &&
+    return count != 0 && count == names.built_count && !names.built_table.empty() && table <= code.size &&
            known.size() >= 4 * static_cast<size_t>(count) && known.size() <= code.size - table &&
            std::memcmp(code.data + table, known.data(), known.size()) == 0;
 }
@@ -152,6 +152,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     std::memcpy(process.name_table, scratch, used);
     names.source_table.assign(code.data + table, code.data + table + source_end);
     names.built_table.assign(scratch, scratch + used);
+    names.built_count = count;
     return true;
 }
 

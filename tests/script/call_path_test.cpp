@@ -95,6 +95,20 @@ TEST_F(CallPathTest, ANameTableFollowsTheBytesOfItsCode)
     EXPECT_EQ(Printed(), (Lines{"hello", "hello", "jello", "jello"}));
 }
 
+// The header's count of names is part of what a table was built from: an object whose table bytes are those
+// of the last one but whose count claims a second name (its entry made of the first name's text, pointing
+// far past the object) is checked as any new object is, and refused.
+TEST_F(CallPathTest, AKnownNameTableUnderAnotherNameCountIsCheckedAgain)
+{
+    const uint32_t code = AddFunction("Game", "say", Printer("abcdefgh"));
+    EXPECT_EQ(Run("Game", "say"), DONE);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), code);
+    ASSERT_EQ(bytes[12], 1);
+    bytes[12] = 2;
+    EXPECT_EQ(Run("Game", "say"), -1);
+    EXPECT_EQ(Printed(), (Lines{"abcdefgh", "Invalid script object Game.say."}));
+}
+
 // A record remembers which local each name index found; the next function to take the record must not
 // find its own name index answered from the last one's locals, however high the index.
 TEST_F(CallPathTest, ARecordForgetsWhatItsLastProcessFoundByNameIndex)
