@@ -37,7 +37,8 @@ NodeHandle addGroupNode(NodeHandle parent, const char* name)
     SceneNode* parentNode = checkParentNode(parent, "addGroupNode");
     if (parentNode == nullptr)
         return 0;
-    queueInfo("Adding Group node '%s'", textOrEmpty(name));
+    if (coreLevelQueued(MessageInfo))
+        queueInfo("Adding Group node '%s'", textOrEmpty(name));
     // An entity's presence makes one group node: the template in between is skipped when the registered
     // factory is the one that would read it.
     if (coreSceneManager()->makesWith(GroupNode::TYPE, &GroupNode::create))
@@ -58,7 +59,8 @@ NodeHandle addLightNode(NodeHandle parent, const char* name, ResourceHandle mate
         queueDebug("Invalid Material resource %i in addLightNode", material);
         return 0;
     }
-    queueInfo("Adding Light node '%s'", textOrEmpty(name));
+    if (coreLevelQueued(MessageInfo))
+        queueInfo("Adding Light node '%s'", textOrEmpty(name));
     if (coreSceneManager()->makesWith(LightNode::TYPE, &LightNode::create))
         return coreSceneManager()->addNode(
             new (coreSceneManager()->nodePool())

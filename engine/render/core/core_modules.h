@@ -59,6 +59,14 @@ void queueDebug(const char* format, ...) VELMOTH_PRINTF_FORMAT(1, 2);
 // for every resource.
 void queueJoined(int level, std::initializer_list<const char*> pieces);
 
+// Whether the running core's options let a message of level into its queue at all (the queue itself may
+// still be full): a caller on a path taken thousands of times a load skips the formatting call when not.
+inline bool coreLevelQueued(int level)
+{
+    const EngineConfig* config = coreEngineConfig();
+    return coreMessageQueue() != nullptr && config != nullptr && level <= config->logLevelLimit;
+}
+
 // messageTaken on the running core's modules; false without a render core.
 inline bool coreMessageTaken(int level)
 {
