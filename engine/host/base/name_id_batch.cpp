@@ -7,6 +7,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Where the compiler can build a function for a wider vector unit than the whole program's, sixteen names
+// are hashed eight to a register on a processor that has one.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMOTH_HASH_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -108,6 +114,20 @@ inline void StepSetWhile(__m128i& low, __m128i& high, __m128i bytes, const int32
     high = MixFoldedWhile(high, _mm_unpackhi_epi16(bytes, zero), highLive);
 }
 
+// The shortest and the longest of count names' lengths, and the lengths as the lanes compare them.
+inline void MeasureLanes(const size_t* lengths, size_t count, size_t& shortest, size_t& longest,
+                         int32_t* laneLengths)
+{
+    shortest = lengths[0];
+    longest = lengths[0];
+    for (size_t k = 0; k < count; ++k)
+    {
+        shortest = lengths[k] < shortest ? lengths[k] : shortest;
+        longest = lengths[k] > longest ? lengths[k] : longest;
+        laneLengths[k] = static_cast<int32_t>(lengths[k]);
+    }
+}
+
 // Names side by side, in sets of eight, four to a register: each step of the hash is a handful of 32-bit
 // operations that the vector unit does for four names at once. One name's steps are a chain, each waiting on
 // the one before, so two sets (four chains) keep the unit busy where one set leaves it waiting. The chains
@@ -116,15 +136,10 @@ template <size_t Sets> void HashLanes(const char* const* fields, const size_t* l
 {
     static_assert(Sets == 1 || Sets == 2, "one or two sets of eight");
     constexpr size_t kNames = Sets * kLanes;
-    size_t shortest = lengths[0];
-    size_t longest = lengths[0];
+    size_t shortest = 0;
+    size_t longest = 0;
     int32_t laneLengths[kNames];
-    for (size_t k = 0; k < kNames; ++k)
-    {
-        shortest = lengths[k] < shortest ? lengths[k] : shortest;
-        longest = lengths[k] > longest ? lengths[k] : longest;
-        laneLengths[k] = static_cast<int32_t>(lengths[k]);
-    }
+    MeasureLanes(lengths, kNames, shortest, longest, laneLengths);
     const __m128i zero = _mm_setzero_si128();
     __m128i low0 = zero;
     __m128i high0 = zero;
@@ -171,6 +186,78 @@ template <size_t Sets> void HashLanes(const char* const* fields, const size_t* l
         ids[k] = name_hash::Finish(mixed[k]);
 }
 
+#if defined(VELMOTH_HASH_AVX2)
+
+#define VELMOTH_WIDE __attribute__((target("avx2"), always_inline)) inline
+
+// One step of eight names' hashes at position i; bytes holds their folded bytes in its low eight. A lane
+// whose name has ended (its length not above i) keeps its value; before the shortest name's end none has.
+VELMOTH_WIDE void StepWide(__m256i& h, __m128i bytes, bool all_live, __m256i lengths, size_t i)
+{
+    __m256i m = _mm256_add_epi32(h, _mm256_cvtepu8_epi32(bytes));
+    m = _mm256_add_epi32(m, _mm256_slli_epi32(m, 10)); // times 1025
+    m = _mm256_xor_si256(m, _mm256_srli_epi32(m, 6));
+    h = all_live
+            ? m
+            : _mm256_blendv_epi8(h, m, _mm256_cmpgt_epi32(lengths, _mm256_set1_epi32(static_cast<int>(i))));
+}
+
+#undef VELMOTH_WIDE
+
+// HashLanes<2> with eight names to a register: each step of the hash is the same handful of operations for
+// twice the names.
+__attribute__((target("avx2"))) void HashSixteenWide(const char* const* fields, const size_t* lengths,
+                                                     uint32_t* ids)
+{
+    constexpr size_t kNames = 2 * kLanes;
+    size_t shortest = 0;
+    size_t longest = 0;
+    int32_t laneLengths[kNames];
+    MeasureLanes(lengths, kNames, shortest, longest, laneLengths);
+    const __m256i lengths0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneLengths));
+    const __m256i lengths1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(laneLengths + kLanes));
+    __m256i h0 = _mm256_setzero_si256();
+    __m256i h1 = _mm256_setzero_si256();
+    for (size_t block = 0; block < longest; block += 16)
+    {
+        __m128i columns0[8];
+        __m128i columns1[8];
+        Transpose(fields, block, columns0);
+        Transpose(fields + kLanes, block, columns1);
+        // Column q holds position 2q in its low eight bytes and 2q + 1 in its high eight.
+        for (size_t q = 0; q < 8 && block + 2 * q < longest; ++q)
+        {
+            const __m128i folded0 = FoldBytes(columns0[q]);
+            const __m128i folded1 = FoldBytes(columns1[q]);
+            const size_t i = block + 2 * q;
+            StepWide(h0, folded0, i < shortest, lengths0, i);
+            StepWide(h1, folded1, i < shortest, lengths1, i);
+            if (i + 1 < longest)
+            {
+                StepWide(h0, _mm_srli_si128(folded0, 8), i + 1 < shortest, lengths0, i + 1);
+                StepWide(h1, _mm_srli_si128(folded1, 8), i + 1 < shortest, lengths1, i + 1);
+            }
+        }
+    }
+    uint32_t mixed[kNames];
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed), h0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(mixed + kLanes), h1);
+    for (size_t k = 0; k < kNames; ++k)
+        ids[k] = name_hash::Finish(mixed[k]);
+}
+
+bool HasWideVectors()
+{
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+#endif
+
 // Whether names first to first + count - 1 are all hashed by their bytes (not empty, not "@" ids).
 bool AllByBytes(const char* const* fields, const size_t* lengths, size_t count)
 {
@@ -192,7 +279,14 @@ void HashNameFields(const char* const* fields, const size_t* lengths, uint32_t* 
     {
         if (i + 2 * kLanes <= count && AllByBytes(fields + i, lengths + i, 2 * kLanes))
         {
+#if defined(VELMOTH_HASH_AVX2)
+            if (HasWideVectors())
+                HashSixteenWide(fields + i, lengths + i, ids + i);
+            else
+                HashLanes<2>(fields + i, lengths + i, ids + i);
+#else
             HashLanes<2>(fields + i, lengths + i, ids + i);
+#endif
             i += 2 * kLanes;
         }
         else if (AllByBytes(fields + i, lengths + i, kLanes))
