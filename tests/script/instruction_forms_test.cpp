@@ -362,7 +362,8 @@ namespace
 // width, floats, locals by 16- and 8-bit names, the operators, compound assignments, steps, stores, pops,
 // dups, the unary operators, prints and forward branches, in a loop of three turns whose counter branches
 // with a jump after it. Stack shapes are not kept sound, so that the errors are reached as well. With
-// entity variables, loads and stores of "Game.n" (an INT) and loads of "Game.t" (a text) are mixed in.
+// entity variables, loads and stores of "Game.n" (an INT) and loads of "Game.r" (a FLOAT) and "Game.t" (a
+// text) are mixed in.
 CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
 {
     static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
@@ -375,6 +376,7 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
     const int turns = code.Name("k");
     const int number = code.Name("Game.n");
     const int text = code.Name("Game.t");
+    const int real = code.Name("Game.r");
     for (int local : locals)
         code.PushInt(VALUES[pick(14)]).Store(local);
     code.PushInt(3).Store(turns);
@@ -390,7 +392,10 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
             // Floats seldom: most of what they meet reports them and ends the program.
             const size_t source = pick(40);
             if (entity_variables && pick(3) == 0)
-                code.Load(pick(8) == 0 ? text : number);
+            {
+                const size_t variable = pick(8);
+                code.Load(variable == 0 ? text : variable < 3 ? real : number);
+            }
             else if (source < 12)
                 code.PushInt(VALUES[pick(14)]);
             else if (source < 24)
@@ -504,6 +509,7 @@ void RunRandomProgramsAlike(TestScriptHost& host, ScriptMachine& machine, const 
             {
                 host.SetInt("Game.n", 5);
                 host.SetString("Game.t", "text");
+                host.SetFloat("Game.r", 2.5f);
             }
             std::vector<std::string>& run = runs[run_on == &plain ? 1 : 0];
             const int16_t index = run_on->SpawnProcess(game, code, 0, FUNCTION_CALL, 0, nullptr);
