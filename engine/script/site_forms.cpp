@@ -382,8 +382,8 @@ bool PushValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     return Done(m, p, s);
 }
 
-// load of a name alone: a local that holds one INT, or a name known to be no local of the process (with as
-// many locals as it has now), which the load reads as an entity variable.
+// load of a name alone: a local that holds one INT, a name known to be no local of the process (with as
+// many locals as it has now), which the load reads as an entity variable, or a local that holds one FLOAT.
 bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     if (!HasRoom(p, 1))
@@ -393,18 +393,19 @@ bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
         Push(p, local->value.i);
         return Done(m, p, s);
     }
-    Number value;
-    if (NumberValue(p, true, false, s.a, &value))
+    if (static_cast<uint32_t>(s.a) < p.name_count &&
+        p.locals.by_name[s.a] == (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)))
     {
-        SetNumber(PushEntry(p, value.type), value);
-        return Done(m, p, s);
+        if (!m.LoadKeptVariable(s.a, s.kept))
+            return false;
+        p.ip = s.next_ip;
+        return true;
     }
-    if (static_cast<uint32_t>(s.a) >= p.name_count ||
-        p.locals.by_name[s.a] != (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)) ||
-        !m.LoadKeptVariable(s.a, s.kept))
+    Number value;
+    if (!NumberValue(p, true, false, s.a, &value))
         return false;
-    p.ip = s.next_ip;
-    return true;
+    SetNumber(PushEntry(p, value.type), value);
+    return Done(m, p, s);
 }
 
 // The operator on the site's two values (they are pushed and taken off again by the instructions); false
@@ -698,6 +699,20 @@ bool PushVarRef(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
     if (!HasRoom(p, 1) || static_cast<uint32_t>(s.target) >= p.name_count)
         return false;
     PushEntry(p, VALUE_VAR).value.i = s.target;
+    p.ip = s.next_ip;
+    return true;
+}
+
+// push_var x; push_var y ...: the names of a function's parameters, pushed before they are bound.
+bool PushVarRefs(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
+{
+    if (!HasRoom(p, s.step_count))
+        return false;
+    for (int k = 0; k < s.step_count; ++k)
+        if (static_cast<uint32_t>(s.steps[k].operand) >= p.name_count)
+            return false;
+    for (int k = 0; k < s.step_count; ++k)
+        PushEntry(p, VALUE_VAR).value.i = s.steps[k].operand;
     p.ip = s.next_ip;
     return true;
 }
@@ -1121,6 +1136,19 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         }
         if (op(1) == 51)
             return take(2, StoreTop);
+        // Several in a row; the last stays apart when a store, step or compound assignment follows it.
+        int pushes = 0;
+        while (pushes < count && pushes < DecodedSite::MAX_STEPS && IsVarPush(in[pushes]))
+            ++pushes;
+        const uint8_t after = op(pushes);
+        if (pushes < count && (after == 51 || IsAssignOp(after) || IsStep(after)))
+            --pushes;
+        if (pushes >= 2)
+        {
+            for (int k = 0; k < pushes; ++k)
+                s.steps[s.step_count++] = {0, false, false, static_cast<int32_t>(in[k].operand)};
+            return take(pushes, PushVarRefs);
+        }
     }
     // No run begins here: the instruction alone, when it has a form.
     if (single)

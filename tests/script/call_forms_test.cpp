@@ -148,8 +148,9 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
         {"unknown function", "Function/Handler Game.missing not found in Game.failure2."},
         {"error in the callee", "STACK_UNDERFLOW encountered at addr"},
         {"too few entries", "stack underflow"},
+        {"a name pushed among others", "Invalid name index 120 in Game.failure5"},
     };
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 6; ++k)
     {
         CodeBuilder code;
         const int pair = code.Name("Game.pair");
@@ -182,9 +183,13 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
             code.Op(PUSH_DUMMY).Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(1).Op(POP_PARAMS);
             code.Print(after, 1);
             break;
-        default:
+        case 4:
             // The call asks for more arguments than the stack holds; pop_params then finds too few.
             code.Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(3).Op(POP_PARAMS);
+            break;
+        default:
+            // Parameter names as a function pushes them before binding them, the second outside the table.
+            code.Var(pair).Op(PUSH_VAR8).Byte(120).Var(missing).Op(BIND_PARAMS).I32(3);
             break;
         }
         code.End();
