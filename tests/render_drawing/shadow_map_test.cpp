@@ -138,8 +138,11 @@ struct SplitStart
 };
 std::vector<SplitStart>* gSplitStarts = nullptr;
 
-void recordAndLoadCameraMatrices(const char*, const char*, bool, const Frustum&, const Frustum*, int, int)
+void recordAndLoadCameraMatrices(SceneRenderServices& renderer, const char*, const char*, bool,
+                                 const Frustum&, const Frustum*, int, int)
 {
+    // The drawing renderer hands itself to the type's render function.
+    EXPECT_EQ(&renderer, static_cast<SceneRenderServices*>(coreRenderer()));
     SplitStart start;
     glGetFloatv(GL_MODELVIEW_MATRIX, start.modelview.m);
     glGetFloatv(GL_PROJECTION_MATRIX, start.projection.m);

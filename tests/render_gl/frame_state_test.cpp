@@ -145,9 +145,11 @@ struct RenderCall
 std::vector<RenderCall> renderCalls;
 
 template <int TYPE>
-void recordRender(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                  const Frustum* secondFrustum, int order, int occlusionSet)
+void recordRender(SceneRenderServices& renderer, const char* context, const char* className, bool debugView,
+                  const Frustum& frustum, const Frustum* secondFrustum, int order, int occlusionSet)
 {
+    // The drawing renderer hands itself to every type's render function.
+    EXPECT_EQ(&renderer, static_cast<SceneRenderServices*>(coreRenderer()));
     GLint modes[2] = {};
     glGetIntegerv(GL_POLYGON_MODE, modes);
     renderCalls.push_back({TYPE, context, className, debugView, &frustum, secondFrustum, order, occlusionSet,

@@ -1,6 +1,9 @@
 // The renderer's state that needs no GL context: initial values and the bookkeeping lists.
 
+#include "engine/render/api/render_core.h"
 #include "engine/render/renderer/renderer.h"
+#include "engine/render/resource/resource_manager.h"
+#include "engine/render/scene/scene_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +12,18 @@
 namespace
 {
 
+// A renderer over a core's modules and managers and a device of its own, never started.
+struct UnstartedRenderer
+{
+    RenderCore core{false};
+    RenderDevice device;
+    Renderer renderer{device, core, *core.resourceManager, *core.sceneManager};
+};
+
 TEST(RendererState, FieldsThePassesReadStartInitialised)
 {
-    RenderDevice device;
-    const Renderer renderer(device);
+    const UnstartedRenderer unstarted;
+    const Renderer& renderer = unstarted.renderer;
     EXPECT_EQ(renderer.fogMode, FOG_NONE);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(renderer.overlayTransform.m[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
@@ -33,8 +44,8 @@ TEST(RendererState, FieldsThePassesReadStartInitialised)
 
 TEST(RendererState, SamplerBindingsAreKeyedByTheirCutName)
 {
-    RenderDevice device;
-    Renderer renderer(device);
+    UnstartedRenderer unstarted;
+    Renderer& renderer = unstarted.renderer;
     RenderSurface first;
     RenderSurface second;
     renderer.bindTargetSampler(&first, "buf0", 0);
@@ -54,8 +65,8 @@ TEST(RendererState, SamplerBindingsAreKeyedByTheirCutName)
 
 TEST(RendererState, OcclusionSetsReuseFreedSlots)
 {
-    RenderDevice device;
-    Renderer renderer(device);
+    UnstartedRenderer unstarted;
+    Renderer& renderer = unstarted.renderer;
     EXPECT_EQ(renderer.allocOcclusionSet(), 0);
     EXPECT_EQ(renderer.allocOcclusionSet(), 1);
     EXPECT_EQ(renderer.allocOcclusionSet(), 2);

@@ -83,14 +83,14 @@ TEST_F(ParticleDrawingTest, ClassDebugViewAndEmptyEmittersDrawNothing)
     coreSceneManager()->updateQueues(c.frustum, nullptr, 0, false, true);
     Renderer::loadCameraMatrices(c);
     takeStat(StatDrawCalls);
-    renderEmitterNodes("AMBIENT", "Other", false, c.frustum, nullptr, 0, -1);
-    renderEmitterNodes("AMBIENT", "", true, c.frustum, nullptr, 0, -1);
-    renderEmitterNodes("NO_SUCH_CONTEXT", "", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "AMBIENT", "Other", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "AMBIENT", "", true, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "NO_SUCH_CONTEXT", "", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 0.0f);
-    renderEmitterNodes("AMBIENT", "Fx", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "AMBIENT", "Fx", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 1.0f);
     setNodeParami(h, EMITTER_PARAM_MAX_COUNT, 0);
-    renderEmitterNodes("AMBIENT", "", false, c.frustum, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "AMBIENT", "", false, c.frustum, nullptr, 0, -1);
     EXPECT_EQ(takeStat(StatDrawCalls), 0.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
@@ -115,7 +115,7 @@ TEST_F(ParticleDrawingTest, KeepsTheMatricesThePassSetUp)
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    renderEmitterNodes("AMBIENT", "", false, everything, nullptr, 0, -1);
+    renderEmitterNodes(*coreRenderer(), "AMBIENT", "", false, everything, nullptr, 0, -1);
     float after[16];
     glGetFloatv(GL_PROJECTION_MATRIX, after);
     for (int i = 0; i < 16; ++i)

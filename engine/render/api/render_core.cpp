@@ -105,13 +105,12 @@ RenderCore::RenderCore(bool withRenderer)
     if (withRenderer)
     {
         device.reset(new RenderDevice());
-        renderer.reset(new Renderer(*device));
+        renderer.reset(new Renderer(*device, *this, *resourceManager, *sceneManager));
     }
     // Each layer reaches the running core's part of its own from here on.
     gCoreModules = this;
     gCoreSceneManager = sceneManager.get();
     gCoreResourceManager = resourceManager.get();
-    gCoreRenderer = renderer.get();
 }
 
 RenderCore::~RenderCore()
@@ -124,7 +123,6 @@ RenderCore::~RenderCore()
     resourceManager.reset();
     gCoreResourceManager = nullptr;
     renderer.reset();
-    gCoreRenderer = nullptr;
     device.reset();
     // The modules themselves go with the base, which hands the settings back as the pending ones.
     gCoreModules = nullptr;
@@ -163,6 +161,11 @@ bool initRenderCoreWithoutRenderer()
 bool isRenderCoreInitialised()
 {
     return gRenderCore != nullptr;
+}
+
+Renderer* coreRenderer()
+{
+    return gRenderCore != nullptr ? gRenderCore->renderer.get() : nullptr;
 }
 
 void setRenderCoreLogLevel(int level)

@@ -40,10 +40,14 @@ class RenderCore : public CoreModules
     std::vector<RenderCoreExtension> extensions;
 };
 
-// The one owner of the core's state; null outside initRenderCore ... releaseRenderCore. Each layer reaches
-// the running core's part of its own (coreModules, coreResourceManager, coreSceneManager, coreRenderer in
-// the layers' headers), which the core sets once it is built and clears as it deletes the parts.
+// The one owner of the core's state; null outside initRenderCore ... releaseRenderCore. Each layer below the
+// renderer reaches the running core's part of its own (coreModules, coreResourceManager, coreSceneManager in
+// the layers' headers), which the core sets once it is built and clears as it deletes the parts; the
+// renderer is handed its parts when the core builds it.
 extern RenderCore* gRenderCore;
+
+// The running core's renderer, for the API over it; null outside the core's span and in a core without one.
+Renderer* coreRenderer();
 
 // initRenderCore without the OpenGL renderer: every module but the Renderer, and every type registered. The
 // API works over resources and nodes; the renderer's functions do nothing. For tools and tests without a GL

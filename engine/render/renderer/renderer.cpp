@@ -5,8 +5,6 @@
 #include "engine/render/gl/gl_extensions.h"
 #include "engine/render/scene/camera_node.h"
 
-Renderer* gCoreRenderer = nullptr;
-
 namespace
 {
 
@@ -45,7 +43,9 @@ const FeatureCheck kFeatureChecks[] = {
 
 } // namespace
 
-Renderer::Renderer(RenderDevice& renderDevice) : device(renderDevice)
+Renderer::Renderer(RenderDevice& renderDevice, CoreModules& coreModules, ResourceManager& resources,
+                   SceneManager& scene)
+    : device(renderDevice), modules(coreModules), resourceManager(resources), sceneManager(scene)
 {
     overlayQueue.reserve(1000);
     // A combination built on the device (a resource's, or one of the renderer's own) leaves its program in
@@ -56,8 +56,7 @@ Renderer::Renderer(RenderDevice& renderDevice) : device(renderDevice)
 Renderer::~Renderer()
 {
     device.setProgramListener(nullptr);
-    if (EngineConfig* config = coreEngineConfig())
-        config->dropShadowMapResizer(this);
+    modules.engineConfig->dropShadowMapResizer(this);
     freeShadowTarget();
     if (blankShadowTexture != 0)
         device.freeTexture(blankShadowTexture, TEXTURE_KIND_2D);
@@ -95,18 +94,21 @@ bool Renderer::initialize(int shaderLevel, GlProcLookup lookup)
     device.buildShaderVariant(colorShaderVertexSource, colorShaderFragmentSource, colorShader);
     device.buildShaderVariant(occlusionShaderVertexSource, occlusionShaderFragmentSource, occlusionShader);
 
-    const int shadowMapSize = coreOptions().shadowMapSize;
+    const int shadowMapSize = options().shadowMapSize;
     if (!makeShadowTarget(shadowMapSize, shadowMapSize))
         queueError("Failed to create shadow map");
-    if (EngineConfig* config = coreEngineConfig())
-        config->setShadowMapResizer(resizeShadowMap, this);
+    modules.engineConfig->setShadowMapResizer(resizeShadowMap, this);
 
     makeBlankShadowTexture();
     allocateParticleScratch();
     restoreFrameState();
-    if (StatManager* stats = coreStatManager())
-        stats->frameTimer().start();
+    modules.statManager->frameTimer().start();
     return true;
+}
+
+const EngineConfig& Renderer::options() const
+{
+    return *modules.engineConfig;
 }
 
 void Renderer::setOutputViewport(int x, int y, int width, int height)
@@ -207,8 +209,7 @@ void Renderer::loadCameraMatrices(const CameraNode& camera)
 
 void Renderer::closeFrameTimer()
 {
-    if (StatManager* stats = coreStatManager())
-        stats->endFrame();
+    modules.statManager->endFrame();
 }
 
 void Renderer::allocateParticleScratch()

@@ -24,12 +24,16 @@
 
 struct BoundingBox;
 class CameraNode;
+class CoreModules;
 class EmitterNode;
+class EngineConfig;
 class MeshNode;
 class LightNode;
 class ModelNode;
 class MaterialResource;
 class Resource;
+class ResourceManager;
+class SceneManager;
 class ShaderResource;
 struct ShaderContext;
 class Frustum;
@@ -77,18 +81,24 @@ extern const char* const colorShaderFragmentSource;
 extern const char* const occlusionShaderVertexSource;
 extern const char* const occlusionShaderFragmentSource;
 
-// The Model type's render function (renderer_model_drawing.cpp): the core renderer's drawModels.
-void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                      const Frustum* secondFrustum, int order, int occlusionSet);
+// The Model type's render function (renderer_model_drawing.cpp): the drawing renderer's drawModels. The
+// renderer hands itself as the scene's services to every type's render function (drawNodeTypes).
+void renderModelNodes(SceneRenderServices& renderer, const char* context, const char* className,
+                      bool debugView, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                      int occlusionSet);
 // The Emitter type's render function (renderer_particles.cpp): the queued emitters' particles.
-void renderEmitterNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                        const Frustum* secondFrustum, int order, int occlusionSet);
+void renderEmitterNodes(SceneRenderServices& renderer, const char* context, const char* className,
+                        bool debugView, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                        int occlusionSet);
 
 class Renderer : public ReleaseListener, public SceneRenderServices
 {
   public:
-    // The device outlives the renderer.
-    explicit Renderer(RenderDevice& renderDevice);
+    // The render core builds the renderer over its modules, managers and device, which are made before it.
+    // The managers go before it (they tell it what they release as they go) and the device and modules
+    // after it; the renderer uses neither manager once they have started going.
+    Renderer(RenderDevice& renderDevice, CoreModules& coreModules, ResourceManager& resources,
+             SceneManager& scene);
     ~Renderer() override;
 
     // Start-up: GL entry points (fetched through lookup), feature level (20 lowered to 14 below shader level
@@ -125,8 +135,10 @@ class Renderer : public ReleaseListener, public SceneRenderServices
     void restoreFrameState();
     // Projection stack := the camera's projection, modelview stack := its view matrix.
     static void loadCameraMatrices(const CameraNode& camera);
+    // The options of the core the renderer draws for.
+    const EngineConfig& options() const;
     // Whether option 10 (wireframe) is on and option 11 (debug view) off.
-    static bool wireframeOutsideDebugView();
+    bool wireframeOutsideDebugView() const;
     // Runs every registered node type's render function in ascending type order, with wireframe around it
     // when that option is on outside the debug view.
     void drawNodeTypes(const char* context, const char* className, bool debugView, const Frustum& frustum,
@@ -277,6 +289,10 @@ class Renderer : public ReleaseListener, public SceneRenderServices
 
     // What the passes draw with: its buffers, programs, surfaces, queries and the current output.
     RenderDevice& device;
+    // The core's options, statistics and settings, and the managers of what the passes draw.
+    CoreModules& modules;
+    ResourceManager& resourceManager;
+    SceneManager& sceneManager;
 
     std::vector<TargetSamplerBinding> targetSamplers;
     std::vector<unsigned char> occlusionSets; // one used flag per occlusion-set index
@@ -335,12 +351,3 @@ class Renderer : public ReleaseListener, public SceneRenderServices
     void makeBlankShadowTexture();
     void allocateParticleScratch();
 };
-
-// The running render core's renderer, which the core sets once it has built its managers and clears after
-// deleting it; null outside and in a core without a renderer.
-extern Renderer* gCoreRenderer;
-
-inline Renderer* coreRenderer()
-{
-    return gCoreRenderer;
-}

@@ -38,17 +38,15 @@ void applyBillboardBlend(int blend)
 }
 
 // The item's node when it exists and is active.
-SceneNode* activeNode(const Billboard& item)
+SceneNode* activeNode(const SceneManager& scene, const Billboard& item)
 {
-    SceneNode* node = coreSceneManager() != nullptr ? coreSceneManager()->resolveNode(item.node) : nullptr;
+    SceneNode* node = scene.resolveNode(item.node);
     return node != nullptr && node->active ? node : nullptr;
 }
 
-MaterialResource* billboardMaterial(const Billboard& item)
+MaterialResource* billboardMaterial(const ResourceManager& resources, const Billboard& item)
 {
-    return coreResourceManager() != nullptr
-               ? resourceAs<MaterialResource>(coreResourceManager()->resolve(item.material))
-               : nullptr;
+    return resourceAs<MaterialResource>(resources.resolve(item.material));
 }
 
 // Orthographic unit square with y up, the overlay transform on the modelview.
@@ -71,7 +69,7 @@ void Renderer::drawBillboardPass(bool backPass)
         {
             for (const std::unique_ptr<Billboard>& item : billboards)
             {
-                SceneNode* node = item->is3D ? coreSceneManager()->resolveNode(item->node) : nullptr;
+                SceneNode* node = item->is3D ? sceneManager.resolveNode(item->node) : nullptr;
                 if (node != nullptr)
                     item->order = static_cast<int>(
                         10.0f * (node->absolute.getTranslation() - currentCamera->position).length());
@@ -91,14 +89,14 @@ void Renderer::drawBillboardPass(bool backPass)
 
     for (const std::unique_ptr<Billboard>& item : billboards)
     {
-        SceneNode* node = activeNode(*item);
+        SceneNode* node = activeNode(sceneManager, *item);
         if (node == nullptr || item->inScene == 1 || item->is3D == 1)
             continue;
         if (backPass && item->order < 0)
             break;
         if (!backPass && item->order >= 0)
             continue;
-        MaterialResource* material = billboardMaterial(*item);
+        MaterialResource* material = billboardMaterial(resourceManager, *item);
         if (material == nullptr)
             continue;
         // A refused binding still draws the quads, with whatever is bound.
@@ -141,7 +139,7 @@ void Renderer::drawSceneBillboard(size_t index)
     glDisable(GL_CULL_FACE);
     glDepthFunc(GL_ALWAYS);
 
-    SceneNode* node = activeNode(item);
+    SceneNode* node = activeNode(sceneManager, item);
     if (node == nullptr || (item.inScene != 1 && item.is3D != 1) || currentCamera == nullptr ||
         item.quads.empty())
         return;
@@ -181,7 +179,7 @@ void Renderer::drawSceneBillboard(size_t index)
         glPopMatrix();
     }
 
-    MaterialResource* material = billboardMaterial(item);
+    MaterialResource* material = billboardMaterial(resourceManager, item);
     if (material == nullptr)
         return;
     setMaterial(material, "OVERLAY", false);

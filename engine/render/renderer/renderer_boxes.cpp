@@ -30,9 +30,9 @@ void boxFaceVertices(const Vec3& boxMin, const Vec3& boxMax, float out[24 * 3])
 
 } // namespace
 
-bool Renderer::wireframeOutsideDebugView()
+bool Renderer::wireframeOutsideDebugView() const
 {
-    return coreOptions().wireframe && !coreOptions().debugView;
+    return options().wireframe && !options().debugView;
 }
 
 void Renderer::drawBoxFaces(const Vec3& boxMin, const Vec3& boxMax)
@@ -95,13 +95,10 @@ void Renderer::drawNodeTypes(const char* context, const char* className, bool de
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     }
-    if (coreSceneManager() != nullptr)
+    for (const NodeTypeEntry& type : sceneManager.types())
     {
-        for (const NodeTypeEntry& type : coreSceneManager()->types())
-        {
-            if (type.render != nullptr)
-                type.render(context, className, debugView, frustum, secondFrustum, order, occlusionSet);
-        }
+        if (type.render != nullptr)
+            type.render(*this, context, className, debugView, frustum, secondFrustum, order, occlusionSet);
     }
     if (wireframe)
     {

@@ -40,7 +40,7 @@ void drawLightVolume(Renderer& renderer, const LightNode& light)
 
 void Renderer::drawDebugViewPass()
 {
-    if (currentCamera == nullptr || coreSceneManager() == nullptr)
+    if (currentCamera == nullptr)
         return;
     const CameraNode& camera = *currentCamera;
     device.bindRenderSurface(nullptr);
@@ -50,7 +50,7 @@ void Renderer::drawDebugViewPass()
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    coreSceneManager()->updateQueues(camera.frustum, nullptr, 0, true, true);
+    sceneManager.updateQueues(camera.frustum, nullptr, 0, true, true);
     loadCameraMatrices(camera);
     glColor4f(0.5f, 0.75f, 1.0f, 1.0f);
     drawNodeTypes("", "", true, camera.frustum, nullptr, 0, -1);
@@ -60,8 +60,8 @@ void Renderer::drawDebugViewPass()
     if (device.features.shaderPath() && colorShader.worldMatLoc >= 0)
         gl::UniformMatrix4fv(colorShader.worldMatLoc, 1, GL_FALSE, Matrix4::identity().m);
 
-    const std::vector<RenderQueueItem>& renderables = coreSceneManager()->renderQueue();
-    const std::vector<SceneNode*>& lights = coreSceneManager()->lightQueue();
+    const std::vector<RenderQueueItem>& renderables = sceneManager.renderQueue();
+    const std::vector<SceneNode*>& lights = sceneManager.lightQueue();
     glColor4f(0.4f, 0.4f, 0.4f, 1.0f);
     for (const RenderQueueItem& item : renderables)
         drawBoxOutline(item.node->boundingBox.min, item.node->boundingBox.max, false);

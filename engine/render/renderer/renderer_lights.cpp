@@ -20,14 +20,14 @@ const float kMaxSpotExponent = 128.0f;
 
 void Renderer::setupFixedLights(const CameraNode& camera)
 {
-    coreSceneManager()->updateQueues(camera.frustum, nullptr, 0, true, false);
+    sceneManager.updateQueues(camera.frustum, nullptr, 0, true, false);
     // The queue update brought the scene up to date; a camera that moved since the frame began has a new
     // view, and the lights must be stored in its eye space, not the last frame's.
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(camera.viewMatrix.m);
     fixedLightMask = 0;
     int next = 0;
-    for (SceneNode* node : coreSceneManager()->lightQueue())
+    for (SceneNode* node : sceneManager.lightQueue())
     {
         if (next >= kFixedLightCount)
             break;

@@ -182,7 +182,7 @@ void Renderer::setContextRenderState(const ShaderContext& context, const Materia
     if (context.depthTest != formats::SHADER_TEST_ALWAYS)
         glDepthFunc(testFunction(context.depthTest));
 
-    const int samples = coreOptions().renderTargetSamples;
+    const int samples = options().renderTargetSamples;
     if (context.alphaToCoverage && samples > 0)
     {
         glDisable(GL_ALPHA_TEST);
@@ -255,8 +255,8 @@ bool Renderer::applyMaterialLevel(MaterialResource* material, const char* contex
     if (fixedMode && !shader->samplers.empty())
         glEnable(GL_TEXTURE_2D);
 
-    const bool trilinear = coreOptions().trilinearMipmaps;
-    const int anisotropyLimit = coreOptions().anisotropyLimit;
+    const bool trilinear = options().trilinearMipmaps;
+    const int anisotropyLimit = options().anisotropyLimit;
     for (size_t i = 0; i < shader->samplers.size(); ++i)
     {
         if (i >= combination.samplerLocations.size() || combination.samplerLocations[i] < 0)
@@ -406,7 +406,7 @@ void Renderer::sendPerPassUniforms(const ShaderVariant& combination)
             gl::UniformMatrix4fv(combination.shadowMatsLoc, SHADOW_SPLIT_COUNT, GL_FALSE, matrices);
         }
         if (combination.shadowMapSizeLoc >= 0)
-            gl::Uniform1f(combination.shadowMapSizeLoc, static_cast<float>(coreOptions().shadowMapSize));
+            gl::Uniform1f(combination.shadowMapSizeLoc, static_cast<float>(options().shadowMapSize));
         if (combination.shadowBiasLoc >= 0)
             gl::Uniform1f(combination.shadowBiasLoc, light->shadowMapBias);
         if (combination.shadowPowerLoc >= 0)

@@ -115,12 +115,13 @@ struct MeshPass
 
 } // namespace
 
-void renderModelNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                      const Frustum* secondFrustum, int order, int occlusionSet)
+void renderModelNodes(SceneRenderServices& renderer, const char* context, const char* className,
+                      bool debugView, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                      int occlusionSet)
 {
-    if (coreRenderer() != nullptr)
-        coreRenderer()->drawModels(context, className, debugView, frustum, secondFrustum, order,
-                                   occlusionSet);
+    // Only the renderer runs the types' render functions, and it hands itself.
+    static_cast<Renderer&>(renderer).drawModels(context, className, debugView, frustum, secondFrustum, order,
+                                                occlusionSet);
 }
 
 namespace
@@ -227,8 +228,6 @@ void drawModelMeshes(Renderer& renderer, ModelNode& model, const GeometryResourc
 void Renderer::drawModels(const char* context, const char* className, bool debugView, const Frustum& frustum,
                           const Frustum* secondFrustum, int order, int occlusionSet)
 {
-    if (coreSceneManager() == nullptr)
-        return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
     const ModelPass pass{context,       className, debugView,    frustum,
@@ -238,7 +237,7 @@ void Renderer::drawModels(const char* context, const char* className, bool debug
     if (device.features.shaderPath())
         glEnableClientState(GL_VERTEX_ARRAY);
     const GeometryResource* bound = nullptr;
-    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
+    for (const RenderQueueItem& item : sceneManager.renderQueue())
     {
         if (item.type == ModelNode::TYPE)
             drawModelNode(*static_cast<ModelNode*>(item.node), pass, bound);

@@ -61,12 +61,13 @@ void drawBatch(Renderer& renderer, const EmitterNode& emitter, int first, int co
 
 } // namespace
 
-void renderEmitterNodes(const char* context, const char* className, bool debugView, const Frustum& frustum,
-                        const Frustum* secondFrustum, int order, int occlusionSet)
+void renderEmitterNodes(SceneRenderServices& renderer, const char* context, const char* className,
+                        bool debugView, const Frustum& frustum, const Frustum* secondFrustum, int order,
+                        int occlusionSet)
 {
-    if (coreRenderer() != nullptr)
-        coreRenderer()->drawEmitters(context, className, debugView, frustum, secondFrustum, order,
-                                     occlusionSet);
+    // Only the renderer runs the types' render functions, and it hands itself.
+    static_cast<Renderer&>(renderer).drawEmitters(context, className, debugView, frustum, secondFrustum,
+                                                  order, occlusionSet);
 }
 
 void Renderer::enableParticleArrays()
@@ -89,7 +90,7 @@ void Renderer::disableParticleArrays()
 void Renderer::drawEmitters(const char* context, const char* className, bool debugView,
                             const Frustum& frustum, const Frustum*, int, int occlusionSet)
 {
-    if (debugView || coreSceneManager() == nullptr)
+    if (debugView)
         return;
     setMaterial(nullptr, nullptr, false);
     // The quads face the view the calling pass set up: the camera's, or in the shadow pass the light's.
@@ -98,7 +99,7 @@ void Renderer::drawEmitters(const char* context, const char* className, bool deb
     // The matrices stay the pass's own: the shadow pass draws each split with the light's view and that
     // split's projection, which the camera's matrices would replace.
     enableParticleArrays();
-    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
+    for (const RenderQueueItem& item : sceneManager.renderQueue())
     {
         if (item.type == EmitterNode::TYPE)
             drawEmitterParticles(*static_cast<EmitterNode*>(item.node), context, className, frustum,

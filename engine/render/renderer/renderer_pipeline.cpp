@@ -60,7 +60,7 @@ bool Renderer::render(CameraNode* camera)
     ++renderCount;
 
     PipelineResource* pipeline = camera->pipelineResource();
-    const bool debugView = coreOptions().debugView;
+    const bool debugView = options().debugView;
     if (debugView || pipeline == nullptr)
     {
         drawDebugView();

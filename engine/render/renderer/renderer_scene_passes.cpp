@@ -43,10 +43,10 @@ bool startLightPass(Renderer& renderer, const CameraNode& camera, LightNode& lig
 }
 
 // The lights of the camera's view, in queue order. A copy: the loops refill the queues for every light.
-std::vector<SceneNode*> lightsOfView(const CameraNode& camera)
+std::vector<SceneNode*> lightsOfView(SceneManager& scene, const CameraNode& camera)
 {
-    coreSceneManager()->updateQueues(camera.frustum, nullptr, 0, true, false);
-    return coreSceneManager()->lightQueue();
+    scene.updateQueues(camera.frustum, nullptr, 0, true, false);
+    return scene.lightQueue();
 }
 
 // Counts the pass and takes the shadow map off its unit.
@@ -68,7 +68,7 @@ void Renderer::drawGeometry(const char* context, const char* className, int orde
     if (std::strcmp(context, "FOG") == 0 && (fogMode == FOG_NONE || !device.features.shaderPath()))
         return;
     ++bindStamp;
-    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    sceneManager.updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawNodeTypes(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -78,7 +78,7 @@ void Renderer::drawGeometry2(const char* context, const char* className, int ord
     if (currentCamera == nullptr)
         return;
     ++bindStamp;
-    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    sceneManager.updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawSortedRenderables(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -86,10 +86,10 @@ void Renderer::drawGeometry2(const char* context, const char* className, int ord
 void Renderer::drawGeometry3(const char* context, const char* className, int order, int occlusionSet)
 {
     // Spots are drawn only at the host's shadow level 1.
-    if (currentCamera == nullptr || coreSettings().shadowLevel != 1)
+    if (currentCamera == nullptr || modules.settings.shadowLevel != 1)
         return;
     ++bindStamp;
-    coreSceneManager()->updateQueues(currentCamera->frustum, nullptr, order, false, true);
+    sceneManager.updateQueues(currentCamera->frustum, nullptr, order, false, true);
     loadCameraMatrices(*currentCamera);
     drawSpots(context, className, false, currentCamera->frustum, nullptr, order, occlusionSet);
 }
@@ -105,7 +105,7 @@ void forEachLightPass(Renderer& renderer, bool noShadows, int occlusionSet, Ligh
     if (renderer.currentCamera == nullptr)
         return;
     CameraNode& camera = *renderer.currentCamera;
-    for (SceneNode* node : lightsOfView(camera))
+    for (SceneNode* node : lightsOfView(renderer.sceneManager, camera))
     {
         LightNode& light = *static_cast<LightNode*>(node);
         ScreenRect rect;
@@ -140,7 +140,7 @@ void Renderer::doForwardLightLoop(const char* context, const char* className, bo
                              glEnable(GL_SCISSOR_TEST);
                          }
                          bindShadowTexture(noShadows);
-                         coreSceneManager()->updateQueues(camera.frustum, &light.frustum, 0, false, true);
+                         sceneManager.updateQueues(camera.frustum, &light.frustum, 0, false, true);
                          loadCameraMatrices(camera);
                          drawNodeTypes(lightContext(context, light), className, false, camera.frustum,
                                        &light.frustum, order, occlusionSet);

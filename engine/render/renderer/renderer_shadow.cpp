@@ -108,10 +108,10 @@ const SplitQuadrant kQuadrants[SHADOW_SPLIT_COUNT] = {
 
 // The box around everything the render queue holds, Emitters left out: particles never widen a light's
 // reach. The point at the origin when nothing is queued.
-BoundingBox queuedCasterBox()
+BoundingBox queuedCasterBox(const SceneManager& scene)
 {
     BoundingBox box;
-    for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
+    for (const RenderQueueItem& item : scene.renderQueue())
     {
         if (item.type != EmitterNode::TYPE)
             box.makeUnion(item.node->boundingBox);
@@ -157,11 +157,11 @@ Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
 {
     if (empty != nullptr)
         *empty = true;
-    if (currentLight == nullptr || currentCamera == nullptr || coreSceneManager() == nullptr)
+    if (currentLight == nullptr || currentCamera == nullptr)
         return Matrix4::identity();
     const LightNode& light = *currentLight;
-    coreSceneManager()->updateQueues(slice, nullptr, 0, false, true);
-    const BoundingBox casters = queuedCasterBox();
+    sceneManager.updateQueues(slice, nullptr, 0, false, true);
+    const BoundingBox casters = queuedCasterBox(sceneManager);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -221,7 +221,7 @@ void Renderer::updateShadowMap()
         return;
     LightNode& light = *currentLight;
     const CameraNode& camera = *currentCamera;
-    const int mapSize = coreOptions().shadowMapSize;
+    const int mapSize = options().shadowMapSize;
 
     gl::BindFramebufferEXT(GL_FRAMEBUFFER_EXT, shadowFramebuffer);
     glViewport(0, 0, mapSize, mapSize);
@@ -232,8 +232,8 @@ void Renderer::updateShadowMap()
     glClear(GL_DEPTH_BUFFER_BIT);
 
     // The depth range the light's casters span along the camera's view direction.
-    coreSceneManager()->updateQueues(light.frustum, nullptr, 0, false, true);
-    const BoundingBox reach = queuedCasterBox();
+    sceneManager.updateQueues(light.frustum, nullptr, 0, false, true);
+    const BoundingBox reach = queuedCasterBox(sceneManager);
     float maxDist = 0.0f;
     for (int i = 0; i < 8; ++i)
         maxDist = std::max(maxDist, -(camera.viewMatrix * reach.corner(i)).z);
@@ -276,7 +276,7 @@ void Renderer::updateShadowMap()
             continue;
         Frustum cropped;
         cropped.buildFromMatrices(light.viewMatrix, crop);
-        coreSceneManager()->updateQueues(cropped, nullptr, 0, false, true);
+        sceneManager.updateQueues(cropped, nullptr, 0, false, true);
 
         if (splits > 1)
             glViewport(kQuadrants[i].column * half, kQuadrants[i].row * half, half, half);

@@ -40,8 +40,6 @@ struct SortedPassState
 void Renderer::drawSortedRenderables(const char* context, const char* className, bool, const Frustum& frustum,
                                      const Frustum* secondFrustum, int order, int occlusionSet)
 {
-    if (coreSceneManager() == nullptr)
-        return;
     const bool wireframe = wireframeOutsideDebugView();
     if (wireframe)
     {
@@ -58,7 +56,7 @@ void Renderer::drawSortedRenderables(const char* context, const char* className,
         glEnableClientState(GL_VERTEX_ARRAY);
 
     SortedPassState state;
-    const std::vector<RenderQueueItem>& queue = coreSceneManager()->renderQueue();
+    const std::vector<RenderQueueItem>& queue = sceneManager.renderQueue();
     for (size_t i = 0; i <= queue.size(); ++i)
     {
         const bool last = i == queue.size();

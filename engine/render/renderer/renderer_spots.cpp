@@ -46,12 +46,9 @@ void applySpotBlend(int blendMode)
 }
 
 // The spot's image as a 2D texture; a cube map cannot be laid onto the scene and draws the spot untextured.
-const TextureResource* spotTexture(const Spot& spot)
+const TextureResource* spotTexture(const ResourceManager& resources, const Spot& spot)
 {
-    const TextureResource* texture =
-        coreResourceManager() != nullptr
-            ? resourceAs<TextureResource>(coreResourceManager()->resolve(spot.texture))
-            : nullptr;
+    const TextureResource* texture = resourceAs<TextureResource>(resources.resolve(spot.texture));
     return texture != nullptr && texture->kind == 0 && texture->textureObject != 0 ? texture : nullptr;
 }
 
@@ -89,7 +86,7 @@ void bindSpotTexture(const GlFeatures& features, const TextureResource& texture,
 void Renderer::drawSpots(const char* context, const char* className, bool, const Frustum& frustum,
                          const Frustum* secondFrustum, int, int)
 {
-    if (coreSceneManager() == nullptr || coreOptions().wireframe || coreOptions().debugView)
+    if (options().wireframe || options().debugView)
         return;
     const Vec3 viewPoint =
         currentCamera != nullptr ? currentCamera->absolute.getTranslation() : frustum.getOrigin();
@@ -104,11 +101,11 @@ void Renderer::drawSpots(const char* context, const char* className, bool, const
     }
     for (const std::unique_ptr<Spot>& spot : spots)
     {
-        const SceneNode* spotNode = coreSceneManager()->resolveNode(spot->node);
+        const SceneNode* spotNode = sceneManager.resolveNode(spot->node);
         if (spotNode == nullptr)
             continue;
         setMaterial(nullptr, nullptr, false);
-        for (const RenderQueueItem& item : coreSceneManager()->renderQueue())
+        for (const RenderQueueItem& item : sceneManager.renderQueue())
         {
             if (item.type != ModelNode::TYPE)
                 continue;
@@ -160,7 +157,7 @@ void Renderer::drawSpotOnMesh(const Spot& spot, const Vec3& spotPosition, const 
     glDisable(GL_CULL_FACE);
     applySpotBlend(spot.blendMode);
 
-    const TextureResource* texture = spotTexture(spot);
+    const TextureResource* texture = spotTexture(resourceManager, spot);
     if (texture != nullptr)
         bindSpotTexture(device.features, *texture, model.absolute, spotPosition);
 

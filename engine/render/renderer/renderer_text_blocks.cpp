@@ -7,10 +7,9 @@
 
 void Renderer::drawTextBlock(float x, float y, const Billboard* block)
 {
-    if (block == nullptr || coreResourceManager() == nullptr)
+    if (block == nullptr)
         return;
-    MaterialResource* material =
-        resourceAs<MaterialResource>(coreResourceManager()->resolve(block->material));
+    MaterialResource* material = resourceAs<MaterialResource>(resourceManager.resolve(block->material));
     if (material == nullptr)
         return;
     const Matrix4 m = overlayTransform;

@@ -23,10 +23,10 @@ class SceneRenderServices;
 typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
 // Makes a node of the type from a template, in pool; null when the template is of another type.
 typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl, NodePool& pool);
-// Draws the queued nodes of the type in a scene pass.
-typedef void (*NodeRenderFunc)(const char* shaderContext, const char* className, bool debugView,
-                               const Frustum& frustum, const Frustum* secondFrustum, int order,
-                               int occlusionSet);
+// Draws the queued nodes of the type in a scene pass, for the renderer that draws the pass and hands itself.
+typedef void (*NodeRenderFunc)(SceneRenderServices& renderer, const char* shaderContext,
+                               const char* className, bool debugView, const Frustum& frustum,
+                               const Frustum* secondFrustum, int order, int occlusionSet);
 
 struct NodeTypeEntry
 {
