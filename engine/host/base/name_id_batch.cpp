@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 #endif
 // Where the compiler can build a function for a wider vector unit than the whole program's, sixteen names
-// are hashed eight to a register on a processor that has one.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// are hashed eight to a register on a processor that has one. VELMOTH_HASH_NARROW_ONLY leaves that out, so
+// that the tests run the way a processor without it takes on every machine.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) &&                 \
+    !defined(VELMOTH_HASH_NARROW_ONLY)
 #define VELMOTH_HASH_AVX2 1
 #include <immintrin.h>
 #endif
