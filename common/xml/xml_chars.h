@@ -16,9 +16,14 @@ extern const std::array<uint8_t, 256> kLength;
 // ASCII letters folded to lower case, every other byte unchanged.
 extern const std::array<uint8_t, 256> kFold;
 
+// " ", "\n", "\r" and "\t": one compare and one bit test instead of four compares, since every gap between
+// tags and attributes is walked through it.
 inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+    constexpr uint64_t kSpaces =
+        (uint64_t{1} << ' ') | (uint64_t{1} << '\n') | (uint64_t{1} << '\r') | (uint64_t{1} << '\t');
+    const unsigned byte = static_cast<uint8_t>(c);
+    return byte <= ' ' && ((kSpaces >> byte) & 1u) != 0;
 }
 
 // The start of the next character. Never steps over a NUL, even one inside a truncated multi-byte sequence:

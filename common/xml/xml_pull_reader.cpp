@@ -33,7 +33,7 @@ int ClearAt(const char* p)
 XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
     : cur_(nullptr), end_(nullptr), keeping_(keeping), pendingEnd_(false), stopped_(false),
       endedInside_(false), error_(XML_NO_ERROR), name_(nullptr), declaration_(false), attributes_(nullptr),
-      attributeCount_(0)
+      attributeCount_(0), reading_(nullptr), attributeRoom_(0)
 {
     // A copy of the text, so that names and values can end where they stand: the byte after each is
     // behind the scan once it is read, and becomes its NUL.
@@ -157,7 +157,17 @@ inline bool XmlPullReader::KeepAttribute(char* name, size_t nameLength, char* va
     else
         *close = '\0';
     name[nameLength] = '\0'; // the "="
-    reading_.push_back(XmlAttribute{name, decoded});
+    if (attributeCount_ == static_cast<int>(attributeRoom_))
+    {
+        // The list must stay contiguous: a larger room, with what was read so far moved there.
+        const size_t count = static_cast<size_t>(attributeCount_);
+        XmlAttribute* larger = lists_.Reserve(count * 2);
+        for (size_t i = 0; i < count; ++i)
+            larger[i] = reading_[i];
+        reading_ = larger;
+        attributeRoom_ = lists_.Room();
+    }
+    reading_[attributeCount_++] = XmlAttribute{name, decoded};
     return true;
 }
 
@@ -170,8 +180,9 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
     char* const nameEnd = Mutable(ScanTextToken(name, &next));
     const size_t length = static_cast<size_t>(nameEnd - name);
     char* a = Mutable(next);
-    reading_.clear();
     char* kept = nullptr;
+    attributeCount_ = 0;
+    attributes_ = nullptr;
     if (keeping_ != KEEP_CHECK_ONLY)
     {
         if (keeping_ == KEEP_CURRENT)
@@ -179,6 +190,9 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
             strings_.Rewind();
             lists_.Rewind();
         }
+        // Written in place: most tags have a few attributes, and a list that outgrows its room moves once.
+        reading_ = lists_.Reserve(kUsualAttributes);
+        attributeRoom_ = lists_.Room();
         if (next > nameEnd)
         {
             // The white space after the name is behind the scan.
@@ -232,15 +246,10 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
     pendingEnd_ = shortClosed;
     declaration_ = declaration;
     name_ = kept;
-    attributeCount_ = static_cast<int>(reading_.size());
-    attributes_ = nullptr;
     if (attributeCount_ > 0)
     {
-        XmlAttribute* list = lists_.Reserve(reading_.size());
-        for (size_t i = 0; i < reading_.size(); ++i)
-            list[i] = reading_[i];
-        lists_.Settle(reading_.size());
-        attributes_ = list;
+        lists_.Settle(static_cast<size_t>(attributeCount_));
+        attributes_ = reading_;
     }
     return XML_PULL_ELEMENT;
 }

@@ -139,7 +139,9 @@ class XmlPullReader
     std::vector<Open> open_;
     const XmlAttribute* attributes_;
     int attributeCount_;
-    std::vector<XmlAttribute> reading_; // the attributes of the tag being read
+    static const size_t kUsualAttributes = 8;
+    XmlAttribute* reading_;             // the attributes of the tag being read, in lists_ (not yet settled)
+    size_t attributeRoom_;              // how many reading_ holds
     XmlPullBlocks<char> strings_;       // names and values, NUL-terminated
     XmlPullBlocks<XmlAttribute> lists_; // the elements' attribute lists
 };

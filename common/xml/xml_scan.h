@@ -226,16 +226,21 @@ inline const char* ScanQuoted(const char* open, const char* end, bool* ampersand
         while (end - q >= 16)
         {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i quotes = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(quote));
             const __m128i stops = _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(quote)),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
+                _mm_or_si128(quotes, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))),
                 _mm_or_si128(
                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                     _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(static_cast<char>(0xC2))), bytes)));
             const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
             if (mask != 0)
             {
-                q += __builtin_ctz(mask);
+                // The usual stop, the closing quote, is known from the compare: no load of the byte found
+                // (whose address waits for the count) before the value's end is settled.
+                const unsigned first = static_cast<unsigned>(__builtin_ctz(mask));
+                q += first;
+                if ((static_cast<unsigned>(_mm_movemask_epi8(quotes)) >> first) & 1u)
+                    return q;
                 break;
             }
             q += 16;

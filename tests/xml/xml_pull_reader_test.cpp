@@ -108,6 +108,9 @@ const char* const kStreamed[] = {
     "<?xml version=\"1.0\"?><Root><Entity name=\"e\"/>", // cut inside the element in the declaration
     "<?xml version=\"1.0\"?>",                           // the declaration alone stays open: not cut
     "<a>\n\t<b/>\n\t<b/>\n</a>",
+    // More attributes than a tag's first room holds, values of every quote and length.
+    ("<m a=\"1\" b='2' c=\"3\" d=\"\" e=\"a value past sixteen bytes\" f='6' g=\"&lt;7\" h=\"8\" i=\"9\""
+     " j=\"10\" k='11' l=\"12\" m=\"13\" n=\"14\" o=\"15\" p=\"16\" q=\"17\" r=\"18\"><n x=\"1\"/></m>"),
     "",
     "just text",
 };
@@ -134,29 +137,42 @@ TEST(XmlPullReader, StreamedTextsGiveTheTreesElementsInOrder)
 
 TEST(XmlPullReader, KeptElementsStayValidUntilTheReaderEnds)
 {
-    // Enough elements to fill several blocks of storage.
+    // Enough elements to fill several blocks of storage, some with more attributes than a tag's first room.
     std::string text = "<r>";
     for (int i = 0; i < 2000; ++i)
     {
         text += "<e n=\"" + std::to_string(i) + "\" v=\"&amp;" +
-                std::string(static_cast<size_t>(i % 40), 'x') + "\"/>";
+                std::string(static_cast<size_t>(i % 40), 'x') + "\"";
+        for (int extra = 0; extra < i % 20; ++extra)
+        {
+            text += " x" + std::to_string(extra) + "=\"" + std::to_string(i + extra) + "\"";
+        }
+        text += "/>";
     }
     text += "</r>";
     XmlPullReader reader(text.c_str(), XmlPullReader::KEEP_ALL);
     std::vector<const XmlAttribute*> kept;
+    std::vector<int> counts;
     while (reader.Next() != XML_PULL_DONE)
     {
         // Only an element's start leaves two elements open.
         if (reader.Depth() == 2)
         {
             kept.push_back(reader.Attributes());
+            counts.push_back(reader.AttributeCount());
         }
     }
     ASSERT_EQ(kept.size(), 2000u);
     for (size_t i = 0; i < kept.size(); ++i)
     {
+        ASSERT_EQ(counts[i], 2 + static_cast<int>(i % 20));
         EXPECT_EQ(std::string(kept[i][0].value), std::to_string(i));
         EXPECT_EQ(std::string(kept[i][1].value), "&" + std::string(i % 40, 'x'));
+        for (int extra = 0; extra < counts[i] - 2; ++extra)
+        {
+            EXPECT_EQ(std::string(kept[i][2 + extra].name), "x" + std::to_string(extra));
+            EXPECT_EQ(std::string(kept[i][2 + extra].value), std::to_string(i + extra));
+        }
     }
 }
 
