@@ -118,13 +118,17 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
                 return counter;
         }
         counter += site->count;
-        if (site->leave != 0)
+        // Both are rare: one test for the two keeps the common site's way short.
+        if ((site->leave | static_cast<uint8_t>(site->jump_skips_last)) != 0)
         {
-            stop->leave = site->leave;
-            return counter;
+            if (site->leave != 0)
+            {
+                stop->leave = site->leave;
+                return counter;
+            }
+            if (process.ip == site->jump_ip)
+                --counter;
         }
-        if (site->jump_skips_last && process.ip == site->jump_ip)
-            --counter;
     }
 }
 
