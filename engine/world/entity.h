@@ -120,6 +120,21 @@ class Entity
     bool ListedChildSlot(uint32_t index, uint16_t& slot) const
     {
         slot = 0;
+        const uint8_t* slots = nullptr;
+        uint32_t count = 0;
+        if (!ChildSlots(slots, count) || index >= count)
+        {
+            return false;
+        }
+        slot = ChildSlotAt(slots, index);
+        return true;
+    }
+    // The child list in place: count slots of two bytes from slots (read them with ChildSlotAt), valid
+    // until the record is next resized. False, and no slots, without a child list.
+    bool ChildSlots(const uint8_t*& slots, uint32_t& count) const
+    {
+        slots = nullptr;
+        count = 0;
         if (!GetFlag(FLAG_HAS_CHILD_LIST))
         {
             return false;
@@ -132,14 +147,15 @@ class Entity
         }
         // The count word is stored high byte first; a count that runs past the record is cut to the slots
         // that are there.
-        const uint32_t count = ((view.U8(at) << 8) | view.U8(at + 1)) & 0x7FFFu;
+        const uint32_t stored = ((view.U8(at) << 8) | view.U8(at + 1)) & 0x7FFFu;
         const uint32_t room = static_cast<uint32_t>((view.Size() - at - 2) / 2);
-        if (index >= (count < room ? count : room))
-        {
-            return false;
-        }
-        slot = view.U16(at + 2 + 2 * index);
+        count = stored < room ? stored : room;
+        slots = record_.Data() + at + 2;
         return true;
+    }
+    static uint16_t ChildSlotAt(const uint8_t* slots, uint32_t index)
+    {
+        return static_cast<uint16_t>(slots[2 * index] | (slots[2 * index + 1] << 8));
     }
     EngineString GetName() const;
     bool NameEquals(const char* name) const;

@@ -27,20 +27,37 @@ const RebindStep REBIND_STEPS[] = {
     {{"Film", nullptr, nullptr}, {"film", "subtitles"}},
 };
 
-// Visits each child of parent in list order. Handlers run inside visit: the parent is fetched again by
-// handle before the next child is read.
+// Visits each child of parent in list order. Handlers run inside visit and may add children, edit records
+// or destroy entities: each of these moves the World's count of name changes, and only then is the parent
+// fetched again by handle and its child list read again (a list is only ever appended to, so the index
+// stands). While the count stands, the list read before is the list.
 template <typename Visit> void VisitChildren(const World& world, EntityHandle parent, Visit visit)
 {
-    Entity* current = world.GetEntity(parent);
-    uint16_t slot = 0;
-    for (uint32_t i = 0; current != nullptr && current->ListedChildSlot(i, slot); ++i)
+    const Entity* current = world.GetEntity(parent);
+    const uint8_t* slots = nullptr;
+    uint32_t count = 0;
+    if (current == nullptr || !current->ChildSlots(slots, count))
     {
+        return;
+    }
+    uint32_t changes = world.NameChanges();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint16_t slot = Entity::ChildSlotAt(slots, i);
         Entity* child = slot != 0 ? world.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
         if (child != nullptr)
         {
             visit(child);
         }
-        current = world.GetEntity(parent);
+        if (world.NameChanges() != changes)
+        {
+            current = world.GetEntity(parent);
+            if (current == nullptr || !current->ChildSlots(slots, count))
+            {
+                return;
+            }
+            changes = world.NameChanges();
+        }
     }
 }
 

@@ -118,6 +118,29 @@ TEST_F(EntityFlags, PresenceTakenAwayDuringTheWalkHoldsForTheRestOfTheTree)
     recording->on_message = nullptr; // the tree goes after this frame's locals
 }
 
+// A walk reads a child list once and again after a handler edited the tree: a child that a handler appends
+// to the list being walked is reached in its turn.
+TEST_F(EntityFlags, TheNoticeWalkReachesAChildAddedWhileItRuns)
+{
+    Entity* late = nullptr;
+    RecordingKind* recording = static_cast<RecordingKind*>(world_->FindComponentType("Rec"));
+    recording->on_message = [&](int, ComponentHandle, WorldEvent* event)
+    {
+        if (late == nullptr && event != nullptr && event->kind == EVENT_NOTICE &&
+            event->receiver == b_->GetHandle())
+        {
+            late = a_->AddChild("Late");
+            late->AddComponent("Rec");
+        }
+    };
+    world_->SendEntityEvent(root_, 9);
+    const std::vector<std::string> expected = {"Rec 0 0 event0 Scene", "Rec 0 1 event0 Scene.A",
+                                               "Rec 0 2 event0 Scene.A.B", "Rec 0 4 event0 Scene.A.Late",
+                                               "Rec 0 3 event0 Scene.C"};
+    EXPECT_EQ(trace_, expected);
+    recording->on_message = nullptr;
+}
+
 TEST_F(EntityFlags, ShownAndActiveAreInheritedAndShowKeepsTheNodes)
 {
     scene_->SetFlag(4, false);
