@@ -313,6 +313,7 @@ class ScriptMachine
         uint16_t ip = 0;                 // the caller's ip after the call instruction
         uint32_t name_changes = 0;       // the host's count when resolved; 0 for an empty site
         EngineString name;
+        uint32_t result_text = 0; // result_texts_ when name was last found to be the result argument
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         bool entity_main = false;
@@ -334,6 +335,10 @@ class ScriptMachine
 
     int current_ = -1;
     EngineString result_argument_;
+    void SetResultText(const char* argument);
+    // Counts the texts the result argument has been given: a call site that found its name equal to the
+    // result argument at this count knows it equal without comparing them again.
+    uint32_t result_texts_ = 0;
     uint32_t call_handler_kind_ = 0;
     uint32_t plan_depth_ = 0;
     EngineString input_group_;

@@ -332,7 +332,7 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
             const char* name = stack_.pop_ident(nullptr, nullptr, false);
             if (error_ != ERROR_NONE)
                 break;
-            result_argument_ = name;
+            SetResultText(name);
             return PS_IMPORT;
         }
         default:

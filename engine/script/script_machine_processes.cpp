@@ -64,17 +64,25 @@ void ScriptMachine::InitProcessTable()
         process.locals.capacity = process.locals.records && process.locals.index ? LOCAL_CAPACITY : 0;
     }
     current_ = -1;
-    result_argument_ = "";
+    SetResultText("");
     input_group_ = "";
     printer_.ScriptPrintLevel(5, "init process table");
 }
 
 void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
 {
+    SetResultText(argument);
+    call_handler_kind_ = call_handler_kind;
+}
+
+void ScriptMachine::SetResultText(const char* argument)
+{
     // Every assignment allocates, and a loop's call sets the same name each time.
     if (result_argument_ != argument)
+    {
         result_argument_ = argument;
-    call_handler_kind_ = call_handler_kind;
+        ++result_texts_;
+    }
 }
 
 bool ScriptMachine::LastTableFits(const ScriptCode& code, const SpawnNames& names)
@@ -607,7 +615,7 @@ void ScriptMachine::ResetProcessTable()
         ReleaseProcess(process);
     }
     current_ = -1;
-    result_argument_ = "";
+    SetResultText("");
     input_group_ = "";
     for (SpawnNames& names : spawn_names_)
     {

@@ -131,9 +131,11 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
     CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
     const uint32_t changes = host_.NameChanges();
+    // The name is the result argument's text, compared only when the argument has changed since.
     if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
-        site.name == name)
+        (site.result_text == result_texts_ || site.name == name))
     {
+        site.result_text = result_texts_;
         // The code variable's bytes are taken anew: the world may have emptied or replaced them.
         *object = GetCodeObject(site.entity, site.code_value);
         if (!object->IsNull())
@@ -155,6 +157,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.name_changes = changes;
         if (site.name != name)
             site.name = name;
+        site.result_text = result_texts_;
         site.entity = entity;
         site.code_value = *code_value;
         site.entity_main = *entity_main;
