@@ -87,3 +87,16 @@ TEST(ItemList, ItemsOfAnySizeKeepTheirRingsAndAreFoundByTheirData)
         EXPECT_EQ(list.BusyCount(), 5u);
     }
 }
+
+// Links are byte offsets held in 32 bits: a list whose area would reach 4 GiB is refused before its area
+// is touched, and takes nothing.
+TEST(ItemList, AListBeyondWhatItsLinksReachIsRefused)
+{
+    ScriptPrinter printer = Quiet();
+    ItemList list;
+    uint8_t area[64] = {};
+    list.SetStaticArea(area);
+    EXPECT_FALSE(list.Init(ItemList::MODE_STATIC, "huge", 4108, 1u << 20, &printer));
+    EXPECT_EQ(list.Take(), nullptr);
+    EXPECT_EQ(list.BusyCount(), 0u);
+}
