@@ -441,9 +441,12 @@ inline PlainTagStep NextPlainTagStep(const char* p, const char* end)
     const char* q = SkipNameBytes(p + 1);
     if (*q != '=' || (q[1] != '"' && q[1] != '\''))
         return step;
-    const char* close = ScanQuoted(q + 1, end, &step.ampersand);
+    // A flag of its own: the step's address handed to the scan would keep the whole step in memory.
+    bool ampersand = false;
+    const char* close = ScanQuoted(q + 1, end, &ampersand);
     if (close == nullptr)
         return step;
+    step.ampersand = ampersand;
     step.kind = PlainTagStep::ATTRIBUTE;
     step.nameEnd = q;
     step.close = close;
