@@ -16,9 +16,10 @@ namespace
 {
 // ---- Running ----
 
-// The local of a name index when it holds one INT; null otherwise (not made yet, another type, an array,
-// an index outside the process's names). The name index was checked against the remembered range at decode.
-LocalVariable* IntLocal(ScriptProcess& p, int32_t name)
+// The local of a name index when it holds one value (no array); null otherwise (not made yet, an index
+// outside the process's names). The name index was checked against the remembered range at decode. IntLocal:
+// the same when it holds one INT.
+LocalVariable* ScalarLocal(ScriptProcess& p, int32_t name)
 {
     if (static_cast<uint32_t>(name) >= p.name_count)
         return nullptr;
@@ -26,7 +27,13 @@ LocalVariable* IntLocal(ScriptProcess& p, int32_t name)
     if (record >= static_cast<uint16_t>(p.locals.count))
         return nullptr;
     LocalVariable& local = p.locals.records[record];
-    return local.is_array || local.type != VALUE_INT ? nullptr : &local;
+    return local.is_array ? nullptr : &local;
+}
+
+LocalVariable* IntLocal(ScriptProcess& p, int32_t name)
+{
+    LocalVariable* local = ScalarLocal(p, name);
+    return local != nullptr && local->type == VALUE_INT ? local : nullptr;
 }
 
 // An INT value: a constant, or a local that holds one INT; false for a FLOAT constant (real).
@@ -238,17 +245,12 @@ bool NumberValue(ScriptProcess& p, bool local, bool real, int32_t operand, Numbe
         std::memcpy(&out->f, &operand, sizeof(out->f));
         return true;
     }
-    if (static_cast<uint32_t>(operand) >= p.name_count)
+    const LocalVariable* variable = ScalarLocal(p, operand);
+    if (variable == nullptr || (variable->type != VALUE_INT && variable->type != VALUE_FLOAT))
         return false;
-    const uint16_t record = p.locals.by_name[operand];
-    if (record >= static_cast<uint16_t>(p.locals.count))
-        return false;
-    const LocalVariable& variable = p.locals.records[record];
-    if (variable.is_array || (variable.type != VALUE_INT && variable.type != VALUE_FLOAT))
-        return false;
-    out->type = variable.type;
-    out->i = variable.value.i;
-    out->f = variable.value.f;
+    out->type = variable->type;
+    out->i = variable->value.i;
+    out->f = variable->value.f;
     return true;
 }
 
@@ -344,6 +346,29 @@ bool NumberOnValues(ScriptProcess& p, const DecodedSite& s, Number* result)
     Number x, y;
     return HasRoom(p, 2) && NumberValue(p, s.a_local, s.a_real, s.a, &x) &&
            NumberValue(p, s.b_local, s.b_real, s.b, &y) && ApplyNumber(s.op, x, y, result);
+}
+
+// The local of a name index when it holds one INT or one FLOAT.
+LocalVariable* NumberLocal(ScriptProcess& p, int32_t name)
+{
+    LocalVariable* local = ScalarLocal(p, name);
+    return local != nullptr && (local->type == VALUE_INT || local->type == VALUE_FLOAT) ? local : nullptr;
+}
+
+// Stores the number as an assignment stores it into the local: an INT into an INT, an INT or a FLOAT into a
+// FLOAT (the INT converted); false, with nothing written, for a FLOAT into an INT, which the instruction
+// converts its own way.
+bool StoreNumber(LocalVariable& local, const Number& n)
+{
+    if (local.type == VALUE_INT)
+    {
+        if (n.type != VALUE_INT)
+            return false;
+        local.value.i = n.i;
+        return true;
+    }
+    local.value.f = AsFloat(n);
+    return true;
 }
 
 // The end of a run that wrote a local.
@@ -611,9 +636,16 @@ bool StoreValue(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     LocalVariable* local = IntLocal(p, s.target);
     int32_t value;
-    if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b_real, s.b, &value))
+    if (local != nullptr && HasRoom(p, 2) && Value(p, s.b_local, s.b_real, s.b, &value))
+    {
+        local->value.i = value;
+        return StoredLocal(m, p, s);
+    }
+    Number number;
+    local = NumberLocal(p, s.target);
+    if (local == nullptr || !HasRoom(p, 2) || !NumberValue(p, s.b_local, s.b_real, s.b, &number) ||
+        !StoreNumber(*local, number))
         return false;
-    local->value.i = value;
     return StoredLocal(m, p, s);
 }
 
@@ -622,9 +654,18 @@ bool StoreTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     StackEntry* top = TopInt(p, 1);
     LocalVariable* local = IntLocal(p, s.target);
-    if (top == nullptr || local == nullptr || !HasRoom(p, 1))
-        return false;
-    local->value.i = top->value.i;
+    if (top != nullptr && local != nullptr && HasRoom(p, 1))
+    {
+        local->value.i = top->value.i;
+    }
+    else
+    {
+        Number number;
+        local = NumberLocal(p, s.target);
+        if (TopNumber(p, 1, &number) == nullptr || local == nullptr || !HasRoom(p, 1) ||
+            !StoreNumber(*local, number))
+            return false;
+    }
     Drop(p, 1);
     return StoredLocal(m, p, s);
 }
@@ -728,15 +769,22 @@ bool PushDummy(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
 }
 
 // The local named by the VAR on top (without indexes) when it holds one INT.
-LocalVariable* VarLocal(ScriptProcess& p)
+// The name index of the VAR on top (without indexes); -1 for none.
+int32_t VarName(const ScriptProcess& p)
 {
     if (p.stack_top < 1)
-        return nullptr;
+        return -1;
     const StackEntry& entry = p.stack[p.stack_top - 1];
     if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 || entry.value.i < 0 ||
         entry.value.i >= LOCAL_NAME_SLOTS)
-        return nullptr;
-    return IntLocal(p, entry.value.i);
+        return -1;
+    return entry.value.i;
+}
+
+LocalVariable* VarLocal(ScriptProcess& p)
+{
+    const int32_t name = VarName(p);
+    return name < 0 ? nullptr : IntLocal(p, name);
 }
 
 // op on the two top entries.
@@ -770,9 +818,18 @@ bool VarStore(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
     LocalVariable* local = VarLocal(p);
     const StackEntry* value = TopInt(p, 2);
-    if (local == nullptr || value == nullptr)
-        return false;
-    local->value.i = value->value.i;
+    if (local != nullptr && value != nullptr)
+    {
+        local->value.i = value->value.i;
+    }
+    else
+    {
+        const int32_t name = VarName(p);
+        Number number;
+        local = name < 0 ? nullptr : NumberLocal(p, name);
+        if (local == nullptr || TopNumber(p, 2, &number) == nullptr || !StoreNumber(*local, number))
+            return false;
+    }
     Drop(p, 2);
     return StoredLocal(m, p, s);
 }

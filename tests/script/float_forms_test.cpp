@@ -91,6 +91,39 @@ TEST_F(FormsAlikeFixture, FloatBranchesCompareAsTheRelationsDo)
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 5), expected);
 }
 
+TEST_F(FormsAlikeFixture, FloatStoresConvertAsAssignmentsDo)
+{
+    // Into a FLOAT local: a FLOAT constant, a computed FLOAT, an INT constant and a computed INT (converted);
+    // into an INT local a FLOAT is refused. Twice: a local's first use goes the ordinary way, which finds
+    // it for the forms of the second turn.
+    CodeBuilder code;
+    const int format = code.Name("%? %? %? %?");
+    const int x = code.Name("x");
+    const int y = code.Name("y");
+    const int z = code.Name("z");
+    const int w = code.Name("w");
+    const int n = code.Name("n");
+    code.PushFloat(0.0f).Store(x).PushFloat(0.0f).Store(y).PushFloat(0.0f).Store(z).PushFloat(0.0f).Store(w);
+    const int turns = code.Name("k");
+    code.Op(16).Byte(0).Store(n).Op(16).Byte(2).Store(turns);
+    const size_t top = code.Here();
+    code.PushFloat(2.5f).Store(x);
+    code.Load(x).PushFloat(2.0f).Op(MUL).Store(y);
+    code.Op(16).Byte(7).Store(z);
+    code.Op(16).Byte(7).Op(16).Byte(2).Op(MUL).Store(w);
+    code.Load(x).Load(y).Load(z).Load(w).Print(format, 4);
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(x).PushFloat(0.5f).Op(ADD).Store(n).End();
+    const Lines lines = RunAlike("stores", code);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "2.500000 5.000000 7.000000 14.000000");
+    EXPECT_EQ(lines[2], "2.500000 5.000000 7.000000 14.000000");
+    EXPECT_EQ(lines[3], "Invalid type (FLOAT) setting variable n.");
+}
+
 TEST_F(FormsAlikeFixture, FloatErrorsAreReportedAtTheirOwnInstruction)
 {
     struct Failure
