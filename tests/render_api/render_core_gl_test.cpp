@@ -51,11 +51,12 @@ TEST_F(RenderCoreApiGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgai
     EXPECT_EQ(log.count(3), 0) << log.all(); // nothing registered again
 }
 
-// The nodes reach the renderer only through the services it installs: a camera with occlusion culling holds
-// one of its occlusion-set slots and gives it back when culling goes off or the camera goes.
+// The nodes reach the renderer only through the services it installs in their manager: a camera with
+// occlusion culling holds one of its occlusion-set slots and gives it back when culling goes off or the
+// camera goes.
 TEST_F(RenderCoreApiGlTest, CamerasHoldTheRenderersOcclusionSetsThroughItsServices)
 {
-    EXPECT_EQ(coreSceneRenderServices(), static_cast<SceneRenderServices*>(renderer));
+    EXPECT_EQ(coreSceneManager()->root()->renderServices(), static_cast<SceneRenderServices*>(renderer));
     const NodeHandle first = addCameraNode(1, "first", 0);
     const NodeHandle second = addCameraNode(1, "second", 0);
     ASSERT_TRUE(setNodeParami(first, CAMERA_PARAM_OCCLUSION_CULLING, 1));
@@ -71,6 +72,30 @@ TEST_F(RenderCoreApiGlTest, CamerasHoldTheRenderersOcclusionSetsThroughItsServic
     EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(firstSet)], 0);
     ASSERT_TRUE(removeNode(second));
     EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(secondSet)], 0);
+}
+
+// A camera of a scene graph file asks for occlusion culling before any manager holds it: it takes its set as
+// the manager takes it.
+TEST_F(RenderCoreApiGlTest, ACameraOfASceneGraphFileTakesItsOcclusionSetAsItsManagerTakesIt)
+{
+    const std::string text = R"(<Camera name="eye" pipeline="p.epi" occlusionCulling="true" />)";
+    const ResourceHandle graph = addResource(RESOURCE_SCENE_GRAPH, "eye.emo", 0);
+    ASSERT_TRUE(loadResource(graph, text.c_str(), static_cast<int>(text.size()) + 1));
+    const NodeHandle eye = addNodes(1, graph);
+    ASSERT_NE(eye, 0);
+    const CameraNode* camera = static_cast<CameraNode*>(coreSceneManager()->resolveNode(eye));
+    EXPECT_EQ(camera->renderServices(), static_cast<SceneRenderServices*>(renderer));
+    ASSERT_GE(camera->occlusionSet, 0);
+    EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(camera->occlusionSet)], 1);
+    EXPECT_EQ(getNodeParami(eye, CAMERA_PARAM_OCCLUSION_CULLING), 1);
+
+    // Only the one camera holds a set, so the next one handed out is the one after it.
+    const int held = camera->occlusionSet;
+    const int next = renderer->allocOcclusionSet();
+    EXPECT_EQ(next, held + 1);
+    renderer->freeOcclusionSet(next);
+    ASSERT_TRUE(removeNode(eye));
+    EXPECT_EQ(renderer->occlusionSets[static_cast<size_t>(held)], 0);
 }
 
 TEST_F(RenderCoreApiGlTest, OverlayTextQueuesOneQuadPerCharacterHoldingTheMaterial)

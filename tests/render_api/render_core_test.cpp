@@ -118,7 +118,7 @@ TEST_F(RenderCoreTest, EachLayerReachesTheRunningCoresPartsAndNoneAfterTheReleas
     EXPECT_EQ(coreResourceManager(), gRenderCore->resourceManager.get());
     EXPECT_EQ(coreSceneManager(), gRenderCore->sceneManager.get());
     EXPECT_EQ(coreRenderer(), nullptr);
-    EXPECT_EQ(coreSceneRenderServices(), nullptr);
+    EXPECT_EQ(coreSceneManager()->root()->renderServices(), nullptr);
     const NodeHandle camera = addCameraNode(1, "c", 0);
     ASSERT_TRUE(setNodeParami(camera, CAMERA_PARAM_OCCLUSION_CULLING, 1));
     EXPECT_EQ(static_cast<CameraNode*>(coreSceneManager()->resolveNode(camera))->occlusionSet, -1);
@@ -129,7 +129,6 @@ TEST_F(RenderCoreTest, EachLayerReachesTheRunningCoresPartsAndNoneAfterTheReleas
     EXPECT_EQ(coreStatManager(), nullptr);
     EXPECT_EQ(coreResourceManager(), nullptr);
     EXPECT_EQ(coreSceneManager(), nullptr);
-    EXPECT_EQ(coreSceneRenderServices(), nullptr);
     ASSERT_TRUE(initRenderCoreWithoutRenderer());
 }
 

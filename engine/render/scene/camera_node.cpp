@@ -49,8 +49,15 @@ CameraNode::CameraNode(const CameraNodeTemplate& tpl)
       noEnvironment(tpl.noEnvironment), nearPlane(tpl.nearPlane), farPlane(tpl.farPlane), fov(tpl.fov),
       aspect(tpl.aspect)
 {
-    if (tpl.occlusionCulling)
+    occlusionCullingAsked_ = tpl.occlusionCulling;
+}
+
+void CameraNode::attachedTo(SceneNode*)
+{
+    // The occlusion set is one of the renderer's, which the camera reaches once its manager has taken it.
+    if (occlusionCullingAsked_)
         setOcclusionCulling(true);
+    occlusionCullingAsked_ = false;
 }
 
 CameraNode::~CameraNode()
@@ -132,12 +139,12 @@ void CameraNode::setOcclusionCulling(bool on)
 {
     if (on && occlusionSet < 0)
     {
-        if (SceneRenderServices* render = coreSceneRenderServices())
+        if (SceneRenderServices* render = renderServices())
             occlusionSet = render->allocOcclusionSet();
     }
     else if (!on && occlusionSet >= 0)
     {
-        if (SceneRenderServices* render = coreSceneRenderServices())
+        if (SceneRenderServices* render = renderServices())
             render->freeOcclusionSet(occlusionSet);
         occlusionSet = -1;
     }

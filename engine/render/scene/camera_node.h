@@ -43,6 +43,7 @@ class CameraNode : public SceneNode
     // Registers an occlusion set with the renderer when the template asks for occlusion culling.
     explicit CameraNode(const CameraNodeTemplate& tpl);
     ~CameraNode() override;
+    void attachedTo(SceneNode* parent) override;
 
     // The "Camera" element's attributes; null without "pipeline".
     static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
@@ -81,4 +82,7 @@ class CameraNode : public SceneNode
 
   private:
     void setOcclusionCulling(bool on);
+
+    // Made from a template with occlusion culling: the set is taken when the manager takes the camera.
+    bool occlusionCullingAsked_ = false;
 };

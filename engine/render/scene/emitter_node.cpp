@@ -49,7 +49,7 @@ EmitterNode::EmitterNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 EmitterNode::~EmitterNode()
 {
-    SceneRenderServices* render = coreSceneRenderServices();
+    SceneRenderServices* render = renderServices();
     if (render == nullptr)
         return;
     for (unsigned query : occlusionQueries)

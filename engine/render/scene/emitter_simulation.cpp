@@ -23,11 +23,6 @@ float overLife(float start, float rate, float t)
     return start * ((rate - 1.0f) * t + 1.0f);
 }
 
-ParticleRandom& sceneRandom()
-{
-    return coreSceneManager()->particleRandom();
-}
-
 } // namespace
 
 void EmitterNode::afterUpdate()
@@ -86,7 +81,7 @@ void EmitterNode::runStep(float dt)
 
 void EmitterNode::bearParticle(int slot)
 {
-    ParticleRandom& rng = sceneRandom();
+    ParticleRandom& rng = manager->particleRandom();
     const size_t i = static_cast<size_t>(slot);
     Particle& particle = particles[i];
     particle.life = particle.maxLife = rng.draw(config.lifeMin, config.lifeMax);

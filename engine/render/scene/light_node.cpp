@@ -38,7 +38,7 @@ LightNode::LightNode(const char* name, const char* lightingContext, const char* 
 
 LightNode::~LightNode()
 {
-    SceneRenderServices* render = coreSceneRenderServices();
+    SceneRenderServices* render = renderServices();
     if (render == nullptr)
         return;
     for (unsigned query : occlusionQueries)

@@ -28,7 +28,7 @@ ModelNode::ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
 
 ModelNode::~ModelNode()
 {
-    if (SceneRenderServices* render = coreSceneRenderServices())
+    if (SceneRenderServices* render = renderServices())
         for (unsigned query : occlusionQueries)
             if (query != 0)
                 render->freeSampleQuery(query);

@@ -15,6 +15,7 @@ SceneManager::SceneManager()
     nodes_.reserve(100);
     SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");
     SceneNode* rootNode = GroupNode::create(rootTemplate, pool_);
+    rootNode->manager = this;
     rootNode->handle = nodes_.insert(std::unique_ptr<SceneNode>(rootNode)) + 1;
     spatial_ = std::make_unique<SpatialGraph>();
 }
@@ -70,6 +71,7 @@ int SceneManager::addNode(SceneNode* node, SceneNode* parent)
                    parent != nullptr ? parent->name.c_str() : "");
         return 0;
     }
+    node->manager = this;
     node->parent = parent;
     parent->children.append(node);
     node->attachedTo(parent);

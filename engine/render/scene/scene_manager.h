@@ -126,9 +126,3 @@ inline SceneManager* coreSceneManager()
 {
     return gCoreSceneManager;
 }
-
-// The renderer's services to the running core's nodes; null without a running core or without a renderer.
-inline SceneRenderServices* coreSceneRenderServices()
-{
-    return gCoreSceneManager != nullptr ? gCoreSceneManager->renderServices() : nullptr;
-}

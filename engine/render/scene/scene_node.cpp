@@ -2,6 +2,7 @@
 
 #include "engine/render/math/angles.h"
 #include "engine/render/scene/node_pool.h"
+#include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node_template.h"
 
 #include <algorithm>
@@ -75,6 +76,11 @@ SceneNode::SceneNode(int type, const char* name)
 }
 
 SceneNode::~SceneNode() {}
+
+SceneRenderServices* SceneNode::renderServices() const
+{
+    return manager != nullptr ? manager->renderServices() : nullptr;
+}
 
 void* SceneNode::operator new(size_t size, NodePool& pool)
 {

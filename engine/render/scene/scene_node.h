@@ -13,6 +13,8 @@
 #include <string>
 
 class NodePool;
+class SceneManager;
+class SceneRenderServices;
 struct SceneNodeTemplate;
 
 class SceneNode
@@ -63,10 +65,16 @@ class SceneNode
     void setActivation(bool value);
     // Whether node is this node or lies below it.
     bool contains(const SceneNode* node) const;
+    // The renderer's services to the nodes of the node's manager; null before a manager has taken the node
+    // and in a scene without a renderer.
+    SceneRenderServices* renderServices() const;
 
     Matrix4 relative;
     Matrix4 absolute;
     SceneNode* parent = nullptr;
+    // The scene manager that took the node (set as it takes it, the root as it is made); it outlives the
+    // node.
+    SceneManager* manager = nullptr;
     int type;
     int handle = 0;
     int spatialSlot = 0;
