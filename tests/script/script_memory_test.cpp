@@ -84,3 +84,66 @@ TEST_F(ScriptMemoryTest, DumpShowsAShortPrefixOfEachBlock)
     EXPECT_TRUE(found);
     Memory().Free(block);
 }
+
+namespace
+{
+// The texts of the "item" lines of the dumps written since line from, in order.
+std::vector<std::string> DumpedTexts(const std::vector<std::string>& lines, size_t from)
+{
+    std::vector<std::string> texts;
+    for (size_t i = from; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        const size_t open = line.find('"');
+        if (line.rfind("item ", 0) == 0 && open != std::string::npos)
+            texts.push_back(line.substr(open + 1, line.size() - open - 2));
+    }
+    return texts;
+}
+} // namespace
+
+// The dump walks the busy ring from its head: blocks given back from the head and from the middle leave it,
+// the next block taken comes last, and the peak and the busy count tell what is in use. A reset empties the
+// ring and the peak, and hands the pool's blocks out from its first again.
+TEST_F(ScriptMemoryTest, DumpListsTheBusyBlocksFromTheHeadAfterFrees)
+{
+    std::vector<char*> blocks;
+    for (const char* text : {"a", "b", "c", "d"})
+    {
+        blocks.push_back(static_cast<char*>(Memory().Alloc(2)));
+        std::strcpy(blocks.back(), text);
+    }
+    Memory().Free(blocks[0]);
+    Memory().Free(blocks[2]);
+    size_t from = LogLines().size();
+    Memory().Dump(0, nullptr);
+    EXPECT_EQ(DumpedTexts(LogLines(), from), (std::vector<std::string>{"b", "d"}));
+
+    char* again = static_cast<char*>(Memory().Alloc(2));
+    std::strcpy(again, "e");
+    from = LogLines().size();
+    Memory().Dump(0, "After");
+    EXPECT_EQ(DumpedTexts(LogLines(), from), (std::vector<std::string>{"b", "d", "e"}));
+    EXPECT_TRUE(Logged("After (Peak=4, MaxSize=2)"));
+    Memory().ReportPeak(0);
+    EXPECT_TRUE(Logged("Script Memory Peak Counter = 4 (current = 3) MaxSize = 2"));
+
+    Memory().Free(blocks[1]);
+    Memory().Free(blocks[3]);
+    Memory().Free(again);
+    from = LogLines().size();
+    Memory().Dump(0, nullptr);
+    EXPECT_TRUE(DumpedTexts(LogLines(), from).empty());
+    EXPECT_TRUE(Logged("Script Memory is empty."));
+    Memory().Alloc(2); // left busy: the reset takes it back
+    Memory().Reset();
+    EXPECT_EQ(Memory().Peak(), 0u);
+    EXPECT_EQ(Memory().BusyCount(), 0u);
+    char* first = static_cast<char*>(Memory().Alloc(2));
+    EXPECT_EQ(first, blocks[0]);
+    std::strcpy(first, "f");
+    from = LogLines().size();
+    Memory().Dump(0, nullptr);
+    EXPECT_EQ(DumpedTexts(LogLines(), from), (std::vector<std::string>{"f"}));
+    Memory().Free(first);
+}
