@@ -124,6 +124,54 @@ TEST_F(FormsAlikeFixture, FloatStoresConvertAsAssignmentsDo)
     EXPECT_EQ(lines[3], "Invalid type (FLOAT) setting variable n.");
 }
 
+// Values whose FLOAT form shows a careless copy or conversion, stored into FLOAT locals by a constant and
+// from the top, then by the VAR on top with F12 held (the poll splits the runs into single instructions):
+// -0.0 keeps its sign, a NaN stays one, an infinity stays, and INTs convert as the assignment rounds them.
+TEST_F(FormsAlikeFixture, FloatStoresKeepSignsNaNsAndRoundingAsAssignmentsDo)
+{
+    const char* const expected = "-0.000000 16777216.000000 -2147483648.000000 -0.000000 inf 16777216.000000";
+    for (const bool polled : {false, true})
+    {
+        host_.f12_down = polled;
+        CodeBuilder code;
+        const int format = code.Name("%? %? %? %? %? %? %?");
+        const int zero = code.Name("zero");
+        const int minus = code.Name("minus");
+        const int huge = code.Name("huge");
+        const int big = code.Name("big");
+        const int turns = code.Name("k");
+        std::vector<int> x;
+        for (int k = 0; k < 7; ++k)
+            x.push_back(code.Name("x" + std::to_string(k)));
+        for (int local : x)
+            code.PushFloat(1.0f).Store(local);
+        code.PushFloat(0.0f).Store(zero).PushFloat(-1.0f).Store(minus).PushFloat(FLT_MAX).Store(huge);
+        code.PushInt(16777216).Store(big).Op(16).Byte(2).Store(turns);
+        const size_t top = code.Here();
+        code.PushFloat(-0.0f).Store(x[0]);
+        code.PushInt(16777217).Store(x[1]);
+        code.PushInt(INT32_MIN).Store(x[2]);
+        code.Load(zero).Load(minus).Op(MUL).Store(x[3]);
+        code.Load(huge).Load(huge).Op(ADD).Store(x[4]);
+        code.Load(big).Op(16).Byte(1).Op(ADD).Store(x[5]);
+        code.Load(x[4]).Load(x[4]).Op(SUB).Store(x[6]);
+        code.Load(x[0]).Load(x[1]).Load(x[2]).Load(x[3]).Load(x[4]).Load(x[5]).Load(x[6]).Print(format, 7);
+        code.Var(turns).Op(48);
+        const size_t exit = code.Jump(8);
+        code.JumpBack(9, top);
+        code.Land(exit);
+        code.End();
+        const std::string name = polled ? "stores_polled" : "stores";
+        const Lines lines = RunAlike(name, code);
+        int printed = 0;
+        for (const std::string& line : lines)
+            if (line.rfind(expected, 0) == 0 && line.find("nan") != std::string::npos)
+                ++printed;
+        EXPECT_EQ(printed, 2) << name;
+        EXPECT_EQ(Holds(lines, "stopped at"), polled) << name;
+    }
+}
+
 TEST_F(FormsAlikeFixture, FloatErrorsAreReportedAtTheirOwnInstruction)
 {
     struct Failure
