@@ -106,6 +106,32 @@ TEST_F(MaterialResourceTest, ExistingTextureKeepsItsOwnFlags)
     EXPECT_EQ(find(TextureResource::TYPE, "fresh.png")->flags, 4);
 }
 
+// A material of a manager other than the running core's adds what it names into its own manager.
+TEST_F(MaterialResourceTest, WhatAMaterialNamesGoesIntoTheManagerThatHoldsIt)
+{
+    ResourceManager own;
+    own.registerType(MaterialResource::TYPE, "Material", nullptr, nullptr, MaterialResource::create);
+    own.registerType(TextureResource::TYPE, "Texture", TextureResource::initModule,
+                     TextureResource::releaseModule, TextureResource::create);
+    own.registerType(ShaderResource::TYPE, "Shader", nullptr, nullptr, ShaderResource::create);
+    Resource* material = own.resolve(own.addResource(MaterialResource::TYPE, "own.ema", 0, true));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->manager, &own);
+    const std::string text = "<Material><Shader source=\"own.shader\"/>"
+                             "<Sampler name=\"a\" map=\"own.png\"/></Material>";
+    ASSERT_TRUE(material->load(text.c_str(), static_cast<int>(text.size()) + 1));
+    const struct
+    {
+        int type;
+        const char* name;
+    } named[] = {{TextureResource::TYPE, "own.png"}, {ShaderResource::TYPE, "own.shader"}};
+    for (const auto& item : named)
+    {
+        EXPECT_NE(own.findByName(item.type, item.name), nullptr) << item.name;
+        EXPECT_EQ(find(item.type, item.name), nullptr) << item.name;
+    }
+}
+
 struct LoadErrorCase
 {
     const char* text;

@@ -79,8 +79,7 @@ bool CodeResource::load(const char* data, int size)
         return raiseError(error.message);
     for (const formats::CodeIncludeRef& ref : code.includes)
     {
-        Resource* included = coreResourceManager()->resolve(
-            coreResourceManager()->addResource(TYPE, ref.name.c_str(), 0, false));
+        Resource* included = manager->resolve(manager->addResource(TYPE, ref.name.c_str(), 0, false));
         if (resourceAs<CodeResource>(included) == nullptr)
             continue;
         CodeInclude include;
@@ -137,9 +136,9 @@ bool CodeResource::isComplete(uint32_t* mask) const
 void CodeResource::updateShaders()
 {
     // By index: the list may grow while shaders compile.
-    for (size_t i = 0; i < coreResourceManager()->resources().size(); ++i)
+    for (size_t i = 0; i < manager->resources().size(); ++i)
     {
-        ShaderResource* shader = resourceAs<ShaderResource>(coreResourceManager()->resources()[i].get());
+        ShaderResource* shader = resourceAs<ShaderResource>(manager->resources()[i].get());
         if (shader == nullptr)
             continue;
         for (ShaderContext& context : shader->contexts)

@@ -28,10 +28,10 @@ Resource* EfoResource::clone()
     copy->texture = texture;
     copy->material = material;
     copy->holdsGenerated = holdsGenerated;
-    if (holdsGenerated && coreResourceManager() != nullptr)
+    if (holdsGenerated && manager != nullptr)
     {
-        coreResourceManager()->addUserReference(texture);
-        coreResourceManager()->addUserReference(material);
+        manager->addUserReference(texture);
+        manager->addUserReference(material);
     }
     return copy;
 }
@@ -46,10 +46,10 @@ void EfoResource::initDefault()
 
 void EfoResource::release()
 {
-    if (coreResourceManager() != nullptr && holdsGenerated)
+    if (manager != nullptr && holdsGenerated)
     {
-        coreResourceManager()->removeResource(texture, true);
-        coreResourceManager()->removeResource(material, true);
+        manager->removeResource(texture, true);
+        manager->removeResource(material, true);
     }
     holdsGenerated = false;
     glyphs.clear();
@@ -63,15 +63,15 @@ bool EfoResource::load(const char* data, int size)
     formats::EfoFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     if (!coreOptions().textureLoading || !formats::readEfoFile(bytes, static_cast<uint64_t>(size), file) ||
-        coreResourceManager() == nullptr)
+        manager == nullptr)
         return true;
     height = file.height;
     codes = file.codes;
     glyphs = file.glyphs;
 
     const std::string textureName = "[T]" + name;
-    texture = coreResourceManager()->addResource(TextureResource::TYPE, textureName.c_str(), 0, true);
-    if (Resource* image = resourceAs<TextureResource>(coreResourceManager()->resolve(texture)))
+    texture = manager->addResource(TextureResource::TYPE, textureName.c_str(), 0, true);
+    if (Resource* image = resourceAs<TextureResource>(manager->resolve(texture)))
     {
         if (!image->load(data + file.imageOffset, static_cast<int>(file.imageSize)))
             queueDebug("Loading resource '%s' error", image->name.c_str());
@@ -83,8 +83,8 @@ bool EfoResource::load(const char* data, int size)
 
     const std::string text = overlayMaterialText(textureName.c_str(), false, true);
     const std::string materialName = "[M]" + name;
-    material = coreResourceManager()->addResource(MaterialResource::TYPE, materialName.c_str(), 0, true);
-    if (Resource* drawing = coreResourceManager()->findByName(MaterialResource::TYPE, materialName.c_str()))
+    material = manager->addResource(MaterialResource::TYPE, materialName.c_str(), 0, true);
+    if (Resource* drawing = manager->findByName(MaterialResource::TYPE, materialName.c_str()))
         drawing->load(text.c_str(), static_cast<int>(text.size()) + 1);
     holdsGenerated = true;
     return true;

@@ -16,9 +16,9 @@ Resource* EiaResource::clone()
     copy->fps = fps;
     // The copy holds its own user reference on each frame, so that either may go first.
     copy->frames = frames;
-    if (coreResourceManager() != nullptr)
+    if (manager != nullptr)
         for (int frame : frames)
-            coreResourceManager()->addUserReference(frame);
+            manager->addUserReference(frame);
     return copy;
 }
 
@@ -30,9 +30,9 @@ void EiaResource::initDefault()
 
 void EiaResource::release()
 {
-    if (coreResourceManager() != nullptr)
+    if (manager != nullptr)
         for (int frame : frames)
-            coreResourceManager()->removeResource(frame, true);
+            manager->removeResource(frame, true);
     frames.clear();
 }
 
@@ -43,17 +43,16 @@ bool EiaResource::load(const char* data, int size)
     formats::EiaFile file;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
     if (!coreOptions().textureLoading || !formats::readEiaFile(bytes, static_cast<uint64_t>(size), file) ||
-        coreResourceManager() == nullptr)
+        manager == nullptr)
         return true;
     frameCount = static_cast<uint32_t>(file.frames.size());
     fps = file.fps;
     for (size_t i = 0; i < file.frames.size(); ++i)
     {
         const std::string frameName = "[" + std::to_string(i) + "]" + name;
-        const int handle =
-            coreResourceManager()->addResource(TextureResource::TYPE, frameName.c_str(), 0, true);
+        const int handle = manager->addResource(TextureResource::TYPE, frameName.c_str(), 0, true);
         frames.push_back(handle);
-        Resource* texture = resourceAs<TextureResource>(coreResourceManager()->resolve(handle));
+        Resource* texture = resourceAs<TextureResource>(manager->resolve(handle));
         if (texture == nullptr)
         {
             queueDebug("Invalid resource handle %i in loadResource EIA", handle);

@@ -12,13 +12,13 @@
 namespace
 {
 
-// An internal add: no user reference; an existing resource of that name is taken as it is.
-Resource* addNamedResource(int type, const std::string& name, int flags)
+// An internal add into the material's manager: no user reference; an existing resource of that name is taken
+// as it is.
+Resource* addNamedResource(ResourceManager* manager, int type, const std::string& name, int flags)
 {
-    if (coreResourceManager() == nullptr || name.empty())
+    if (manager == nullptr || name.empty())
         return nullptr;
-    return coreResourceManager()->resolve(
-        coreResourceManager()->addResource(type, name.c_str(), flags, false));
+    return manager->resolve(manager->addResource(type, name.c_str(), flags, false));
 }
 
 bool classMatches(const std::string& className, const char* filter)
@@ -91,7 +91,8 @@ bool MaterialResource::load(const char* data, int size)
     shaderFlags = desc.shaderFlags;
     if (desc.hasShader)
     {
-        shader.set(resourceAs<ShaderResource>(addNamedResource(ShaderResource::TYPE, desc.shaderSource, 0)));
+        shader.set(resourceAs<ShaderResource>(
+            addNamedResource(manager, ShaderResource::TYPE, desc.shaderSource, 0)));
         flagMask = desc.flagMask;
         if (ShaderResource* shaderRes = shaderResource())
             shaderRes->preLoadCombination(flagMask);
@@ -102,7 +103,7 @@ bool MaterialResource::load(const char* data, int size)
         MaterialSampler sampler;
         sampler.name = item.name;
         sampler.texture.set(
-            addNamedResource(TextureResource::TYPE, item.map, static_cast<int>(item.textureFlags)));
+            addNamedResource(manager, TextureResource::TYPE, item.map, static_cast<int>(item.textureFlags)));
         samplers.push_back(sampler);
     }
     uniforms = desc.uniforms;
@@ -113,7 +114,7 @@ bool MaterialResource::load(const char* data, int size)
 
 MaterialResource* MaterialResource::addByName(const std::string& materialName)
 {
-    return resourceAs<MaterialResource>(addNamedResource(TYPE, materialName, 0));
+    return resourceAs<MaterialResource>(addNamedResource(coreResourceManager(), TYPE, materialName, 0));
 }
 
 bool MaterialResource::setLink(MaterialResource* candidate)
@@ -165,8 +166,7 @@ bool MaterialResource::setParami(int param, int value)
 {
     if (param != PARAM_LINK && param != PARAM_SHADER)
         return Resource::setParami(param, value);
-    Resource* target =
-        value != 0 && coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
+    Resource* target = value != 0 && manager != nullptr ? manager->resolve(value) : nullptr;
     if (param == PARAM_LINK)
     {
         if (value == 0)

@@ -13,6 +13,8 @@
 
 class ResourcePool;
 
+class ResourceManager;
+
 class Resource
 {
   public:
@@ -87,6 +89,10 @@ class Resource
     uint8_t type;
     uint8_t packType;
     PackIdBytes packIds; // at most MAX_PACK_IDS, no terminator
+    // The manager that took the resource (set as it takes it); null before. What a resource loads, links or
+    // makes beside itself goes into this manager. A constructor runs before it is set and reaches the device
+    // and the shared objects through the running core's manager.
+    ResourceManager* manager = nullptr;
 
   private:
     mutable uint32_t nameHash_;

@@ -128,6 +128,7 @@ int ResourceManager::insert(Resource* resource, const ResourceHashIndex::Probe& 
         resources_.emplace_back(resource);
     }
     resource->handle = slot + 1;
+    resource->manager = this;
     index(resource, probe);
     return resource->handle;
 }

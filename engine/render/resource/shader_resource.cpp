@@ -59,8 +59,8 @@ bool ShaderResource::load(const char* data, int size)
     for (const formats::ShaderSection& section : sections.code)
     {
         const std::string codeName = sectionResourceName(name, section.name);
-        Resource* code = coreResourceManager()->resolve(
-            coreResourceManager()->addResource(CodeResource::TYPE, codeName.c_str(), 0, false));
+        Resource* code =
+            manager->resolve(manager->addResource(CodeResource::TYPE, codeName.c_str(), 0, false));
         if (code != nullptr)
             code->load(section.text.data(), static_cast<int>(section.text.size()));
     }
@@ -76,10 +76,8 @@ bool ShaderResource::load(const char* data, int size)
 
 bool ShaderResource::parseFXSection(const std::string& fxText)
 {
-    auto codeExists = [this](const std::string& section)
-    {
-        return coreResourceManager()->findByName(CodeResource::TYPE,
-                                                 sectionResourceName(name, section).c_str()) != nullptr;
+    auto codeExists = [this](const std::string& section) {
+        return manager->findByName(CodeResource::TYPE, sectionResourceName(name, section).c_str()) != nullptr;
     };
     formats::ShaderFx fx;
     formats::FormatError error;
@@ -89,10 +87,10 @@ bool ShaderResource::parseFXSection(const std::string& fxText)
     {
         ShaderContext context;
         static_cast<formats::ShaderContextDesc&>(context) = desc;
-        context.vertexCode.set(coreResourceManager()->findByName(
-            CodeResource::TYPE, sectionResourceName(name, desc.vertexSection).c_str()));
-        context.fragmentCode.set(coreResourceManager()->findByName(
-            CodeResource::TYPE, sectionResourceName(name, desc.fragmentSection).c_str()));
+        context.vertexCode.set(
+            manager->findByName(CodeResource::TYPE, sectionResourceName(name, desc.vertexSection).c_str()));
+        context.fragmentCode.set(
+            manager->findByName(CodeResource::TYPE, sectionResourceName(name, desc.fragmentSection).c_str()));
         contexts.push_back(std::move(context));
     }
     samplers = fx.samplers;
