@@ -1,5 +1,6 @@
 #include "engine/render/api/render_core.h"
 #include "engine/render/resource/material_resource.h"
+#include "engine/render/resource/pipeline_resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/shader_resource.h"
 #include "engine/render/resource/texture_resource.h"
@@ -106,7 +107,7 @@ TEST_F(MaterialResourceTest, ExistingTextureKeepsItsOwnFlags)
     EXPECT_EQ(find(TextureResource::TYPE, "fresh.png")->flags, 4);
 }
 
-// A material of a manager other than the running core's adds what it names into its own manager.
+// A material or pipeline of a manager other than the running core's adds what it names into its own manager.
 TEST_F(MaterialResourceTest, WhatAMaterialNamesGoesIntoTheManagerThatHoldsIt)
 {
     ResourceManager own;
@@ -114,17 +115,28 @@ TEST_F(MaterialResourceTest, WhatAMaterialNamesGoesIntoTheManagerThatHoldsIt)
     own.registerType(TextureResource::TYPE, "Texture", TextureResource::initModule,
                      TextureResource::releaseModule, TextureResource::create);
     own.registerType(ShaderResource::TYPE, "Shader", nullptr, nullptr, ShaderResource::create);
+    own.registerType(PipelineResource::TYPE, "Pipeline", nullptr, nullptr, PipelineResource::create);
     Resource* material = own.resolve(own.addResource(MaterialResource::TYPE, "own.ema", 0, true));
     ASSERT_NE(material, nullptr);
     EXPECT_EQ(material->manager, &own);
     const std::string text = "<Material><Shader source=\"own.shader\"/>"
                              "<Sampler name=\"a\" map=\"own.png\"/></Material>";
     ASSERT_TRUE(material->load(text.c_str(), static_cast<int>(text.size()) + 1));
+    // A pipeline's stage links and commands name materials the same way.
+    Resource* pipeline = own.resolve(own.addResource(PipelineResource::TYPE, "own.epi", 0, true));
+    ASSERT_NE(pipeline, nullptr);
+    const std::string stages =
+        "<Pipeline><CommandQueue><Stage id=\"S\" link=\"own.link\">"
+        "<DrawQuad material=\"own.quad\" context=\"C\"/></Stage></CommandQueue></Pipeline>";
+    ASSERT_TRUE(pipeline->load(stages.c_str(), static_cast<int>(stages.size()) + 1));
     const struct
     {
         int type;
         const char* name;
-    } named[] = {{TextureResource::TYPE, "own.png"}, {ShaderResource::TYPE, "own.shader"}};
+    } named[] = {{TextureResource::TYPE, "own.png"},
+                 {ShaderResource::TYPE, "own.shader"},
+                 {MaterialResource::TYPE, "own.link"},
+                 {MaterialResource::TYPE, "own.quad"}};
     for (const auto& item : named)
     {
         EXPECT_NE(own.findByName(item.type, item.name), nullptr) << item.name;

@@ -112,9 +112,14 @@ bool MaterialResource::load(const char* data, int size)
     return true;
 }
 
+MaterialResource* MaterialResource::addByName(ResourceManager* manager, const std::string& materialName)
+{
+    return resourceAs<MaterialResource>(addNamedResource(manager, TYPE, materialName, 0));
+}
+
 MaterialResource* MaterialResource::addByName(const std::string& materialName)
 {
-    return resourceAs<MaterialResource>(addNamedResource(coreResourceManager(), TYPE, materialName, 0));
+    return addByName(coreResourceManager(), materialName);
 }
 
 bool MaterialResource::setLink(MaterialResource* candidate)

@@ -57,8 +57,9 @@ class MaterialResource : public Resource
     // stays as it is.
     bool raiseError(const std::string& message, int line);
 
-    // The Material of that name, added as an internal add (an existing one is taken); null for the empty
-    // name or without a resource manager.
+    // The Material of that name, added to the manager as an internal add (an existing one is taken); null
+    // for the empty name or without a manager. Without one given, the running core's.
+    static MaterialResource* addByName(ResourceManager* manager, const std::string& materialName);
     static MaterialResource* addByName(const std::string& materialName);
 
     ShaderResource* shaderResource() const;

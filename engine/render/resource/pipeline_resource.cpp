@@ -138,7 +138,7 @@ void PipelineResource::parseStage(const formats::PipelineStageDesc& desc, size_t
 {
     stage.id = desc.id;
     stage.enabled = desc.enabled;
-    stage.link.set(MaterialResource::addByName(desc.link));
+    stage.link.set(MaterialResource::addByName(manager, desc.link));
     for (const formats::PipelineCommandDesc& commandDesc : desc.commands)
     {
         stage.commands.emplace_back();
@@ -154,7 +154,7 @@ void PipelineResource::parseStage(const formats::PipelineStageDesc& desc, size_t
         for (const formats::PipelineParamDesc& param : commandDesc.params)
             command.params.emplace_back(makeParam(param));
         for (const std::string& material : commandDesc.materials)
-            command.resources.emplace_back(MaterialResource::addByName(material));
+            command.resources.emplace_back(MaterialResource::addByName(manager, material));
     }
 }
 
