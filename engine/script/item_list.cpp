@@ -29,16 +29,6 @@ uint8_t* ItemList::Prev(const uint8_t* item) const
     return ItemAt(ReadLink(item, PREV));
 }
 
-void ItemList::SetNext(uint8_t* item, const uint8_t* next)
-{
-    WriteLink(item, NEXT, LinkOf(next));
-}
-
-void ItemList::SetPrev(uint8_t* item, const uint8_t* prev)
-{
-    WriteLink(item, PREV, LinkOf(prev));
-}
-
 bool ItemList::IsDetached(const uint8_t* item) const
 {
     return ReadLink(item, NEXT) == 0 && ReadLink(item, PREV) == 0;

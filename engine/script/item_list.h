@@ -135,8 +135,6 @@ class ItemList
     uint32_t LinkOf(const uint8_t* item) const { return item ? static_cast<uint32_t>(item - area_) + 1 : 0; }
     uint8_t* Next(const uint8_t* item) const;
     uint8_t* Prev(const uint8_t* item) const;
-    void SetNext(uint8_t* item, const uint8_t* next);
-    void SetPrev(uint8_t* item, const uint8_t* prev);
     bool IsDetached(const uint8_t* item) const;
     void Report(const char* message) const;
     // Appends a detached item, whose link is given, to the busy ring.

@@ -491,12 +491,13 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
     ComponentType* found = entity != nullptr ? context.names.FindKind(context.world, kind_name) : nullptr;
     const ComponentHandle component = found != nullptr ? entity->AddComponent(*found) : COMPONENT_NONE;
-    const uint32_t kind_index = component >> 16;
-    ComponentType* kind = context.world.GetComponentType(kind_index);
-    if (component == COMPONENT_NONE || kind == nullptr)
+    if (component == COMPONENT_NONE)
     {
         return;
     }
+    // The component is of the kind found: its index is the handle's upper half.
+    ComponentType* kind = found;
+    const uint32_t kind_index = component >> 16;
     // The component's slot and each variable as MakeVariableCode by name would address them, found once
     // for the component and once per kind and name: past what a code addresses nothing is set.
     const uint32_t slot = entity->FindComponentSlot(component);
