@@ -30,9 +30,9 @@ class BlockResource : public Resource
   public:
     static constexpr int TYPE = 60;
     BlockResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) BlockResource(name, flags);
+        return new (manager) BlockResource(name, flags);
     }
     bool load(const char* data, int size) override
     {
@@ -129,7 +129,7 @@ void Compare(const std::string& folder, const PackCase& c)
     const std::string path = WriteBenchPack(folder, c);
     const double megabytes = static_cast<double>(std::filesystem::file_size(path)) / (1024.0 * 1024.0);
     std::vector<char> piece(128 * 1024);
-    PlainRead(path, piece); // warms the page cache
+    PlainRead(path, piece);    // warms the page cache
     PackRead(path, c.entries); // and the memory the reader takes
     // Rounds alternate between the two, so that a busy machine slows both alike, and each gives the median of
     // its rounds: a round that another process happened to interrupt moves neither figure.

@@ -43,9 +43,9 @@ TEST_F(RenderCoreApiGlTest, StartsWithoutErrorsAndOnlyResetsStateWhenStartedAgai
     EXPECT_TRUE(initRenderCore(2));
     EXPECT_EQ(coreRenderer(), renderer);
     // One device, the core's own: the renderer draws through the one the resources make their objects on.
-    ASSERT_NE(gRenderCore->device, nullptr);
-    EXPECT_EQ(&renderer->device, gRenderCore->device.get());
-    EXPECT_EQ(resourceDevice(), gRenderCore->device.get());
+    ASSERT_NE(renderCore()->device, nullptr);
+    EXPECT_EQ(&renderer->device, renderCore()->device.get());
+    EXPECT_EQ(coreResourceManager()->renderDevice(), renderCore()->device.get());
     EXPECT_STREQ(getResourceName(texture), "t");
     log.drain();
     EXPECT_EQ(log.count(3), 0) << log.all(); // nothing registered again

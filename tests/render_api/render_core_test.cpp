@@ -111,12 +111,12 @@ TEST_F(RenderCoreTest, EveryTypeIsRegisteredWithItsName)
 // without one, and after the release none of them names a deleted part.
 TEST_F(RenderCoreTest, EachLayerReachesTheRunningCoresPartsAndNoneAfterTheRelease)
 {
-    ASSERT_NE(gRenderCore, nullptr);
-    EXPECT_EQ(coreEngineConfig(), gRenderCore->engineConfig.get());
-    EXPECT_EQ(coreMessageQueue(), gRenderCore->messageQueue.get());
-    EXPECT_EQ(coreStatManager(), gRenderCore->statManager.get());
-    EXPECT_EQ(coreResourceManager(), gRenderCore->resourceManager.get());
-    EXPECT_EQ(coreSceneManager(), gRenderCore->sceneManager.get());
+    ASSERT_NE(renderCore(), nullptr);
+    EXPECT_EQ(coreEngineConfig(), renderCore()->engineConfig.get());
+    EXPECT_EQ(coreMessageQueue(), renderCore()->messageQueue.get());
+    EXPECT_EQ(coreStatManager(), renderCore()->statManager.get());
+    EXPECT_EQ(coreResourceManager(), renderCore()->resourceManager.get());
+    EXPECT_EQ(coreSceneManager(), renderCore()->sceneManager.get());
     EXPECT_EQ(coreRenderer(), nullptr);
     EXPECT_EQ(coreSceneManager()->root()->renderServices(), nullptr);
     const NodeHandle camera = addCameraNode(1, "c", 0);

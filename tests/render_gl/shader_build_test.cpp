@@ -177,7 +177,7 @@ TEST_F(ShaderBuildTest, ARendererThatGoesStopsListeningToItsDevice)
 {
     RenderDevice ownDevice;
     {
-        Renderer gone(ownDevice, *gRenderCore, *gRenderCore->resourceManager, *gRenderCore->sceneManager);
+        Renderer gone(ownDevice, *renderCore(), *renderCore()->resourceManager, *renderCore()->sceneManager);
     }
     // Under the address sanitizer a listener left behind would be a call into the deleted renderer.
     ShaderVariant variant;

@@ -81,24 +81,27 @@ TEST_F(SharedObjectsGlTest, EachRenderCoreMakesItsOwnSharedObjectsAndFreesThemAs
         EXPECT_TRUE(gl::IsBuffer(shared.geometryVertexBuffer));
         EXPECT_TRUE(gl::IsBuffer(shared.geometryIndexBuffer));
         EXPECT_TRUE(glIsTexture(shared.defaultCubeTexture));
-        EXPECT_EQ(GeometryResource::sharedVertexBuffer(), shared.geometryVertexBuffer);
-        EXPECT_EQ(GeometryResource::sharedIndexBuffer(), shared.geometryIndexBuffer);
-        EXPECT_EQ(TextureResource::defaultCubeTexture(), shared.defaultCubeTexture);
+        // The core's resources take them.
+        const GeometryResource* geometry = geometryOf(addResource(RESOURCE_GEOMETRY, "g", 0));
+        EXPECT_EQ(geometry->vertexBuffer, shared.geometryVertexBuffer);
+        EXPECT_EQ(geometry->indexBuffer, shared.geometryIndexBuffer);
+        const TextureResource* texture = resourceAs<TextureResource>(
+            coreResourceManager()->resolve(addResource(RESOURCE_TEXTURE, "t", 0)));
+        EXPECT_EQ(texture->textureObject, shared.defaultCubeTexture);
 
         releaseRenderCore();
         EXPECT_FALSE(gl::IsBuffer(shared.geometryVertexBuffer));
         EXPECT_FALSE(gl::IsBuffer(shared.geometryIndexBuffer));
         EXPECT_FALSE(glIsTexture(shared.defaultCubeTexture));
-        // Without a core no resource can name what the last one had.
-        EXPECT_EQ(GeometryResource::sharedVertexBuffer(), 0u);
-        EXPECT_EQ(TextureResource::defaultCubeTexture(), 0u);
+        // Without a core there is no manager whose objects a resource could name.
+        EXPECT_EQ(coreResourceManager(), nullptr);
     }
 }
 
 TEST_F(GeometryBuffersGlTest, VertexBlockAndIndicesGoToTheirBuffers)
 {
-    const unsigned sharedVertices = GeometryResource::sharedVertexBuffer();
-    const unsigned sharedIndices = GeometryResource::sharedIndexBuffer();
+    const unsigned sharedVertices = coreResourceManager()->sharedObjects().geometryVertexBuffer;
+    const unsigned sharedIndices = coreResourceManager()->sharedObjects().geometryIndexBuffer;
     ASSERT_NE(sharedVertices, 0u);
     ASSERT_NE(sharedIndices, 0u);
     EXPECT_EQ(bufferSize(GL_ARRAY_BUFFER, sharedVertices), 0);

@@ -147,8 +147,8 @@ TEST_F(ModelResourcesTest, GeometryWarningsDefaultsAndClones)
     ASSERT_EQ(g->jointMatrices.size(), 1u);
     EXPECT_EQ(g->jointMatrices[0].m[0], 1.0f);
     EXPECT_EQ(g->vertexCount, 3u);
-    EXPECT_EQ(g->vertexBuffer, GeometryResource::sharedVertexBuffer());
-    EXPECT_EQ(g->indexBuffer, GeometryResource::sharedIndexBuffer());
+    EXPECT_EQ(g->vertexBuffer, coreResourceManager()->sharedObjects().geometryVertexBuffer);
+    EXPECT_EQ(g->indexBuffer, coreResourceManager()->sharedObjects().geometryIndexBuffer);
     EXPECT_FLOAT_EQ(g->vertexData->statics()[1].weights[0], 1.0f); // no weight stream: 1, 0, 0, 0
     EXPECT_FALSE(g->shortIndices);
 

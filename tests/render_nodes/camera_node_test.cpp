@@ -184,7 +184,7 @@ TEST_F(CameraNodeTest, ElementAttributesBecomeTheTemplate)
                                    {"leftPlane", "-2"},
                                    {"farPlane", "50"},
                                    {"orthographic", "TRUE"}};
-    std::unique_ptr<SceneNodeTemplate> tpl(CameraNode::parse(attributes));
+    std::unique_ptr<SceneNodeTemplate> tpl(CameraNode::parse(attributes, *coreResourceManager()));
     ASSERT_NE(tpl, nullptr);
     const CameraNodeTemplate& cam = static_cast<const CameraNodeTemplate&>(*tpl);
     Resource* pipeline = coreResourceManager()->findByName(PipelineResource::TYPE, "pipelines/mirror.epi");
@@ -201,13 +201,13 @@ TEST_F(CameraNodeTest, ElementAttributesBecomeTheTemplate)
 
     // An output texture that does not exist is not added.
     attributes["outputTex"] = "textures/none";
-    tpl.reset(CameraNode::parse(attributes));
+    tpl.reset(CameraNode::parse(attributes, *coreResourceManager()));
     ASSERT_NE(tpl, nullptr);
     EXPECT_FALSE(static_cast<const CameraNodeTemplate&>(*tpl).outputTexture);
     EXPECT_EQ(coreResourceManager()->findByName(TextureResource::TYPE, "textures/none"), nullptr);
 
     attributes.erase("pipeline");
-    EXPECT_EQ(CameraNode::parse(attributes), nullptr);
+    EXPECT_EQ(CameraNode::parse(attributes, *coreResourceManager()), nullptr);
 }
 
 TEST_F(CameraNodeTest, SceneGraphFilesMakeLightsAndCamerasWithTheirAttributes)

@@ -259,7 +259,7 @@ TEST_F(LightNodeTest, ElementAttributesBecomeTheTemplate)
                                    {"col_G", "0.5"},
                                    {"shadowMapCount", "3"},
                                    {"shadowMapBias", "0.01"}};
-    std::unique_ptr<SceneNodeTemplate> tpl(LightNode::parse(attributes));
+    std::unique_ptr<SceneNodeTemplate> tpl(LightNode::parse(attributes, *coreResourceManager()));
     ASSERT_NE(tpl, nullptr);
     const LightNodeTemplate& light = static_cast<const LightNodeTemplate&>(*tpl);
     EXPECT_EQ(light.type, 5);
@@ -279,7 +279,7 @@ TEST_F(LightNodeTest, ElementAttributesBecomeTheTemplate)
     EXPECT_EQ(material->userRefs, 0);
 
     attributes.erase("shadowContext");
-    EXPECT_EQ(LightNode::parse(attributes), nullptr);
+    EXPECT_EQ(LightNode::parse(attributes, *coreResourceManager()), nullptr);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "engine/host/base/name_id.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/resource/data_resource.h"
+#include "engine/render/resource/geometry_resource.h"
 #include "engine/render/resource/material_resource.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/resource/texture_resource.h"
 #include "render_api/render_core_fixture.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,39 @@ TEST_F(ResourceManagerTest, RefusedNames)
     messages();
     EXPECT_EQ(addResource(77, "name", 0), 0);
     EXPECT_TRUE(messages().empty());
+}
+
+// A manager beside the running core's, with shared objects of its own (a device-less manager keeps the
+// numbers it is given): its geometry and textures take those, when made, unloaded and cloned, never the
+// running core's (0 here).
+TEST_F(ResourceManagerTest, GeometryAndTexturesTakeTheSharedObjectsOfTheirOwnManager)
+{
+    ResourceManager other;
+    other.registerType(RESOURCE_GEOMETRY, "Geometry", GeometryResource::initModule,
+                       GeometryResource::releaseModule, GeometryResource::create);
+    other.registerType(RESOURCE_TEXTURE, "Texture", TextureResource::initModule,
+                       TextureResource::releaseModule, TextureResource::create);
+    SharedResourceObjects& shared = other.sharedObjects();
+    shared.geometryVertexBuffer = 71;
+    shared.geometryIndexBuffer = 72;
+    shared.defaultCubeTexture = 73;
+
+    GeometryResource* geometry =
+        resourceAs<GeometryResource>(other.resolve(other.addResource(RESOURCE_GEOMETRY, "g", 0, false)));
+    TextureResource* texture =
+        resourceAs<TextureResource>(other.resolve(other.addResource(RESOURCE_TEXTURE, "t", 0, false)));
+    ASSERT_NE(geometry, nullptr);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(geometry->vertexBuffer, 71u);
+    EXPECT_EQ(geometry->indexBuffer, 72u);
+    EXPECT_EQ(texture->textureObject, 73u);
+    EXPECT_EQ(texture->defaultCubeTexture(), 73u);
+    other.unload(*geometry);
+    other.unload(*texture);
+    EXPECT_EQ(geometry->vertexBuffer, 71u);
+    EXPECT_EQ(geometry->indexBuffer, 72u);
+    EXPECT_EQ(texture->textureObject, 73u);
+    EXPECT_EQ(coreResourceManager()->sharedObjects().defaultCubeTexture, 0u);
 }
 
 TEST_F(ResourceManagerTest, SweepDeletesUnusedResourcesAndRepeatsWhileAnythingWent)

@@ -31,7 +31,7 @@ class PlainResource : public Resource
 std::unique_ptr<Resource> MadeOutsideTheList(const char* name)
 {
     ResourceManager& manager = *coreResourceManager();
-    return std::unique_ptr<Resource>(manager.findType(RESOURCE_EFI)->pooledFactory(manager.pool(), name, 0));
+    return std::unique_ptr<Resource>(manager.findType(RESOURCE_EFI)->pooledFactory(manager, name, 0));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/render/resource/code_resource.h"
 #include "engine/render/resource/resource_manager.h"
+#include "engine/render/resource/shader_resource.h"
 #include "render_api/render_core_fixture.h"
 
 #include <string>
@@ -158,4 +159,26 @@ TEST_F(CodeResourceTest, ACloneHoldsTheSameIncludesOnceMore)
     ASSERT_EQ(code(copy)->includes.size(), 1u);
     EXPECT_EQ(code(copy)->includes[0].resource(), code("b"));
     EXPECT_EQ(code(copy)->includes[0].position, 8u);
+}
+
+// Code and a shader that no manager has taken (a tool's own objects) load what they hold themselves: the
+// includes and code sections they would add have no manager to go into, and the running core gains none.
+TEST_F(CodeResourceTest, CodeAndShadersOutsideAManagerAddNothing)
+{
+    CodeResource loose("loose", 0);
+    const std::string text = "A\n#include \"b\"\nB";
+    EXPECT_TRUE(loose.load(text.c_str(), static_cast<int>(text.size()) + 1));
+    EXPECT_TRUE(loose.includes.empty());
+
+    ShaderResource shader("loose.esh", 0);
+    const std::string shaderText =
+        "[[V]]\nv\n[[F]]\nf\n[[FX]]\n<Context id=\"C\"><Shaders vertex=\"V\" fragment=\"F\" /></Context>";
+    messages();
+    EXPECT_FALSE(shader.load(shaderText.c_str(), static_cast<int>(shaderText.size()) + 1));
+    EXPECT_EQ(messagesOfLevel(1),
+              std::vector<std::string>{"Shader resource 'loose.esh': Context 'C' references "
+                                       "undefined vertex shader code section"});
+    EXPECT_TRUE(shader.contexts.empty());
+    for (const char* name : {"b", "loose.esh:V", "loose.esh:F"})
+        EXPECT_EQ(findResource(RESOURCE_CODE, name), 0) << name;
 }

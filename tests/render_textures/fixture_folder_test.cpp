@@ -54,7 +54,7 @@ TEST_F(StartedRenderCoreTest, TheFixtureShaderAndTexturesLoadWithoutAnErrorAndTh
     EXPECT_EQ(getResourceParami(cube, TEXTURE_PARAM_WIDTH), 8);
     for (ResourceHandle texture : {albedo, dxt, cube})
         EXPECT_NE(resourceAs<TextureResource>(coreResourceManager()->resolve(texture))->textureObject,
-                  TextureResource::defaultCubeTexture());
+                  coreResourceManager()->sharedObjects().defaultCubeTexture);
 
     ShaderResource* model = resourceAs<ShaderResource>(coreResourceManager()->resolve(shader));
     ShaderVariant* lit = model->getCombination(model->findContext("LIGHTING"), 0x3);

@@ -32,7 +32,7 @@ class TextureGlTest : public StartedRenderCoreTest
     TextureResource* addSized(const char* name, int flags, int width, int height, int format)
     {
         const int h = coreResourceManager()->addNonExistingResource(
-            new TextureResource(name, flags, width, height, format), true);
+            new TextureResource(name, flags, width, height, format, coreResourceManager()), true);
         return resourceAs<TextureResource>(coreResourceManager()->resolve(h));
     }
 
@@ -71,7 +71,7 @@ class TextureGlTest : public StartedRenderCoreTest
 
 TEST_F(TextureGlTest, TheDefaultCubeTextureIsMadeWithTheTypeAndOutlivesEveryTexture)
 {
-    const unsigned cube = TextureResource::defaultCubeTexture();
+    const unsigned cube = coreResourceManager()->sharedObjects().defaultCubeTexture;
     ASSERT_NE(cube, 0u);
     for (int face = 0; face < 6; ++face)
     {
@@ -309,13 +309,13 @@ TEST_F(TextureGlTest, EveryLoadFailureReturnsToTheDefaultCubeWithOneError)
         }
         EXPECT_TRUE(isResourceLoaded(handle)); // intended: a failed load keeps the loaded flag
         EXPECT_EQ(texture->kind, 1);
-        EXPECT_EQ(texture->textureObject, TextureResource::defaultCubeTexture());
+        EXPECT_EQ(texture->textureObject, coreResourceManager()->sharedObjects().defaultCubeTexture);
         EXPECT_EQ(getResourceParami(handle, TEXTURE_PARAM_WIDTH), 0);
         EXPECT_EQ(getResourceParami(handle, TEXTURE_PARAM_IMAGE_WIDTH), 0);
         EXPECT_EQ(getResourceParami(handle, TEXTURE_PARAM_SECOND_HEIGHT), 0);
         unloadResource(handle);
     }
-    EXPECT_TRUE(glIsTexture(TextureResource::defaultCubeTexture()));
+    EXPECT_TRUE(glIsTexture(coreResourceManager()->sharedObjects().defaultCubeTexture));
 }
 
 TEST_F(TextureGlTest, EimHeadersGiveTheImageAndSecondSizes)
@@ -362,7 +362,7 @@ TEST_F(TextureGlTest, WithTextureLoadingOffEveryTextureKeepsTheDefaultCube)
     TextureResource* texture = load("a.png", writePng(1, 1, Bytes{1, 2, 3, 4}));
     EXPECT_TRUE(loaded);
     EXPECT_EQ(getResourceParami(handle, TEXTURE_PARAM_KIND), 1);
-    EXPECT_EQ(texture->textureObject, TextureResource::defaultCubeTexture());
+    EXPECT_EQ(texture->textureObject, coreResourceManager()->sharedObjects().defaultCubeTexture);
 }
 
 TEST_F(TextureGlTest, AnEmptySizedTextureCountsAsLoaded)
@@ -384,7 +384,7 @@ TEST_F(TextureGlTest, AnEmptySizedTextureCountsAsLoaded)
     EXPECT_TRUE(refused->loaded);
     EXPECT_EQ(refused->kind, 1);
     EXPECT_EQ(refused->width, 0u);
-    EXPECT_EQ(refused->textureObject, TextureResource::defaultCubeTexture());
+    EXPECT_EQ(refused->textureObject, coreResourceManager()->sharedObjects().defaultCubeTexture);
 }
 
 TEST_F(TextureGlTest, PixelUpdatesReplaceTheTopLevelWhenTheSizeFits)

@@ -20,9 +20,9 @@ TEST_F(RenderCoreTest, WithoutARendererAReadableTextureFailsToUpload)
     EXPECT_TRUE(isResourceLoaded(texture)); // intended: a failed load keeps the loaded flag
     EXPECT_EQ(getResourceParami(texture, TEXTURE_PARAM_KIND), 1);
     EXPECT_EQ(getResourceParami(texture, TEXTURE_PARAM_WIDTH), 0);
-    EXPECT_EQ(TextureResource::defaultCubeTexture(), 0u);
+    EXPECT_EQ(coreResourceManager()->sharedObjects().defaultCubeTexture, 0u);
 
-    TextureResource sized("sized", 0, 64, 32, formats::TEXTURE_FORMAT_RGBA8);
+    TextureResource sized("sized", 0, 64, 32, formats::TEXTURE_FORMAT_RGBA8, coreResourceManager());
     EXPECT_TRUE(sized.loaded);
     EXPECT_EQ(sized.kind, 1);
     EXPECT_EQ(sized.width, 0u);

@@ -17,21 +17,22 @@ const int kImagesPackType = 10;
 
 ResourceHandle createTexture(const char* name, int width, int height, int format)
 {
-    if (name == nullptr || coreResourceManager() == nullptr)
+    ResourceManager* const manager = coreResourceManager();
+    if (name == nullptr || manager == nullptr)
         return 0;
     // An existing texture keeps its object, size and format; only the size it reports changes.
-    if (Resource* existing = coreResourceManager()->findByName(TextureResource::TYPE, name))
+    if (Resource* existing = manager->findByName(TextureResource::TYPE, name))
     {
         TextureResource* texture = static_cast<TextureResource*>(existing);
         texture->imageWidth = static_cast<uint32_t>(width);
         texture->imageHeight = static_cast<uint32_t>(height);
         return texture->handle;
     }
-    TextureResource* texture = new (coreResourceManager()->pool())
-        TextureResource(name, TextureResource::FLAG_NO_MIPMAPS, width, height, format);
+    TextureResource* texture = new (*manager)
+        TextureResource(name, TextureResource::FLAG_NO_MIPMAPS, width, height, format, manager);
     texture->imageWidth = static_cast<uint32_t>(width);
     texture->imageHeight = static_cast<uint32_t>(height);
-    return coreResourceManager()->addNonExistingResource(texture, true);
+    return manager->addNonExistingResource(texture, true);
 }
 
 ResourceHandle createTextureFromPixels(const char* name, int width, int height, const void* pixels)

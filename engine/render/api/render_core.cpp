@@ -31,8 +31,6 @@
 #include <string>
 #include <vector>
 
-RenderCore* gRenderCore = nullptr;
-
 namespace
 {
 
@@ -100,28 +98,27 @@ bool registerTypesAndExtensions(RenderCore& core)
 
 RenderCore::RenderCore(bool withRenderer)
 {
-    sceneManager.reset(new SceneManager());
     resourceManager.reset(new ResourceManager());
+    // The scene's nodes take their resources from the core's manager, and the scene graphs read their
+    // elements through the scene's node types.
+    sceneManager.reset(new SceneManager(*resourceManager));
+    resourceManager->setNodeTypes(sceneManager.get());
     if (withRenderer)
     {
         device.reset(new RenderDevice());
         renderer.reset(new Renderer(*device, *this, *resourceManager, *sceneManager));
     }
-    // Each layer reaches the running core's part of its own from here on.
+    // The core runs from here on: every layer's messages, options and statistics are this core's.
     gCoreModules = this;
-    gCoreSceneManager = sceneManager.get();
-    gCoreResourceManager = resourceManager.get();
 }
 
 RenderCore::~RenderCore()
 {
-    // Each manager is deleted while its layer's pointer to it is still set: what a manager releases as it
-    // goes still reaches the managers and the device through the accessors. The scene goes first, then the
-    // resources, then the renderer, which both tell what they release.
+    // The managers are deleted while the core still runs, so that what they release as they go still
+    // queues its messages and counts its statistics. The scene goes first, then the resources, then the
+    // renderer, which both tell what they release.
     sceneManager.reset();
-    gCoreSceneManager = nullptr;
     resourceManager.reset();
-    gCoreResourceManager = nullptr;
     renderer.reset();
     device.reset();
     // The modules themselves go with the base, which hands the settings back as the pending ones.
@@ -130,14 +127,14 @@ RenderCore::~RenderCore()
 
 bool initRenderCore(int shaderLevel)
 {
-    if (gRenderCore != nullptr)
+    if (RenderCore* running = renderCore())
     {
-        if (gRenderCore->renderer != nullptr)
-            gRenderCore->renderer->setDefaultGLState();
+        if (running->renderer != nullptr)
+            running->renderer->setDefaultGLState();
         return true;
     }
-    gRenderCore = new RenderCore(true);
-    RenderCore& core = *gRenderCore;
+    // The core's constructor makes it the running one, which releaseRenderCore deletes.
+    RenderCore& core = *new RenderCore(true);
     // The renderer keeps what it has bound and draws with; the managers tell it what goes.
     core.resourceManager->setReleaseListener(core.renderer.get());
     core.sceneManager->setReleaseListener(core.renderer.get());
@@ -152,20 +149,19 @@ bool initRenderCore(int shaderLevel)
 
 bool initRenderCoreWithoutRenderer()
 {
-    if (gRenderCore != nullptr)
+    if (renderCore() != nullptr)
         return true;
-    gRenderCore = new RenderCore(false);
-    return registerTypesAndExtensions(*gRenderCore);
+    return registerTypesAndExtensions(*new RenderCore(false));
 }
 
 bool isRenderCoreInitialised()
 {
-    return gRenderCore != nullptr;
+    return renderCore() != nullptr;
 }
 
 Renderer* coreRenderer()
 {
-    return gRenderCore != nullptr ? gRenderCore->renderer.get() : nullptr;
+    return renderCore() != nullptr ? renderCore()->renderer.get() : nullptr;
 }
 
 void setRenderCoreLogLevel(int level)
@@ -197,17 +193,16 @@ int getRenderCoreShadowLevel()
 
 void releaseRenderCore()
 {
-    if (gRenderCore == nullptr)
+    RenderCore* core = renderCore();
+    if (core == nullptr)
         return;
-    if (gRenderCore->renderer != nullptr)
-        gRenderCore->renderer->clearOverlayQueue();
-    for (const RenderCoreExtension& extension : gRenderCore->extensions)
+    if (core->renderer != nullptr)
+        core->renderer->clearOverlayQueue();
+    for (const RenderCoreExtension& extension : core->extensions)
         if (extension.release != nullptr)
             extension.release();
-    // The pointer stays set while the modules go: a resource released by its manager still finds the
-    // manager and the device.
-    delete gRenderCore;
-    gRenderCore = nullptr;
+    // The core stops running as the last of it goes (~RenderCore).
+    delete core;
 }
 
 const char* getVersionString()

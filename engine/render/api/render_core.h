@@ -1,7 +1,7 @@
 #pragma once
 
 // The render core's state behind the flat API: one object that initRenderCore creates and releaseRenderCore
-// destroys, owning the module objects. Outside that span there is none, and the layers' accessors give null.
+// destroys, owning the module objects. Outside that span there is none, and the accessors give null.
 
 #include "engine/render/core/core_state.h"
 
@@ -40,11 +40,27 @@ class RenderCore : public CoreModules
     std::vector<RenderCoreExtension> extensions;
 };
 
-// The one owner of the core's state; null outside initRenderCore ... releaseRenderCore. Each layer below the
-// renderer reaches the running core's part of its own (coreModules, coreResourceManager, coreSceneManager in
-// the layers' headers), which the core sets once it is built and clears as it deletes the parts; the
-// renderer is handed its parts when the core builds it.
-extern RenderCore* gRenderCore;
+// The running core: the core layer's running modules are the core's base, so the one pointer that the
+// message, option and statistics functions of every layer read also reaches the parts here. Null outside
+// initRenderCore ... releaseRenderCore; the core sets it once it is built and clears it after deleting its
+// parts, so that what a manager releases as it goes still queues its messages.
+inline RenderCore* renderCore()
+{
+    // No other class derives from CoreModules, whose constructor is the render core's alone.
+    return static_cast<RenderCore*>(gCoreModules);
+}
+
+// The running core's managers, for the API over them; null outside the core's span. The layers below reach
+// the managers only through what they are handed: a resource its manager, a node its scene manager.
+inline ResourceManager* coreResourceManager()
+{
+    return renderCore() != nullptr ? renderCore()->resourceManager.get() : nullptr;
+}
+
+inline SceneManager* coreSceneManager()
+{
+    return renderCore() != nullptr ? renderCore()->sceneManager.get() : nullptr;
+}
 
 // The running core's renderer, for the API over it; null outside the core's span and in a core without one.
 Renderer* coreRenderer();

@@ -12,7 +12,7 @@ namespace
 // The running core's device found them; without one, nothing beyond OpenGL 1.1 is known.
 GlFeatures coreGlFeatures()
 {
-    const RenderDevice* device = gRenderCore != nullptr ? gRenderCore->device.get() : nullptr;
+    const RenderDevice* device = renderCore() != nullptr ? renderCore()->device.get() : nullptr;
     return device != nullptr ? device->features : GlFeatures();
 }
 

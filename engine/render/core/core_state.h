@@ -50,7 +50,9 @@ class CoreModules
     ~CoreModules();
 };
 
-// The running core's modules; null outside the span in which a render core has installed them.
+// The running core's modules; null outside the span in which a render core has installed them. The one
+// pointer to the running core: the layers above reach the rest of it from here (renderCore, in api/), and
+// every other layer is handed what it uses.
 extern CoreModules* gCoreModules;
 
 // The running core's settings, or the pending ones while none runs.

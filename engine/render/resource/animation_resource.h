@@ -24,9 +24,9 @@ class AnimationResource : public Resource
 
     AnimationResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~AnimationResource() override { release(); }
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) AnimationResource(name, flags);
+        return new (manager) AnimationResource(name, flags);
     }
 
     void initDefault() override;

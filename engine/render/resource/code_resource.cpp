@@ -79,7 +79,7 @@ bool CodeResource::load(const char* data, int size)
         return raiseError(error.message);
     for (const formats::CodeIncludeRef& ref : code.includes)
     {
-        Resource* included = manager->resolve(manager->addResource(TYPE, ref.name.c_str(), 0, false));
+        Resource* included = addToManager(TYPE, ref.name.c_str(), 0);
         if (resourceAs<CodeResource>(included) == nullptr)
             continue;
         CodeInclude include;
@@ -135,6 +135,8 @@ bool CodeResource::isComplete(uint32_t* mask) const
 
 void CodeResource::updateShaders()
 {
+    if (manager == nullptr)
+        return;
     // By index: the list may grow while shaders compile.
     for (size_t i = 0; i < manager->resources().size(); ++i)
     {

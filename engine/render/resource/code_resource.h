@@ -29,9 +29,9 @@ class CodeResource : public Resource
 
     CodeResource(const char* name, int flags);
     ~CodeResource() override;
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) CodeResource(name, flags);
+        return new (manager) CodeResource(name, flags);
     }
 
     Resource* clone() override;

@@ -17,9 +17,9 @@ class DataResource : public Resource
     static constexpr int TEXTS_TYPE = 18;
 
     DataResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) DataResource(name, flags);
+        return new (manager) DataResource(name, flags);
     }
 
     bool acceptsType(int newType) const override { return newType == TYPE || newType == TEXTS_TYPE; }

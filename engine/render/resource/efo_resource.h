@@ -17,9 +17,9 @@ class EfoResource : public Resource
     static constexpr int TYPE = 16;
 
     EfoResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) EfoResource(name, flags);
+        return new (manager) EfoResource(name, flags);
     }
 
     Resource* clone() override;

@@ -16,9 +16,9 @@ class EiaResource : public Resource
     static constexpr uint32_t DEFAULT_FPS = 15;
 
     EiaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) EiaResource(name, flags);
+        return new (manager) EiaResource(name, flags);
     }
 
     Resource* clone() override;

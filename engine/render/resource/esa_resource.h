@@ -16,9 +16,9 @@ class EsaResource : public Resource
     static constexpr uint8_t MAX_LOCKS = 255;
 
     EsaResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) EsaResource(name, flags);
+        return new (manager) EsaResource(name, flags);
     }
 
     Resource* clone() override;

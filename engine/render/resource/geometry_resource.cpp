@@ -7,8 +7,8 @@
 #include <climits>
 #include <cstring>
 
-GeometryResource::GeometryResource(const char* name, int flags)
-    : Resource(TYPE, name, flags), vertexBuffer(sharedVertexBuffer()), indexBuffer(sharedIndexBuffer())
+GeometryResource::GeometryResource(const char* name, int flags, ResourceManager* manager)
+    : Resource(TYPE, name, flags, manager)
 {
     initDefault();
 }
@@ -41,14 +41,14 @@ void GeometryResource::releaseModule(ResourceManager& manager)
     shared.geometryReady = false;
 }
 
-unsigned GeometryResource::sharedVertexBuffer()
+unsigned GeometryResource::sharedVertexBuffer() const
 {
-    return resourceSharedObjects().geometryVertexBuffer;
+    return sharedObjects().geometryVertexBuffer;
 }
 
-unsigned GeometryResource::sharedIndexBuffer()
+unsigned GeometryResource::sharedIndexBuffer() const
 {
-    return resourceSharedObjects().geometryIndexBuffer;
+    return sharedObjects().geometryIndexBuffer;
 }
 
 void GeometryResource::initDefault()
@@ -64,11 +64,12 @@ void GeometryResource::release()
 {
     // A buffer equal to a shared one is the type's, also when the shared buffers were made after this
     // resource took them.
-    const SharedResourceObjects& shared = resourceSharedObjects();
+    const SharedResourceObjects& shared = sharedObjects();
     const unsigned ownVertex = vertexBuffer != shared.geometryVertexBuffer ? vertexBuffer : 0;
     const unsigned ownIndex = indexBuffer != shared.geometryIndexBuffer ? indexBuffer : 0;
-    if ((ownVertex != 0 || ownIndex != 0) && resourceDevice() != nullptr)
-        resourceDevice()->freeBuffers(ownVertex, ownIndex);
+    RenderDevice* const device = renderDevice();
+    if ((ownVertex != 0 || ownIndex != 0) && device != nullptr)
+        device->freeBuffers(ownVertex, ownIndex);
     vertexBuffer = shared.geometryVertexBuffer;
     indexBuffer = shared.geometryIndexBuffer;
     vertexData.reset();
@@ -122,23 +123,24 @@ void GeometryResource::createBuffers()
     shortIndices = indices.size() < formats::kShortIndexLimit;
     if (shortIndices)
         shortIndexCopy = formats::shortIndexCopy(indices);
-    if (resourceDevice() == nullptr)
+    RenderDevice* const device = renderDevice();
+    if (device == nullptr)
         return;
-    vertexBuffer =
-        resourceDevice()->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
+    vertexBuffer = device->storeVertexData(vertexData->bytes(), static_cast<int>(vertexData->byteSize()), 0);
     if (shortIndices)
-        indexBuffer = resourceDevice()->storeIndexData(
-            shortIndexCopy.data(), static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
+        indexBuffer = device->storeIndexData(shortIndexCopy.data(),
+                                             static_cast<int>(shortIndexCopy.size() * sizeof(uint16_t)), 0);
     else
-        indexBuffer = resourceDevice()->storeIndexData(
-            indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
+        indexBuffer =
+            device->storeIndexData(indices.data(), static_cast<int>(indices.size() * sizeof(uint32_t)), 0);
 }
 
 Resource* GeometryResource::clone()
 {
     if (vertexCount == 0 || !vertexData)
         return nullptr;
-    GeometryResource* copy = new GeometryResource("", flags);
+    // The copy goes into this resource's manager, beside it.
+    GeometryResource* copy = new GeometryResource("", flags, manager);
     copy->vertexCount = vertexCount;
     copy->shortIndices = shortIndices;
     copy->indices = indices;
@@ -147,12 +149,12 @@ Resource* GeometryResource::clone()
     copy->morphTargets = morphTargets;
     copy->vertexData.reset(new GeometryVertexData(*vertexData));
     copy->loaded = loaded;
-    if (resourceDevice() != nullptr)
+    if (RenderDevice* const device = renderDevice())
     {
         if (vertexBuffer != sharedVertexBuffer())
-            copy->vertexBuffer = resourceDevice()->copyVertexBuffer(vertexBuffer);
+            copy->vertexBuffer = device->copyVertexBuffer(vertexBuffer);
         if (indexBuffer != sharedIndexBuffer())
-            copy->indexBuffer = resourceDevice()->copyIndexBuffer(indexBuffer);
+            copy->indexBuffer = device->copyIndexBuffer(indexBuffer);
     }
     return copy;
 }
@@ -185,8 +187,8 @@ const void* GeometryResource::getData(int param)
 
 void GeometryResource::updateVertexData()
 {
-    if (!vertexData || resourceDevice() == nullptr || vertexBuffer == sharedVertexBuffer())
+    RenderDevice* const device = renderDevice();
+    if (!vertexData || device == nullptr || vertexBuffer == sharedVertexBuffer())
         return;
-    resourceDevice()->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()),
-                                       vertexBuffer);
+    device->writeVertexRange(vertexData->bytes(), 0, static_cast<int>(vertexData->byteSize()), vertexBuffer);
 }

@@ -28,20 +28,22 @@ class GeometryResource : public Resource
   public:
     static constexpr int TYPE = 2;
 
-    GeometryResource(const char* name, int flags);
+    // Its shared buffers are those of manager (none while it is null, as for a resource that no manager
+    // has taken).
+    GeometryResource(const char* name, int flags, ResourceManager* manager = nullptr);
     ~GeometryResource() override;
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) GeometryResource(name, flags);
+        return new (manager) GeometryResource(name, flags, &manager);
     }
 
     // The type's set-up and tear-down: the shared empty vertex and index buffers of the manager. Nothing
     // without a device; a second call of either does nothing.
     static void initModule(ResourceManager& manager);
     static void releaseModule(ResourceManager& manager);
-    // The render core's shared buffers; 0 without them.
-    static unsigned sharedVertexBuffer();
-    static unsigned sharedIndexBuffer();
+    // The shared buffers of the resource's manager; 0 without them.
+    unsigned sharedVertexBuffer() const;
+    unsigned sharedIndexBuffer() const;
 
     void initDefault() override;
     void release() override;

@@ -86,7 +86,7 @@ bool MaterialResource::load(const char* data, int size)
     const bool read = formats::readMaterialXml(data, static_cast<uint64_t>(size), desc, error);
     // What the file named before an error is still added, so the loaders see the same resources either way.
     className = desc.className;
-    if (!desc.link.empty() && !setLink(addByName(desc.link)))
+    if (!desc.link.empty() && !setLink(addByName(manager, desc.link)))
         return raiseError("Link to material '" + desc.link + "' leads back to this material", -1);
     shaderFlags = desc.shaderFlags;
     if (desc.hasShader)
@@ -115,11 +115,6 @@ bool MaterialResource::load(const char* data, int size)
 MaterialResource* MaterialResource::addByName(ResourceManager* manager, const std::string& materialName)
 {
     return resourceAs<MaterialResource>(addNamedResource(manager, TYPE, materialName, 0));
-}
-
-MaterialResource* MaterialResource::addByName(const std::string& materialName)
-{
-    return addByName(coreResourceManager(), materialName);
 }
 
 bool MaterialResource::setLink(MaterialResource* candidate)

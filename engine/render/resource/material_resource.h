@@ -34,9 +34,9 @@ class MaterialResource : public Resource
 
     MaterialResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~MaterialResource() override { release(); }
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) MaterialResource(name, flags);
+        return new (manager) MaterialResource(name, flags);
     }
 
     Resource* clone() override;
@@ -58,9 +58,8 @@ class MaterialResource : public Resource
     bool raiseError(const std::string& message, int line);
 
     // The Material of that name, added to the manager as an internal add (an existing one is taken); null
-    // for the empty name or without a manager. Without one given, the running core's.
+    // for the empty name or without a manager.
     static MaterialResource* addByName(ResourceManager* manager, const std::string& materialName);
-    static MaterialResource* addByName(const std::string& materialName);
 
     ShaderResource* shaderResource() const;
     MaterialResource* linkMaterial() const;

@@ -22,9 +22,9 @@ class ParticleEffectResource : public Resource
     static constexpr int TYPE = 8;
 
     ParticleEffectResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) ParticleEffectResource(name, flags);
+        return new (manager) ParticleEffectResource(name, flags);
     }
 
     void initDefault() override;

@@ -189,19 +189,19 @@ bool PipelineResource::createRenderTargets()
 {
     for (const std::unique_ptr<PipelineRenderTarget>& target : renderTargets)
     {
-        if (resourceDevice() == nullptr)
+        if (renderDevice() == nullptr)
             return false;
-        const int width = surfaceSide(target->width, target->scale, resourceDevice()->viewportWidth);
-        const int height = surfaceSide(target->height, target->scale, resourceDevice()->viewportHeight);
+        const int width = surfaceSide(target->width, target->scale, renderDevice()->viewportWidth);
+        const int height = surfaceSide(target->height, target->scale, renderDevice()->viewportHeight);
         if (width == 0 || height == 0)
             return false;
-        target->surface = resourceDevice()->makeRenderSurface(width, height, target->format, target->depthBuf,
-                                                              target->numColBufs, 0);
+        target->surface = renderDevice()->makeRenderSurface(width, height, target->format, target->depthBuf,
+                                                            target->numColBufs, 0);
         if (target->surface.framebuffer == 0)
             return false;
         if (target->samples > 0)
         {
-            target->multisampleSurface = resourceDevice()->makeRenderSurface(
+            target->multisampleSurface = renderDevice()->makeRenderSurface(
                 width, height, target->format, target->depthBuf, target->numColBufs, target->samples);
             if (target->multisampleSurface.framebuffer == 0)
                 return false;
@@ -214,11 +214,11 @@ void PipelineResource::releaseRenderTargets()
 {
     for (const std::unique_ptr<PipelineRenderTarget>& target : renderTargets)
     {
-        if (resourceDevice() != nullptr)
+        if (renderDevice() != nullptr)
         {
-            resourceDevice()->freeRenderSurface(target->surface);
+            renderDevice()->freeRenderSurface(target->surface);
             if (target->samples > 0)
-                resourceDevice()->freeRenderSurface(target->multisampleSurface);
+                renderDevice()->freeRenderSurface(target->multisampleSurface);
         }
         target->surface = RenderSurface();
         target->multisampleSurface = RenderSurface();
@@ -234,7 +234,7 @@ bool PipelineResource::resize()
 bool PipelineResource::getRenderTargetData(const char* targetId, int bufferIndex, int* width, int* height,
                                            int* components, void* data, int dataSize)
 {
-    if (resourceDevice() == nullptr)
+    if (renderDevice() == nullptr)
         return false;
     const RenderSurface* surface = nullptr;
     if (targetId != nullptr && targetId[0] != '\0')
@@ -248,6 +248,6 @@ bool PipelineResource::getRenderTargetData(const char* targetId, int bufferIndex
     const PixelDataType type = dataSize >= 0 ? PixelDataType::Float : PixelDataType::Byte;
     const size_t capacity =
         dataSize >= 0 ? static_cast<size_t>(dataSize) : static_cast<size_t>(-static_cast<int64_t>(dataSize));
-    return resourceDevice()->readRenderSurface(surface, bufferIndex, width, height, components, data,
-                                               capacity, type);
+    return renderDevice()->readRenderSurface(surface, bufferIndex, width, height, components, data, capacity,
+                                             type);
 }

@@ -88,9 +88,9 @@ class PipelineResource : public Resource
 
     PipelineResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~PipelineResource() override { release(); }
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) PipelineResource(name, flags);
+        return new (manager) PipelineResource(name, flags);
     }
 
     void release() override;

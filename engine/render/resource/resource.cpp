@@ -2,12 +2,15 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/render/core/core_modules.h"
+#include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/resource_pool.h"
 
-Resource::Resource(int type, const char* name, int flags)
+Resource::Resource(int type, const char* name, int flags) : Resource(type, name, flags, nullptr) {}
+
+Resource::Resource(int type, const char* name, int flags, ResourceManager* manager)
     : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
       noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),
-      nameHash_(0), nameHashKnown_(false)
+      manager(manager), nameHash_(0), nameHashKnown_(false)
 {
 }
 
@@ -23,6 +26,11 @@ void* Resource::operator new(size_t bytes, ResourcePool& pool)
     return pool.allocate(bytes);
 }
 
+void* Resource::operator new(size_t bytes, ResourceManager& manager)
+{
+    return manager.pool().allocate(bytes);
+}
+
 void Resource::operator delete(void* block)
 {
     ResourcePool::release(block);
@@ -31,6 +39,32 @@ void Resource::operator delete(void* block)
 void Resource::operator delete(void* block, ResourcePool&)
 {
     ResourcePool::release(block);
+}
+
+void Resource::operator delete(void* block, ResourceManager&)
+{
+    ResourcePool::release(block);
+}
+
+RenderDevice* Resource::renderDevice() const
+{
+    return manager != nullptr ? manager->renderDevice() : nullptr;
+}
+
+const SharedResourceObjects& Resource::sharedObjects() const
+{
+    static const SharedResourceObjects none;
+    return manager != nullptr ? manager->sharedObjects() : none;
+}
+
+Resource* Resource::addToManager(int type, const char* name, int flags) const
+{
+    return manager != nullptr ? manager->resolve(manager->addResource(type, name, flags, false)) : nullptr;
+}
+
+Resource* Resource::findInManager(int type, const char* name) const
+{
+    return manager != nullptr ? manager->findByName(type, name) : nullptr;
 }
 
 uint32_t Resource::computeNameHash(const char* name)

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-class ResourcePool;
-
+class RenderDevice;
 class ResourceManager;
+class ResourcePool;
+struct SharedResourceObjects;
 
 class Resource
 {
@@ -22,20 +23,25 @@ class Resource
     static constexpr int MAX_PACK_IDS = static_cast<int>(PackIdBytes::MAX_IDS);
 
     Resource(int type, const char* name, int flags);
+    // For a constructor that makes GL objects or takes shared ones: of the manager the resource is made for.
+    Resource(int type, const char* name, int flags, ResourceManager* manager);
     virtual ~Resource();
 
     Resource(const Resource&) = delete;
     Resource& operator=(const Resource&) = delete;
 
-    // A type's factory makes its resources with new (pool) T(...) in the pool of the manager that asks for
-    // them (resource_pool.h); a plain new, for a resource made where no manager is known (a clone, a test's
-    // object), takes the general allocator. Deleting a resource gives its block back to where it came from,
-    // also after its manager has gone.
+    // A type's factory makes its resources with new (manager) T(...) in the pool of the manager that asks
+    // for them (resource_pool.h); a plain new, for a resource made where no manager is known (a clone, a
+    // test's object), takes the general allocator. Deleting a resource gives its block back to where it came
+    // from, also after its manager has gone.
     static void* operator new(size_t bytes);
     static void* operator new(size_t bytes, ResourcePool& pool);
+    // In the pool of manager.
+    static void* operator new(size_t bytes, ResourceManager& manager);
     static void operator delete(void* block);
     // Only for a constructor that does not finish.
     static void operator delete(void* block, ResourcePool& pool);
+    static void operator delete(void* block, ResourceManager& manager);
 
     // The 32-bit id of a name; the same value as the engine's HashName, so that holders can compare the two.
     static uint32_t computeNameHash(const char* name);
@@ -59,6 +65,15 @@ class Resource
 
     void unload();
     void setName(const char* newName);
+
+    // The device and the shared objects of the resource's manager; null and none (all 0) while no manager is
+    // known and in a core without a renderer.
+    RenderDevice* renderDevice() const;
+    const SharedResourceObjects& sharedObjects() const;
+    // What the resource needs beside itself, from its manager: an internal add (no user reference; a
+    // resource of that type and name is taken as it is), and a look-up. Null while no manager is known.
+    Resource* addToManager(int type, const char* name, int flags) const;
+    Resource* findInManager(int type, const char* name) const;
 
     // computeNameHash of name. Worked out when first asked for, unless whoever created the resource already
     // had it (a pack reader hashes each entry's name to look it up, and hashing it twice more would cost as
@@ -89,9 +104,9 @@ class Resource
     uint8_t type;
     uint8_t packType;
     PackIdBytes packIds; // at most MAX_PACK_IDS, no terminator
-    // The manager that took the resource (set as it takes it); null before. What a resource loads, links or
-    // makes beside itself goes into this manager. A constructor runs before it is set and reaches the device
-    // and the shared objects through the running core's manager.
+    // The manager that took the resource (set as it takes it, or by the constructor for the manager it is
+    // made for); null before. What a resource loads, links or makes beside itself goes into this manager, and
+    // its GL objects onto the manager's device.
     ResourceManager* manager = nullptr;
 
   private:

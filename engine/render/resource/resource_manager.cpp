@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-ResourceManager* gCoreResourceManager = nullptr;
-
 namespace
 {
 const size_t INITIAL_ROOM = 100;
@@ -238,7 +236,7 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
         return nullptr;
     Resource* res = nullptr;
     if (entry->pooledFactory != nullptr)
-        res = entry->pooledFactory(*pool_, name, flags);
+        res = entry->pooledFactory(*this, name, flags);
     else if (entry->factory != nullptr)
         res = entry->factory(name, flags);
     if (res == nullptr)
@@ -394,15 +392,4 @@ Resource* ResourceManager::nextOfPackTypeFrom(int packType, int start) const
         if (resources_[i] != nullptr && resources_[i]->packType == packType)
             return resources_[i].get();
     return nullptr;
-}
-
-RenderDevice* resourceDevice()
-{
-    return coreResourceManager() != nullptr ? coreResourceManager()->renderDevice() : nullptr;
-}
-
-const SharedResourceObjects& resourceSharedObjects()
-{
-    static const SharedResourceObjects none;
-    return coreResourceManager() != nullptr ? coreResourceManager()->sharedObjects() : none;
 }

@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
+class NodeTypeSource;
 class ResourceManager;
 
 typedef Resource* (*ResourceFactory)(const char* name, int flags);
-// A factory that makes its resource in the pool it is handed, its manager's: the form of the render core's
-// own types, whose resources a pack makes by the thousand.
-typedef Resource* (*PooledResourceFactory)(ResourcePool& pool, const char* name, int flags);
+// A factory that makes its resource for the manager it is handed, in the manager's pool and on its device:
+// the form of the render core's own types, whose resources a pack makes by the thousand.
+typedef Resource* (*PooledResourceFactory)(ResourceManager& manager, const char* name, int flags);
 // A type's set-up or tear-down, on the manager the type is registered with.
 typedef void (*ResourceTypeFunc)(ResourceManager& manager);
 
@@ -67,6 +68,10 @@ class ResourceManager
     RenderDevice* renderDevice() const { return device_; }
     SharedResourceObjects& sharedObjects() { return shared_; }
     const SharedResourceObjects& sharedObjects() const { return shared_; }
+    // The node types of the scene whose nodes use these resources, for the scene graphs that read node
+    // templates; null while no scene has said so.
+    void setNodeTypes(const NodeTypeSource* types) { nodeTypes_ = types; }
+    const NodeTypeSource* nodeTypes() const { return nodeTypes_; }
 
     // Replaces an entry of the same id; runs setUp at once when given.
     void registerType(int id, const char* typeString, ResourceTypeFunc setUp, ResourceTypeFunc tearDown,
@@ -169,20 +174,7 @@ class ResourceManager
     ReleaseListener* listener_ = nullptr;
     RenderDevice* device_ = nullptr;
     SharedResourceObjects shared_;
+    const NodeTypeSource* nodeTypes_ = nullptr;
 
     void announceRelease(const Resource& resource) const;
 };
-
-// The running render core's resource manager, which the core sets once it has built its managers and clears
-// after deleting it, so that a resource released by the manager's end still finds it; null outside.
-extern ResourceManager* gCoreResourceManager;
-
-inline ResourceManager* coreResourceManager()
-{
-    return gCoreResourceManager;
-}
-
-// The render device of the render core's resource manager, or null when there is none.
-RenderDevice* resourceDevice();
-// The shared objects of the render core's resource manager; none (all 0) without a manager.
-const SharedResourceObjects& resourceSharedObjects();

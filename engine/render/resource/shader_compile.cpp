@@ -26,24 +26,24 @@ void writeDump(const char* fileName, const std::string& source)
 
 // Without a device (tools, tests without GL) a combination is built as below the shader path: marked
 // present, without a GL program.
-bool buildCombination(const std::string& vertexSource, const std::string& fragmentSource,
-                      ShaderVariant& combination)
+bool buildCombination(RenderDevice* device, const std::string& vertexSource,
+                      const std::string& fragmentSource, ShaderVariant& combination)
 {
-    if (resourceDevice() == nullptr)
+    if (device == nullptr)
     {
         combination.program = SHADER_VARIANT_FIXED_FUNCTION_PROGRAM;
         return true;
     }
-    return resourceDevice()->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
+    return device->buildShaderVariant(vertexSource.c_str(), fragmentSource.c_str(), combination);
 }
 
 // The location of a name in a combination's program. Below the shader path the device answers 0 for the
 // marker program, so that the fixed-function binding still sets every sampler; a failed program has none.
-int locationIn(unsigned program, const std::string& name)
+int locationIn(RenderDevice* device, unsigned program, const std::string& name)
 {
     if (program == 0)
         return -1;
-    return resourceDevice() != nullptr ? resourceDevice()->uniformLocation(program, name.c_str()) : 0;
+    return device != nullptr ? device->uniformLocation(program, name.c_str()) : 0;
 }
 
 } // namespace
@@ -88,10 +88,11 @@ void ShaderResource::compileCombination(ShaderContext& context, ShaderVariant& c
     queueInfo("---- C O M P I L I N G  . S H A D E R . %s@%s[%i] ----", name.c_str(), context.id.c_str(),
               static_cast<int>(key));
 
-    if (combination.program != 0 && resourceDevice() != nullptr)
-        resourceDevice()->freeProgram(combination.program);
+    RenderDevice* const device = renderDevice();
+    if (combination.program != 0 && device != nullptr)
+        device->freeProgram(combination.program);
     combination.program = 0;
-    if (!buildCombination(vertexSource, fragmentSource, combination))
+    if (!buildCombination(device, vertexSource, fragmentSource, combination))
     {
         combination.program = 0;
         queueError("Shader resource '%s': Failed to compile shader context '%s' (comb %i)", name.c_str(),
@@ -106,14 +107,14 @@ void ShaderResource::compileCombination(ShaderContext& context, ShaderVariant& c
     combination.samplerLocations.clear();
     for (const ShaderSampler& sampler : samplers)
     {
-        combination.samplerLocations.push_back(locationIn(combination.program, sampler.id));
-        if (combination.program != 0 && resourceDevice() != nullptr)
-            resourceDevice()->setSamplerUnit(combination.program, sampler.id.c_str(), sampler.texUnit);
+        combination.samplerLocations.push_back(locationIn(device, combination.program, sampler.id));
+        if (combination.program != 0 && device != nullptr)
+            device->setSamplerUnit(combination.program, sampler.id.c_str(), sampler.texUnit);
     }
     combination.uniformLocations.clear();
     for (const ShaderUniform& uniform : uniforms)
-        combination.uniformLocations.push_back(locationIn(combination.program, uniform.name));
+        combination.uniformLocations.push_back(locationIn(device, combination.program, uniform.name));
 
-    if (resourceDevice() != nullptr && !resourceDevice()->programLog.empty())
-        queueInfo("Shader resource '%s': ShaderLog: %s", name.c_str(), resourceDevice()->programLog.c_str());
+    if (device != nullptr && !device->programLog.empty())
+        queueInfo("Shader resource '%s': ShaderLog: %s", name.c_str(), device->programLog.c_str());
 }

@@ -37,10 +37,10 @@ void ShaderResource::release()
     {
         for (const std::unique_ptr<ShaderVariant>& combination : context.combinations)
         {
-            if (resourceDevice() == nullptr)
+            if (renderDevice() == nullptr)
                 continue;
             if (combination->program != 0)
-                resourceDevice()->freeProgram(combination->program);
+                renderDevice()->freeProgram(combination->program);
         }
     }
     contexts.clear();
@@ -59,9 +59,7 @@ bool ShaderResource::load(const char* data, int size)
     for (const formats::ShaderSection& section : sections.code)
     {
         const std::string codeName = sectionResourceName(name, section.name);
-        Resource* code =
-            manager->resolve(manager->addResource(CodeResource::TYPE, codeName.c_str(), 0, false));
-        if (code != nullptr)
+        if (Resource* code = addToManager(CodeResource::TYPE, codeName.c_str(), 0))
             code->load(section.text.data(), static_cast<int>(section.text.size()));
     }
     if (!scanned)
@@ -76,9 +74,8 @@ bool ShaderResource::load(const char* data, int size)
 
 bool ShaderResource::parseFXSection(const std::string& fxText)
 {
-    auto codeExists = [this](const std::string& section) {
-        return manager->findByName(CodeResource::TYPE, sectionResourceName(name, section).c_str()) != nullptr;
-    };
+    auto codeExists = [this](const std::string& section)
+    { return findInManager(CodeResource::TYPE, sectionResourceName(name, section).c_str()) != nullptr; };
     formats::ShaderFx fx;
     formats::FormatError error;
     if (!formats::parseShaderFx(fxText, codeExists, fx, error))
@@ -88,9 +85,9 @@ bool ShaderResource::parseFXSection(const std::string& fxText)
         ShaderContext context;
         static_cast<formats::ShaderContextDesc&>(context) = desc;
         context.vertexCode.set(
-            manager->findByName(CodeResource::TYPE, sectionResourceName(name, desc.vertexSection).c_str()));
+            findInManager(CodeResource::TYPE, sectionResourceName(name, desc.vertexSection).c_str()));
         context.fragmentCode.set(
-            manager->findByName(CodeResource::TYPE, sectionResourceName(name, desc.fragmentSection).c_str()));
+            findInManager(CodeResource::TYPE, sectionResourceName(name, desc.fragmentSection).c_str()));
         contexts.push_back(std::move(context));
     }
     samplers = fx.samplers;

@@ -52,9 +52,9 @@ class ShaderResource : public Resource
 
     ShaderResource(const char* name, int flags) : Resource(TYPE, name, flags) {}
     ~ShaderResource() override;
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) ShaderResource(name, flags);
+        return new (manager) ShaderResource(name, flags);
     }
 
     void release() override;

@@ -36,24 +36,27 @@ int sizeOr(uint32_t size, uint32_t fallback)
 
 } // namespace
 
-TextureResource::TextureResource(const char* name, int flags) : Resource(TYPE, name, flags)
+TextureResource::TextureResource(const char* name, int flags, ResourceManager* manager)
+    : Resource(TYPE, name, flags, manager)
 {
     initDefault();
 }
 
-TextureResource::TextureResource(const char* name, int flags, int width, int height, int format)
-    : Resource(TYPE, name, flags)
+TextureResource::TextureResource(const char* name, int flags, int width, int height, int format,
+                                 ResourceManager* manager)
+    : Resource(TYPE, name, flags, manager)
 {
     initDefault();
     loaded = true;
     uint64_t bytes = 0;
-    if (resourceDevice() == nullptr || width <= 0 || height <= 0 ||
+    RenderDevice* const device = renderDevice();
+    if (device == nullptr || width <= 0 || height <= 0 ||
         !formats::textureLevelBytes(format, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
                                     bytes))
         return;
     const bool mipmaps = (flags & FLAG_NO_MIPMAPS) == 0;
-    const unsigned object = resourceDevice()->uploadTextureImage(TEXTURE_KIND_2D, nullptr, width, height,
-                                                                 format, 0, 0, mipmaps, 0);
+    const unsigned object =
+        device->uploadTextureImage(TEXTURE_KIND_2D, nullptr, width, height, format, 0, 0, mipmaps, 0);
     if (object == 0)
         return;
     kind = TEXTURE_KIND_2D;
@@ -82,8 +85,9 @@ void TextureResource::initDefault()
 
 void TextureResource::release()
 {
-    if (textureObject != 0 && textureObject != defaultCubeTexture() && resourceDevice() != nullptr)
-        resourceDevice()->freeTexture(textureObject, kind);
+    RenderDevice* const device = renderDevice();
+    if (textureObject != 0 && textureObject != defaultCubeTexture() && device != nullptr)
+        device->freeTexture(textureObject, kind);
     textureObject = 0;
 }
 
@@ -106,10 +110,10 @@ bool TextureResource::load(const char* data, int size)
     hasMipmaps = file.fromDds ? file.hasMipmaps : (flags & FLAG_NO_MIPMAPS) == 0;
     // The default cube texture is not this texture's to upload into.
     textureObject = 0;
-    if (resourceDevice() != nullptr)
+    if (RenderDevice* const device = renderDevice())
     {
         for (const formats::TextureLevel& level : file.levels)
-            textureObject = resourceDevice()->uploadTextureImage(
+            textureObject = device->uploadTextureImage(
                 kind, file.levelBytes(level), static_cast<int>(level.width), static_cast<int>(level.height),
                 format, static_cast<int>(level.face), static_cast<int>(level.level),
                 !file.fromDds && hasMipmaps, textureObject, file.texelData);
@@ -168,13 +172,13 @@ bool TextureResource::updateData(int param, const void* data, int size)
     if (Resource::updateData(param, data, size))
         return true;
     if (param != TEXTURE_PARAM_PIXELS || kind != TEXTURE_KIND_2D || textureObject == 0 || data == nullptr ||
-        resourceDevice() == nullptr)
+        renderDevice() == nullptr)
         return false;
     const int channels = updateChannels(format);
     if (static_cast<uint64_t>(size) != static_cast<uint64_t>(channels) * width * height || size < 0)
         return false;
-    resourceDevice()->updateTexturePixels(data, static_cast<int>(width), static_cast<int>(height), channels,
-                                          textureObject);
+    renderDevice()->updateTexturePixels(data, static_cast<int>(width), static_cast<int>(height), channels,
+                                        textureObject);
     return true;
 }
 
@@ -211,7 +215,7 @@ void TextureResource::releaseModule(ResourceManager& manager)
     cube = 0;
 }
 
-unsigned TextureResource::defaultCubeTexture()
+unsigned TextureResource::defaultCubeTexture() const
 {
-    return resourceSharedObjects().defaultCubeTexture;
+    return sharedObjects().defaultCubeTexture;
 }

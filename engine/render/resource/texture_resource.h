@@ -21,13 +21,15 @@ class TextureResource : public Resource
     static constexpr int TYPE = 7;
     static constexpr int FLAG_NO_MIPMAPS = 4;
 
-    TextureResource(const char* name, int flags);
+    // Its device and default cube texture are those of manager (none while it is null, as for a resource
+    // that no manager has taken).
+    TextureResource(const char* name, int flags, ResourceManager* manager = nullptr);
     // An empty texture that counts as loaded (createTexture); the default state when the device makes none.
-    TextureResource(const char* name, int flags, int width, int height, int format);
+    TextureResource(const char* name, int flags, int width, int height, int format, ResourceManager* manager);
     ~TextureResource() override;
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) TextureResource(name, flags);
+        return new (manager) TextureResource(name, flags, &manager);
     }
 
     void initDefault() override;
@@ -46,8 +48,8 @@ class TextureResource : public Resource
     // on each face, with mipmaps) of the manager. Nothing without a device.
     static void initModule(ResourceManager& manager);
     static void releaseModule(ResourceManager& manager);
-    // The render core's default cube texture; 0 without one.
-    static unsigned defaultCubeTexture();
+    // The default cube texture of the resource's manager; 0 without one.
+    unsigned defaultCubeTexture() const;
 
     RenderSurface* renderSurface = nullptr; // none for every texture made here
     int kind = 1;                           // 0 2D, 1 cube map

@@ -65,21 +65,20 @@ CameraNode::~CameraNode()
     setOcclusionCulling(false);
 }
 
-SceneNodeTemplate* CameraNode::parse(const NodeAttributeMap& attributes)
+SceneNodeTemplate* CameraNode::parse(const NodeAttributeMap& attributes, ResourceManager& resources)
 {
     formats::CameraElement element;
     if (!formats::readCameraElement(attributes, element))
         return nullptr;
     CameraNodeTemplate* tpl = new CameraNodeTemplate("");
-    if (coreResourceManager() != nullptr)
     {
         if (!element.pipeline.empty())
-            tpl->pipeline.set(coreResourceManager()->resolve(coreResourceManager()->addResource(
-                PipelineResource::TYPE, element.pipeline.c_str(), 0, false)));
+            tpl->pipeline.set(resources.resolve(
+                resources.addResource(PipelineResource::TYPE, element.pipeline.c_str(), 0, false)));
         // The output texture is only found, never added.
         if (element.hasOutputTexture)
             tpl->outputTexture.set(
-                coreResourceManager()->findByName(TextureResource::TYPE, element.outputTexture.c_str()));
+                resources.findByName(TextureResource::TYPE, element.outputTexture.c_str()));
     }
     tpl->outputBufferIndex = element.outputBufferIndex;
     tpl->leftPlane = element.leftPlane;
@@ -229,7 +228,7 @@ bool CameraNode::setParami(int param, int value)
     {
     case CAMERA_PARAM_PIPELINE:
     {
-        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
+        Resource* res = resolveResource(value);
         if (resourceAs<PipelineResource>(res) == nullptr)
         {
             queueDebug("Invalid Pipeline resource for Camera node %i", handle);
@@ -240,7 +239,7 @@ bool CameraNode::setParami(int param, int value)
     }
     case CAMERA_PARAM_OUTPUT_TEXTURE:
     {
-        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
+        Resource* res = resolveResource(value);
         if (res == nullptr)
         {
             outputTexture.reset();

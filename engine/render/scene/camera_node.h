@@ -12,6 +12,8 @@
 #include "engine/render/scene/scene_node.h"
 #include "engine/render/scene/scene_node_template.h"
 
+class ResourceManager;
+
 class PipelineResource;
 class TextureResource;
 
@@ -46,7 +48,7 @@ class CameraNode : public SceneNode
     void attachedTo(SceneNode* parent) override;
 
     // The "Camera" element's attributes; null without "pipeline".
-    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override;

@@ -57,13 +57,13 @@ EmitterNode::~EmitterNode()
             render->freeSampleQuery(query);
 }
 
-SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes)
+SceneNodeTemplate* EmitterNode::parseXml(const NodeAttributeMap& attributes, ResourceManager& resources)
 {
     formats::EmitterElement element;
     if (!formats::readEmitterElement(attributes, element) || !isAcceptedCount(element.maxCount))
         return nullptr;
     EmitterNodeTemplate* tpl = new EmitterNodeTemplate("");
-    tpl->material.set(MaterialResource::addByName(element.material));
+    tpl->material.set(MaterialResource::addByName(&resources, element.material));
     tpl->maxCount = element.maxCount;
     tpl->respawnCount = element.respawnCount;
     tpl->delay = element.delay;
@@ -192,7 +192,7 @@ bool EmitterNode::setParami(int param, int value)
     {
     case EMITTER_PARAM_MATERIAL:
     {
-        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
+        Resource* res = resolveResource(value);
         if (resourceAs<MaterialResource>(res) == nullptr)
         {
             queueDebug("Invalid Material resource for Emitter node %i", handle);

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+class ResourceManager;
+
 class Frustum;
 class MaterialResource;
 
@@ -76,7 +78,7 @@ class EmitterNode : public SceneNode
 
     // The "Emitter" element's attributes; null without "material", "maxCount" or "respawnCount", or with a
     // maxCount below 0 or above MAX_PARTICLE_COUNT.
-    static SceneNodeTemplate* parseXml(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parseXml(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override;

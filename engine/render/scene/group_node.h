@@ -5,6 +5,8 @@
 #include "engine/render/scene/scene_node.h"
 #include "engine/render/scene/scene_node_template.h"
 
+class ResourceManager;
+
 class GroupNode : public SceneNode
 {
   public:
@@ -13,7 +15,10 @@ class GroupNode : public SceneNode
     explicit GroupNode(const SceneNodeTemplate& tpl) : SceneNode(tpl) {}
     explicit GroupNode(const char* name) : SceneNode(TYPE, name) {}
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap&) { return new SceneNodeTemplate(TYPE, ""); }
+    static SceneNodeTemplate* parse(const NodeAttributeMap&, ResourceManager&)
+    {
+        return new SceneNodeTemplate(TYPE, "");
+    }
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)
     {
         return tpl.type == TYPE ? new (pool) GroupNode(tpl) : nullptr;

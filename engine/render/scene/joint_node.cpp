@@ -10,7 +10,7 @@ JointNode::JointNode(const SceneNodeTemplate& tpl) : ModelPartNode(tpl)
     jointIndex = joint != nullptr ? joint->jointIndex : 0;
 }
 
-SceneNodeTemplate* JointNode::parse(const NodeAttributeMap& attributes)
+SceneNodeTemplate* JointNode::parse(const NodeAttributeMap& attributes, ResourceManager&)
 {
     formats::JointElement element;
     if (!formats::readJointElement(attributes, element))

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class ResourceManager;
+
 struct JointNodeTemplate : SceneNodeTemplate
 {
     static constexpr int TYPE = 4;
@@ -27,7 +29,7 @@ class JointNode : public ModelPartNode
     // A plain template of the type makes joint 0.
     explicit JointNode(const SceneNodeTemplate& tpl);
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool)
     {
         return tpl.type == TYPE ? new (pool) JointNode(tpl) : nullptr;

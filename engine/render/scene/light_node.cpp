@@ -46,14 +46,14 @@ LightNode::~LightNode()
             render->freeSampleQuery(query);
 }
 
-SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes)
+SceneNodeTemplate* LightNode::parse(const NodeAttributeMap& attributes, ResourceManager& resources)
 {
     formats::LightElement element;
     if (!formats::readLightElement(attributes, element))
         return nullptr;
     LightNodeTemplate* tpl = new LightNodeTemplate("");
     if (element.hasMaterial)
-        tpl->material.set(MaterialResource::addByName(element.material));
+        tpl->material.set(MaterialResource::addByName(&resources, element.material));
     tpl->lightingContext = element.lightingContext;
     tpl->shadowContext = element.shadowContext;
     tpl->radius = element.radius;
@@ -237,7 +237,7 @@ bool LightNode::setParami(int param, int value)
     {
     case LIGHT_PARAM_MATERIAL:
     {
-        Resource* res = coreResourceManager() != nullptr ? coreResourceManager()->resolve(value) : nullptr;
+        Resource* res = resolveResource(value);
         if (res == nullptr)
         {
             material.reset();

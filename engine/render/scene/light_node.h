@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class ResourceManager;
+
 // The values of a light that its element or its maker does not set.
 struct LightDefaults
 {
@@ -73,7 +75,7 @@ class LightNode : public SceneNode
     ~LightNode() override;
 
     // The "Light" element's attributes; null without "lightingContext" or "shadowContext".
-    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override;

@@ -34,18 +34,14 @@ MeshNode::MeshNode(const SceneNodeTemplate& tpl) : ModelPartNode(tpl)
     lodLevel = from.lodLevel;
 }
 
-SceneNodeTemplate* MeshNode::parse(const NodeAttributeMap& attributes)
+SceneNodeTemplate* MeshNode::parse(const NodeAttributeMap& attributes, ResourceManager& resources)
 {
     formats::MeshElement element;
     if (!formats::readMeshElement(attributes, element))
         return nullptr;
     MeshNodeTemplate* tpl = new MeshNodeTemplate("");
-    if (coreResourceManager() != nullptr)
-    {
-        const int handle =
-            coreResourceManager()->addResource(MaterialResource::TYPE, element.material.c_str(), 0, false);
-        tpl->material.set(coreResourceManager()->resolve(handle));
-    }
+    tpl->material.set(
+        resources.resolve(resources.addResource(MaterialResource::TYPE, element.material.c_str(), 0, false)));
     tpl->batchStart = element.batchStart;
     tpl->batchCount = element.batchCount;
     tpl->vertRStart = element.vertexRangeStart;
@@ -98,9 +94,7 @@ bool MeshNode::setParami(int param, int value)
     {
     case MESH_PARAM_MATERIAL:
     {
-        Resource* found = coreResourceManager() != nullptr
-                              ? resourceAs<MaterialResource>(coreResourceManager()->resolve(value))
-                              : nullptr;
+        Resource* found = resourceAs<MaterialResource>(resolveResource(value));
         if (found == nullptr)
         {
             queueDebug("Invalid Material resource for Mesh node %i", handle);

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class ResourceManager;
+
 class GeometryResource;
 
 struct MeshNodeTemplate : SceneNodeTemplate
@@ -37,7 +39,7 @@ class MeshNode : public ModelPartNode
     // A plain template of the type makes a Mesh without material over an empty batch.
     explicit MeshNode(const SceneNodeTemplate& tpl);
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void beforeUpdate() override;

@@ -197,9 +197,9 @@ void ModelNode::updateAnimation()
         // Back to the bind pose: the rows reset, and a private copy is made again from the base geometry,
         // never from the skinned copy.
         if (GeometryResource* base = baseGeometry())
-            setGeometry(base->handle);
+            setGeometry(base);
         else if (GeometryResource* drawn = geometry())
-            setGeometry(drawn->handle);
+            setGeometry(drawn);
         return;
     }
     remapChangedStages(active);

@@ -22,8 +22,9 @@ ModelNode::ModelNode(const SceneNodeTemplate& tpl) : SceneNode(tpl)
     for (int i = 0; i < 4; ++i)
         lodDistances[i] = model != nullptr ? model->lodDistances[i] : kNoLodDistance;
     softwareSkinning_ = model != nullptr && model->softwareSkinning;
+    // The template's geometry as it is: no manager has taken the node yet.
     if (model != nullptr && model->geometry)
-        setGeometry(model->geometry.handle());
+        setGeometry(resourceAs<GeometryResource>(model->geometry.get()));
 }
 
 ModelNode::~ModelNode()
@@ -34,18 +35,14 @@ ModelNode::~ModelNode()
                 render->freeSampleQuery(query);
 }
 
-SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes)
+SceneNodeTemplate* ModelNode::parse(const NodeAttributeMap& attributes, ResourceManager& resources)
 {
     formats::ModelElement element;
     if (!formats::readModelElement(attributes, element))
         return nullptr;
     ModelNodeTemplate* tpl = new ModelNodeTemplate("");
-    if (coreResourceManager() != nullptr)
-    {
-        const int handle =
-            coreResourceManager()->addResource(GeometryResource::TYPE, element.geometry.c_str(), 0, false);
-        tpl->geometry.set(coreResourceManager()->resolve(handle));
-    }
+    tpl->geometry.set(
+        resources.resolve(resources.addResource(GeometryResource::TYPE, element.geometry.c_str(), 0, false)));
     for (int i = 0; i < 4; ++i)
         tpl->lodDistances[i] = element.lodDistances[i];
     tpl->softwareSkinning = element.softwareSkinning;
@@ -69,10 +66,11 @@ GeometryResource* ModelNode::baseGeometry() const
 
 bool ModelNode::setGeometry(int geometryHandle)
 {
-    GeometryResource* given =
-        coreResourceManager() != nullptr
-            ? resourceAs<GeometryResource>(coreResourceManager()->resolve(geometryHandle))
-            : nullptr;
+    return setGeometry(resourceAs<GeometryResource>(resolveResource(geometryHandle)));
+}
+
+bool ModelNode::setGeometry(GeometryResource* given)
+{
     if (given == nullptr)
     {
         queueDebug("Invalid Geometry resource for Model node %i", handle);
@@ -87,9 +85,10 @@ bool ModelNode::setGeometry(int geometryHandle)
     }
     if (!given->morphTargets.empty() || softwareSkinning_)
     {
-        const int copy = coreResourceManager()->cloneResource(given->handle, "");
+        // The private copy lives beside the geometry it copies.
+        ResourceManager* const owner = given->manager;
         baseGeometry_.set(given);
-        geometry_.set(coreResourceManager()->resolve(copy));
+        geometry_.set(owner != nullptr ? owner->resolve(owner->cloneResource(given->handle, "")) : nullptr);
     }
     else
     {
@@ -112,10 +111,10 @@ bool ModelNode::setSoftwareSkinning(bool on)
     GeometryResource* drawn = geometry();
     GeometryResource* base = baseGeometry();
     if (on && base == nullptr && drawn != nullptr)
-        setGeometry(drawn->handle);
+        setGeometry(drawn);
     // A copy that could not be made (a base without vertices) has no morph targets either.
     else if (!on && base != nullptr && (drawn == nullptr || drawn->morphTargets.empty()))
-        setGeometry(base->handle);
+        setGeometry(base);
     return true;
 }
 
@@ -178,7 +177,7 @@ bool ModelNode::setupAnimStage(int stage, int animationHandle, const char* start
     Resource* animation = nullptr;
     if (animationHandle != 0)
     {
-        animation = resourceAs<AnimationResource>(coreResourceManager()->resolve(animationHandle));
+        animation = resourceAs<AnimationResource>(resolveResource(animationHandle));
         if (animation == nullptr)
         {
             queueDebug("Invalid Animation resource for Model node %i", handle);

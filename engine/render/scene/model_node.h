@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class ResourceManager;
+
 class GeometryResource;
 struct Quaternion;
 namespace formats
@@ -67,7 +69,7 @@ class ModelNode : public SceneNode
     explicit ModelNode(const SceneNodeTemplate& tpl);
     ~ModelNode() override;
 
-    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes);
+    static SceneNodeTemplate* parse(const NodeAttributeMap& attributes, ResourceManager& resources);
     static SceneNode* create(const SceneNodeTemplate& tpl, NodePool& pool);
 
     void afterUpdate() override { updateAnimation(); }
@@ -80,6 +82,8 @@ class ModelNode : public SceneNode
 
     // Handle of a Geometry resource; anything else queues "Invalid Geometry resource for Model node %i".
     bool setGeometry(int geometryHandle);
+    // The same for the resource itself, of any manager: its private copy goes into the geometry's manager.
+    bool setGeometry(GeometryResource* given);
     bool setSoftwareSkinning(bool on);
 
     // animationHandle 0 empties the stage; another handle must name an Animation.

@@ -57,21 +57,19 @@ std::unique_ptr<SceneNodeTemplate> SceneGraphResource::makeTemplate(const format
     const char* elementName = "Reference";
     if (node.type == formats::kSceneGraphReferenceType)
     {
-        const int handle = coreResourceManager() != nullptr
-                               ? coreResourceManager()->addResource(TYPE, node.sceneGraph.c_str(), 0, false)
-                               : 0;
-        if (Resource* graph = handle != 0 ? coreResourceManager()->resolve(handle) : nullptr)
+        if (Resource* graph = addToManager(TYPE, node.sceneGraph.c_str(), 0))
             tpl.reset(new ReferenceNodeTemplate("", graph));
     }
     else
     {
-        const NodeTypeEntry* entry =
-            coreSceneManager() != nullptr ? coreSceneManager()->findType(node.type) : nullptr;
+        // The node types of the scene whose nodes use this manager's resources, found while the graph loads.
+        const NodeTypeSource* types = manager != nullptr ? manager->nodeTypes() : nullptr;
+        const NodeTypeEntry* entry = types != nullptr ? types->findType(node.type) : nullptr;
         if (entry != nullptr)
         {
             elementName = entry->typeString.c_str();
             if (entry->parse != nullptr)
-                tpl.reset(entry->parse(node.attributes));
+                tpl.reset(entry->parse(node.attributes, *manager));
         }
     }
     // The reader already refused what lacks its required attributes; a parse function may still refuse.

@@ -18,9 +18,9 @@ class SceneGraphResource : public Resource
 
     SceneGraphResource(const char* name, int flags);
     ~SceneGraphResource() override;
-    static Resource* create(ResourcePool& pool, const char* name, int flags)
+    static Resource* create(ResourceManager& manager, const char* name, int flags)
     {
-        return new (pool) SceneGraphResource(name, flags);
+        return new (manager) SceneGraphResource(name, flags);
     }
 
     void initDefault() override;

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-SceneManager* gCoreSceneManager = nullptr;
-
-SceneManager::SceneManager()
+SceneManager::SceneManager(ResourceManager& resources) : resources_(resources)
 {
     nodes_.reserve(100);
     SceneNodeTemplate rootTemplate(GroupNode::TYPE, "RootNode");

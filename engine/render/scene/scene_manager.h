@@ -5,6 +5,7 @@
 // by name and type, and keeps the spatial graph from which views take their queues.
 
 #include "engine/render/core/release_listener.h"
+#include "engine/render/resource/node_type_source.h"
 #include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/particle_random.h"
 #include "engine/render/scene/scene_node_template.h"
@@ -15,12 +16,14 @@
 #include <vector>
 
 class Frustum;
+class ResourceManager;
 class SceneGraphResource;
 class SceneNode;
 class SceneRenderServices;
 
-// Builds the template of an element from its type-specific attributes; null refuses the element.
-typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes);
+// Builds the template of an element from its type-specific attributes, adding the resources it names to
+// resources (the scene's); null refuses the element.
+typedef SceneNodeTemplate* (*NodeParseFunc)(const NodeAttributeMap& attributes, ResourceManager& resources);
 // Makes a node of the type from a template, in pool; null when the template is of another type.
 typedef SceneNode* (*NodeFactoryFunc)(const SceneNodeTemplate& tpl, NodePool& pool);
 // Draws the queued nodes of the type in a scene pass, for the renderer that draws the pass and hands itself.
@@ -37,12 +40,13 @@ struct NodeTypeEntry
     NodeRenderFunc render;
 };
 
-class SceneManager
+class SceneManager : public NodeTypeSource
 {
   public:
     static constexpr int ROOT_HANDLE = 1;
 
-    SceneManager();
+    // The nodes take the resources they name from resources, which outlives the manager.
+    explicit SceneManager(ResourceManager& resources);
     ~SceneManager();
 
     SceneManager(const SceneManager&) = delete;
@@ -50,7 +54,7 @@ class SceneManager
 
     void registerType(int id, const char* typeString, NodeParseFunc parse, NodeFactoryFunc factory,
                       NodeRenderFunc render);
-    const NodeTypeEntry* findType(int id) const;
+    const NodeTypeEntry* findType(int id) const override;
     const NodeTypeEntry* findType(const char* typeString) const;
     const std::vector<NodeTypeEntry>& types() const { return types_; }
 
@@ -96,6 +100,8 @@ class SceneManager
     void setReleaseListener(ReleaseListener* listener) { listener_ = listener; }
     // Where the factories make the nodes.
     NodePool& nodePool() { return pool_; }
+    // The resources the nodes draw and name by handle.
+    ResourceManager& resources() const { return resources_; }
     // The renderer's services to the nodes; null without a renderer. It outlives the manager.
     void setRenderServices(SceneRenderServices* services) { renderServices_ = services; }
     SceneRenderServices* renderServices() const { return renderServices_; }
@@ -106,6 +112,7 @@ class SceneManager
     void removeSubtree(SceneNode* node, bool leavesParent);
     void forgetFindResult(int handle);
 
+    ResourceManager& resources_;
     std::vector<NodeTypeEntry> types_; // ascending id
     NodePool pool_;                    // before the nodes, which give their memory back to it when they go
     // Before the nodes too: the nodes that go with the manager free their queries through it.
@@ -117,12 +124,3 @@ class SceneManager
     ParticleRandom particleRandom_;
     ReleaseListener* listener_ = nullptr;
 };
-
-// The running render core's scene manager, which the core sets once it has built its managers and clears
-// after deleting it, so that a node deleted with the scene still finds it; null outside.
-extern SceneManager* gCoreSceneManager;
-
-inline SceneManager* coreSceneManager()
-{
-    return gCoreSceneManager;
-}

@@ -1,6 +1,7 @@
 #include "engine/render/scene/scene_node.h"
 
 #include "engine/render/math/angles.h"
+#include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node_template.h"
@@ -80,6 +81,11 @@ SceneNode::~SceneNode() {}
 SceneRenderServices* SceneNode::renderServices() const
 {
     return manager != nullptr ? manager->renderServices() : nullptr;
+}
+
+Resource* SceneNode::resolveResource(int handle) const
+{
+    return manager != nullptr ? manager->resources().resolve(handle) : nullptr;
 }
 
 void* SceneNode::operator new(size_t size, NodePool& pool)

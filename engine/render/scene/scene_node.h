@@ -13,6 +13,7 @@
 #include <string>
 
 class NodePool;
+class Resource;
 class SceneManager;
 class SceneRenderServices;
 struct SceneNodeTemplate;
@@ -68,6 +69,9 @@ class SceneNode
     // The renderer's services to the nodes of the node's manager; null before a manager has taken the node
     // and in a scene without a renderer.
     SceneRenderServices* renderServices() const;
+    // The resource of handle among the resources of the node's manager; null before a manager has taken
+    // the node and for a handle that names none.
+    Resource* resolveResource(int handle) const;
 
     Matrix4 relative;
     Matrix4 absolute;
