@@ -68,6 +68,17 @@ TEST_F(ResourceManagerTest, RefusedNames)
     EXPECT_TRUE(messages().empty());
 }
 
+// A type registered to make nothing refuses a resource with one debug message, as a refused name does.
+TEST_F(ResourceManagerTest, ATypeWithoutAFactoryRefusesTheResourceWithAMessage)
+{
+    coreResourceManager()->registerType(62, "Factoryless", nullptr, nullptr, nullptr);
+    EXPECT_EQ(addResource(62, "name", 0), 0);
+    EXPECT_EQ(messagesOfLevel(4), std::vector<std::string>{"No factory for added resource of type 62"});
+    EXPECT_EQ(coreResourceManager()->addResource(62, "name", 0, false), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{"No factory for added resource of type 62"});
+    EXPECT_EQ(findResource(62, "name"), 0);
+}
+
 // A manager beside the running core's, with shared objects of its own (a device-less manager keeps the
 // numbers it is given): its geometry and textures take those, when made, unloaded and cloned, never the
 // running core's (0 here).

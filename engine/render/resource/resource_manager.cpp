@@ -239,6 +239,12 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
         res = entry->pooledFactory(*this, name, flags);
     else if (entry->factory != nullptr)
         res = entry->factory(name, flags);
+    else
+    {
+        // A type registered to make no resources: the caller asked for one all the same.
+        queueDebug("No factory for added resource of type %i", type);
+        return nullptr;
+    }
     if (res == nullptr)
         return nullptr;
     if (coreMessageTaken(MessageInfo))
