@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
+#include "engine/world/dropped_components.h"
 #include "engine/world/entity.h"
 #include "engine/world/packed_value.h"
 #include "engine/world/variable_code.h"
@@ -318,11 +319,12 @@ struct Context
     ComponentType* kind;
     VariableNames& names;
     const VariableChain* chain;
+    DroppedComponents* dropped; // or null
 
     Entity* GetEntity() const { return entity != 0 ? world.GetEntity(entity) : nullptr; }
     Context With(EntityHandle other_entity, ComponentType* other_kind) const
     {
-        return Context{world, other_entity, other_kind, names, nullptr};
+        return Context{world, other_entity, other_kind, names, nullptr, dropped};
     }
 };
 
@@ -490,6 +492,10 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     const XmlAttribute first = element.At(0);
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
     ComponentType* found = entity != nullptr ? context.names.FindKind(context.world, kind_name) : nullptr;
+    if (entity != nullptr && found == nullptr && context.dropped != nullptr)
+    {
+        context.dropped->Note(kind_name, std::strlen(kind_name));
+    }
     const ComponentHandle component = found != nullptr ? entity->AddComponent(*found) : COMPONENT_NONE;
     if (component == COMPONENT_NONE)
     {
@@ -593,7 +599,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
         entity->AddAttribute(name, type, nullptr, container);
         // The element's own name outlives its attributes, which the next element read replaces.
         const VariableChain chain{name, context.chain};
-        ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain});
+        ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain,
+                                       context.dropped});
         return;
     }
     if (OwnsStrings(type))
@@ -959,7 +966,10 @@ bool PullBuild(const char* text, const Context& context, bool* any_element, XmlR
 
 } // namespace
 
-bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
+namespace
+{
+
+bool ReadTree(const XmlNode& node, Entity* entity, ComponentType* kind, DroppedComponents* dropped)
 {
     if (entity == nullptr && kind == nullptr)
     {
@@ -987,12 +997,19 @@ bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
     }
     VariableNames names;
     TreeElements elements(node);
-    ReadChildren(elements,
-                 Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind, names, chain});
+    ReadChildren(elements, Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind, names,
+                                   chain, dropped});
     return true;
 }
 
-bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
+} // namespace
+
+bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
+{
+    return ReadTree(node, entity, kind, nullptr);
+}
+
+bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComponents* dropped)
 {
     XmlResults unused = {};
     XmlResults& results = fault != nullptr ? *fault : unused;
@@ -1004,7 +1021,7 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
     World& world = root->GetWorld();
     world.SetLoading(true);
     VariableNames names;
-    const Context context{world, root->GetHandle(), nullptr, names, nullptr};
+    const Context context{world, root->GetHandle(), nullptr, names, nullptr, dropped};
     bool any_element = false;
     if (text != nullptr && PullBuild(text, context, &any_element, &results))
     {
@@ -1037,5 +1054,5 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
     {
         body = body.GetChildNode(0);
     }
-    return XmlBuildReader(body, root, nullptr);
+    return ReadTree(body, root, nullptr, dropped);
 }
