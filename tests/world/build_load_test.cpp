@@ -276,6 +276,48 @@ TEST_F(BuildLoadTest, ComponentsOfUnknownKindsAreNamedOncePerKind)
     EXPECT_EQ(position[2], 3.0f);
 }
 
+// Names are matched whole: a name of an element, attribute, kind or variable that is one byte shorter or
+// longer than a known one, or differs in its last byte, is no name the reader knows, wherever the name
+// stands in the text (the last names of a text have hardly a byte after them).
+TEST_F(BuildLoadTest, NamesThatDifferOnlyAtTheirEndsAreNotTheKnownOnes)
+{
+    const std::string build =
+        "<Root><Entity name=\"Kept\" namex=\"Wrong\" nam=\"Wrong\" presenx=\"false\">"
+        "<Entit name=\"Lost1\"/><EntityX name=\"Lost2\"/><EntityComponentz path=\"Kept\"/>"
+        "<Component name=\"Node3\"/><Component name=\"Node3DD\"/><Component name=\"Node3D\" positio=\"1 1 "
+        "1\" "
+        "positionn=\"2 2 2\" rotatiom=\"3 3 3\" scale=\"4 4 4\"/>"
+        "<Variable name=\"a\" typ=\"integer\" value=\"1\"/><Variable name=\"b\" type=\"integer\" "
+        "valuex=\"2\"/>"
+        "</Entity><Entity name=\"Last\"/></Root>";
+    for (const std::string& text : {build, build + "\n<!-- after -->\n"})
+    {
+        Write("Names.eb5", text);
+        ASSERT_TRUE(world_->LoadBuild(EnginePath("Names.eb5").c_str())) << text;
+        Entity* root = world_->GetRoot();
+        ASSERT_EQ(root->GetChildCount(), 2u);
+        Entity* kept = root->FindChild("Kept");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(root->FindChild("Last"), nullptr);
+        EXPECT_EQ(kept->GetChildCount(), 0u);
+        EXPECT_TRUE(kept->GetFlag(FLAG_PRESENT));
+        ASSERT_EQ(kept->GetComponentCount(), 1u);
+        float position[3] = {-1, -1, -1};
+        float rotation[3] = {-1, -1, -1};
+        float scale[3] = {-1, -1, -1};
+        kept->GetValue(kept->FindVariableCode("position", 0), position);
+        kept->GetValue(kept->FindVariableCode("rotation", 0), rotation);
+        kept->GetValue(kept->FindVariableCode("scale", 0), scale);
+        EXPECT_EQ(position[0], 0.0f);
+        EXPECT_EQ(rotation[0], 0.0f);
+        EXPECT_EQ(scale[0], 4.0f);
+        EXPECT_EQ(kept->FindVariableCode("a", 0), 0u) << "a variable without its type is none";
+        int32_t b = -1;
+        kept->GetValue(kept->FindVariableCode("b", 0), &b);
+        EXPECT_EQ(b, 0) << "a variable without its value holds 0";
+    }
+}
+
 // How far the pull reader reads a text: to its end, or up to a shape it leaves to the tree parser.
 XmlPullEvent PullToEnd(const std::string& text)
 {
