@@ -97,6 +97,11 @@ class XmlPullReader
     const XmlAttribute* Attributes() const { return attributes_; }
     // Open elements, the one just handed out counted.
     size_t Depth() const { return open_.size(); }
+    // The reader's copy of the text, from its first byte to its NUL: the names and values handed out lie in
+    // it where they stand (but for names and values that had to be copied or decoded apart), with the rest
+    // of the text after them, so that a reader of them may look further than their ends there.
+    const char* CopyBegin() const { return copy_.get(); }
+    const char* CopyEnd() const { return end_; }
 
     // After XML_PULL_STOPPED: the tree parser's error where the reader knows it (an unknown entity, a clear
     // section without its end, nesting beyond XML_MAX_DEPTH), else XML_NO_ERROR for a shape left to the tree

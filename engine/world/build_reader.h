@@ -6,11 +6,13 @@
 //
 // A cut or lying stream ends at the first read that fails; the record being read is then not applied, and
 // a record that ends exactly at the end of the data is. Records whose target is missing are read in full and
-// dropped, so the stream stays in step. Nothing is logged but "Process end".
+// dropped, so the stream stays in step; the components of unknown kinds among them are noted for the loader
+// to report. Nothing is logged but "Process end".
 
 #include "engine/host/base/engine_string.h"
 #include "engine/world/build_record.h"
 #include "engine/world/component_type.h"
+#include "engine/world/dropped_components.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +67,8 @@ class BuildReader
     // Whether the last Parse stopped at the end tag; false when the records ran out before it (a stream cut
     // short, whose last record may be missing a field).
     bool EndedAtEndTag() const { return ended_at_end_tag_; }
+    // The components the last Parse dropped because no kind has their record's name.
+    const DroppedComponents& GetDroppedComponents() const { return dropped_; }
 
     // Frees the stacks and the pack list; the memory data and the file stay the owner's.
     void Close();
@@ -214,6 +218,7 @@ class BuildReader
     uint32_t record_count_ = 0;
     bool first_known_ = false;
     bool ended_at_end_tag_ = false;
+    DroppedComponents dropped_;
 
     // Entities are held by handle and fetched again for each record: handlers that run while flags are set
     // may change the entity table.

@@ -30,6 +30,7 @@ bool BuildReader::Parse()
     record_count_ = 0;
     first_known_ = false;
     ended_at_end_tag_ = false;
+    dropped_.Clear();
     component_checked_ = false;
     ForgetKindVariables();
     while (ReadView())
@@ -101,7 +102,8 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
     const bool kept = KeptName::Fits(name);
     uint32_t at = kind_variables_[last_kind_variable_].next;
     at = at < kind_variable_count_ ? at : 0;
-    for (uint32_t tried = 0; kept && tried < kind_variable_count_; ++tried, at = (at + 1) % kind_variable_count_)
+    for (uint32_t tried = 0; kept && tried < kind_variable_count_;
+         ++tried, at = (at + 1) % kind_variable_count_)
     {
         KindVariableEntry& entry = kind_variables_[at];
         if (entry.kind != &kind || !entry.name.Matches(name))
@@ -308,6 +310,12 @@ void BuildReader::Apply()
         {
             ComponentType* kind = RecordKind();
             component_ = kind != nullptr ? entity->AddComponent(*kind) : COMPONENT_NONE;
+            if (kind == nullptr)
+            {
+                // Cut at the first NUL, as the kind was looked for.
+                const char* name = NameText();
+                dropped_.Note(name, std::strlen(name));
+            }
             component_slot_ = entity->GetComponentCount() - 1;
         }
         break;
@@ -518,7 +526,8 @@ void BuildReader::ApplyComponentArray()
     }
     const uint32_t element_type = view_.type & 0x0F;
     if (code == 0 || entity == nullptr || (code & 0x80000000u) == 0 ||
-        !IsArrayType(TypeOf(code >> 26 & 31) | ((code >> 30 & 1) << 4)) || ValueTypeOfCode(code) != element_type)
+        !IsArrayType(TypeOf(code >> 26 & 31) | ((code >> 30 & 1) << 4)) ||
+        ValueTypeOfCode(code) != element_type)
     {
         return;
     }

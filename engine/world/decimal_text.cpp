@@ -82,7 +82,8 @@ inline bool PlainFloat(const char*& p, float& value)
     }
     float read = 0.0f;
     const std::from_chars_result result = std::from_chars(start, end, read);
-    // Out of range the library gives infinity or a denormal where from_chars refuses: leave it to the library.
+    // Out of range the library gives infinity or a denormal where from_chars refuses: leave it to the
+    // library.
     if (result.ec != std::errc() || result.ptr != end)
     {
         return false;
@@ -167,10 +168,24 @@ void DecimalFloats(const char* text, float* values, int count)
     }
     if (done == count || at_end)
     {
-        // All read, or the text ended: the floats that are missing keep their values, as with sscanf.
-        for (int i = 0; i < done; ++i)
+        // All read, or the text ended: the floats that are missing keep their values, as with sscanf. Copied
+        // one by one, with no loop the compiler would make a library call of.
+        switch (done)
         {
-            values[i] = read[i];
+        case 4:
+            values[3] = read[3];
+            [[fallthrough]];
+        case 3:
+            values[2] = read[2];
+            [[fallthrough]];
+        case 2:
+            values[1] = read[1];
+            [[fallthrough]];
+        case 1:
+            values[0] = read[0];
+            break;
+        default:
+            break;
         }
         return;
     }

@@ -86,10 +86,51 @@ bool LookupEnumValue(EngineString& name, int32_t& value)
     return false;
 }
 
+namespace
+{
+
+// Room for the longest name of the table and its NUL, and more.
+const size_t PADDED_NAME = 32;
+
+// The names zero-padded to PADDED_NAME bytes, reached by their first byte, each byte's in table order: the
+// text of every enumeration-typed value of a build is looked up here, and after one byte has ruled out all
+// but a handful, each of those is one compare of fixed size.
+struct FirstByteIndex
+{
+    uint8_t start[257];
+    uint8_t entries[ENUM_NAME_COUNT];
+    char padded[ENUM_NAME_COUNT][PADDED_NAME];
+};
+
+FirstByteIndex MakeFirstByteIndex()
+{
+    FirstByteIndex index{};
+    uint32_t at = 0;
+    for (uint32_t byte = 0; byte < 256; ++byte)
+    {
+        index.start[byte] = static_cast<uint8_t>(at);
+        for (uint32_t i = 0; i < ENUM_NAME_COUNT; ++i)
+        {
+            if (static_cast<uint8_t>(EnumNames[i].name[0]) == byte)
+            {
+                index.entries[at++] = static_cast<uint8_t>(i);
+            }
+        }
+    }
+    index.start[256] = static_cast<uint8_t>(at);
+    for (uint32_t i = 0; i < ENUM_NAME_COUNT; ++i)
+    {
+        std::strncpy(index.padded[i], EnumNames[i].name, PADDED_NAME - 1);
+    }
+    return index;
+}
+
+} // namespace
+
 bool LookupEnumText(const char* text, int32_t& value)
 {
     // Upper-cased into a buffer that holds the longest name of the table: a longer text names nothing.
-    char upper[32];
+    char upper[PADDED_NAME] = {};
     size_t length = 0;
     for (const char* c = text; c != nullptr && *c != '\0'; ++c)
     {
@@ -101,12 +142,14 @@ bool LookupEnumText(const char* text, int32_t& value)
         const bool lower = static_cast<unsigned char>(*c - 'a') <= 'z' - 'a';
         upper[length++] = static_cast<char>(lower ? *c - ('a' - 'A') : *c);
     }
-    upper[length] = '\0';
-    for (const EnumName& entry : EnumNames)
+    static const FirstByteIndex index = MakeFirstByteIndex();
+    const uint8_t first = static_cast<uint8_t>(upper[0]);
+    for (uint32_t at = index.start[first]; at < index.start[first + 1]; ++at)
     {
-        if (entry.name[0] == upper[0] && std::strcmp(upper, entry.name) == 0)
+        const uint8_t entry = index.entries[at];
+        if (std::memcmp(upper, index.padded[entry], PADDED_NAME) == 0)
         {
-            value = entry.value;
+            value = EnumNames[entry].value;
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
+#include "engine/world/dropped_components.h"
 #include "engine/world/entity.h"
 #include "engine/world/file_extension.h"
 #include "engine/world/task_player.h"
@@ -89,6 +90,7 @@ bool World::LoadBuild(EngineString path, int flag)
     ReplaceRoot();
     // Why the file is no build; empty when it is one.
     EngineString fault;
+    DroppedComponents dropped;
     const EngineString extension = GetExtension(path);
     if (ExtensionIs(extension, "ebr") || ExtensionIs(extension, "ebb"))
     {
@@ -107,6 +109,7 @@ bool World::LoadBuild(EngineString path, int flag)
             fault = EngineString::Format("its records stop before the end record (%u read whole)",
                                          reader.GetRecordCount());
         }
+        dropped = reader.GetDroppedComponents();
         reader.Close();
     }
     else
@@ -117,11 +120,12 @@ bool World::LoadBuild(EngineString path, int flag)
         {
             fault = "the file is empty";
         }
-        else if (!ReadXmlBuild(text.get(), root_.get(), &results))
+        else if (!ReadXmlBuild(text.get(), root_.get(), &results, &dropped))
         {
             fault = XmlFault(results);
         }
     }
+    dropped.Log(path.CStr());
     if (!texts_file_.IsEmpty())
     {
         LoadTexts(

@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/component_type.h"
+#include "engine/world/dropped_components.h"
 #include "engine/world/entity.h"
 #include "engine/world/packed_value.h"
 #include "engine/world/variable_code.h"
@@ -40,6 +41,79 @@ bool SameName(const char* a, const char* b)
     return false;
 }
 
+// A name the reader looks for, zero-padded, so that a name of the text can be compared with it eight bytes at
+// a time where the bytes after that name may be read: every element, attribute and kind name of a build is
+// compared with a few of these, and byte by byte that took more than the values' conversion.
+struct PaddedName
+{
+    static const size_t ROOM = 24;
+    char bytes[ROOM];
+    size_t length;     // below ROOM; longer names are not padded and are compared byte by byte
+    size_t words;      // the words that hold the name and its NUL
+    uint64_t last_use; // the bytes of the last word that do
+};
+
+PaddedName Padded(const char* name)
+{
+    PaddedName padded{};
+    const size_t length = std::strlen(name);
+    padded.length = length < PaddedName::ROOM ? length : PaddedName::ROOM;
+    if (length < PaddedName::ROOM)
+    {
+        std::memcpy(padded.bytes, name, length);
+        padded.words = (length + 8) / 8;
+        const size_t last_bytes = length + 1 - 8 * (padded.words - 1);
+        padded.last_use = last_bytes == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * last_bytes)) - 1;
+    }
+    return padded;
+}
+
+uint64_t WordAt(const char* p)
+{
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The places of the text where the bytes after a name may be read: the pull reader's copy of the text (its
+// names and values end in place), up to its NUL. Empty for the tree, whose names are compared byte by byte.
+struct ReadableText
+{
+    uintptr_t begin = 0;
+    uintptr_t span = 0; // from begin to the NUL
+
+    // How many bytes may be read at p: none (or one, at a null p of the tree) outside the text.
+    size_t At(const char* p) const
+    {
+        const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - begin;
+        return offset <= span ? static_cast<size_t>(span - offset) + 1 : 0;
+    }
+};
+
+// Whether text, with readable bytes that may be read at it, is the whole name, as SameName finds; for names
+// that fit their padding.
+bool IsName(const char* text, size_t readable, const PaddedName& name)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (readable >= 8 * name.words)
+    {
+        // The text's bytes up to the name's NUL must be the name's: a shorter text has its NUL where the name
+        // has a letter, a longer one a letter where the name has its NUL. Bytes past that are masked off.
+        const size_t last = name.words - 1;
+        for (size_t word = 0; word < last; ++word)
+        {
+            if (WordAt(text + 8 * word) != WordAt(name.bytes + 8 * word))
+            {
+                return false;
+            }
+        }
+        return ((WordAt(text + 8 * last) ^ WordAt(name.bytes + 8 * last)) & name.last_use) == 0;
+    }
+#endif
+    (void)readable;
+    return SameName(text, name.bytes);
+}
+
 // One element as the handlers see it, from the tree or from the pull reader: its name and its attributes,
 // valid until the next element is read.
 struct ElementView
@@ -49,6 +123,7 @@ struct ElementView
     const XmlNode* node;            // from the tree, or null
     const XmlAttribute* attributes; // from the pull reader
     int count;
+    ReadableText readable; // where the names may be read past their ends
 
     XmlAttribute At(int i) const
     {
@@ -96,8 +171,8 @@ class TreeElements
         }
         open_.push_back(Open{top.node.GetChildNode(top.next++), 0});
         const XmlNode& child = open_.back().node;
-        view =
-            ElementView{child.GetName(), child.IsDeclaration(), &child, nullptr, child.GetAttributeCount()};
+        view = ElementView{child.GetName(), child.IsDeclaration(),     &child,
+                           nullptr,         child.GetAttributeCount(), ReadableText{}};
         return true;
     }
     // Closes the innermost open element without reading its children.
@@ -161,6 +236,8 @@ class PulledElements
     // Pulls the whole text; false when the reader leaves it to the tree parser.
     bool Pull(XmlPullReader& reader)
     {
+        readable_.begin = reinterpret_cast<uintptr_t>(reader.CopyBegin());
+        readable_.span = static_cast<uintptr_t>(reader.CopyEnd() - reader.CopyBegin());
         for (;;)
         {
             const XmlPullEvent event = reader.Next();
@@ -193,7 +270,7 @@ class PulledElements
             return false;
         }
         const PulledEvent& event = events_[next_++];
-        view = ElementView{event.name, event.declaration, nullptr, event.attributes, event.count};
+        view = ElementView{event.name, event.declaration, nullptr, event.attributes, event.count, readable_};
         ++depth_;
         return true;
     }
@@ -212,6 +289,7 @@ class PulledElements
     PulledEvents events_;
     size_t next_;
     size_t depth_; // open elements, the top counted
+    ReadableText readable_;
 };
 
 // The names of the "Variable" elements around an element, innermost first.
@@ -227,7 +305,7 @@ struct VariableChain
 class VariableNames
 {
   public:
-    uint32_t Find(uint32_t kind_index, const ComponentType& kind, const char* name)
+    uint32_t Find(uint32_t kind_index, const ComponentType& kind, const char* name, size_t readable)
     {
         if (kind_index >= kinds_.size())
         {
@@ -247,21 +325,23 @@ class VariableNames
         size_t at = entry.next < count_named ? entry.next : 0;
         for (size_t tried = 0; tried < count_named; ++tried, at = at + 1 < count_named ? at + 1 : 0)
         {
-            if (SameName(entry.names[at].name.c_str(), name))
+            const Named& named = entry.names[at];
+            if (named.padded.length < PaddedName::ROOM ? IsName(name, readable, named.padded)
+                                                       : SameName(named.name.c_str(), name))
             {
                 entry.next = at + 1;
                 return entry.names[at].variable;
             }
         }
         const uint32_t variable = kind.FindVariable(name);
-        entry.names.push_back(Named{name, variable});
+        entry.names.push_back(Named{name, Padded(name), variable});
         entry.next = count_named + 1;
         return variable;
     }
 
     // The kind World::FindComponentType gives for name: a build adds components of a few kinds by the
     // thousand. The answers are kept while the World's kinds stay the same ones.
-    ComponentType* FindKind(World& world, const char* name)
+    ComponentType* FindKind(World& world, const char* name, size_t readable)
     {
         const uint32_t kind_count = world.GetComponentTypeCount();
         if (kind_count != kind_count_)
@@ -272,7 +352,9 @@ class VariableNames
         for (const FoundKind& found : found_kinds_)
         {
             if (world.GetComponentType(found.index) == found.kind &&
-                SameName(found.kind->GetName().CStr(), name))
+                found.kind->GetNameKey() == found.name_key &&
+                (found.padded.length < PaddedName::ROOM ? IsName(name, readable, found.padded)
+                                                        : SameName(found.kind->GetName().CStr(), name)))
             {
                 return found.kind;
             }
@@ -280,7 +362,8 @@ class VariableNames
         ComponentType* kind = world.FindComponentType(name);
         if (kind != nullptr && found_kinds_.size() < MAX_FOUND_KINDS)
         {
-            found_kinds_.push_back(FoundKind{kind, kind->GetKindIndex()});
+            found_kinds_.push_back(
+                FoundKind{kind, kind->GetKindIndex(), kind->GetNameKey(), Padded(kind->GetName().CStr())});
         }
         return kind;
     }
@@ -289,6 +372,7 @@ class VariableNames
     struct Named
     {
         std::string name;
+        PaddedName padded;
         uint32_t variable;
     };
     struct Kind
@@ -302,6 +386,8 @@ class VariableNames
     {
         ComponentType* kind;
         uint32_t index;
+        uint32_t name_key;
+        PaddedName padded; // of the kind's name when it was found
     };
     static const size_t MAX_FOUND_KINDS = 16;
     std::vector<Kind> kinds_;
@@ -318,11 +404,12 @@ struct Context
     ComponentType* kind;
     VariableNames& names;
     const VariableChain* chain;
+    DroppedComponents* dropped; // or null
 
     Entity* GetEntity() const { return entity != 0 ? world.GetEntity(entity) : nullptr; }
     Context With(EntityHandle other_entity, ComponentType* other_kind) const
     {
-        return Context{world, other_entity, other_kind, names, nullptr};
+        return Context{world, other_entity, other_kind, names, nullptr, dropped};
     }
 };
 
@@ -330,12 +417,14 @@ template <typename Elements> void ReadChildren(Elements& elements, const Context
 
 // The values of several attributes of an element in one pass over its attributes, each as GetOr gives it:
 // the first attribute of that name without regard to case; an absent or bare one keeps the default already
-// in values. Entities and variables come by the ten thousand.
+// in values. Entities and variables come by the ten thousand, their attributes mostly written in the order
+// of names and in its case: the name after the last one found is tried first, byte for byte.
 template <size_t N>
-void ReadAttributes(const ElementView& element, const char* const (&names)[N], const char* (&values)[N])
+void ReadAttributes(const ElementView& element, const PaddedName (&names)[N], const char* (&values)[N])
 {
     bool found[N] = {};
     size_t left = N;
+    size_t guess = 0;
     const int count = element.count;
     for (int i = 0; i < count && left > 0; ++i)
     {
@@ -344,21 +433,30 @@ void ReadAttributes(const ElementView& element, const char* const (&names)[N], c
         {
             continue;
         }
-        // The first letters, folded as the whole comparison folds them, rule out the other names at once.
-        const uint8_t first = xml_chars::kFold[static_cast<uint8_t>(attribute.name[0])];
-        for (size_t k = 0; k < N; ++k)
+        size_t k = guess;
+        if (k >= N || found[k] || !IsName(attribute.name, element.readable.At(attribute.name), names[k]))
         {
-            if (!found[k] && xml_chars::kFold[static_cast<uint8_t>(names[k][0])] == first &&
-                xml_chars::NamesEqual(attribute.name, names[k]))
+            // The first letters, folded as the whole comparison folds them, rule out the other names at once.
+            const uint8_t first = xml_chars::kFold[static_cast<uint8_t>(attribute.name[0])];
+            for (k = 0; k < N; ++k)
             {
-                found[k] = true;
-                --left;
-                if (attribute.value != nullptr)
+                if (!found[k] && xml_chars::kFold[static_cast<uint8_t>(names[k].bytes[0])] == first &&
+                    xml_chars::NamesEqual(attribute.name, names[k].bytes))
                 {
-                    values[k] = attribute.value;
+                    break;
                 }
-                break;
             }
+            if (k == N)
+            {
+                continue;
+            }
+        }
+        found[k] = true;
+        --left;
+        guess = k + 1;
+        if (attribute.value != nullptr)
+        {
+            values[k] = attribute.value;
         }
     }
 }
@@ -446,7 +544,8 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
     {
         return;
     }
-    static const char* const NAMES[] = {"name", "present", "show", "active", "packs"};
+    static const PaddedName NAMES[] = {Padded("name"), Padded("present"), Padded("show"), Padded("active"),
+                                       Padded("packs")};
     const char* values[] = {"Noname", "true", "true", "true", ""};
     ReadAttributes(element, NAMES, values);
     Entity* child = parent->AddChild(values[0]);
@@ -489,7 +588,13 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     Entity* entity = context.GetEntity();
     const XmlAttribute first = element.At(0);
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
-    ComponentType* found = entity != nullptr ? context.names.FindKind(context.world, kind_name) : nullptr;
+    ComponentType* found =
+        entity != nullptr ? context.names.FindKind(context.world, kind_name, element.readable.At(kind_name))
+                          : nullptr;
+    if (entity != nullptr && found == nullptr && context.dropped != nullptr)
+    {
+        context.dropped->Note(kind_name, std::strlen(kind_name));
+    }
     const ComponentHandle component = found != nullptr ? entity->AddComponent(*found) : COMPONENT_NONE;
     if (component == COMPONENT_NONE)
     {
@@ -508,7 +613,8 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         {
             continue;
         }
-        const uint32_t variable = context.names.Find(kind_index, *kind, attribute.name);
+        const uint32_t variable =
+            context.names.Find(kind_index, *kind, attribute.name, element.readable.At(attribute.name));
         const VariableDescriptor* descriptor = kind->GetVariable(variable);
         entity = context.GetEntity();
         if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES || entity == nullptr)
@@ -578,22 +684,23 @@ template <typename Elements>
 void ReadEntityVariable(Elements& elements, const ElementView& element, const Context& context)
 {
     Entity* entity = context.GetEntity();
-    static const char* const NAMES[] = {"type", "name", "value"};
-    const char* values[] = {"none", "Noname", "0"};
+    static const PaddedName NAMES[] = {Padded("name"), Padded("type"), Padded("value")};
+    const char* values[] = {"Noname", "none", "0"};
     ReadAttributes(element, NAMES, values);
-    const uint32_t type = XmlVariableType(values[0]);
+    const uint32_t type = XmlVariableType(values[1]);
     if (entity == nullptr || type == VARIABLE_NONE)
     {
         return;
     }
-    const char* name = values[1];
+    const char* name = values[0];
     const VariableCode container = VariableContainer(context.chain, *entity);
     if (IsContainerType(type))
     {
         entity->AddAttribute(name, type, nullptr, container);
         // The element's own name outlives its attributes, which the next element read replaces.
         const VariableChain chain{name, context.chain};
-        ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain});
+        ReadChildren(elements, Context{context.world, context.entity, context.kind, context.names, &chain,
+                                       context.dropped});
         return;
     }
     if (OwnsStrings(type))
@@ -737,33 +844,34 @@ enum BuildElement
     ELEMENT_IGNORE_PACK_FILES,
 };
 
-BuildElement ElementOf(const char* name)
+BuildElement ElementOf(const char* name, size_t readable)
 {
     struct Named
     {
-        const char* name;
+        PaddedName name;
         BuildElement element;
     };
     static const Named NAMES[] = {
-        {"Entity", ELEMENT_ENTITY},
-        {"Component", ELEMENT_COMPONENT},
-        {"Variable", ELEMENT_VARIABLE},
-        {"Array", ELEMENT_ARRAY},
-        {"Script", ELEMENT_SCRIPT},
-        {"Resource", ELEMENT_RESOURCE},
-        {"Root", ELEMENT_ROOT},
-        {"System", ELEMENT_SYSTEM},
-        {"Pack", ELEMENT_PACK},
-        {"EntityPacks", ELEMENT_ENTITY_PACKS},
-        {"EntityComponents", ELEMENT_ENTITY_COMPONENTS},
-        {"TextsFile", ELEMENT_TEXTS_FILE},
-        {"DataDirectory", ELEMENT_DATA_DIRECTORY},
-        {"DubbingDirectory", ELEMENT_DUBBING_DIRECTORY},
-        {"IgnorePackFiles", ELEMENT_IGNORE_PACK_FILES},
+        {Padded("Entity"), ELEMENT_ENTITY},
+        {Padded("Component"), ELEMENT_COMPONENT},
+        {Padded("Variable"), ELEMENT_VARIABLE},
+        {Padded("Array"), ELEMENT_ARRAY},
+        {Padded("Script"), ELEMENT_SCRIPT},
+        {Padded("Resource"), ELEMENT_RESOURCE},
+        {Padded("Root"), ELEMENT_ROOT},
+        {Padded("System"), ELEMENT_SYSTEM},
+        {Padded("Pack"), ELEMENT_PACK},
+        {Padded("EntityPacks"), ELEMENT_ENTITY_PACKS},
+        {Padded("EntityComponents"), ELEMENT_ENTITY_COMPONENTS},
+        {Padded("TextsFile"), ELEMENT_TEXTS_FILE},
+        {Padded("DataDirectory"), ELEMENT_DATA_DIRECTORY},
+        {Padded("DubbingDirectory"), ELEMENT_DUBBING_DIRECTORY},
+        {Padded("IgnorePackFiles"), ELEMENT_IGNORE_PACK_FILES},
     };
     for (const Named& named : NAMES)
     {
-        if (SameName(named.name, name))
+        // Most names differ in their first byte.
+        if (named.name.bytes[0] == name[0] && IsName(name, readable, named.name))
         {
             return named.element;
         }
@@ -781,7 +889,7 @@ void ReadElement(Elements& elements, const ElementView& element, const Context& 
     }
     World& world = context.world;
     const bool in_entity = context.GetEntity() != nullptr;
-    switch (ElementOf(name))
+    switch (ElementOf(name, element.readable.At(name)))
     {
     case ELEMENT_ROOT:
         if (in_entity)
@@ -959,7 +1067,10 @@ bool PullBuild(const char* text, const Context& context, bool* any_element, XmlR
 
 } // namespace
 
-bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
+namespace
+{
+
+bool ReadTree(const XmlNode& node, Entity* entity, ComponentType* kind, DroppedComponents* dropped)
 {
     if (entity == nullptr && kind == nullptr)
     {
@@ -987,12 +1098,19 @@ bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
     }
     VariableNames names;
     TreeElements elements(node);
-    ReadChildren(elements,
-                 Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind, names, chain});
+    ReadChildren(elements, Context{world, Entity::HandleOf(entity), entity != nullptr ? nullptr : kind, names,
+                                   chain, dropped});
     return true;
 }
 
-bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
+} // namespace
+
+bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
+{
+    return ReadTree(node, entity, kind, nullptr);
+}
+
+bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComponents* dropped)
 {
     XmlResults unused = {};
     XmlResults& results = fault != nullptr ? *fault : unused;
@@ -1004,7 +1122,7 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
     World& world = root->GetWorld();
     world.SetLoading(true);
     VariableNames names;
-    const Context context{world, root->GetHandle(), nullptr, names, nullptr};
+    const Context context{world, root->GetHandle(), nullptr, names, nullptr, dropped};
     bool any_element = false;
     if (text != nullptr && PullBuild(text, context, &any_element, &results))
     {
@@ -1027,8 +1145,8 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
         // The parser hands back a lone document element in place of the document: that element is read
         // itself, so a build that is one "Entity" still builds it under the root.
         TreeElements elements(document);
-        const ElementView element{document.GetName(), false, &document, nullptr,
-                                  document.GetAttributeCount()};
+        const ElementView element{document.GetName(),           false,         &document, nullptr,
+                                  document.GetAttributeCount(), ReadableText{}};
         ReadElement(elements, element, context);
         return true;
     }
@@ -1037,5 +1155,5 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault)
     {
         body = body.GetChildNode(0);
     }
-    return XmlBuildReader(body, root, nullptr);
+    return ReadTree(body, root, nullptr, dropped);
 }

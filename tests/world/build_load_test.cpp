@@ -3,6 +3,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/build_writer.h"
+#include "engine/world/dropped_components.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/xml_build_reader.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,13 +111,20 @@ class BuildLoadTest : public WorldFixture
         folder_.Write(name, std::string(bytes.begin(), bytes.end()));
     }
 
-    // Writes the XML build and its binary twins; the conversion's warnings are returned.
-    std::vector<std::string> WriteTwins(const char* xml)
+    // Writes the XML build and its binary twins; the conversion's warnings are returned. The converter
+    // leaves out the components of kinds it does not know; with a twin_edit the records are changed
+    // before they are written, to put back what the XML holds.
+    std::vector<std::string> WriteTwins(const char* xml,
+                                        const std::function<void(std::vector<BuildRecord>&)>& twin_edit = {})
     {
         Write("Game.eb5", xml);
         Write("DataPC/Texts.csv", TEXTS_TABLE);
         XmlBuildConversion conversion;
         EXPECT_TRUE(ConvertXmlBuild(xml, conversion));
+        if (twin_edit)
+        {
+            twin_edit(conversion.records);
+        }
         WriteBytes("Game.ebr", EncodeBuild(conversion.records, 0));
         WriteBytes("Game.ebb", EncodeBuild(conversion.records, 1));
         return conversion.warnings;
@@ -126,16 +135,68 @@ class BuildLoadTest : public WorldFixture
         EXPECT_TRUE(world_->LoadBuild(EnginePath(name).c_str())) << name;
         return DumpWorld(*world_, TEXT_KEYS);
     }
+
+    // The engine log lines that loading the build writes, with its path written "<build>"; the binary
+    // reader's "Process end" is left out.
+    std::string LoadLog(const std::string& name)
+    {
+        const size_t before = Read("Engine.log").size();
+        EXPECT_TRUE(world_->LoadBuild(EnginePath(name).c_str())) << name;
+        std::string written = Read("Engine.log").substr(before);
+        const std::string path = EnginePath(name);
+        for (size_t at = written.find(path); at != std::string::npos; at = written.find(path, at))
+        {
+            written.replace(at, path.size(), "<build>");
+        }
+        const std::string process_end = "Process end\n";
+        if (const size_t at = written.find(process_end); at != std::string::npos)
+        {
+            written.erase(at, process_end.size());
+        }
+        return written;
+    }
 };
+
+BuildRecord Record(uint8_t tag, const char* name = "", uint8_t type = 0)
+{
+    BuildRecord record;
+    record.tag = tag;
+    record.name = name;
+    record.type = type;
+    return record;
+}
+
+// The mixed build's component of the unknown kind "Nothing", with its value, as the last component of
+// "Scene.Camera": where the XML holds it.
+void AddUnknownComponent(std::vector<BuildRecord>& records)
+{
+    auto camera = std::find_if(records.begin(), records.end(),
+                               [](const BuildRecord& record)
+                               { return record.tag == TAG_ENTITY_BEGIN && record.name == "Camera"; });
+    ASSERT_NE(camera, records.end());
+    auto end = std::find_if(camera, records.end(),
+                            [](const BuildRecord& record) { return record.tag == TAG_END_CHILDREN; });
+    BuildRecord angle = Record(TAG_COMPONENT_VALUE, "angle", VARIABLE_FLOAT);
+    angle.value.floats[0] = 1;
+    records.insert(records.insert(end, Record(TAG_ADD_COMPONENT, "Nothing")) + 1, angle);
+}
 
 TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
 {
-    EXPECT_TRUE(WriteTwins(MIXED_BUILD).empty());
+    EXPECT_TRUE(WriteTwins(MIXED_BUILD, AddUnknownComponent).empty());
     const std::string xml = LoadAndDump("Game.eb5");
     EXPECT_EQ(LoadAndDump("Game.ebr"), xml);
     EXPECT_EQ(LoadAndDump("Game.ebb"), xml);
     // The XML again after the binary: a second load leaves nothing of the first behind.
     EXPECT_EQ(LoadAndDump("Game.eb5"), xml);
+    // Both forms say the same, and the component of the unknown kind is named, once, with its file.
+    SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+    const std::string log = LoadLog("Game.eb5");
+    EXPECT_EQ(LoadLog("Game.ebr"), log);
+    EXPECT_EQ(LoadLog("Game.ebb"), log);
+    EXPECT_EQ(log, "Load Build: <build>\n"
+                   "Load Build: <build>: unknown component kind Nothing (1 dropped with their values)\n"
+                   "Load Build: Finished\n");
 
     // What the dump must show, so that equality means something.
     const char* const expected[] = {
@@ -175,6 +236,85 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
     for (const char* word : absent)
     {
         EXPECT_EQ(xml.find(word), std::string::npos) << word;
+    }
+}
+
+// Components of unknown kinds are named once per kind with their count; a build that names a new kind for
+// every component writes no more than a bounded number of lines. What follows them still loads.
+TEST_F(BuildLoadTest, ComponentsOfUnknownKindsAreNamedOncePerKind)
+{
+    std::string xml = "<Root><Entity name=\"Door\"><Component name=\"Ghost\" a=\"1\"/>"
+                      "<Component name=\"Ghost\"><Entity name=\"Lost\"/></Component>";
+    const int distinct = static_cast<int>(DroppedComponents::MAX_KINDS) + 2;
+    for (int i = 1; i < distinct; ++i)
+    {
+        xml += "<Component name=\"Kind" + std::to_string(i) + "\"/>";
+    }
+    xml += "<Component name=\"Node3D\" position=\"1 2 3\"/></Entity></Root>";
+    Write("Ghosts.eb5", xml);
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    const size_t before = LogLines("Engine.log").size();
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Ghosts.eb5").c_str()));
+    std::vector<std::string> lines = LogLines("Engine.log");
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+    const std::string prefix = "Load Build: " + EnginePath("Ghosts.eb5") + ": ";
+    std::vector<std::string> expected = {prefix +
+                                         "unknown component kind Ghost (2 dropped with their values)"};
+    for (int i = 1; i < static_cast<int>(DroppedComponents::MAX_KINDS); ++i)
+    {
+        expected.push_back(prefix + "unknown component kind Kind" + std::to_string(i) +
+                           " (1 dropped with their values)");
+    }
+    expected.push_back(prefix + "2 more components of other unknown kinds dropped");
+    EXPECT_EQ(lines, expected);
+    Entity* door = world_->GetRoot()->FindChild("Door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->FindChild("Lost"), nullptr);
+    ASSERT_EQ(door->GetComponentCount(), 1u);
+    float position[3] = {};
+    door->GetValue(door->FindVariableCode("position", 0), position);
+    EXPECT_EQ(position[2], 3.0f);
+}
+
+// Names are matched whole: a name of an element, attribute, kind or variable that is one byte shorter or
+// longer than a known one, or differs in its last byte, is no name the reader knows, wherever the name
+// stands in the text (the last names of a text have hardly a byte after them).
+TEST_F(BuildLoadTest, NamesThatDifferOnlyAtTheirEndsAreNotTheKnownOnes)
+{
+    const std::string build =
+        "<Root><Entity name=\"Kept\" namex=\"Wrong\" nam=\"Wrong\" presenx=\"false\">"
+        "<Entit name=\"Lost1\"/><EntityX name=\"Lost2\"/><EntityComponentz path=\"Kept\"/>"
+        "<Component name=\"Node3\"/><Component name=\"Node3DD\"/><Component name=\"Node3D\" positio=\"1 1 "
+        "1\" "
+        "positionn=\"2 2 2\" rotatiom=\"3 3 3\" scale=\"4 4 4\"/>"
+        "<Variable name=\"a\" typ=\"integer\" value=\"1\"/><Variable name=\"b\" type=\"integer\" "
+        "valuex=\"2\"/>"
+        "</Entity><Entity name=\"Last\"/></Root>";
+    for (const std::string& text : {build, build + "\n<!-- after -->\n"})
+    {
+        Write("Names.eb5", text);
+        ASSERT_TRUE(world_->LoadBuild(EnginePath("Names.eb5").c_str())) << text;
+        Entity* root = world_->GetRoot();
+        ASSERT_EQ(root->GetChildCount(), 2u);
+        Entity* kept = root->FindChild("Kept");
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(root->FindChild("Last"), nullptr);
+        EXPECT_EQ(kept->GetChildCount(), 0u);
+        EXPECT_TRUE(kept->GetFlag(FLAG_PRESENT));
+        ASSERT_EQ(kept->GetComponentCount(), 1u);
+        float position[3] = {-1, -1, -1};
+        float rotation[3] = {-1, -1, -1};
+        float scale[3] = {-1, -1, -1};
+        kept->GetValue(kept->FindVariableCode("position", 0), position);
+        kept->GetValue(kept->FindVariableCode("rotation", 0), rotation);
+        kept->GetValue(kept->FindVariableCode("scale", 0), scale);
+        EXPECT_EQ(position[0], 0.0f);
+        EXPECT_EQ(rotation[0], 0.0f);
+        EXPECT_EQ(scale[0], 4.0f);
+        EXPECT_EQ(kept->FindVariableCode("a", 0), 0u) << "a variable without its type is none";
+        int32_t b = -1;
+        kept->GetValue(kept->FindVariableCode("b", 0), &b);
+        EXPECT_EQ(b, 0) << "a variable without its value holds 0";
     }
 }
 
@@ -303,15 +443,6 @@ TEST_F(BuildLoadTest, XmlBuildsThatAreNoWholeDocumentAreRefused)
     EXPECT_EQ(fault.column, 20);
     EXPECT_TRUE(ReadXmlBuild("<?xml version=\"1.0\"?>\n<Root/>\n", world_->GetRoot(), &fault));
     EXPECT_EQ(fault.error, XML_NO_ERROR);
-}
-
-BuildRecord Record(uint8_t tag, const char* name = "", uint8_t type = 0)
-{
-    BuildRecord record;
-    record.tag = tag;
-    record.name = name;
-    record.type = type;
-    return record;
 }
 
 // Streams no tool writes: values of the wrong size for their target, arrays of the wrong element type, more
