@@ -35,10 +35,13 @@ std::string FileBytes(const std::string& path)
 
 TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
-    // Sizes around the window's 256 KB and the 64 KB above which entries are lent from the mapping; enough
-    // of them that the window moves several times and its edge falls inside entries.
-    const size_t sizes[] = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
-                            100000, 70000, 65536, 1,     262144, 5,     2100000};
+    // Sizes around the 64 KB above which entries are lent from the mapping, and a run of small entries
+    // longer than the window's 512 KB after them, so that the window moves several times and its edge falls
+    // inside entries.
+    std::vector<size_t> sizes = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
+                                 100000, 70000, 65536, 1,     262144, 5,     2100000};
+    for (size_t k = 0; k < 160; ++k)
+        sizes.push_back(4097 + k % 3);
     std::vector<pack_writer::PackEntry> entries;
     std::vector<std::string> names;
     for (int round = 0; round < 3; ++round)
@@ -77,8 +80,9 @@ TEST_F(PackTest, TextsTablesAreTerminatedInPlaceAndLeaveTheirNeighboursIntact)
 // exactly their bytes, however the window moves to cover them.
 TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
 {
+    // Ten entries below the 64 KB that the window serves, together longer than the window.
     const int stored = 10;
-    const size_t stored_size = 50000;
+    const size_t stored_size = 60000;
     const int targets[] = {9, 3, 0, 7, 7, 1, 8, 2, 9};
     const int referring = static_cast<int>(sizeof targets / sizeof targets[0]);
     const uint32_t data_start = 4 + 78 * static_cast<uint32_t>(stored + referring);

@@ -64,17 +64,20 @@ class FilePackSource final : public PackSource
         return LendElsewhere(offset, count);
     }
 
-    // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. The
-    // system copies a file into a buffer of 128 KB a few hundredths faster than into one of 256 KB (both
-    // fill the second-level cache of one core, the copy's source passing through it too), so the window is
-    // no larger.
-    static constexpr size_t kWindowBytes = 128 * 1024;
-    static constexpr size_t kLargestWindowRead = kWindowBytes / 2;
+    // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. Each
+    // read of the file costs a good deal besides its bytes (the call into the system and back): a pack of
+    // 4 KB entries read through a window of 128 KB took a third longer than the same file read plainly in
+    // 128 KB pieces, through one of 256 KB a tenth longer, through one of 512 KB no longer. One of 1 MB is
+    // no faster: with the entries' bookkeeping it no longer stays in the second-level cache of one core.
+    static constexpr size_t kWindowBytes = 512 * 1024;
+    static constexpr size_t kLargestWindowRead = 64 * 1024;
 
   private:
     // LendAt of a piece the window does not hold yet, or too large for it.
     char* LendElsewhere(uint64_t offset, size_t count);
-    // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable.
+    // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable: the whole
+    // window the first time after it was filled, then only the piece lent before, so that a lend does not
+    // mark the whole window anew.
     void MarkLent(uint8_t* lent, size_t count);
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
@@ -94,6 +97,10 @@ class FilePackSource final : public PackSource
     uint8_t* window_;
     uint64_t window_start_; // a multiple of the page size
     size_t window_fill_;
+    // Under AddressSanitizer, the bytes of the window left readable by the last lend (with the lent
+    // terminator); null while the whole window is readable.
+    uint8_t* marked_lent_;
+    size_t marked_lent_size_;
     std::unique_ptr<platform::FileMapping> mapping_;
     bool mapping_tried_;
     // Under AddressSanitizer the bytes just before and after the last piece lent from the mapping are marked
