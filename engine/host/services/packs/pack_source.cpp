@@ -145,7 +145,7 @@ char* FilePackSource::LendElsewhere(uint64_t offset, size_t count)
     }
     if (count > kLargestWindowRead)
     {
-        return LendFromMapping(offset, count);
+        return count >= kSmallestMappedRead ? LendFromMapping(offset, count) : nullptr;
     }
     if (!Cover(offset, count))
     {

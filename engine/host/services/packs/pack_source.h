@@ -30,10 +30,12 @@ class PackSource
 
 // Packs hold thousands of small entries one after the other: small reads are served from a window of the
 // file read in one go, so that each entry does not cost a seek and a read of its own, and small entries are
-// lent from there. A large entry is lent from a private mapping of the file, where the system's file cache
-// holds it, so that its bytes are not copied at all; other large reads go straight into the caller's block.
-// Small entries are not taken from the mapping: entering the file cache's pages in it one by one costs about
-// what copying them does when the cache holds the file in small pieces.
+// lent from there. An entry of many megabytes is lent from a private mapping of the file, where the system's
+// file cache holds it, so that its bytes are not copied at all; other large reads go straight into the
+// caller's block. Entering the file cache's pages in the mapping costs more than copying them does, page for
+// page: entries of 1 MB took 4.4 times a plain read of their file lent from the mapping and 0.85 times read
+// into a block, entries of 4 MB 1.7 and 0.8 times; only for entries of 16 MB, most of whose bytes a reader
+// may never touch, was the mapping ahead (0.5 against 0.9 times).
 class FilePackSource final : public PackSource
 {
   public:
@@ -46,7 +48,7 @@ class FilePackSource final : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
-    // Small entries are lent from the window and large ones from the mapping, so that their bytes are not
+    // Small entries are lent from the window and the largest from the mapping, so that their bytes are not
     // copied once more.
     char* LendAt(uint64_t offset, size_t count) override
     {
@@ -71,6 +73,8 @@ class FilePackSource final : public PackSource
     // no faster: with the entries' bookkeeping it no longer stays in the second-level cache of one core.
     static constexpr size_t kWindowBytes = 512 * 1024;
     static constexpr size_t kLargestWindowRead = 64 * 1024;
+    // The smallest piece lent from the mapping; those between the two are not lent.
+    static constexpr size_t kSmallestMappedRead = 8 * 1024 * 1024;
 
   private:
     // LendAt of a piece the window does not hold yet, or too large for it.
@@ -83,8 +87,8 @@ class FilePackSource final : public PackSource
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
     // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
     bool Cover(uint64_t offset, size_t count);
-    // A large piece from the mapping (made at the first), or null when the file cannot be mapped or the byte
-    // after the piece lies past the mapping.
+    // A piece of at least kSmallestMappedRead from the mapping (made at the first), or null when the file
+    // cannot be mapped or the byte after the piece lies past the mapping.
     char* LendFromMapping(uint64_t offset, size_t count);
     // Gives the bytes around the last piece lent from the mapping back to every reader.
     void Unguard();
