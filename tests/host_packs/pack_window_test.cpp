@@ -1,13 +1,14 @@
 // A pack file is read through a window of the file and a mapping of it: small entries are handed to their
-// readers where the window holds them and large ones where the mapping does, with the next byte of the file
-// standing in for the terminator meanwhile. Entries on either side of the window's edges and of the 64 KB
-// between the two must each reach their reader whole and terminated, and no entry may find a byte of its own
+// readers where the window holds them and the largest where the mapping does, with the next byte of the file
+// standing in for the terminator meanwhile; those between are read into a block. Entries on either side of
+// the window's edges, of the 64 KB above which the window serves none and of the 8 MB from which the mapping
+// serves them must each reach their reader whole and terminated, and no entry may find a byte of its own
 // changed by its neighbour's terminator.
 
 #include "pack_fixture.h"
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,22 +29,29 @@ std::string EntryBytes(int index, size_t size)
 std::string FileBytes(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 } // namespace
 
 TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
-    // Sizes around the window's 256 KB and the 64 KB above which entries are lent from the mapping; enough
-    // of them that the window moves several times and its edge falls inside entries.
-    const size_t sizes[] = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
-                            100000, 70000, 65536, 1,     262144, 5,     2100000};
+    // Sizes around the 64 KB above which entries are read into a block, and a run of small entries longer
+    // than the window's 512 KB after them, so that the window moves several times and its edge falls inside
+    // entries; then, once, sizes around the 8 MB from which entries are lent from the mapping.
+    std::vector<size_t> sizes = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
+                                 100000, 70000, 65536, 1,     262144, 5,     2100000};
+    for (size_t k = 0; k < 160; ++k)
+        sizes.push_back(4097 + k % 3);
+    const size_t mapped = FilePackSource::kSmallestMappedRead;
     std::vector<pack_writer::PackEntry> entries;
     std::vector<std::string> names;
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < 4; ++round)
     {
-        for (size_t size : sizes)
+        const std::vector<size_t> last = {mapped - 1, 3, mapped, 4096};
+        for (size_t size : round < 3 ? sizes : last)
         {
             const int index = static_cast<int>(names.size());
             names.push_back("models\\part_" + std::to_string(index) + ".emo");
@@ -77,8 +85,9 @@ TEST_F(PackTest, TextsTablesAreTerminatedInPlaceAndLeaveTheirNeighboursIntact)
 // exactly their bytes, however the window moves to cover them.
 TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
 {
+    // Ten entries below the 64 KB that the window serves, together longer than the window.
     const int stored = 10;
-    const size_t stored_size = 50000;
+    const size_t stored_size = 60000;
     const int targets[] = {9, 3, 0, 7, 7, 1, 8, 2, 9};
     const int referring = static_cast<int>(sizeof targets / sizeof targets[0]);
     const uint32_t data_start = 4 + 78 * static_cast<uint32_t>(stored + referring);
@@ -115,9 +124,9 @@ TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
 // the file.
 TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
 {
-    const size_t file_size = 33 * 4096;
-    // Two entries after 4 + 2 * 78 bytes of directory, the last taking up the rest of 33 pages, or all of it
-    // but one byte.
+    const size_t file_size = FilePackSource::kSmallestMappedRead + 33 * 4096;
+    // Two entries after 4 + 2 * 78 bytes of directory, the last, lent from the mapping, taking up the rest
+    // of the file's pages, or all of it but one byte.
     for (size_t short_by : {size_t{0}, size_t{1}})
     {
         SCOPED_TRACE(short_by);
@@ -145,7 +154,7 @@ TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
 // mapping where the file no longer has bytes.
 TEST_F(PackTest, APackCutShortWhileItIsReadSkipsTheEntriesItLost)
 {
-    const size_t large = 300000;
+    const size_t large = FilePackSource::kSmallestMappedRead;
     const std::vector<pack_writer::PackEntry> entries = {
         Entry(RESOURCE_ETE, 17, "texts\\first.ete", EntryBytes(1, large)),
         Entry(GEOMETRY, 12, "models\\lost.emo", EntryBytes(2, large)),

@@ -22,7 +22,7 @@ const size_t kGuardBytes = 64 * 1024;
 
 FilePackSource::FilePackSource(FILE* file)
     : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_start_(0), window_fill_(0),
-      mapping_tried_(false), guarded_(nullptr), guarded_size_(0)
+      marked_lent_(nullptr), marked_lent_size_(0), mapping_tried_(false), guarded_(nullptr), guarded_size_(0)
 {
     if (file_ == nullptr)
     {
@@ -145,7 +145,7 @@ char* FilePackSource::LendElsewhere(uint64_t offset, size_t count)
     }
     if (count > kLargestWindowRead)
     {
-        return LendFromMapping(offset, count);
+        return count >= kSmallestMappedRead ? LendFromMapping(offset, count) : nullptr;
     }
     if (!Cover(offset, count))
     {
@@ -160,16 +160,21 @@ void FilePackSource::MarkLent(uint8_t* lent, size_t count)
 {
     // The rest of the window is not the entry's: marked unreadable until the next call.
     Unguard();
-    ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
-    ASAN_POISON_MEMORY_REGION(window_, static_cast<size_t>(lent - window_));
-    ASAN_POISON_MEMORY_REGION(lent + count + 1, kWindowBytes - static_cast<size_t>(lent - window_) - count);
+    if (marked_lent_ == nullptr)
+        ASAN_POISON_MEMORY_REGION(window_, kWindowBytes + 1);
+    else
+        ASAN_POISON_MEMORY_REGION(marked_lent_, marked_lent_size_);
+    ASAN_UNPOISON_MEMORY_REGION(lent, count + 1);
+    marked_lent_ = lent;
+    marked_lent_size_ = count + 1;
 }
 
 bool FilePackSource::Cover(uint64_t offset, size_t count)
 {
-    if (window_ != nullptr)
+    if (window_ != nullptr && marked_lent_ != nullptr)
     {
         ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
+        marked_lent_ = nullptr;
     }
     if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
     {

@@ -30,10 +30,12 @@ class PackSource
 
 // Packs hold thousands of small entries one after the other: small reads are served from a window of the
 // file read in one go, so that each entry does not cost a seek and a read of its own, and small entries are
-// lent from there. A large entry is lent from a private mapping of the file, where the system's file cache
-// holds it, so that its bytes are not copied at all; other large reads go straight into the caller's block.
-// Small entries are not taken from the mapping: entering the file cache's pages in it one by one costs about
-// what copying them does when the cache holds the file in small pieces.
+// lent from there. An entry of many megabytes is lent from a private mapping of the file, where the system's
+// file cache holds it, so that its bytes are not copied at all; other large reads go straight into the
+// caller's block. Entering the file cache's pages in the mapping costs more than copying them does, page for
+// page: entries of 1 MB took 4.4 times a plain read of their file lent from the mapping and 0.85 times read
+// into a block, entries of 4 MB 1.7 and 0.8 times; only for entries of 16 MB, most of whose bytes a reader
+// may never touch, was the mapping ahead (0.5 against 0.9 times).
 class FilePackSource final : public PackSource
 {
   public:
@@ -46,7 +48,7 @@ class FilePackSource final : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
-    // Small entries are lent from the window and large ones from the mapping, so that their bytes are not
+    // Small entries are lent from the window and the largest from the mapping, so that their bytes are not
     // copied once more.
     char* LendAt(uint64_t offset, size_t count) override
     {
@@ -64,24 +66,29 @@ class FilePackSource final : public PackSource
         return LendElsewhere(offset, count);
     }
 
-    // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. The
-    // system copies a file into a buffer of 128 KB a few hundredths faster than into one of 256 KB (both
-    // fill the second-level cache of one core, the copy's source passing through it too), so the window is
-    // no larger.
-    static constexpr size_t kWindowBytes = 128 * 1024;
-    static constexpr size_t kLargestWindowRead = kWindowBytes / 2;
+    // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. Each
+    // read of the file costs a good deal besides its bytes (the call into the system and back): a pack of
+    // 4 KB entries read through a window of 128 KB took a third longer than the same file read plainly in
+    // 128 KB pieces, through one of 256 KB a tenth longer, through one of 512 KB no longer. One of 1 MB is
+    // no faster: with the entries' bookkeeping it no longer stays in the second-level cache of one core.
+    static constexpr size_t kWindowBytes = 512 * 1024;
+    static constexpr size_t kLargestWindowRead = 64 * 1024;
+    // The smallest piece lent from the mapping; those between the two are not lent.
+    static constexpr size_t kSmallestMappedRead = 8 * 1024 * 1024;
 
   private:
     // LendAt of a piece the window does not hold yet, or too large for it.
     char* LendElsewhere(uint64_t offset, size_t count);
-    // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable.
+    // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable: the whole
+    // window the first time after it was filled, then only the piece lent before, so that a lend does not
+    // mark the whole window anew.
     void MarkLent(uint8_t* lent, size_t count);
     // count bytes at offset straight from the file.
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
     // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
     bool Cover(uint64_t offset, size_t count);
-    // A large piece from the mapping (made at the first), or null when the file cannot be mapped or the byte
-    // after the piece lies past the mapping.
+    // A piece of at least kSmallestMappedRead from the mapping (made at the first), or null when the file
+    // cannot be mapped or the byte after the piece lies past the mapping.
     char* LendFromMapping(uint64_t offset, size_t count);
     // Gives the bytes around the last piece lent from the mapping back to every reader.
     void Unguard();
@@ -94,6 +101,10 @@ class FilePackSource final : public PackSource
     uint8_t* window_;
     uint64_t window_start_; // a multiple of the page size
     size_t window_fill_;
+    // Under AddressSanitizer, the bytes of the window left readable by the last lend (with the lent
+    // terminator); null while the whole window is readable.
+    uint8_t* marked_lent_;
+    size_t marked_lent_size_;
     std::unique_ptr<platform::FileMapping> mapping_;
     bool mapping_tried_;
     // Under AddressSanitizer the bytes just before and after the last piece lent from the mapping are marked
