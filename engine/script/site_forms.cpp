@@ -775,8 +775,8 @@ int32_t VarName(const ScriptProcess& p)
     if (p.stack_top < 1)
         return -1;
     const StackEntry& entry = p.stack[p.stack_top - 1];
-    if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 || entry.value.i < 0 ||
-        entry.value.i >= LOCAL_NAME_SLOTS)
+    if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 ||
+        entry.value.i < 0 || entry.value.i >= LOCAL_NAME_SLOTS)
         return -1;
     return entry.value.i;
 }
@@ -901,6 +901,7 @@ struct Instruction
     uint8_t op = 0;
     uint32_t next = 0; // the ip after it
     int64_t operand = 0;
+    int64_t second = 0; // the second operand, for the header skip's distance
 };
 
 bool IsBinary(uint8_t op)
@@ -1005,7 +1006,8 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 }
 } // namespace
 
-bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length, bool single)
+bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length,
+                    bool single)
 {
     // Up to eight whole instructions inside the object and within one span.
     Instruction in[8];
@@ -1019,6 +1021,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         in[count].op = decoded.info->number;
         in[count].next = at + decoded.length;
         in[count].operand = decoded.operands[0];
+        in[count].second = decoded.operands[1];
         at += decoded.length;
         ++count;
     }
@@ -1173,6 +1176,12 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     if (op(0) == 9)
     {
         s.jump_ip = JumpTarget(in[0]);
+        return take(1, JumpAlways);
+    }
+    // The skip over a function's header, the first instruction of every call.
+    if (op(0) == 4)
+    {
+        s.jump_ip = static_cast<uint16_t>(in[0].next + static_cast<int16_t>(in[0].second));
         return take(1, JumpAlways);
     }
     if (op(0) == 10)
