@@ -39,7 +39,7 @@ struct DecodedSite
     uint8_t op = 0;
     // A site whose last instruction leaves the interpreter (a call, an end): the result code it returns then.
     uint8_t leave = 0;
-    uint16_t leave_ip = 0; // the ip of that instruction
+    uint16_t leave_ip = 0; // the ip of that instruction; for a load of a name alone, the load's ip
     // A call's run begins with the place holder for the function's value.
     bool pushes_dummy = false;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of

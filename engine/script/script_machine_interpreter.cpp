@@ -208,14 +208,22 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         if (interpreter_stopped_)
             return PS_CTXSW;
         // The specialised forms run one after the other while the poll is not due among their
-        // instructions (this one is counted already): they neither fail, nor wait, nor stop the
-        // interpreter, so the checks above hold for each of them, and F12 is polled before the same
-        // instructions as the byte form would poll it. When none runs, the ordinary dispatch does.
+        // instructions (this one is counted already): they neither wait nor stop the interpreter, and fail
+        // only in a read of an entity variable, which ends their run, so the checks above hold for each of
+        // them, and F12 is polled before the same instructions as the byte form would poll it. When none
+        // runs, the ordinary dispatch does.
         if (decoded_ != nullptr && !ordinary_next)
         {
             const int counted = opcode_counter_ - 1;
             DecodedCode::Stop stop;
             const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+            if (error_ != ERROR_NONE)
+            {
+                // A form's read of an entity variable raised an error: the load counts as the dispatch counts
+                // it, and the check above ends the process at its address.
+                opcode_counter_ = after + 1;
+                continue;
+            }
             if (after != counted)
             {
                 opcode_counter_ = after;

@@ -3,7 +3,8 @@
 // Each form does what the run of instructions it stands for would do, when its conditions hold: the values
 // are INTs, the locals exist and hold one INT, the stack has room for what the run would push, a divisor is
 // not 0. Otherwise it changes nothing and the instructions run one by one the ordinary way, which also
-// reports whatever is wrong. A form never fails.
+// reports whatever is wrong. A form raises no error of its own; a load of an entity variable reports the
+// read's, as the load does, and ends the forms' run.
 
 #include "engine/script/decoded_code.h"
 #include "engine/script/opcode_table.h"
@@ -421,7 +422,10 @@ bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     if (static_cast<uint32_t>(s.a) < p.name_count &&
         p.locals.by_name[s.a] == (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)))
     {
-        if (!m.LoadKeptVariable(s.a, s.kept))
+        // The read's error, when it raises one, is reported at the load, and ends the forms' run with the
+        // load not done (InterpretProcess ends the process on it).
+        m.SetOpcodeIp(s.leave_ip);
+        if (!m.LoadKeptVariable(s.a, s.kept) || m.Error() != ERROR_NONE)
             return false;
         p.ip = s.next_ip;
         return true;
@@ -1043,6 +1047,8 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         }
         s.count = static_cast<uint8_t>(n);
         *length = in[n - 1].next - ip;
+        if (form == LoadName)
+            s.leave_ip = ip;
         s.touches_local = s.a_local || s.b_local;
         for (int k = 0; k < s.step_count; ++k)
             s.touches_local = s.touches_local || s.steps[k].local;
