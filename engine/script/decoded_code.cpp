@@ -90,9 +90,10 @@ DecodedCode::Decode(uint16_t ip)
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, Stop* stop)
+int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, uint64_t stretch,
+                     Stop* stop)
 {
-    ++run_;
+    run_ = stretch;
     stop->leave = 0;
     stop->ordinary = true;
     for (;;)
@@ -149,6 +150,7 @@ DecodedCode* DecodedCodeCache::For(const uint8_t* data, uint32_t size)
         }
     }
     last_ = next_;
+    ++made_;
     std::unique_ptr<DecodedCode>& slot = entries_[next_];
     next_ = (next_ + 1) % CAPACITY;
     slot = std::make_unique<DecodedCode>(data, size);
@@ -161,4 +163,5 @@ void DecodedCodeCache::Clear()
         entry.reset();
     next_ = 0;
     last_ = 0;
+    ++made_;
 }

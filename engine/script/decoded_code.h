@@ -39,7 +39,7 @@ struct DecodedSite
     uint8_t op = 0;
     // A site whose last instruction leaves the interpreter (a call, an end): the result code it returns then.
     uint8_t leave = 0;
-    uint16_t leave_ip = 0; // the ip of that instruction
+    uint16_t leave_ip = 0; // the ip of that instruction; for a load of a name alone, the load's ip
     // A call's run begins with the place holder for the function's value.
     bool pushes_dummy = false;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of
@@ -75,7 +75,7 @@ struct DecodedSite
     uint16_t window[WINDOWS] = {};
     uint64_t expect[WINDOWS] = {};
     uint64_t mask[WINDOWS] = {};
-    // The run of the forms (DecodedCode::Run) in which the bytes were last found unchanged.
+    // The machine's stretch in which the bytes were last found unchanged.
     uint64_t checked_in_run = 0;
     // For a site of several instructions, the number of the form of its first instruction alone (0 for
     // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
@@ -94,9 +94,11 @@ struct DecodedSite
 };
 
 // The decoded sites of one object (its address and length). While the forms run nothing else does, and
-// they write only the process's stack and locals, so the object's bytes stand still during one Run: a site
-// is compared with the bytes the first time a Run meets it, and taken as it is when the same Run comes back
-// to it (the next turn of a loop).
+// they write only the process's stack and locals, so the object's bytes stand still during one Run. The
+// machine numbers the stretches in which nothing could have rewritten any object (a call and its return
+// run in one, with everything the machine does around them): a site is compared with the bytes the first
+// time a Run of a stretch meets it, and taken as it is when a Run of the same stretch comes back to it (the
+// next turn of a loop, the caller's after its callee returned).
 class DecodedCode
 {
   public:
@@ -119,9 +121,10 @@ class DecodedCode
     };
     // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
     // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
-    // the instructions run, and says in stop why it ended. Kept out of line: the loop lives in a few
-    // registers.
-    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, Stop* stop);
+    // the instructions run, and says in stop why it ended. stretch: the machine's number of the stretch it
+    // runs in, above 0. Kept out of line: the loop lives in a few registers.
+    int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, uint64_t stretch,
+            Stop* stop);
 
   private:
     // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no
@@ -171,7 +174,7 @@ class DecodedCode
     std::vector<DecodedSite> sites_;
     // The first-instruction forms of the sites, by their single number (0 unused).
     std::vector<DecodedSite> singles_;
-    // Counts the calls of Run, which never comes round again.
+    // The stretch of the latest Run, which never comes round again.
     uint64_t run_ = 0;
 };
 
@@ -183,6 +186,8 @@ class DecodedCodeCache
     // The decoded sites of the object; null for an object too short to decode (it runs byte by byte).
     DecodedCode* For(const uint8_t* data, uint32_t size);
     void Clear();
+    // Counts the objects decoded anew, each of which may have pushed out one decoded before.
+    uint32_t Made() const { return made_; }
 
   private:
     static const int CAPACITY = 16;
@@ -190,6 +195,7 @@ class DecodedCodeCache
     int next_ = 0;
     // The entry found last, asked first: a call goes back and forth between two objects.
     int last_ = 0;
+    uint32_t made_ = 0;
 };
 
 // The specialised form of the instructions at ip, with its operands; false when they have none. Reads only

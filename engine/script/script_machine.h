@@ -51,7 +51,11 @@ class ScriptMachine
     void SetInterpreterStopped(bool stopped) { interpreter_stopped_ = stopped; }
     // Off, every instruction goes through the ordinary dispatch and no site is decoded: the two ways must
     // give the same results, errors and F12 stops, which the tests compare. On from the start.
-    void SetDecodedForms(bool on) { decoded_forms_ = on; }
+    void SetDecodedForms(bool on)
+    {
+        decoded_forms_ = on;
+        NewCodeStretch();
+    }
 
     // Opcodes of the command families register here as their commands land; an opcode without a handler is
     // answered as invalid.
@@ -91,7 +95,10 @@ class ScriptMachine
     const EngineString& ProcessName(const ScriptProcess& process) const { return process.name; }
     const EngineString& ProcessCodeName(const ScriptProcess& process) const { return process.code_name; }
     const char* HandlerKindName(const ScriptProcess& process);
-    ScriptProcess* GetProcess(int index) { return index >= 0 && index < PROCESS_COUNT ? &processes_[index] : nullptr; }
+    ScriptProcess* GetProcess(int index)
+    {
+        return index >= 0 && index < PROCESS_COUNT ? &processes_[index] : nullptr;
+    }
     ScriptCode GetProcessCode(const ScriptProcess& process, bool own_code);
     // The name table a process's name indexes resolve in: the one built at spawn (relative names made whole),
     // or with raw set, or before one is built, the executed code's own table. Either holds count entries
@@ -141,7 +148,10 @@ class ScriptMachine
     GameShell* Shell() const { return shell_; }
 
     // ---- Code objects ----
-    ScriptCode GetCodeObject(EntityHandle entity, uint32_t code) { return entity ? host_.GetCodeObject(entity, code) : ScriptCode(); }
+    ScriptCode GetCodeObject(EntityHandle entity, uint32_t code)
+    {
+        return entity ? host_.GetCodeObject(entity, code) : ScriptCode();
+    }
     ScriptCode GetCodeObjectByName(const char* name);
     int ScanObjectCode(ScriptProcess& process);
 
@@ -177,8 +187,8 @@ class ScriptMachine
     bool AllocLocalArray(uint16_t record, int32_t element_type);
     int StoreLocal(uint16_t record, const char* name, const void* value, int32_t type, uint16_t index_count,
                    const uint16_t* indexes);
-    void* ResolveValue(int32_t name_index, int32_t* type, uint16_t index_count, uint16_t* indexes, bool silent,
-                       uint16_t record, const char* name);
+    void* ResolveValue(int32_t name_index, int32_t* type, uint16_t index_count, uint16_t* indexes,
+                       bool silent, uint16_t record, const char* name);
     void SetVariable(int32_t name_index, const void* value, int32_t type, uint16_t index_count,
                      uint16_t* indexes);
     void AssignTop();
@@ -249,6 +259,11 @@ class ScriptMachine
     // Points the interpreter at the process and the code it executes; false, with the error set and
     // reported, when that code is gone.
     bool BindRunningProcess(ScriptProcess& process);
+    // Keeps code, which the process executes, with its decoded sites as the process's binding in this
+    // stretch.
+    void KeepBinding(ScriptProcess& process, const ScriptCode& code);
+    // Begins a new stretch: from here on the world may have replaced or rewritten code bytes.
+    void NewCodeStretch() { ++code_stretch_; }
     int RunCall(ScriptProcess& process, int index, int code);
     // The entity and code a call names, kept per call instruction (see CallSite); 0 when the name is
     // unknown. SpawnCode is SpawnProcess of code already taken, and already found sound when sound is set.
@@ -268,7 +283,8 @@ class ScriptMachine
 
     int ErrorEnd(ScriptProcess& process, uint16_t ip);
     int DispatchOne(ScriptProcess& process);
-    void* ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes, bool silent);
+    void* ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes,
+                    bool silent);
     void* FollowStructMembers(int result, int32_t name_index, const char* name, int32_t* type, void** value,
                               EntityHandle* entity, uint32_t* code, bool silent);
     int WriteStructMember(int32_t name_index, const void* value, int32_t type, EntityHandle* entity,
@@ -332,6 +348,8 @@ class ScriptMachine
     OpcodeHandler handlers_[256] = {};
     // Opcode byte plus operands, by opcode; 0 for a value no instruction uses.
     uint8_t instruction_length_[256] = {};
+    // By opcode: whether the ordinary dispatch of it begins a new code stretch (see code_stretch_).
+    bool ends_code_stretch_[256] = {};
 
     int current_ = -1;
     EngineString result_argument_;
@@ -354,6 +372,14 @@ class ScriptMachine
     DecodedCode* decoded_ = nullptr;
     DecodedCodeCache decoded_codes_;
     bool decoded_forms_ = true;
+    // Numbers the stretches in which no code object's bytes can have been replaced or rewritten: the forms,
+    // the binding of parameters and the runner's call and return touch only the processes, and ask the world
+    // only to read. A new stretch begins at every run from outside, at every other instruction the ordinary
+    // dispatch carries out that may reach the world, at every action of the runner and at every registration
+    // scan.
+    uint64_t code_stretch_ = 1;
+    // Set by the runner just before it runs a callee, which then goes on in the caller's stretch.
+    bool call_entry_ = false;
     LocalVariableTable* locals_ = nullptr;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

@@ -21,13 +21,27 @@ void ScriptMachine::BindProcess(ScriptProcess& process)
     locals_ = &process.locals;
 }
 
+void ScriptMachine::KeepBinding(ScriptProcess& process, const ScriptCode& code)
+{
+    const uint32_t made = decoded_codes_.Made();
+    // Without a name table every name is refused, which the ordinary dispatch reports.
+    process.bound_decoded = decoded_forms_ && process.name_table != nullptr && !code.IsNull()
+                                ? decoded_codes_.For(code.data, code.size)
+                                : nullptr;
+    // An object decoded anew may have pushed out the decoded sites another record keeps.
+    if (decoded_codes_.Made() != made)
+        NewCodeStretch();
+    process.bound_code = code;
+    process.bound_stretch = code.IsNull() ? 0 : code_stretch_;
+}
+
 bool ScriptMachine::BindRunningProcess(ScriptProcess& process)
 {
     BindProcess(process);
-    code_ = GetProcessCode(process, false);
-    // Without a name table every name is refused, which the ordinary dispatch reports.
-    decoded_ = decoded_forms_ && process.name_table != nullptr ? decoded_codes_.For(code_.data, code_.size)
-                                                               : nullptr;
+    if (process.bound_stretch != code_stretch_)
+        KeepBinding(process, GetProcessCode(process, false));
+    code_ = process.bound_code;
+    decoded_ = process.bound_decoded;
     if (!code_.IsNull())
         return true;
     printer_.ScriptPrint("Cannot find source script in %s", process.name.CStr());
@@ -121,7 +135,8 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
     }
     const int16_t saved_top = caller.stack_top;
     caller.stack_top = static_cast<int16_t>(placeholder);
-    stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count, &caller.stack_written);
+    stack_.bind_stack(&caller.stack_top, caller.stack, caller.name_table, caller.name_count,
+                      &caller.stack_written);
     switch (value.type)
     {
     case VALUE_INT:
@@ -141,7 +156,8 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
         break;
     }
     caller.stack_top = saved_top;
-    stack_.bind_stack(&callee.stack_top, callee.stack, callee.name_table, callee.name_count, &callee.stack_written);
+    stack_.bind_stack(&callee.stack_top, callee.stack, callee.name_table, callee.name_count,
+                      &callee.stack_written);
     --callee.stack_top;
     stack_.release_popped();
 }
@@ -192,14 +208,22 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         if (interpreter_stopped_)
             return PS_CTXSW;
         // The specialised forms run one after the other while the poll is not due among their
-        // instructions (this one is counted already): they neither fail, nor wait, nor stop the
-        // interpreter, so the checks above hold for each of them, and F12 is polled before the same
-        // instructions as the byte form would poll it. When none runs, the ordinary dispatch does.
+        // instructions (this one is counted already): they neither wait nor stop the interpreter, and fail
+        // only in a read of an entity variable, which ends their run, so the checks above hold for each of
+        // them, and F12 is polled before the same instructions as the byte form would poll it. When none
+        // runs, the ordinary dispatch does.
         if (decoded_ != nullptr && !ordinary_next)
         {
             const int counted = opcode_counter_ - 1;
             DecodedCode::Stop stop;
-            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, &stop);
+            const int after = decoded_->Run(*this, process, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+            if (error_ != ERROR_NONE)
+            {
+                // A form's read of an entity variable raised an error: the load counts as the dispatch counts
+                // it, and the check above ends the process at its address.
+                opcode_counter_ = after + 1;
+                continue;
+            }
             if (after != counted)
             {
                 opcode_counter_ = after;
@@ -242,6 +266,8 @@ int ScriptMachine::DispatchOne(ScriptProcess& process)
         return CONTINUE_RUNNING;
     }
     const uint8_t opcode = code_.data[process.ip++];
+    if (ends_code_stretch_[opcode])
+        NewCodeStretch();
     const OpcodeHandler handler = handlers_[opcode];
     if (handler == nullptr)
     {
@@ -249,7 +275,8 @@ int ScriptMachine::DispatchOne(ScriptProcess& process)
         if (info != nullptr && info->running == RunningUse::HandlerDefinition)
             printer_.ScriptPrint("Handler definition in handler or function");
         else
-            printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", opcode, process.name.CStr());
+            printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", opcode,
+                                 process.name.CStr());
         error_ = ERROR_INVALID_OPCODE;
         return CONTINUE_RUNNING;
     }
@@ -259,6 +286,8 @@ int ScriptMachine::DispatchOne(ScriptProcess& process)
 int ScriptMachine::ScanObjectCode(ScriptProcess& process)
 {
     error_ = ERROR_NONE;
+    // The scan writes handler slots into the object.
+    NewCodeStretch();
     const ScriptCode owner = GetCodeObject(process.entity, process.code);
     code_ = process.source != process.entity ? GetCodeObject(process.source, 0) : owner;
     decoded_ = nullptr;
@@ -279,13 +308,15 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
             return ErrorEnd(process, opcode_ip_);
         }
         const OpcodeInfo* info = process.ip < code_.size ? FindOpcode(code_.data[process.ip]) : nullptr;
-        if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0 || info == nullptr || !info->registration)
+        if (InstructionLengthAt(code_.data, code_.size, process.ip) == 0 || info == nullptr ||
+            !info->registration)
         {
             if (process.ip < code_.size && (info == nullptr || !info->registration))
                 printer_.ScriptPrint("Invalid opcode (%d) encountered in object %s\n", code_.data[process.ip],
                                      process.name.CStr());
             else
-                printer_.ScriptPrint("Code past the end of object %s at %04x\n", process.name.CStr(), process.ip);
+                printer_.ScriptPrint("Code past the end of object %s at %04x\n", process.name.CStr(),
+                                     process.ip);
             error_ = ERROR_INVALID_OPCODE;
             return ErrorEnd(process, opcode_ip_);
         }

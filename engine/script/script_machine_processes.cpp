@@ -56,7 +56,8 @@ void ScriptMachine::InitProcessTable()
         process.state = FREE;
         if (process.locals.records == nullptr)
         {
-            process.locals.records = static_cast<LocalVariable*>(std::calloc(LOCAL_CAPACITY, sizeof(LocalVariable)));
+            process.locals.records =
+                static_cast<LocalVariable*>(std::calloc(LOCAL_CAPACITY, sizeof(LocalVariable)));
             process.locals.index = static_cast<int16_t*>(std::calloc(LOCAL_CAPACITY, sizeof(int16_t)));
         }
         process.locals.count = 0;
@@ -305,6 +306,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         process.source = 0;
         return -1;
     }
+    // A callee runs at once, on the object just taken.
+    KeepBinding(process, executed);
 
     process.kind = kind;
     process.state = ACTIVE;
@@ -404,7 +407,8 @@ void ScriptMachine::SpawnEntityHandler(EntityHandle entity, uint32_t kind, bool 
         PlanProcess(index);
 }
 
-void ScriptMachine::StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip, const ParameterRecord* record)
+void ScriptMachine::StartTaskCode(EntityHandle entity, uint32_t code, uint16_t entry_ip,
+                                  const ParameterRecord* record)
 {
     if (entity == 0)
         return;
@@ -455,7 +459,8 @@ ScriptCode ScriptMachine::GetProcessCode(const ScriptProcess& process, bool own_
     return GetCodeObject(process.entity, process.code);
 }
 
-void ScriptMachine::GetProcessNames(const ScriptProcess& process, const uint8_t** names, uint32_t* count, bool raw)
+void ScriptMachine::GetProcessNames(const ScriptProcess& process, const uint8_t** names, uint32_t* count,
+                                    bool raw)
 {
     const ScriptCode code = GetProcessCode(process, false);
     *count = code.IsNull() ? 0 : CodeNameCount(code);
@@ -647,7 +652,8 @@ void ScriptMachine::DumpProcessTable(int level)
         if (process.state == FREE)
             continue;
         printer_.ScriptPrintLevel(level, "%4d  %4d  %-9s %-10s %s", i, static_cast<int16_t>(process.caller),
-                                  ProcessStateName(process.state), HandlerKindName(process), process.name.CStr());
+                                  ProcessStateName(process.state), HandlerKindName(process),
+                                  process.name.CStr());
         printer_.ScriptPrintLevel(level, "                   %s", process.sender ? process.sender : "");
     }
 }

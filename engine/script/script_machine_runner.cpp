@@ -6,12 +6,18 @@ namespace
 {
 bool EndsPass(int result)
 {
-    return result == PS_LOADGAME || result == PS_RUNSCENE || result == PS_CALLSCENE || result == PS_RETURNSCENE;
+    return result == PS_LOADGAME || result == PS_RUNSCENE || result == PS_CALLSCENE ||
+           result == PS_RETURNSCENE;
 }
 } // namespace
 
 int ScriptMachine::ExecuteProcess(int index)
 {
+    // A callee goes on in its caller's stretch; a run from outside follows whatever the world did meanwhile.
+    if (call_entry_)
+        call_entry_ = false;
+    else
+        NewCodeStretch();
     if (index < 0 || index >= PROCESS_COUNT)
         return DONE;
     ScriptProcess& process = processes_[index];
@@ -49,6 +55,7 @@ int ScriptMachine::ExecuteProcess(int index)
             current_ = -1;
             return code;
         case PS_RETURNSCENE:
+            NewCodeStretch();
             if (!host_.ReturnScene())
                 continue;
             FreeProcess(process);
@@ -101,6 +108,7 @@ int ScriptMachine::ExecuteProcess(int index)
 
 void ScriptMachine::ActFor(int index, int code)
 {
+    NewCodeStretch();
     const EngineString name = result_argument_;
     switch (code)
     {
@@ -227,6 +235,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     SetProcessEventText(callee_index, process.event_text);
     SetProcessSender(callee_index, process.name.CStr());
 
+    call_entry_ = true;
     const int result = ExecuteProcess(callee_index);
     current_ = index;
     if (result == PS_QUIT)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+class DecodedCode;
 struct ParameterRecord;
 
 // One local variable. Arrays keep first x second elements: 4 bytes each for numbers, one text pointer each
@@ -117,5 +118,11 @@ struct ScriptProcess
     EngineString code_name;
     // Which spawn-name entry, at which of its reuses, the two names were last copied from; 0 for none.
     uint32_t names_stamp = 0;
+    // The code the process was last bound to run, with its decoded sites, and the machine's stretch then
+    // (ScriptMachine::code_stretch_): within the same stretch the world has replaced no bytes, so a caller
+    // that its callee returned to goes on in the same object without asking the world for it again.
+    ScriptCode bound_code;
+    DecodedCode* bound_decoded = nullptr;
+    uint64_t bound_stretch = 0;
     // The object's length as checked at spawn is re-read at every entry: the world may replace the bytes.
 };

@@ -3,7 +3,8 @@
 // Each form does what the run of instructions it stands for would do, when its conditions hold: the values
 // are INTs, the locals exist and hold one INT, the stack has room for what the run would push, a divisor is
 // not 0. Otherwise it changes nothing and the instructions run one by one the ordinary way, which also
-// reports whatever is wrong. A form never fails.
+// reports whatever is wrong. A form raises no error of its own; a load of an entity variable reports the
+// read's, as the load does, and ends the forms' run.
 
 #include "engine/script/decoded_code.h"
 #include "engine/script/opcode_table.h"
@@ -421,7 +422,10 @@ bool LoadName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     if (static_cast<uint32_t>(s.a) < p.name_count &&
         p.locals.by_name[s.a] == (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)))
     {
-        if (!m.LoadKeptVariable(s.a, s.kept))
+        // The read's error, when it raises one, is reported at the load, and ends the forms' run with the
+        // load not done (InterpretProcess ends the process on it).
+        m.SetOpcodeIp(s.leave_ip);
+        if (!m.LoadKeptVariable(s.a, s.kept) || m.Error() != ERROR_NONE)
             return false;
         p.ip = s.next_ip;
         return true;
@@ -775,8 +779,8 @@ int32_t VarName(const ScriptProcess& p)
     if (p.stack_top < 1)
         return -1;
     const StackEntry& entry = p.stack[p.stack_top - 1];
-    if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 || entry.value.i < 0 ||
-        entry.value.i >= LOCAL_NAME_SLOTS)
+    if (entry.type != VALUE_VAR || entry.index_list != nullptr || entry.index_count != 0 ||
+        entry.value.i < 0 || entry.value.i >= LOCAL_NAME_SLOTS)
         return -1;
     return entry.value.i;
 }
@@ -901,6 +905,7 @@ struct Instruction
     uint8_t op = 0;
     uint32_t next = 0; // the ip after it
     int64_t operand = 0;
+    int64_t second = 0; // the second operand, for the header skip's distance
 };
 
 bool IsBinary(uint8_t op)
@@ -1005,7 +1010,8 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 }
 } // namespace
 
-bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length, bool single)
+bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length,
+                    bool single)
 {
     // Up to eight whole instructions inside the object and within one span.
     Instruction in[8];
@@ -1019,6 +1025,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         in[count].op = decoded.info->number;
         in[count].next = at + decoded.length;
         in[count].operand = decoded.operands[0];
+        in[count].second = decoded.operands[1];
         at += decoded.length;
         ++count;
     }
@@ -1040,6 +1047,8 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         }
         s.count = static_cast<uint8_t>(n);
         *length = in[n - 1].next - ip;
+        if (form == LoadName)
+            s.leave_ip = ip;
         s.touches_local = s.a_local || s.b_local;
         for (int k = 0; k < s.step_count; ++k)
             s.touches_local = s.touches_local || s.steps[k].local;
@@ -1173,6 +1182,12 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     if (op(0) == 9)
     {
         s.jump_ip = JumpTarget(in[0]);
+        return take(1, JumpAlways);
+    }
+    // The skip over a function's header, the first instruction of every call.
+    if (op(0) == 4)
+    {
+        s.jump_ip = static_cast<uint16_t>(in[0].next + static_cast<int16_t>(in[0].second));
         return take(1, JumpAlways);
     }
     if (op(0) == 10)

@@ -224,6 +224,59 @@ TEST_F(CallFormsTest, ACallRunRewrittenFarFromItsStartIsDecodedAgain)
     EXPECT_EQ(one[4], "9");
 }
 
+TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnInTheNewOnes)
+{
+    // The callee writes an entity variable; at its second write the world rewrites the constant the caller
+    // adds after the call, in place or in new bytes elsewhere (the old ones freed). The caller has run the
+    // instructions after the call once already, so their decoded sites stand for the old bytes, and nothing
+    // between the two calls goes to the ordinary dispatch.
+    host_.SetInt("Game.flag", 0);
+    CodeBuilder writer;
+    writer.PushInt(1).Store(writer.Name("Game.flag")).End();
+    AddFunction("Game", "writer", writer);
+    CodeBuilder code;
+    const int turns = code.Name("k");
+    const int shown = code.Name("%?");
+    const int callee = code.Name("Game.writer");
+    const int sum = code.Name("s");
+    // The loads teach the process where its two locals are, which the forms of the loop then find.
+    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+    const size_t top = code.Here();
+    code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+    const size_t constant = code.CodeStart() + code.Here() + 1;
+    code.PushInt(1).Var(sum).Op(53).Op(10);
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(sum).Print(shown, 1).End();
+    const uint32_t value = AddFunction("Game", "rewritten", code);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), value);
+    const std::vector<uint8_t> original = bytes;
+    for (const bool moved : {false, true})
+    {
+        int writes = 0;
+        host_.on_write = [&]
+        {
+            if (++writes != 2)
+                return;
+            std::vector<uint8_t> fresh = bytes;
+            fresh[constant] = 2;
+            if (moved)
+                bytes.swap(fresh);
+            else
+                bytes = fresh;
+        };
+        const Lines with_forms = RunOn(*machine_, "rewritten");
+        bytes = original;
+        writes = 0;
+        EXPECT_EQ(RunOn(plain_, "rewritten"), with_forms) << moved;
+        bytes = original;
+        EXPECT_EQ(with_forms, (Lines{"result 2", "3"})) << moved;
+    }
+    host_.on_write = nullptr;
+}
+
 namespace
 {
 // A random program of calls of every shape and their neighbours: place holders or none, INT and FLOAT

@@ -7,6 +7,7 @@
 #include "engine/script/script_types.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 class TestScriptHost : public ScriptHost
 {
   public:
+    // Called at every write of a variable that exists, before it is written: what a world may do meanwhile.
+    std::function<void()> on_write;
     // An entity variable as the shell sees it: its VariableType (1 integer, 2 boolean, 3 float, 8 string).
     struct Variable
     {
@@ -226,12 +229,14 @@ class TestScriptHost : public ScriptHost
         return ReadValue(*resolved_[code - 1], value, type, accept_any);
     }
 
-    int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count, const uint16_t*,
-                      EntityHandle* entity, uint32_t*) override
+    int WriteVariable(const char* path, const void* value, int32_t type, uint32_t index_count,
+                      const uint16_t*, EntityHandle* entity, uint32_t*) override
     {
         auto it = variables_.find(FullPath(path, *entity));
         if (it == variables_.end() || index_count != 0)
             return -1;
+        if (on_write)
+            on_write();
         Variable& variable = it->second;
         const bool text = type == VALUE_STRING || type == VALUE_TABLE_STRING || type == VALUE_VAR_STRING;
         switch (variable.variable_type)
