@@ -5,6 +5,7 @@
 
 #include "engine/render/resource/pack_id_bytes.h"
 #include "engine/render/resource/resource_name.h"
+#include "engine/render/resource/resource_pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 class RenderDevice;
 class ResourceManager;
-class ResourcePool;
 struct SharedResourceObjects;
 
 class Resource

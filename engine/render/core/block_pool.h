@@ -1,0 +1,132 @@
+#pragma once
+
+// Memory for the objects that the render core makes by the thousand and deletes again: the resources of a
+// pack of many thousand small entries, the nodes of a build's thousands of entities. The general allocator
+// spends more on each of those small blocks than the rest of a small resource costs.
+//
+// SizeClassBlocks keeps one list of free blocks per size (in steps of 16 bytes up to 4096) and carves new
+// blocks from chunks of its own, so a block is taken or given back in a few instructions and blocks made
+// together lie together; larger blocks go to the general allocator. Chunks are kept for its life: a freed
+// block serves the next object of its size.
+//
+// BlockPool puts a header in front of every block that names the pool it came from (none for a block of the
+// general allocator) and its size, so deleting an object gives its block back to the right pool without
+// being told which. An object can outlive the manager that made it (one of static storage, or one a caller
+// took out of the core, may hold a resource until the program ends), so the pool counts the blocks it has
+// handed out and goes when its owner has let go of it and the last block is back.
+
+#include <cstddef>
+#include <memory>
+
+class SizeClassBlocks
+{
+  public:
+    static constexpr size_t GRAIN = 16;
+    static constexpr size_t LARGEST_POOLED = 4096;
+
+    SizeClassBlocks() = default;
+    ~SizeClassBlocks();
+
+    SizeClassBlocks(const SizeClassBlocks&) = delete;
+    SizeClassBlocks& operator=(const SizeClassBlocks&) = delete;
+
+    // A block of at least bytes, aligned for any object; never null (like operator new).
+    void* allocate(size_t bytes)
+    {
+        if (bytes == 0 || bytes > LARGEST_POOLED)
+            return allocateLarge(bytes);
+        SizeClass& sizeClass = classes_[(bytes - 1) / GRAIN];
+        if (FreeBlock* block = sizeClass.free)
+        {
+            sizeClass.free = block->next;
+            // The next block of the class is fetched now, every line of it: its link is read, and its object
+            // written, only on the next allocation, which would otherwise wait on each line in turn (a block
+            // of a common resource size spans three).
+            const char* next = reinterpret_cast<const char*>(sizeClass.free);
+            if (next != nullptr)
+            {
+                for (size_t line = 0; line < bytes; line += 64)
+                    __builtin_prefetch(next + line, 1);
+            }
+            return block;
+        }
+        return carve(sizeClass, ((bytes - 1) / GRAIN + 1) * GRAIN);
+    }
+    // bytes must be what the block was allocated with.
+    void release(void* block, size_t bytes)
+    {
+        if (block == nullptr)
+            return;
+        if (bytes == 0 || bytes > LARGEST_POOLED)
+            return releaseLarge(block);
+        SizeClass& sizeClass = classes_[(bytes - 1) / GRAIN];
+        FreeBlock* freed = static_cast<FreeBlock*>(block);
+        freed->next = sizeClass.free;
+        sizeClass.free = freed;
+    }
+
+  private:
+    static constexpr size_t CLASSES = LARGEST_POOLED / GRAIN;
+
+    struct FreeBlock
+    {
+        FreeBlock* next;
+    };
+    struct SizeClass
+    {
+        FreeBlock* free = nullptr;
+        char* next = nullptr; // the rest of the class's newest chunk
+        char* end = nullptr;
+    };
+
+    void* carve(SizeClass& sizeClass, size_t blockBytes);
+    static void* allocateLarge(size_t bytes);
+    static void releaseLarge(void* block);
+
+    SizeClass classes_[CLASSES] = {};
+    char* chunks_ = nullptr; // the newest chunk; each begins with the address of the one before
+};
+
+class BlockPool;
+
+// The owner's hold on a pool: letting go of it (reset, destruction) abandons the pool, which is deleted at
+// once when no block is out, else when the last one comes back.
+struct AbandonBlockPool
+{
+    void operator()(BlockPool* pool) const;
+};
+using OwnedBlockPool = std::unique_ptr<BlockPool, AbandonBlockPool>;
+
+class BlockPool
+{
+  public:
+    static OwnedBlockPool create();
+
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // A block of at least bytes for one object, aligned for any object; never null (like operator new).
+    void* allocate(size_t bytes);
+    // The same from the general allocator, for an object made where no pool is known.
+    static void* allocateUnpooled(size_t bytes);
+    // Gives back a block that allocate of any pool or allocateUnpooled gave; null does nothing.
+    static void release(void* object);
+    // The pool object's block came from; null for the general allocator.
+    static BlockPool* of(const void* object);
+
+    // Blocks handed out and not yet given back.
+    size_t blocksOut() const { return blocksOut_; }
+
+  private:
+    friend struct AbandonBlockPool;
+
+    BlockPool() = default;
+    ~BlockPool() = default;
+
+    void giveBack(void* header, size_t blockBytes);
+    void abandon();
+
+    SizeClassBlocks blocks_;
+    size_t blocksOut_ = 0;
+    bool abandoned_ = false;
+};
