@@ -1,7 +1,7 @@
 // The pool that resource objects come from: every block is the caller's alone for its whole size, aligned,
 // and a block given back serves the next one of its size class.
 
-#include "engine/render/core/block_pool.h"
+#include "engine/render/core/render_block_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/render/core/block_pool.h"
+#include "engine/render/core/render_block_pool.h"
 
 #include <cstring>
 #include <new>
@@ -33,8 +33,8 @@ const size_t kChunkBytes = 32 * 1024;
 // In front of every object. Sixteen bytes, so that the object keeps the alignment of the block.
 struct alignas(16) BlockHeader
 {
-    BlockPool* pool;   // null for a block of the general allocator
-    size_t blockBytes; // header included
+    RenderBlockPool* pool; // null for a block of the general allocator
+    size_t blockBytes;     // header included
 };
 static_assert(sizeof(BlockHeader) == SizeClassBlocks::GRAIN, "the header is one grain of the blocks");
 
@@ -45,7 +45,7 @@ BlockHeader* HeaderOf(const void* object)
            1;
 }
 
-void* Start(BlockHeader* header, BlockPool* pool, size_t blockBytes)
+void* Start(BlockHeader* header, RenderBlockPool* pool, size_t blockBytes)
 {
     header->pool = pool;
     header->blockBytes = blockBytes;
@@ -97,24 +97,24 @@ void* SizeClassBlocks::carve(SizeClass& sizeClass, size_t blockBytes)
     return block;
 }
 
-void AbandonBlockPool::operator()(BlockPool* pool) const
+void AbandonRenderBlockPool::operator()(RenderBlockPool* pool) const
 {
     pool->abandon();
 }
 
-OwnedBlockPool BlockPool::create()
+OwnedRenderBlockPool RenderBlockPool::create()
 {
-    return OwnedBlockPool(new BlockPool());
+    return OwnedRenderBlockPool(new RenderBlockPool());
 }
 
-void BlockPool::abandon()
+void RenderBlockPool::abandon()
 {
     abandoned_ = true;
     if (blocksOut_ == 0)
         delete this;
 }
 
-void* BlockPool::allocate(size_t bytes)
+void* RenderBlockPool::allocate(size_t bytes)
 {
     const size_t blockBytes = sizeof(BlockHeader) + bytes;
     void* block = blocks_.allocate(blockBytes);
@@ -123,13 +123,13 @@ void* BlockPool::allocate(size_t bytes)
     return Start(static_cast<BlockHeader*>(block), this, blockBytes);
 }
 
-void* BlockPool::allocateUnpooled(size_t bytes)
+void* RenderBlockPool::allocateUnpooled(size_t bytes)
 {
     const size_t blockBytes = sizeof(BlockHeader) + bytes;
     return Start(static_cast<BlockHeader*>(::operator new(blockBytes)), nullptr, blockBytes);
 }
 
-void BlockPool::release(void* object)
+void RenderBlockPool::release(void* object)
 {
     if (object == nullptr)
         return;
@@ -140,12 +140,12 @@ void BlockPool::release(void* object)
         header->pool->giveBack(header, header->blockBytes);
 }
 
-BlockPool* BlockPool::of(const void* object)
+RenderBlockPool* RenderBlockPool::of(const void* object)
 {
     return HeaderOf(object)->pool;
 }
 
-void BlockPool::giveBack(void* header, size_t blockBytes)
+void RenderBlockPool::giveBack(void* header, size_t blockBytes)
 {
     blocks_.release(header, blockBytes);
     // Everything behind the free-list link, the whole object included; a block of the general allocator

@@ -9,8 +9,8 @@
 // together lie together; larger blocks go to the general allocator. Chunks are kept for its life: a freed
 // block serves the next object of its size.
 //
-// BlockPool puts a header in front of every block that names the pool it came from (none for a block of the
-// general allocator) and its size, so deleting an object gives its block back to the right pool without
+// RenderBlockPool puts a header in front of every block that names the pool it came from (none for a block of
+// the general allocator) and its size, so deleting an object gives its block back to the right pool without
 // being told which. An object can outlive the manager that made it (one of static storage, or one a caller
 // took out of the core, may hold a resource until the program ends), so the pool counts the blocks it has
 // handed out and goes when its owner has let go of it and the last block is back.
@@ -87,23 +87,23 @@ class SizeClassBlocks
     char* chunks_ = nullptr; // the newest chunk; each begins with the address of the one before
 };
 
-class BlockPool;
+class RenderBlockPool;
 
 // The owner's hold on a pool: letting go of it (reset, destruction) abandons the pool, which is deleted at
 // once when no block is out, else when the last one comes back.
-struct AbandonBlockPool
+struct AbandonRenderBlockPool
 {
-    void operator()(BlockPool* pool) const;
+    void operator()(RenderBlockPool* pool) const;
 };
-using OwnedBlockPool = std::unique_ptr<BlockPool, AbandonBlockPool>;
+using OwnedRenderBlockPool = std::unique_ptr<RenderBlockPool, AbandonRenderBlockPool>;
 
-class BlockPool
+class RenderBlockPool
 {
   public:
-    static OwnedBlockPool create();
+    static OwnedRenderBlockPool create();
 
-    BlockPool(const BlockPool&) = delete;
-    BlockPool& operator=(const BlockPool&) = delete;
+    RenderBlockPool(const RenderBlockPool&) = delete;
+    RenderBlockPool& operator=(const RenderBlockPool&) = delete;
 
     // A block of at least bytes for one object, aligned for any object; never null (like operator new).
     void* allocate(size_t bytes);
@@ -112,16 +112,16 @@ class BlockPool
     // Gives back a block that allocate of any pool or allocateUnpooled gave; null does nothing.
     static void release(void* object);
     // The pool object's block came from; null for the general allocator.
-    static BlockPool* of(const void* object);
+    static RenderBlockPool* of(const void* object);
 
     // Blocks handed out and not yet given back.
     size_t blocksOut() const { return blocksOut_; }
 
   private:
-    friend struct AbandonBlockPool;
+    friend struct AbandonRenderBlockPool;
 
-    BlockPool() = default;
-    ~BlockPool() = default;
+    RenderBlockPool() = default;
+    ~RenderBlockPool() = default;
 
     void giveBack(void* header, size_t blockBytes);
     void abandon();
