@@ -3,18 +3,7 @@
 #include <cstring>
 #include <new>
 
-// Under AddressSanitizer a block given back is poisoned behind its free-list link, so that the sanitizer
-// still sees an object used after its deletion; a pool that never goes (a block never given back) and a
-// block given back to a pool that has gone show as a leak and as a use of freed memory.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMOTH_BLOCK_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMOTH_BLOCK_POOL_ASAN 1
-#endif
-#endif
-
-#if defined(VELMOTH_BLOCK_POOL_ASAN)
+#if defined(VELMOTH_RENDER_BLOCK_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define POISON_BLOCK(block, bytes) ASAN_POISON_MEMORY_REGION(block, bytes)
 #define UNPOISON_BLOCK(block, bytes) ASAN_UNPOISON_MEMORY_REGION(block, bytes)
@@ -22,37 +11,6 @@
 #define POISON_BLOCK(block, bytes) ((void)(block), (void)(bytes))
 #define UNPOISON_BLOCK(block, bytes) ((void)(block), (void)(bytes))
 #endif
-
-namespace
-{
-
-// One chunk holds a hundred and more of the common resource sizes. Its first GRAIN bytes link it to the
-// chunk before, so that blocks after them stay aligned.
-const size_t kChunkBytes = 32 * 1024;
-
-// In front of every object. Sixteen bytes, so that the object keeps the alignment of the block.
-struct alignas(16) BlockHeader
-{
-    RenderBlockPool* pool; // null for a block of the general allocator
-    size_t blockBytes;     // header included
-};
-static_assert(sizeof(BlockHeader) == SizeClassBlocks::GRAIN, "the header is one grain of the blocks");
-
-BlockHeader* HeaderOf(const void* object)
-{
-    return reinterpret_cast<BlockHeader*>(
-               const_cast<unsigned char*>(static_cast<const unsigned char*>(object))) -
-           1;
-}
-
-void* Start(BlockHeader* header, RenderBlockPool* pool, size_t blockBytes)
-{
-    header->pool = pool;
-    header->blockBytes = blockBytes;
-    return header + 1;
-}
-
-} // namespace
 
 SizeClassBlocks::~SizeClassBlocks()
 {
@@ -75,26 +33,13 @@ void SizeClassBlocks::releaseLarge(void* block)
     ::operator delete(block);
 }
 
-void* SizeClassBlocks::carve(SizeClass& sizeClass, size_t blockBytes)
+void SizeClassBlocks::newChunk(SizeClass& sizeClass)
 {
-    if (sizeClass.next == nullptr || static_cast<size_t>(sizeClass.end - sizeClass.next) < blockBytes)
-    {
-        char* chunk = static_cast<char*>(::operator new(kChunkBytes));
-        std::memcpy(chunk, &chunks_, sizeof chunks_);
-        chunks_ = chunk;
-        sizeClass.next = chunk + GRAIN;
-        sizeClass.end = chunk + kChunkBytes;
-    }
-    void* block = sizeClass.next;
-    sizeClass.next += blockBytes;
-    // As for a freed block: the block the next allocation of the class carves is fetched now. A new pool
-    // carves all its blocks, and the chunk's memory was last touched long ago, if ever.
-    if (static_cast<size_t>(sizeClass.end - sizeClass.next) >= blockBytes)
-    {
-        for (size_t line = 0; line < blockBytes; line += 64)
-            __builtin_prefetch(sizeClass.next + line, 1);
-    }
-    return block;
+    char* chunk = static_cast<char*>(::operator new(CHUNK_BYTES));
+    std::memcpy(chunk, &chunks_, sizeof chunks_);
+    chunks_ = chunk;
+    sizeClass.next = chunk + GRAIN;
+    sizeClass.end = chunk + CHUNK_BYTES;
 }
 
 void AbandonRenderBlockPool::operator()(RenderBlockPool* pool) const
@@ -114,26 +59,33 @@ void RenderBlockPool::abandon()
         delete this;
 }
 
-void* RenderBlockPool::allocate(size_t bytes)
+#if defined(VELMOTH_RENDER_BLOCK_POOL_ASAN)
+void RenderBlockPool::unpoison(void* block, size_t bytes)
 {
-    const size_t blockBytes = sizeof(BlockHeader) + bytes;
-    void* block = blocks_.allocate(blockBytes);
-    UNPOISON_BLOCK(block, blockBytes);
-    ++blocksOut_;
-    return Start(static_cast<BlockHeader*>(block), this, blockBytes);
+    UNPOISON_BLOCK(block, bytes);
+}
+#endif
+
+RenderBlockPool::Header* RenderBlockPool::headerOf(const void* object)
+{
+    return reinterpret_cast<Header*>(const_cast<unsigned char*>(static_cast<const unsigned char*>(object))) -
+           1;
 }
 
 void* RenderBlockPool::allocateUnpooled(size_t bytes)
 {
-    const size_t blockBytes = sizeof(BlockHeader) + bytes;
-    return Start(static_cast<BlockHeader*>(::operator new(blockBytes)), nullptr, blockBytes);
+    const size_t blockBytes = sizeof(Header) + bytes;
+    Header* header = static_cast<Header*>(::operator new(blockBytes));
+    header->pool = nullptr;
+    header->blockBytes = blockBytes;
+    return header + 1;
 }
 
 void RenderBlockPool::release(void* object)
 {
     if (object == nullptr)
         return;
-    BlockHeader* header = HeaderOf(object);
+    Header* header = headerOf(object);
     if (header->pool == nullptr)
         ::operator delete(header);
     else
@@ -142,7 +94,7 @@ void RenderBlockPool::release(void* object)
 
 RenderBlockPool* RenderBlockPool::of(const void* object)
 {
-    return HeaderOf(object)->pool;
+    return headerOf(object)->pool;
 }
 
 void RenderBlockPool::giveBack(void* header, size_t blockBytes)

@@ -18,6 +18,17 @@
 #include <cstddef>
 #include <memory>
 
+// Under AddressSanitizer a block given back is poisoned behind its free-list link, so that the sanitizer
+// still sees an object used after its deletion; a pool that never goes (a block never given back) and a
+// block given back to a pool that has gone show as a leak and as a use of freed memory.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMOTH_RENDER_BLOCK_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMOTH_RENDER_BLOCK_POOL_ASAN 1
+#endif
+#endif
+
 class SizeClassBlocks
 {
   public:
@@ -67,6 +78,8 @@ class SizeClassBlocks
 
   private:
     static constexpr size_t CLASSES = LARGEST_POOLED / GRAIN;
+    // One chunk holds a hundred and more of the common resource sizes.
+    static constexpr size_t CHUNK_BYTES = 32 * 1024;
 
     struct FreeBlock
     {
@@ -79,7 +92,25 @@ class SizeClassBlocks
         char* end = nullptr;
     };
 
-    void* carve(SizeClass& sizeClass, size_t blockBytes);
+    // Inline, as allocate is, so that a caller of a known size has the tests and the fetch worked out.
+    void* carve(SizeClass& sizeClass, size_t blockBytes)
+    {
+        if (sizeClass.next == nullptr || static_cast<size_t>(sizeClass.end - sizeClass.next) < blockBytes)
+            newChunk(sizeClass);
+        void* block = sizeClass.next;
+        sizeClass.next += blockBytes;
+        // As for a freed block: the block the next allocation of the class carves is fetched now. A new pool
+        // carves all its blocks, and the chunk's memory was last touched long ago, if ever.
+        if (static_cast<size_t>(sizeClass.end - sizeClass.next) >= blockBytes)
+        {
+            for (size_t line = 0; line < blockBytes; line += 64)
+                __builtin_prefetch(sizeClass.next + line, 1);
+        }
+        return block;
+    }
+    // A chunk of the class's own; its first GRAIN bytes link it to the chunk before, so that blocks after
+    // them stay aligned.
+    void newChunk(SizeClass& sizeClass);
     static void* allocateLarge(size_t bytes);
     static void releaseLarge(void* block);
 
@@ -106,7 +137,17 @@ class RenderBlockPool
     RenderBlockPool& operator=(const RenderBlockPool&) = delete;
 
     // A block of at least bytes for one object, aligned for any object; never null (like operator new).
-    void* allocate(size_t bytes);
+    // Inline: a pack's reader makes its thousands of resources through it.
+    void* allocate(size_t bytes)
+    {
+        const size_t blockBytes = sizeof(Header) + bytes;
+        Header* header = static_cast<Header*>(blocks_.allocate(blockBytes));
+        unpoison(header, blockBytes);
+        ++blocksOut_;
+        header->pool = this;
+        header->blockBytes = blockBytes;
+        return header + 1;
+    }
     // The same from the general allocator, for an object made where no pool is known.
     static void* allocateUnpooled(size_t bytes);
     // Gives back a block that allocate of any pool or allocateUnpooled gave; null does nothing.
@@ -119,6 +160,23 @@ class RenderBlockPool
 
   private:
     friend struct AbandonRenderBlockPool;
+
+    // In front of every object. Sixteen bytes, so that the object keeps the alignment of the block.
+    struct alignas(16) Header
+    {
+        RenderBlockPool* pool; // null for a block of the general allocator
+        size_t blockBytes;     // header included
+    };
+    static_assert(sizeof(Header) == SizeClassBlocks::GRAIN, "the header is one grain of the blocks");
+
+    // Makes a block handed out again usable under AddressSanitizer, which sees given-back blocks poisoned;
+    // nothing elsewhere.
+#if defined(VELMOTH_RENDER_BLOCK_POOL_ASAN)
+    static void unpoison(void* block, size_t bytes);
+#else
+    static void unpoison(void*, size_t) {}
+#endif
+    static Header* headerOf(const void* object);
 
     RenderBlockPool() = default;
     ~RenderBlockPool() = default;
