@@ -1,7 +1,7 @@
 // The pool that resource objects come from: every block is the caller's alone for its whole size, aligned,
 // and a block given back serves the next one of its size class.
 
-#include "engine/render/resource/resource_block_pool.h"
+#include "engine/render/core/render_block_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +37,11 @@ bool Intact(const Block& block)
 
 // Blocks of every pooled size and some beyond, more than a chunk holds: none overlaps another (each keeps its
 // own mark while all the others are written), and each is aligned for any object.
-TEST(ResourceBlockPool, BlocksAreDistinctAlignedAndWholeAcrossChunks)
+TEST(SizeClassBlocks, BlocksAreDistinctAlignedAndWholeAcrossChunks)
 {
-    ResourceBlockPool pool;
+    SizeClassBlocks pool;
     std::vector<Block> blocks;
-    const size_t sizes[] = {1, 15, 16, 17, 100, 144, 511, 512, 513, 4000};
+    const size_t sizes[] = {1, 15, 16, 17, 100, 144, 511, 512, 513, 4000, 4096, 4097, 6000};
     for (int round = 0; round < 300; ++round)
         for (size_t size : sizes)
         {
@@ -60,9 +60,9 @@ TEST(ResourceBlockPool, BlocksAreDistinctAlignedAndWholeAcrossChunks)
 
 // A block given back is the next one handed out of its size class (sizes that round to the same 16 bytes
 // share it), and not one of another class; releasing null does nothing.
-TEST(ResourceBlockPool, ReleasedBlockServesTheNextOfItsSize)
+TEST(SizeClassBlocks, ReleasedBlockServesTheNextOfItsSize)
 {
-    ResourceBlockPool pool;
+    SizeClassBlocks pool;
     void* first = pool.allocate(136);
     void* second = pool.allocate(136);
     EXPECT_NE(first, second);

@@ -59,6 +59,26 @@ TEST(NodePool, BlocksAreAlignedApartAndReusedLastFreedFirstWithinTheirSize)
     void* other = pool.allocate(64);
     EXPECT_NE(other, small[9]);
     EXPECT_EQ(pool.allocate(200), small[9]);
+    // Every block back, so that the pool goes with the last (the leak checker holds that it did).
+    NodePool::release(other, 64);
+    for (void* p : small)
+        NodePool::release(p, 200);
+    for (void* p : large)
+        NodePool::release(p, 700);
+}
+
+// A node deleted after its scene manager has gone still gives its block back to its own pool, which goes
+// with it: the sanitizer would show the pool freed before the block came back, or never.
+TEST(NodePool, ABlockGivenBackAfterItsPoolsOwnerWentFreesThePool)
+{
+    void* kept = nullptr;
+    {
+        NodePool pool;
+        kept = pool.allocate(300);
+        NodePool::release(pool.allocate(300), 300);
+    }
+    std::memset(kept, 0x44, 300); // still the holder's
+    NodePool::release(kept, 300);
 }
 
 TEST(NodePool, ObjectsBeyondTheLargestBlockComeFromTheLibraryAndGoBack)

@@ -21,14 +21,9 @@ void* Resource::operator new(size_t bytes)
     return ResourcePool::allocateUnpooled(bytes);
 }
 
-void* Resource::operator new(size_t bytes, ResourcePool& pool)
+ResourcePool& Resource::poolOf(ResourceManager& manager)
 {
-    return pool.allocate(bytes);
-}
-
-void* Resource::operator new(size_t bytes, ResourceManager& manager)
-{
-    return manager.pool().allocate(bytes);
+    return manager.pool();
 }
 
 void Resource::operator delete(void* block)

@@ -5,6 +5,7 @@
 
 #include "engine/render/resource/pack_id_bytes.h"
 #include "engine/render/resource/resource_name.h"
+#include "engine/render/resource/resource_pool.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,6 @@
 
 class RenderDevice;
 class ResourceManager;
-class ResourcePool;
 struct SharedResourceObjects;
 
 class Resource
@@ -35,9 +35,13 @@ class Resource
     // test's object), takes the general allocator. Deleting a resource gives its block back to where it came
     // from, also after its manager has gone.
     static void* operator new(size_t bytes);
-    static void* operator new(size_t bytes, ResourcePool& pool);
+    // Inline, so that a factory's allocation is worked out for its class's size where it is made.
+    static void* operator new(size_t bytes, ResourcePool& pool) { return pool.allocate(bytes); }
     // In the pool of manager.
-    static void* operator new(size_t bytes, ResourceManager& manager);
+    static void* operator new(size_t bytes, ResourceManager& manager)
+    {
+        return operator new(bytes, poolOf(manager));
+    }
     static void operator delete(void* block);
     // Only for a constructor that does not finish.
     static void operator delete(void* block, ResourcePool& pool);
@@ -110,6 +114,8 @@ class Resource
     ResourceManager* manager = nullptr;
 
   private:
+    static ResourcePool& poolOf(ResourceManager& manager);
+
     mutable uint32_t nameHash_;
     mutable bool nameHashKnown_;
 };

@@ -40,7 +40,7 @@ struct NodeTypeEntry
     NodeRenderFunc render;
 };
 
-class SceneManager : public NodeTypeSource
+class SceneManager final : public NodeTypeSource
 {
   public:
     static constexpr int ROOT_HANDLE = 1;
