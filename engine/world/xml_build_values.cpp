@@ -87,7 +87,10 @@ XmlResourceType XmlResourceTypeOf(const char* word)
 
 bool XmlBoolean(const char* text)
 {
-    return text != nullptr && std::strcmp(text, "true") == 0;
+    // Byte by byte, each stopping at a NUL: every entity's three flags pass here, where a library call costs
+    // more than the compare.
+    return text != nullptr && text[0] == 't' && text[1] == 'r' && text[2] == 'u' && text[3] == 'e' &&
+           text[4] == '\0';
 }
 
 bool XmlNumber(const char* text, uint32_t type_word, bool enum_names, int32_t& integer, float (&floats)[4])

@@ -360,6 +360,9 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
         const std::string streamed = LoadAndDump("Streamed.eb5");
         EXPECT_EQ(streamed, LoadAndDump("Tree.eb5")) << build.text;
         EXPECT_NE(streamed.find(build.shown), std::string::npos) << streamed;
+        SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+        EXPECT_EQ(LoadLog("Streamed.eb5"), LoadLog("Tree.eb5")) << build.text;
+        SetLogLevel(LOG_CHANNEL_ENGINE, -1);
     }
 }
 
