@@ -13,7 +13,6 @@ namespace
 // The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
 // place in its page where it lies in the file's page: the system copies pages fastest so.
 const size_t kWindowAlign = 4096;
-const size_t kStorageBytes = FilePackSource::kWindowBytes + kWindowAlign + 1;
 // How many bytes on either side of a piece lent from the mapping are marked unreadable under
 // AddressSanitizer.
 const size_t kGuardBytes = 64 * 1024;
@@ -21,8 +20,9 @@ const size_t kGuardBytes = 64 * 1024;
 } // namespace
 
 FilePackSource::FilePackSource(FILE* file)
-    : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_start_(0), window_fill_(0),
-      marked_lent_(nullptr), marked_lent_size_(0), mapping_tried_(false), guarded_(nullptr), guarded_size_(0)
+    : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_bytes_(0), window_start_(0),
+      window_fill_(0), marked_lent_(nullptr), marked_lent_size_(0), mapping_tried_(false), guarded_(nullptr),
+      guarded_size_(0)
 {
     if (file_ == nullptr)
     {
@@ -35,6 +35,8 @@ FilePackSource::FilePackSource(FILE* file)
         const long length = std::ftell(file_);
         size_ = length > 0 ? static_cast<uint64_t>(length) : 0;
     }
+    // A small file needs no more window than itself.
+    window_bytes_ = size_ < kWindowBytes ? static_cast<size_t>(size_) : kWindowBytes;
 }
 
 FilePackSource::~FilePackSource()
@@ -43,7 +45,7 @@ FilePackSource::~FilePackSource()
     mapping_.reset();
     if (storage_ != nullptr)
     {
-        ASAN_UNPOISON_MEMORY_REGION(storage_.get(), kStorageBytes);
+        ASAN_UNPOISON_MEMORY_REGION(storage_.get(), window_bytes_ + kWindowAlign + 1);
     }
     if (file_ != nullptr)
     {
@@ -161,7 +163,7 @@ void FilePackSource::MarkLent(uint8_t* lent, size_t count)
     // The rest of the window is not the entry's: marked unreadable until the next call.
     Unguard();
     if (marked_lent_ == nullptr)
-        ASAN_POISON_MEMORY_REGION(window_, kWindowBytes + 1);
+        ASAN_POISON_MEMORY_REGION(window_, window_bytes_ + 1);
     else
         ASAN_POISON_MEMORY_REGION(marked_lent_, marked_lent_size_);
     ASAN_UNPOISON_MEMORY_REGION(lent, count + 1);
@@ -173,7 +175,7 @@ bool FilePackSource::Cover(uint64_t offset, size_t count)
 {
     if (window_ != nullptr && marked_lent_ != nullptr)
     {
-        ASAN_UNPOISON_MEMORY_REGION(window_, kWindowBytes + 1);
+        ASAN_UNPOISON_MEMORY_REGION(window_, window_bytes_ + 1);
         marked_lent_ = nullptr;
     }
     if (window_ != nullptr && offset >= window_start_ && offset - window_start_ + count <= window_fill_)
@@ -182,15 +184,16 @@ bool FilePackSource::Cover(uint64_t offset, size_t count)
     }
     if (window_ == nullptr)
     {
-        storage_.reset(new uint8_t[kStorageBytes]);
+        const size_t storage_bytes = window_bytes_ + kWindowAlign + 1;
+        storage_.reset(new uint8_t[storage_bytes]);
         const uintptr_t at = reinterpret_cast<uintptr_t>(storage_.get());
         window_ = storage_.get() + (kWindowAlign - at % kWindowAlign) % kWindowAlign;
         window_fill_ = 0;
         // The bytes around the window are never anyone's.
         ASAN_POISON_MEMORY_REGION(storage_.get(), static_cast<size_t>(window_ - storage_.get()));
-        ASAN_POISON_MEMORY_REGION(window_ + kWindowBytes + 1,
-                                  kStorageBytes - static_cast<size_t>(window_ - storage_.get()) -
-                                      kWindowBytes - 1);
+        ASAN_POISON_MEMORY_REGION(window_ + window_bytes_ + 1,
+                                  storage_bytes - static_cast<size_t>(window_ - storage_.get()) -
+                                      window_bytes_ - 1);
     }
     const uint64_t start = offset - offset % kWindowAlign;
     // What the window holds from start on stays (moved to its front) and the rest is read after it: the file
@@ -203,7 +206,7 @@ bool FilePackSource::Cover(uint64_t offset, size_t count)
         std::memmove(window_, window_ + (start - window_start_), kept);
     }
     const uint64_t left = size_ - start;
-    const size_t fill = left < kWindowBytes ? static_cast<size_t>(left) : kWindowBytes;
+    const size_t fill = left < window_bytes_ ? static_cast<size_t>(left) : window_bytes_;
     window_start_ = start;
     window_fill_ = kept;
     if (fill > kept && !ReadFromFile(start + kept, window_ + kept, fill - kept))

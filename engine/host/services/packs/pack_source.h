@@ -99,6 +99,7 @@ class FilePackSource final : public PackSource
     std::unique_ptr<uint8_t[]> storage_;
     // Inside storage_, page-aligned; one byte more than it is filled with, for a lent terminator.
     uint8_t* window_;
+    size_t window_bytes_;   // kWindowBytes, or the file's size when that is smaller
     uint64_t window_start_; // a multiple of the page size
     size_t window_fill_;
     // Under AddressSanitizer, the bytes of the window left readable by the last lend (with the lent
