@@ -40,7 +40,8 @@ void ItemList::Report(const char* message) const
         printer_->ScriptPrint(message, Name());
 }
 
-bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t item_count, ScriptPrinter* printer)
+bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t item_count,
+                    ScriptPrinter* printer)
 {
     printer_ = printer;
     const char* shown = name ? name : "";
@@ -56,8 +57,8 @@ bool ItemList::Init(int mode, const char* name, uint32_t item_size, uint32_t ite
     if (mode == MODE_HEAP)
     {
         // On large pages where the system has them: the free ring hands blocks out in the order they came
-        // back, so consecutive takes land a whole pool apart, and on ordinary pages each one cost a page-table
-        // walk. The area is cleared here, once, as the static one is below.
+        // back, so consecutive takes land a whole pool apart, and on ordinary pages each one cost a
+        // page-table walk. The area is cleared here, once, as the static one is below.
         area_ = reinterpret_cast<uint8_t*>(platform::AllocateLargeBlock(bytes));
         if (area_ == nullptr)
         {
@@ -189,12 +190,7 @@ bool ItemList::InsertFree(uint8_t* item)
         Report("Attempt to insert not removed item in list: %s\n");
         return false;
     }
-    const uint32_t number = LinkOf(item);
-    const uint32_t last = ReadLink(free_head_, PREV);
-    WriteLink(ItemAt(last), NEXT, number);
-    WriteLink(item, PREV, last);
-    WriteLink(item, NEXT, LinkOf(free_head_));
-    WriteLink(free_head_, PREV, number);
+    LinkBeforeHead(free_head_, LinkOf(free_head_), item, LinkOf(item));
     item[TAG] = TAG_FREE;
     return true;
 }

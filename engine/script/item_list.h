@@ -64,11 +64,7 @@ class ItemList
         WriteLink(ItemAt(next), PREV, prev);
         --busy_count_;
         // At the end of the free ring, just before its head, so the oldest given back goes out first.
-        const uint32_t last = ReadLink(free_head_, PREV);
-        WriteLink(ItemAt(last), NEXT, number);
-        WriteLink(item, PREV, last);
-        WriteLink(item, NEXT, FREE_HEAD_LINK);
-        WriteLink(free_head_, PREV, number);
+        LinkBeforeHead(free_head_, FREE_HEAD_LINK, item, number);
         item[TAG] = TAG_FREE;
     }
     bool RemoveBusy(uint8_t* item);
@@ -137,6 +133,15 @@ class ItemList
     uint8_t* Prev(const uint8_t* item) const;
     bool IsDetached(const uint8_t* item) const;
     void Report(const char* message) const;
+    // Links the item (its link given) in at the end of a ring, between its last item and its head.
+    void LinkBeforeHead(uint8_t* head, uint32_t head_link, uint8_t* item, uint32_t number)
+    {
+        const uint32_t last = ReadLink(head, PREV);
+        WriteLink(ItemAt(last), NEXT, number);
+        WriteLink(item, PREV, last);
+        WriteLink(item, NEXT, head_link);
+        WriteLink(head, PREV, number);
+    }
     // Appends a detached item, whose link is given, to the busy ring.
     void AppendBusy(uint8_t* item, uint32_t number)
     {
@@ -148,12 +153,7 @@ class ItemList
         }
         else
         {
-            uint8_t* head = ItemAt(busy_head_);
-            const uint32_t last = ReadLink(head, PREV);
-            WriteLink(ItemAt(last), NEXT, number);
-            WriteLink(item, PREV, last);
-            WriteLink(item, NEXT, busy_head_);
-            WriteLink(head, PREV, number);
+            LinkBeforeHead(ItemAt(busy_head_), busy_head_, item, number);
         }
         ++busy_count_;
         item[TAG] = TAG_BUSY;

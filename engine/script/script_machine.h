@@ -195,6 +195,11 @@ class ScriptMachine
     void PushVariableValue();
     bool IdentifierExists();
     void BindCallParameters(ScriptProcess& process, int32_t declared);
+    // The binding of the pushes of count name indexes (names[0] the one on top) by a bind of count
+    // parameters, without the pushes, for a function its caller passed count numbers; false, with nothing
+    // done, for any other case, which the instructions then carry out.
+    static const int MAX_NAMED_PARAMETERS = 3;
+    bool BindNamedParameters(ScriptProcess& process, const int32_t* names, int count);
     int GetLocalDimension(const char* name, int which);
     int GetLocalVector(float out[3], const char* name);
     bool SetLocalVector(const float values[3], const char* name, int vector_type);
@@ -280,6 +285,10 @@ class ScriptMachine
     static bool LastTableFits(const ScriptCode& code, const SpawnNames& names);
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
+    // Binds parameter i, named local_name (name_length long; name_index its name index, or -1), to the
+    // value; false when the value is of no type a parameter takes, reported with the error set.
+    bool BindParameter(int i, const char* local_name, int32_t name_length, int32_t name_index,
+                       const StackEntry& value);
 
     int ErrorEnd(ScriptProcess& process, uint16_t ip);
     int DispatchOne(ScriptProcess& process);

@@ -22,7 +22,8 @@ bool IsStoredValueType(int32_t type)
 } // namespace
 
 int ScriptMachine::ShellGetVariable(const char* path, int32_t* type, void** value, uint16_t index_count,
-                                    const uint16_t* indexes, EntityHandle* entity, uint32_t* code, bool silent)
+                                    const uint16_t* indexes, EntityHandle* entity, uint32_t* code,
+                                    bool silent)
 {
     (void)silent;
     return host_.ReadVariable(path, value, type, index_count, indexes, entity, code, *type == VALUE_ANY);
@@ -44,8 +45,8 @@ int ScriptMachine::ShellGetVariableOf(const char* entity_path, const char* name,
     return ShellGetVariable(name, type, value, index_count, indexes, &entity, &code, silent);
 }
 
-int ScriptMachine::ShellSetVariableOf(const char* entity_path, const char* name, const void* value, int32_t type,
-                                      uint16_t index_count, const uint16_t* indexes)
+int ScriptMachine::ShellSetVariableOf(const char* entity_path, const char* name, const void* value,
+                                      int32_t type, uint16_t index_count, const uint16_t* indexes)
 {
     EntityHandle entity = host_.FindEntity(entity_path);
     if (entity == 0)
@@ -205,8 +206,8 @@ void* ScriptMachine::ResolveValue(int32_t name_index, int32_t* type, uint16_t in
     return result;
 }
 
-int ScriptMachine::WriteStructMember(int32_t name_index, const void* value, int32_t type, EntityHandle* entity,
-                                     uint32_t* code)
+int ScriptMachine::WriteStructMember(int32_t name_index, const void* value, int32_t type,
+                                     EntityHandle* entity, uint32_t* code)
 {
     int result = -4;
     for (int guard = 0; result == -4 && guard < STACK_SIZE; ++guard)
@@ -214,7 +215,8 @@ int ScriptMachine::WriteStructMember(int32_t name_index, const void* value, int3
         const char* member = nullptr;
         if (name_index >= 0)
         {
-            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR && stack_.IsMemberName(stack_.At(1).value.i))
+            if (stack_.Top() > 0 && stack_.top_raw_type(1) == VALUE_VAR &&
+                stack_.IsMemberName(stack_.At(1).value.i))
                 member = stack_.name_text(stack_.pop_var(nullptr, nullptr));
         }
         else if (stack_.Top() > 1)
@@ -278,7 +280,8 @@ void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t t
             error_ = ERROR_VARIABLE;
         }
     }
-    else if (type == VALUE_IDENT || type == VALUE_ERROR || (!IsStoredValueType(type) && type != VALUE_RESOURCEID))
+    else if (type == VALUE_IDENT || type == VALUE_ERROR ||
+             (!IsStoredValueType(type) && type != VALUE_RESOURCEID))
     {
         printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), name);
         error_ = ERROR_VARIABLE;
@@ -331,7 +334,8 @@ void ScriptMachine::AssignTop()
         return;
     int32_t popped_type = VALUE_UNKNOWN;
     void* value = stack_.pop_value(&popped_type);
-    SetVariable(-1, value, type == VALUE_VAR_STRING || type == VALUE_TABLE_STRING ? type : popped_type, 0, nullptr);
+    SetVariable(-1, value, type == VALUE_VAR_STRING || type == VALUE_TABLE_STRING ? type : popped_type, 0,
+                nullptr);
     if (type == VALUE_STRING)
         memory_.Free(value);
 }
@@ -379,13 +383,88 @@ bool ScriptMachine::IdentifierExists()
             void* value = nullptr;
             EntityHandle entity = 0;
             uint32_t code = 0;
-            const int read = ShellGetVariable(name, &type, &value, index_count, indexes, &entity, &code, true);
-            exists = read == 1 || (read == -4 &&
-                                   FollowStructMembers(read, -1, name, &type, &value, &entity, &code, true) != nullptr);
+            const int read =
+                ShellGetVariable(name, &type, &value, index_count, indexes, &entity, &code, true);
+            exists = read == 1 || (read == -4 && FollowStructMembers(read, -1, name, &type, &value, &entity,
+                                                                     &code, true) != nullptr);
         }
     }
     memory_.Free(indexes);
     return exists;
+}
+
+bool ScriptMachine::BindParameter(int i, const char* local_name, int32_t name_length, int32_t name_index,
+                                  const StackEntry& value)
+{
+    const bool number =
+        value.type == VALUE_INT || value.type == VALUE_FLOAT || value.type == VALUE_RESOURCEID;
+    const bool text =
+        value.type == VALUE_STRING || value.type == VALUE_TABLE_STRING || value.type == VALUE_VAR_STRING;
+    if (!number && !text)
+    {
+        printer_.ScriptPrint("Function parameter %d invalid type (%s)\n", i, ValueTypeName(value.type));
+        error_ = ERROR_STACK_INVALIDTYPE;
+        return false;
+    }
+    const char* value_text = text && value.value.text ? value.value.text : "";
+    // The name's place in the sorted index is searched once, for the look-up and for the insertion.
+    bool exists = false;
+    const int slot = FindLocalSlot(local_name, &exists);
+    uint16_t record = LOCAL_NONE;
+    if (exists)
+    {
+        // An existing local (a name given twice) takes the value with the store's conversions.
+        record = static_cast<uint16_t>(locals_->index[slot]);
+        const int stored = number ? StoreLocal(record, local_name, &value.value, value.type, 0, nullptr)
+                                  : StoreLocal(record, local_name, value_text, VALUE_STRING, 0, nullptr);
+        if (stored != 1)
+            return true;
+    }
+    else
+    {
+        record = InsertLocal(local_name, number ? value.type : VALUE_STRING, 1, 1, slot, name_length);
+        if (record == LOCAL_NONE)
+        {
+            printer_.ScriptPrint("Too many local variables\n");
+            error_ = ERROR_VARIABLE;
+            return true;
+        }
+        LocalVariable& local = locals_->records[record];
+        if (number)
+            std::memcpy(&local.value, &value.value, 4);
+        else
+            local.value.text = stack_.CopyText(value_text);
+    }
+    if (name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
+        locals_->RememberName(name_index, record);
+    return true;
+}
+
+bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* names, int count)
+{
+    // The names would have been pushed and popped again: the stack needs their room.
+    const ScriptProcess* caller = process.kind == FUNCTION_CALL ? GetProcess(process.caller) : nullptr;
+    if (caller == nullptr || caller->call_arguments == nullptr || caller->call_argument_count != count ||
+        count > MAX_NAMED_PARAMETERS || process.stack_top > STACK_SIZE - count ||
+        locals_->count > locals_->capacity - count)
+        return false;
+    const char* texts[MAX_NAMED_PARAMETERS];
+    int32_t lengths[MAX_NAMED_PARAMETERS];
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t type = caller->call_arguments[i].type;
+        texts[i] = stack_.name_text(names[i]);
+        if (texts[i] == nullptr || (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID))
+            return false;
+        const size_t length = std::strlen(texts[i]);
+        if (length >= EvaluationStack::IDENT_BUFFER_SIZE)
+            return false;
+        lengths[i] = static_cast<int32_t>(length);
+    }
+    // Numbers only, which every binding takes.
+    for (int i = 0; i < count; ++i)
+        BindParameter(i, texts[i], lengths[i], names[i], caller->call_arguments[i]);
+    return true;
 }
 
 void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
@@ -458,48 +537,8 @@ void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)
         {
             std::snprintf(name, sizeof(name), "%s.__param%03d", process.name.CStr(), i);
         }
-        const StackEntry& value = values[i];
-        const bool number =
-            value.type == VALUE_INT || value.type == VALUE_FLOAT || value.type == VALUE_RESOURCEID;
-        const bool text =
-            value.type == VALUE_STRING || value.type == VALUE_TABLE_STRING || value.type == VALUE_VAR_STRING;
-        if (!number && !text)
-        {
-            printer_.ScriptPrint("Function parameter %d invalid type (%s)\n", i, ValueTypeName(value.type));
-            error_ = ERROR_STACK_INVALIDTYPE;
+        if (!BindParameter(i, local_name, name_length, name_index, values[i]))
             return;
-        }
-        const char* value_text = text && value.value.text ? value.value.text : "";
-        // The name's place in the sorted index is searched once, for the look-up and for the insertion.
-        bool exists = false;
-        const int slot = FindLocalSlot(local_name, &exists);
-        uint16_t record = LOCAL_NONE;
-        if (exists)
-        {
-            // An existing local (a name given twice) takes the value with the store's conversions.
-            record = static_cast<uint16_t>(locals_->index[slot]);
-            const int stored = number ? StoreLocal(record, local_name, &value.value, value.type, 0, nullptr)
-                                      : StoreLocal(record, local_name, value_text, VALUE_STRING, 0, nullptr);
-            if (stored != 1)
-                continue;
-        }
-        else
-        {
-            record = InsertLocal(local_name, number ? value.type : VALUE_STRING, 1, 1, slot, name_length);
-            if (record == LOCAL_NONE)
-            {
-                printer_.ScriptPrint("Too many local variables\n");
-                error_ = ERROR_VARIABLE;
-                continue;
-            }
-            LocalVariable& local = locals_->records[record];
-            if (number)
-                std::memcpy(&local.value, &value.value, 4);
-            else
-                local.value.text = stack_.CopyText(value_text);
-        }
-        if (name_index >= 0 && name_index < LOCAL_NAME_SLOTS)
-            locals_->RememberName(name_index, record);
     }
     if (count < declared)
     {
@@ -515,7 +554,8 @@ void ScriptMachine::StackToVarIdent()
     {
         if (error_ == ERROR_NONE)
         {
-            printer_.ScriptPrint("stack_to_varident stack invalid type (%s)\n", ValueTypeName(stack_.top_raw_type(1)));
+            printer_.ScriptPrint("stack_to_varident stack invalid type (%s)\n",
+                                 ValueTypeName(stack_.top_raw_type(1)));
             error_ = ERROR_STACK_INVALIDTYPE;
         }
         return;

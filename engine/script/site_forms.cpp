@@ -762,6 +762,20 @@ bool PushVarRefs(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
     return true;
 }
 
+// push_var x; push_var y ...; bind_params n: the names of a function's parameters bound to the numbers its
+// caller passed, without pushing them.
+bool BindParameters(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    // The last name pushed is the first parameter's.
+    int32_t names[DecodedSite::MAX_STEPS];
+    for (int k = 0; k < s.step_count; ++k)
+        names[k] = s.steps[s.step_count - 1 - k].operand;
+    if (!m.BindNamedParameters(p, names, s.step_count))
+        return false;
+    p.ip = s.next_ip;
+    return true;
+}
+
 // push_dummy.
 bool PushDummy(ScriptMachine&, ScriptProcess& p, const DecodedSite& s)
 {
@@ -907,6 +921,8 @@ struct Instruction
     int64_t operand = 0;
     int64_t second = 0; // the second operand, for the header skip's distance
 };
+
+const uint8_t BIND_PARAMETERS = 5;
 
 bool IsBinary(uint8_t op)
 {
@@ -1213,6 +1229,14 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         while (pushes < count && pushes < DecodedSite::MAX_STEPS && IsVarPush(in[pushes]))
             ++pushes;
         const uint8_t after = op(pushes);
+        // A function's parameter names and their binding.
+        if (after == BIND_PARAMETERS && in[pushes].operand == pushes &&
+            pushes <= ScriptMachine::MAX_NAMED_PARAMETERS)
+        {
+            for (int k = 0; k < pushes; ++k)
+                s.steps[s.step_count++] = {0, false, false, static_cast<int32_t>(in[k].operand)};
+            return take(pushes + 1, BindParameters);
+        }
         if (pushes < count && (after == 51 || IsAssignOp(after) || IsStep(after)))
             --pushes;
         if (pushes >= 2)

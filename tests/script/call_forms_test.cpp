@@ -49,6 +49,22 @@ class CallFormsTest : public FormsAlikeFixture
         CodeBuilder none;
         none.End();
         AddFunction("Game", "none", none);
+        // one(a) gives a; same(a, a) binds one name twice and gives it; three(a, b, c) gives a - b + c.
+        CodeBuilder one;
+        const int only = one.Name("a");
+        one.Var(only).Op(BIND_PARAMS).I32(1).Load(only).End();
+        AddFunction("Game", "one", one);
+        CodeBuilder same;
+        const int twice = same.Name("a");
+        same.Var(twice).Var(twice).Op(BIND_PARAMS).I32(2).Load(twice).End();
+        AddFunction("Game", "same", same);
+        CodeBuilder three;
+        const int first = three.Name("a");
+        const int second = three.Name("b");
+        const int third = three.Name("c");
+        three.Var(third).Var(second).Var(first).Op(BIND_PARAMS).I32(3);
+        three.Load(first).Load(second).Op(33).Load(third).Op(32).End();
+        AddFunction("Game", "three", three);
     }
 };
 
@@ -286,13 +302,15 @@ namespace
 CodeBuilder RandomCallProgram(std::mt19937& random)
 {
     static const int32_t VALUES[] = {0, 1, -1, 7, INT_MAX, INT_MIN};
-    static const char* const CALLEES[] = {"Game.pair", "Game.count", "Game.real", "Game.none", "Game.nobody"};
+    static const char* const CALLEES[] = {"Game.pair", "Game.count", "Game.real",  "Game.none",
+                                          "Game.one",  "Game.same",  "Game.three", "Game.nobody"};
+    const int known_callees = 7;
     auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
     CodeBuilder code;
     const int format = code.Name("%?");
     const int locals[2] = {code.Name("a"), code.Name("b")};
-    int callees[5];
-    for (int k = 0; k < 5; ++k)
+    int callees[known_callees + 1];
+    for (int k = 0; k <= known_callees; ++k)
         callees[k] = code.Name(CALLEES[k]);
     const int turns = code.Name("k");
     code.PushInt(3).Store(turns);
@@ -315,7 +333,7 @@ CodeBuilder RandomCallProgram(std::mt19937& random)
             else
                 code.Load(locals[pick(2)]);
         }
-        const int callee = callees[pick(8) == 0 ? 4 : pick(4)];
+        const int callee = callees[pick(8) == 0 ? known_callees : pick(known_callees)];
         if (pick(2) == 0)
             code.Op(PUSH_VAR8).Byte(static_cast<uint8_t>(callee));
         else
@@ -347,5 +365,8 @@ TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
         AddFunction("Game", name, RandomCallProgram(random));
         const Lines with_forms = RunOn(*machine_, name);
         ASSERT_EQ(with_forms, RunOn(plain_, name)) << name;
+        // The forms take the blocks the instructions take.
+        ASSERT_EQ(machine_->Memory().Peak(), plain_.Memory().Peak()) << name;
+        ASSERT_EQ(machine_->Memory().BusyCount(), plain_.Memory().BusyCount()) << name;
     }
 }
