@@ -1,7 +1,7 @@
 // A pack file is read through a window of the file and a mapping of it: small entries are handed to their
 // readers where the window holds them and the largest where the mapping does, with the next byte of the file
 // standing in for the terminator meanwhile; those between are read into a block. Entries on either side of
-// the window's edges, of the 64 KB above which the window serves none and of the 8 MB from which the mapping
+// the window's edges, of the 64 KB above which the window serves none and of the 2 MB from which the mapping
 // serves them must each reach their reader whole and terminated, and no entry may find a byte of its own
 // changed by its neighbour's terminator.
 
@@ -40,7 +40,7 @@ TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
     // Sizes around the 64 KB above which entries are read into a block, and a run of small entries longer
     // than the window's 512 KB after them, so that the window moves several times and its edge falls inside
-    // entries; then, once, sizes around the 8 MB from which entries are lent from the mapping.
+    // entries; then, once, sizes around the 2 MB from which entries are lent from the mapping.
     std::vector<size_t> sizes = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
                                  100000, 70000, 65536, 1,     262144, 5,     2100000};
     for (size_t k = 0; k < 160; ++k)

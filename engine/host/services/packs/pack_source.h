@@ -73,8 +73,11 @@ class FilePackSource final : public PackSource
     // no faster: with the entries' bookkeeping it no longer stays in the second-level cache of one core.
     static constexpr size_t kWindowBytes = 512 * 1024;
     static constexpr size_t kLargestWindowRead = 64 * 1024;
-    // The smallest piece lent from the mapping; those between the two are not lent.
-    static constexpr size_t kSmallestMappedRead = 8 * 1024 * 1024;
+    // The smallest piece lent from the mapping; those between the two are read into a block. Entering the
+    // file cache's pages into the mapping costs more than copying them for small pieces and less for large
+    // ones: a pack of 1 MB entries read in two thirds of the time copied than lent, one of 4 MB entries in
+    // two thirds of the time lent than copied.
+    static constexpr size_t kSmallestMappedRead = 2 * 1024 * 1024;
 
   private:
     // LendAt of a piece the window does not hold yet, or too large for it.
