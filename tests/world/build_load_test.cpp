@@ -112,8 +112,8 @@ class BuildLoadTest : public WorldFixture
     }
 
     // Writes the XML build and its binary twins; the conversion's warnings are returned. The converter
-    // leaves out the components of kinds it does not know; with a twin_edit the records are changed
-    // before they are written, to put back what the XML holds.
+    // leaves out the components of kinds it does not know, with a warning each; with a twin_edit the records
+    // are changed before they are written, to put back what the XML holds.
     std::vector<std::string> WriteTwins(const char* xml,
                                         const std::function<void(std::vector<BuildRecord>&)>& twin_edit = {})
     {
@@ -183,7 +183,11 @@ void AddUnknownComponent(std::vector<BuildRecord>& records)
 
 TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
 {
-    EXPECT_TRUE(WriteTwins(MIXED_BUILD, AddUnknownComponent).empty());
+    // The converter says what it leaves out; the edit puts it back where the XML holds it.
+    EXPECT_EQ(
+        WriteTwins(MIXED_BUILD, AddUnknownComponent),
+        (std::vector<std::string>{
+            "component of the unknown kind 'Nothing' in entity 'Scene.Camera' is left out with its values"}));
     const std::string xml = LoadAndDump("Game.eb5");
     EXPECT_EQ(LoadAndDump("Game.ebr"), xml);
     EXPECT_EQ(LoadAndDump("Game.ebb"), xml);

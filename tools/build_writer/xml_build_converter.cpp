@@ -343,6 +343,9 @@ class Converter
         const int kind = FindKind(kind_name);
         if (kind == NONE)
         {
+            // Its variables' types are the kind's, which nothing here knows, so its values cannot be written.
+            Warn("component of the unknown kind '" + kind_name + "' in entity '" + entities_[entity].path +
+                 "' is left out with its values");
             return;
         }
         Target(entity);

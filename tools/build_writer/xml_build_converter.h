@@ -1,9 +1,10 @@
 #pragma once
 
-// Turns an XML build into the records of its binary twin (".ebr", or ".ebb" with empty editor texts), so
-// that the engine builds the same world from either. The XML is walked as the engine's XML build reader
-// walks it; what the record format cannot say (a second definition of a kind, an array of a component other
-// than the last one added, the data and dubbing folders) is left out with one warning each.
+// Turns an XML build into the records of its binary twin (".ebr", or ".ebb" with empty editor texts), so that
+// the engine builds the same world from either. The XML is walked as the engine's XML build reader walks it;
+// what the record format cannot say (a second definition of a kind, a component of a kind the engine does not
+// know, an array of a component other than the last one added, the data and dubbing folders) is left out with
+// one warning each.
 
 #include "engine/world/build_record.h"
 
