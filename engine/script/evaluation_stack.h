@@ -47,6 +47,12 @@ class EvaluationStack
         names_ = names;
         name_count_ = name_count;
     }
+    // The bound name table, when it is from, is to from here on (its texts were copied there).
+    void RebindNames(const uint8_t* from, const uint8_t* to)
+    {
+        if (names_ == from)
+            names_ = to;
+    }
     int16_t Top() const { return *top_; }
     StackEntry* Entries() const { return entries_; }
     // The k-th entry from the top (k = 1 is the top); the caller has checked the depth.
@@ -147,7 +153,10 @@ class EvaluationStack
         return reinterpret_cast<const char*>(names_ + offset);
     }
     uint32_t NameCount() const { return name_count_; }
-    bool IsMemberName(int32_t index) const { return (name_attribute(index) & 0x80) != 0 && name_attribute(index) != 0x8000; }
+    bool IsMemberName(int32_t index) const
+    {
+        return (name_attribute(index) & 0x80) != 0 && name_attribute(index) != 0x8000;
+    }
 
     StackEntry* args_for_call(int n);
     StackEntry* args_for_call_raw(int n);
@@ -179,7 +188,8 @@ class EvaluationStack
     }
     static bool OwnsBlock(int32_t type)
     {
-        return type == VALUE_STRING || type == VALUE_IDENT || type == VALUE_IDENT_STRUCT || type == VALUE_ARRAY;
+        return type == VALUE_STRING || type == VALUE_IDENT || type == VALUE_IDENT_STRUCT ||
+               type == VALUE_ARRAY;
     }
     void ReleaseOwned(StackEntry* entry);
     void Overflow();

@@ -131,6 +131,28 @@ uint8_t* ItemList::TakeChecked()
     return item;
 }
 
+bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items)
+{
+    if (free_head_ == nullptr || first_back > count)
+        return false;
+    uint32_t link = ReadLink(free_head_, NEXT);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (link <= FREE_HEAD_LINK)
+            return false;
+        items[i] = ItemAt(link);
+        link = ReadLink(items[i], NEXT);
+    }
+    // The items leave the front of the ring together and come back at its end one by one.
+    WriteLink(free_head_, NEXT, link);
+    WriteLink(ItemAt(link), PREV, FREE_HEAD_LINK);
+    for (uint32_t i = first_back; i < count; ++i)
+        LinkBeforeHead(free_head_, FREE_HEAD_LINK, items[i], LinkOf(items[i]));
+    for (uint32_t i = 0; i < first_back; ++i)
+        LinkBeforeHead(free_head_, FREE_HEAD_LINK, items[i], LinkOf(items[i]));
+    return true;
+}
+
 bool ItemList::InsertBusy(uint8_t* item)
 {
     if (item[TAG] != TAG_DETACHED)

@@ -67,6 +67,11 @@ class ItemList
         LinkBeforeHead(free_head_, FREE_HEAD_LINK, item, number);
         item[TAG] = TAG_FREE;
     }
+    // The first count free items as if each were taken and all were then given back, the one at first_back
+    // first, those after it, then those before it: the rings end as they would, without the items passing
+    // through the busy ring. items receives them in the order they would have been taken. False, with
+    // nothing moved, when fewer are free or first_back is past count.
+    bool CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items);
     bool RemoveBusy(uint8_t* item);
     bool InsertBusy(uint8_t* item);
     bool InsertFree(uint8_t* item);
@@ -103,6 +108,8 @@ class ItemList
         return area_ != nullptr && offset < area_bytes_;
     }
 
+    // The first item (the free ring's head), from which items are numbered.
+    const uint8_t* Area() const { return area_; }
     uint32_t BusyCount() const { return busy_count_; }
     uint32_t ItemCount() const { return item_count_; }
     uint32_t ItemSize() const { return item_size_; }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class GameShell;
@@ -55,6 +56,14 @@ class ScriptMachine
     {
         decoded_forms_ = on;
         NewCodeStretch();
+    }
+    // Off, every call takes its blocks from the pool for real; on (from the start), a call may hold its
+    // name table, sender and parameter names deferred (see ScriptMemory::Defer). The two ways must leave
+    // the same log lines, dumps, peaks and pool, which the tests compare.
+    void SetDeferredBlocks(bool on)
+    {
+        memory_.MakeDeferredReal();
+        defer_blocks_ = on;
     }
 
     // Opcodes of the command families register here as their commands land; an opcode without a handler is
@@ -274,14 +283,30 @@ class ScriptMachine
     // unknown. SpawnCode is SpawnProcess of code already taken, and already found sound when sound is set.
     EntityHandle ResolveCallName(const char* name, const ScriptProcess& caller, uint32_t* code_value,
                                  bool* entity_main, ScriptCode* object);
+    // deferrable: the runner's call, which runs the callee at once, so its blocks may be deferred.
     int16_t SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value, uint16_t ip,
-                      int32_t kind, EntityHandle source, const ParameterRecord* record, bool sound);
+                      int32_t kind, EntityHandle source, const ParameterRecord* record, bool sound,
+                      bool deferrable);
+    // The deferred blocks of the record deferring_ names, taken for real in the order they were deferred,
+    // and whatever pointed into the lent name table pointed into the table's own block.
+    void MakeDeferredBlocksReal();
+    static void MakeDeferredBlocksRealFor(void* machine)
+    {
+        static_cast<ScriptMachine*>(machine)->MakeDeferredBlocksReal();
+    }
+    // The release of a record whose blocks are all still deferred and that holds nothing else to free:
+    // its locals are gone and the pool is left as the frees would have left it.
+    void GiveBackDeferredBlocks(ScriptProcess& process);
+    // Whether text lies in the name table the deferring record has been lent.
+    bool IsLentText(const char* text) const;
     void ActFor(int index, int code);
     void ReapProcesses();
     void ReleaseProcess(ScriptProcess& process);
     struct SpawnNames;
     // A known table is one LastTableFits found for this code and these names.
-    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names, bool known);
+    // deferrable: the known table may be lent rather than copied into a block.
+    bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names, bool known,
+                        bool deferrable);
     static bool LastTableFits(const ScriptCode& code, const SpawnNames& names);
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
@@ -315,7 +340,8 @@ class ScriptMachine
         // it was built from: a spawn whose code holds the same bytes copies the built table, so that a
         // function called in a loop resolves its relative names once.
         std::vector<uint8_t> source_table;
-        std::vector<uint8_t> built_table;
+        // Shared with the records it is lent to, which may outlive its replacement.
+        std::shared_ptr<const std::vector<uint8_t>> built_table;
         // The header's count of names the table was built for: the same bytes under another count are
         // another table, whose entries past the first reach beyond those bytes.
         uint32_t built_count = 0;
@@ -389,6 +415,9 @@ class ScriptMachine
     uint64_t code_stretch_ = 1;
     // Set by the runner just before it runs a callee, which then goes on in the caller's stretch.
     bool call_entry_ = false;
+    bool defer_blocks_ = true;
+    // The record whose blocks are deferred, -1 for none: at most one at a time, the call last spawned.
+    int deferring_ = -1;
     LocalVariableTable* locals_ = nullptr;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

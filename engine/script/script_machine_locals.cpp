@@ -112,11 +112,27 @@ uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t fir
 {
     if (name == nullptr || locals_ == nullptr || locals_->count >= locals_->capacity)
         return LOCAL_NONE;
-    char* copy = name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT
-                     ? static_cast<char*>(memory_.Alloc(name_length + 1))
-                     : stack_.CopyText(name);
-    if (copy != nullptr && name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT)
-        std::memcpy(copy, name, static_cast<size_t>(name_length) + 1);
+    char* copy = nullptr;
+    // A call's first locals named by texts of its lent table may defer their names' blocks with it.
+    if (deferring_ >= 0 && locals_ == &processes_[deferring_].locals &&
+        processes_[deferring_].deferred_locals == locals_->count && IsLentText(name) &&
+        memory_.Defer(name,
+                      static_cast<int32_t>(
+                          (name_length >= 0 ? static_cast<size_t>(name_length) : std::strlen(name)) + 1)))
+    {
+        copy = const_cast<char*>(name);
+        ++processes_[deferring_].deferred_locals;
+    }
+    else if (name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT)
+    {
+        copy = static_cast<char*>(memory_.Alloc(name_length + 1));
+        if (copy != nullptr)
+            std::memcpy(copy, name, static_cast<size_t>(name_length) + 1);
+    }
+    else
+    {
+        copy = stack_.CopyText(name);
+    }
     if (copy == nullptr)
         return LOCAL_NONE;
     const int16_t record = locals_->count;
@@ -204,7 +220,8 @@ int ScriptMachine::StoreLocal(uint16_t record, const char* name, const void* val
     int32_t value_type = type;
     if (value_type == VALUE_VAR_STRING && local.type == VALUE_STRING)
         value_type = VALUE_STRING;
-    if (local.type == value_type || (value_type == VALUE_VAR_STRING && !array && local.type == VALUE_VAR_STRING))
+    if (local.type == value_type ||
+        (value_type == VALUE_VAR_STRING && !array && local.type == VALUE_VAR_STRING))
     {
         switch (local.type)
         {
@@ -227,7 +244,8 @@ int ScriptMachine::StoreLocal(uint16_t record, const char* name, const void* val
             PutText(target, const_cast<char*>(text));
             return 1;
         default:
-            printer_.ScriptPrint("Unsupported variable type (%s, %s).", local.name, ValueTypeName(local.type));
+            printer_.ScriptPrint("Unsupported variable type (%s, %s).", local.name,
+                                 ValueTypeName(local.type));
             error_ = ERROR_VARIABLE;
             return -1;
         }
@@ -271,6 +289,9 @@ int ScriptMachine::StoreLocal(uint16_t record, const char* name, const void* val
 
 void ScriptMachine::ReleaseLocals(LocalVariableTable& table, bool report)
 {
+    // Names still deferred are no blocks to free.
+    if (deferring_ >= 0 && &table == &processes_[deferring_].locals)
+        memory_.MakeDeferredReal();
     int number = 0;
     for (int r = 0; r < table.count; ++r)
     {
@@ -308,8 +329,8 @@ void ScriptMachine::ReleaseLocals(LocalVariableTable& table, bool report)
     table.ForgetNames();
 }
 
-void* ScriptMachine::ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count, const uint16_t* indexes,
-                               bool silent)
+void* ScriptMachine::ReadLocal(LocalVariable& local, int32_t* type, uint16_t index_count,
+                               const uint16_t* indexes, bool silent)
 {
     const int element = ElementNumber(local, index_count, indexes);
     if (element < 0 || (IsArray(local) && (index_count < 1 || local.value.elements == nullptr)))
@@ -322,7 +343,8 @@ void* ScriptMachine::ReadLocal(LocalVariable& local, int32_t* type, uint16_t ind
         return nullptr;
     }
     *type = local.type;
-    uint8_t* address = IsArray(local) ? ElementAddress(local, element) : reinterpret_cast<uint8_t*>(&local.value);
+    uint8_t* address =
+        IsArray(local) ? ElementAddress(local, element) : reinterpret_cast<uint8_t*>(&local.value);
     switch (local.type)
     {
     case VALUE_INT:
@@ -336,7 +358,8 @@ void* ScriptMachine::ReadLocal(LocalVariable& local, int32_t* type, uint16_t ind
     default:
         if (!silent)
         {
-            printer_.ScriptPrint("Unsupported variable type (%s, %s).", local.name, ValueTypeName(local.type));
+            printer_.ScriptPrint("Unsupported variable type (%s, %s).", local.name,
+                                 ValueTypeName(local.type));
             error_ = ERROR_VARIABLE;
         }
         return nullptr;

@@ -39,6 +39,7 @@ ScriptMachine::ScriptMachine(ScriptHost& host)
 {
     InstallOpcodes();
     memory_.Init();
+    memory_.SetDeferredOwner(&ScriptMachine::MakeDeferredBlocksRealFor, this);
     InitProcessTable();
 }
 
@@ -91,13 +92,14 @@ bool ScriptMachine::LastTableFits(const ScriptCode& code, const SpawnNames& name
     const uint32_t count = CodeNameCount(code);
     const uint32_t table = CodeNameTableOffset(code);
     const std::vector<uint8_t>& known = names.source_table;
-    return count != 0 && count == names.built_count && !names.built_table.empty() && table <= code.size &&
+    return count != 0 && count == names.built_count && names.built_table != nullptr &&
+           !names.built_table->empty() && table <= code.size &&
            known.size() >= 4 * static_cast<size_t>(count) && known.size() <= code.size - table &&
            std::memcmp(code.data + table, known.data(), known.size()) == 0;
 }
 
 bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names,
-                                   bool known)
+                                   bool known, bool deferrable)
 {
     const uint32_t count = CodeNameCount(code);
     const uint32_t table = CodeNameTableOffset(code);
@@ -108,11 +110,20 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     // The same code under the same names builds the same table: the one built last is copied.
     if (known)
     {
-        process.name_table =
-            static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(names.built_table.size())));
+        const std::vector<uint8_t>& built = *names.built_table;
+        // Nothing writes into a name table: a call's may be the built one itself while its block waits.
+        if (deferrable && memory_.Defer(built.data(), static_cast<int32_t>(built.size())))
+        {
+            process.name_table = const_cast<uint8_t*>(built.data());
+            process.lent_names = names.built_table;
+            process.deferred_table = true;
+            deferring_ = static_cast<int>(&process - processes_);
+            return true;
+        }
+        process.name_table = static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(built.size())));
         if (process.name_table == nullptr)
             return false;
-        std::memcpy(process.name_table, names.built_table.data(), names.built_table.size());
+        std::memcpy(process.name_table, built.data(), built.size());
         return true;
     }
     static thread_local uint8_t scratch[NAME_TABLE_LIMIT];
@@ -160,7 +171,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
         return false;
     std::memcpy(process.name_table, scratch, used);
     names.source_table.assign(code.data + table, code.data + table + source_end);
-    names.built_table.assign(scratch, scratch + used);
+    names.built_table = std::make_shared<const std::vector<uint8_t>>(scratch, scratch + used);
     names.built_count = count;
     return true;
 }
@@ -199,7 +210,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     names.name = imported || names.is_main ? path : names.full_name;
     names.code_name = imported ? host_.EntityPath(source) : names.name;
     names.source_table.clear();
-    names.built_table.clear();
+    names.built_table.reset();
     ++names.generation;
     return names;
 }
@@ -207,15 +218,18 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
 int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
                                     EntityHandle source, const ParameterRecord* record)
 {
-    return SpawnCode(GetCodeObject(entity, code_value), entity, code_value, ip, kind, source, record, false);
+    return SpawnCode(GetCodeObject(entity, code_value), entity, code_value, ip, kind, source, record, false,
+                     false);
 }
 
 int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value,
                                  uint16_t ip, int32_t kind, EntityHandle source,
-                                 const ParameterRecord* record, bool sound)
+                                 const ParameterRecord* record, bool sound, bool deferrable)
 {
     if (code.IsNull())
         return -1;
+    // A spawn may replace the name table a call's record has been lent, and the caller's name its sender is.
+    memory_.MakeDeferredReal();
     int index = -1;
     for (int i = 0; i < PROCESS_COUNT; ++i)
     {
@@ -300,7 +314,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         process.names_stamp = names_stamp;
     }
     process.locals.ForgetNames();
-    if (!BuildNameTable(process, executed, names, known_table))
+    deferrable = deferrable && defer_blocks_;
+    if (!BuildNameTable(process, executed, names, known_table, deferrable))
     {
         process.entity = 0;
         process.source = 0;
@@ -491,6 +506,20 @@ void ScriptMachine::FreeProcess(ScriptProcess& process)
 
 void ScriptMachine::ReleaseProcess(ScriptProcess& process)
 {
+    if (deferring_ == &process - processes_)
+    {
+        // A call that ran to its end holding only its deferred blocks gives them back as the frees below
+        // would; one that holds more makes them real first, so that the frees keep their order.
+        if ((process.name_table == nullptr || process.deferred_table) &&
+            (process.sender == nullptr || process.deferred_sender) &&
+            process.locals.count == process.deferred_locals && process.event_text == nullptr &&
+            process.stack_top == 0 && process.parameter_record == nullptr && process.disable_nesting == 0)
+        {
+            GiveBackDeferredBlocks(process);
+            return;
+        }
+        memory_.MakeDeferredReal();
+    }
     memory_.Free(process.event_text);
     process.event_text = nullptr;
     if (process.stack_top > 0)
@@ -534,6 +563,90 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     process.name_count = 0;
     memory_.Free(process.sender);
     process.sender = nullptr;
+    process.lent_names.reset();
+}
+
+bool ScriptMachine::IsLentText(const char* text) const
+{
+    if (deferring_ < 0)
+        return false;
+    const std::vector<uint8_t>* lent = processes_[deferring_].lent_names.get();
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(lent ? lent->data() : nullptr);
+    return lent != nullptr && processes_[deferring_].deferred_table && offset < lent->size();
+}
+
+void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
+{
+    deferring_ = -1;
+    LocalVariableTable& locals = process.locals;
+    for (int r = 0; r < locals.count; ++r)
+    {
+        LocalVariable& local = locals.records[r];
+        local.value.elements = nullptr;
+        local.name = nullptr;
+    }
+    locals.count = 0;
+    locals.ForgetNames();
+    // The release frees the locals first, then the name table and the sender.
+    memory_.GiveBackDeferred((process.deferred_table ? 1u : 0u) + (process.deferred_sender ? 1u : 0u));
+    process.deferred_table = false;
+    process.deferred_sender = false;
+    process.deferred_locals = 0;
+    process.name_table = nullptr;
+    process.name_count = 0;
+    process.sender = nullptr;
+    process.lent_names.reset();
+}
+
+void ScriptMachine::MakeDeferredBlocksReal()
+{
+    if (deferring_ < 0)
+        return;
+    ScriptProcess& process = processes_[deferring_];
+    deferring_ = -1;
+    if (process.deferred_table)
+    {
+        process.deferred_table = false;
+        const std::vector<uint8_t>& lent = *process.lent_names;
+        uint8_t* table = static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(lent.size())));
+        if (table != nullptr)
+        {
+            std::memcpy(table, lent.data(), lent.size());
+            // Texts of the lent table that the record's stack and locals hold are the block's from here on.
+            const auto moved = [&](char* text)
+            {
+                const uintptr_t offset =
+                    reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(lent.data());
+                return offset < lent.size() ? reinterpret_cast<char*>(table + offset) : text;
+            };
+            for (int i = 0; i < process.stack_top; ++i)
+            {
+                StackEntry& entry = process.stack[i];
+                if (entry.type == VALUE_TABLE_STRING || entry.type == VALUE_TABLE_IDENT)
+                    entry.value.text = moved(entry.value.text);
+            }
+            for (int r = 0; r < process.locals.count; ++r)
+            {
+                LocalVariable& local = process.locals.records[r];
+                if (!local.is_array && local.type == VALUE_TABLE_STRING)
+                    local.value.text = moved(local.value.text);
+            }
+            stack_.RebindNames(lent.data(), table);
+            process.name_table = table;
+        }
+    }
+    if (process.deferred_sender)
+    {
+        process.deferred_sender = false;
+        process.sender = stack_.CopyText(process.sender);
+    }
+    for (int r = 0; r < process.deferred_locals; ++r)
+    {
+        LocalVariable& local = process.locals.records[r];
+        local.name = stack_.CopyText(local.name);
+    }
+    process.deferred_locals = 0;
 }
 
 void ScriptMachine::KillProcess(int index)

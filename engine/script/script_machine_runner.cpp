@@ -223,7 +223,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     current_ = index;
     // A handler's object was found sound above, and nothing ran since.
     const int16_t callee_index = SpawnCode(object, entity, code_value, ip, process_kind, source, nullptr,
-                                           process_kind == CALLED_HANDLER);
+                                           process_kind == CALLED_HANDLER, true);
     if (callee_index < 0)
     {
         process.state = ACTIVE;
@@ -233,11 +233,30 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     callee.mouse_x = process.mouse_x;
     callee.mouse_y = process.mouse_y;
     SetProcessEventText(callee_index, process.event_text);
-    SetProcessSender(callee_index, process.name.CStr());
+    // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
+    // caller's record anew, makes the deferred blocks real first.
+    // A callee without names has no table to lend, and may begin with its sender.
+    const bool defers =
+        deferring_ == callee_index || (deferring_ < 0 && defer_blocks_ && callee.name_table == nullptr);
+    if (defers && callee.sender == nullptr &&
+        memory_.Defer(process.name.CStr(), static_cast<int32_t>(process.name.Length() + 1)))
+    {
+        callee.sender = const_cast<char*>(process.name.CStr());
+        callee.deferred_sender = true;
+        deferring_ = callee_index;
+    }
+    else
+    {
+        SetProcessSender(callee_index, process.name.CStr());
+    }
 
     call_entry_ = true;
     const int result = ExecuteProcess(callee_index);
     current_ = index;
+    // A callee that lives on past its call (it waits, or the interpreter was stopped) holds its blocks
+    // for real.
+    if (callee_index == deferring_)
+        memory_.MakeDeferredReal();
     if (result == PS_QUIT)
         return PS_QUIT;
     if (callee.state == ACTIVE)

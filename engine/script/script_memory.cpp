@@ -23,7 +23,8 @@ ScriptMemory::~ScriptMemory()
 
 void ScriptMemory::Init()
 {
-    list_.Init(ItemList::MODE_HEAP, "script memory", ItemList::HEADER_SIZE + BLOCK_SIZE, BLOCK_COUNT, &printer_);
+    list_.Init(ItemList::MODE_HEAP, "script memory", ItemList::HEADER_SIZE + BLOCK_SIZE, BLOCK_COUNT,
+               &printer_);
     peak_ = 0;
     active_ = true;
 }
@@ -37,10 +38,16 @@ void ScriptMemory::RaisePeak()
 
 void* ScriptMemory::AllocOutsidePool(int32_t size)
 {
+    if (deferred_ != 0)
+    {
+        MakeDeferredReal();
+        return Alloc(size);
+    }
     if (size < 1)
         return nullptr;
     void* block = std::malloc(static_cast<size_t>(size));
-    printer_.ScriptPrintLevel(1, "WARNING: Standard malloc used. (ptr=%x, size=%d)", AddressWord(block), size);
+    printer_.ScriptPrintLevel(1, "WARNING: Standard malloc used. (ptr=%x, size=%d)", AddressWord(block),
+                              size);
     return block;
 }
 
@@ -68,13 +75,26 @@ void ScriptMemory::FreeOutsidePool(void* pointer)
     std::free(pointer);
 }
 
+void ScriptMemory::GiveBackDeferred(uint32_t first_back)
+{
+    const uint32_t count = deferred_;
+    uint8_t* items[MOST_DEFERRED];
+    deferred_ = 0;
+    if (!list_.CycleFirstFree(count, first_back, items))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        std::memcpy(ItemList::DataOf(items[i]), deferred_blocks_[i].data, deferred_blocks_[i].size);
+}
+
 void ScriptMemory::Dump(int level, const char* title)
 {
+    MakeDeferredReal();
     if (!active_)
         return;
     printer_.ScriptPrintLevel(level, "%s", "");
     if (title != nullptr)
-        printer_.ScriptPrintLevel(level, "%s (Peak=%d, MaxSize=%d)", title, static_cast<int>(peak_), max_size_);
+        printer_.ScriptPrintLevel(level, "%s (Peak=%d, MaxSize=%d)", title, static_cast<int>(peak_),
+                                  max_size_);
     if (list_.BusyCount() == 0)
     {
         printer_.ScriptPrintLevel(level, "Script Memory is empty.");
@@ -101,11 +121,12 @@ void ScriptMemory::Dump(int level, const char* title)
 void ScriptMemory::ReportPeak(int level)
 {
     printer_.ScriptPrintLevel(level, "Script Memory Peak Counter = %d (current = %d) MaxSize = %d",
-                              static_cast<int>(peak_), static_cast<int>(list_.BusyCount()), max_size_);
+                              static_cast<int>(peak_), static_cast<int>(BusyCount()), max_size_);
 }
 
 void ScriptMemory::Reset()
 {
+    MakeDeferredReal();
     list_.Reset();
     peak_ = 0;
     table_full_warned_ = false;
@@ -113,6 +134,7 @@ void ScriptMemory::Reset()
 
 void ScriptMemory::Release()
 {
+    MakeDeferredReal();
     if (!active_)
         return;
     ReportPeak(0);

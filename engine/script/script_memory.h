@@ -28,7 +28,7 @@ class ScriptMemory final : public BlockPool
     {
         // Inline for the common case, a pool block while the pool has room: every text a script makes
         // comes from here.
-        if (size < 1 || size > BLOCK_SIZE || !active_)
+        if (size < 1 || size > BLOCK_SIZE || !active_ || deferred_ != 0)
             return AllocOutsidePool(size);
         uint8_t* item = list_.BusyCount() < MOST_BUSY ? list_.Take() : nullptr;
         if (item == nullptr)
@@ -44,6 +44,8 @@ class ScriptMemory final : public BlockPool
     {
         if (pointer == nullptr)
             return;
+        if (deferred_ != 0)
+            MakeDeferredReal();
         uint8_t* item = active_ ? list_.ItemOfData(pointer) : nullptr;
         if (item == nullptr || ItemList::TagOf(item) != ItemList::TAG_BUSY)
         {
@@ -52,6 +54,44 @@ class ScriptMemory final : public BlockPool
         }
         list_.Give(item);
     }
+
+    // Deferred blocks. A function call that runs to its end takes a few small blocks and gives them back
+    // before anything else touches the pool; such a block may be counted as taken without being taken, and
+    // when the call is over the ring is left as taking and giving it back would have left it. Whatever
+    // reaches the pool meanwhile (an Alloc, a Free, a dump, a reset) first has the owner make the deferred
+    // blocks real, in the order they were deferred, so that nothing can tell the two ways apart.
+    // Called to make them real: the owner takes each block with Alloc, in order, as it would have.
+    typedef void (*MakeRealFunction)(void* owner);
+    void SetDeferredOwner(MakeRealFunction make_real, void* owner)
+    {
+        make_real_ = make_real;
+        owner_ = owner;
+    }
+    // Counts a block of size bytes that would have held a copy of data as taken, when taking it would
+    // change neither the peak (and so no peak line is due) nor the largest size and the pool has room for
+    // it; false otherwise, and the caller takes it for real (after the deferred ones, which its Alloc makes
+    // real first). data stays until the block is given back or made real.
+    bool Defer(const void* data, int32_t size)
+    {
+        if (!active_ || make_real_ == nullptr || size < 1 || size > max_size_ ||
+            list_.BusyCount() + deferred_ + 1 > peak_ || deferred_ == MOST_DEFERRED)
+            return false;
+        deferred_blocks_[deferred_++] = {data, static_cast<uint32_t>(size)};
+        return true;
+    }
+    uint32_t Deferred() const { return deferred_; }
+    void MakeDeferredReal()
+    {
+        if (deferred_ == 0)
+            return;
+        deferred_ = 0;
+        make_real_(owner_);
+    }
+    static const uint32_t MOST_DEFERRED = 16;
+    // Gives back every deferred block, the one deferred at first_back first, then those after it, then
+    // those before it, as the frees would have.
+    void GiveBackDeferred(uint32_t first_back);
+
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
     void ReportPeak(int level);
@@ -59,9 +99,15 @@ class ScriptMemory final : public BlockPool
     void Release();
 
     bool IsActive() const { return active_; }
-    uint32_t BusyCount() const { return list_.BusyCount(); }
+    uint32_t BusyCount() const { return list_.BusyCount() + deferred_; }
     uint32_t Peak() const { return peak_; }
     int32_t MaxSize() const { return max_size_; }
+    // The number of the item whose address a dump shows as this word (the head item is 0).
+    uint32_t ItemNumber(uint32_t address_word) const
+    {
+        const uint32_t first = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(list_.Area()));
+        return (address_word - first) / (ItemList::HEADER_SIZE + BLOCK_SIZE);
+    }
     // Whether the pointer is a pool block (not a heap fall-back).
     bool IsPoolBlock(const void* pointer) const { return active_ && list_.ItemOfData(pointer) != nullptr; }
 
@@ -82,5 +128,17 @@ class ScriptMemory final : public BlockPool
     bool active_ = false;
     bool table_full_warned_ = false;
     uint32_t peak_ = 0;
+    // Blocks counted as taken but not taken (see Defer).
+    uint32_t deferred_ = 0;
+    // What each deferred block would have held, written into its item when it is given back: a freed
+    // block keeps what it held, which a block taken later and not filled to its end shows in a dump.
+    struct DeferredBlock
+    {
+        const void* data;
+        uint32_t size;
+    };
+    DeferredBlock deferred_blocks_[MOST_DEFERRED];
+    MakeRealFunction make_real_ = nullptr;
+    void* owner_ = nullptr;
     int32_t max_size_ = 0;
 };

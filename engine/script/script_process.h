@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 class DecodedCode;
 struct ParameterRecord;
@@ -125,4 +127,12 @@ struct ScriptProcess
     DecodedCode* bound_decoded = nullptr;
     uint64_t bound_stretch = 0;
     // The object's length as checked at spawn is re-read at every entry: the world may replace the bytes.
+    // The blocks a call's record holds deferred (ScriptMemory::Defer), in the order they were deferred: its
+    // name table, then lent_names's bytes; its sender, then its caller's name; the names of its first
+    // locals, then texts of that table. The record keeps the lent table until it is released, also once the
+    // blocks are real, so that a text an instruction took from it stays good to the instruction's end.
+    bool deferred_table = false;
+    bool deferred_sender = false;
+    uint8_t deferred_locals = 0;
+    std::shared_ptr<const std::vector<uint8_t>> lent_names;
 };

@@ -9,17 +9,6 @@
 
 using Lines = std::vector<std::string>;
 
-namespace
-{
-const uint8_t CALL = 110;
-const uint8_t CALL_NO_WAIT = 160;
-const uint8_t PUSH_DUMMY = 111;
-const uint8_t POP_PARAMS = 112;
-const uint8_t BIND_PARAMS = 5;
-const uint8_t TO_IDENT = 97;
-const uint8_t PUSH_VAR8 = 20;
-} // namespace
-
 class CallFormsTest : public FormsAlikeFixture
 {
   protected:
@@ -363,10 +352,9 @@ TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
         host_.f12_down = program % 2 == 1;
         const std::string name = "random" + std::to_string(program);
         AddFunction("Game", name, RandomCallProgram(random));
-        const Lines with_forms = RunOn(*machine_, name);
-        ASSERT_EQ(with_forms, RunOn(plain_, name)) << name;
-        // The forms take the blocks the instructions take.
-        ASSERT_EQ(machine_->Memory().Peak(), plain_.Memory().Peak()) << name;
-        ASSERT_EQ(machine_->Memory().BusyCount(), plain_.Memory().BusyCount()) << name;
+        const Lines with_forms = RunMeasured(*machine_, name);
+        ASSERT_EQ(with_forms, RunMeasured(plain_, name)) << name;
+        // The forms and the deferred blocks take the blocks the instructions take, in the same order.
+        ASSERT_EQ(with_forms, RunMeasured(taken_, name)) << name;
     }
 }

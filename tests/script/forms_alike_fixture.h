@@ -1,21 +1,54 @@
 #pragma once
 
-// A script machine with the decoded forms (the fixture's) beside one without them over the same world: a
-// program run on both must write the same lines (prints, errors with their addresses, F12 dumps) and leave
-// the same results.
+// A script machine with the decoded forms (the fixture's) beside one without them and one whose calls take
+// every block for real, over the same world: a program run on all three must write the same lines (prints,
+// errors with their addresses, F12 dumps, memory dumps by item number), leave the same results, peaks and
+// busy counts, and leave the pool's free ring in the same order, which the blocks taken after the run show.
 
 #include "script_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+
+// The instructions around a call, which the programs of these tests are made of.
+const uint8_t CALL = 110;
+const uint8_t CALL_NO_WAIT = 160;
+const uint8_t PUSH_DUMMY = 111;
+const uint8_t POP_PARAMS = 112;
+const uint8_t BIND_PARAMS = 5;
+const uint8_t TO_IDENT = 97;
+const uint8_t PUSH_VAR8 = 20;
 
 class FormsAlikeFixture : public ScriptFixture
 {
   protected:
-    FormsAlikeFixture() { plain_.SetDecodedForms(false); }
+    FormsAlikeFixture()
+    {
+        plain_.SetDecodedForms(false);
+        taken_.SetDeferredBlocks(false);
+    }
 
     // Runs the function of Game on the machine until it ends, going on after each F12 stop: the stops, the
     // result and the log lines written meanwhile.
     std::vector<std::string> RunOn(ScriptMachine& machine, const std::string& name)
     {
+        return RunLines(machine, name, 0, false);
+    }
+    // The same with the pool's figures after the run and a dump of blocks taken after it; held blocks are
+    // taken from the pool before the run and given back after it.
+    std::vector<std::string> RunMeasured(ScriptMachine& machine, const std::string& name, int held = 0)
+    {
+        return RunLines(machine, name, held, true);
+    }
+
+    std::vector<std::string> RunLines(ScriptMachine& machine, const std::string& name, int held,
+                                      bool measured)
+    {
         std::vector<std::string> run;
+        std::vector<void*> holding;
+        for (int i = 0; i < held; ++i)
+            holding.push_back(machine.Memory().Alloc(8));
         uint32_t code = 0;
         const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
         const int16_t index = machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
@@ -27,20 +60,58 @@ class FormsAlikeFixture : public ScriptFixture
             result = machine.ExecuteProcess(index);
         }
         run.push_back("result " + std::to_string(result));
+        ScriptMemory& memory = machine.Memory();
+        for (void* block : holding)
+            memory.Free(block);
+        ReadLog(memory, run);
+        if (measured)
+        {
+            Measure(memory, run);
+            ReadLog(memory, run);
+        }
+        return run;
+    }
+
+    // The lines written since the last read.
+    void ReadLog(const ScriptMemory& memory, std::vector<std::string>& run)
+    {
         if (!log_.is_open())
             log_.open(folder_ / "Script.log");
         log_.clear();
         for (std::string line; std::getline(log_, line);)
-            run.push_back(line);
-        return run;
+            run.push_back(Comparable(memory, line));
     }
 
-    // The lines of the run with the forms, after checking that the run without them wrote the same.
-    std::vector<std::string> RunAlike(const std::string& name, const CodeBuilder& code)
+    void Measure(ScriptMemory& memory, std::vector<std::string>& run)
+    {
+        run.push_back("peak " + std::to_string(memory.Peak()) + " busy " +
+                      std::to_string(memory.BusyCount()) + " largest " + std::to_string(memory.MaxSize()));
+        // Blocks are taken in the order they were given back: taking every free one shows the free ring's
+        // order, the last ones taken those given back last, with what each still holds from before.
+        std::vector<char*> taken;
+        while (memory.BusyCount() < ScriptMemory::BLOCK_COUNT - 1)
+            taken.push_back(static_cast<char*>(memory.Alloc(1)));
+        std::string last = "last taken";
+        for (size_t i = taken.size() > LAST_TAKEN ? taken.size() - LAST_TAKEN : 0; i < taken.size(); ++i)
+        {
+            const auto word =
+                static_cast<uint32_t>(reinterpret_cast<uintptr_t>(taken[i] - ItemList::HEADER_SIZE));
+            last += " #" + std::to_string(memory.ItemNumber(word)) + " \"" +
+                    std::string(taken[i], strnlen(taken[i], 64)) + "\"";
+        }
+        run.push_back(last);
+        for (char* block : taken)
+            memory.Free(block);
+    }
+
+    // The lines of the run with the forms, after checking that the runs without them and without deferred
+    // blocks wrote the same.
+    std::vector<std::string> RunAlike(const std::string& name, const CodeBuilder& code, int held = 0)
     {
         AddFunction("Game", name, code);
-        const std::vector<std::string> with_forms = RunOn(*machine_, name);
-        EXPECT_EQ(with_forms, RunOn(plain_, name)) << name;
+        const std::vector<std::string> with_forms = RunMeasured(*machine_, name, held);
+        EXPECT_EQ(with_forms, RunMeasured(plain_, name, held)) << name;
+        EXPECT_EQ(with_forms, RunMeasured(taken_, name, held)) << name;
         EXPECT_EQ(machine_->Memory().BusyCount(), 0u) << name;
         return with_forms;
     }
@@ -53,6 +124,24 @@ class FormsAlikeFixture : public ScriptFixture
         return false;
     }
 
+    // The line with a dump's item address as the item's number, and a heap address left out: the machines'
+    // pools and the heap lie at different addresses.
+    static std::string Comparable(const ScriptMemory& memory, const std::string& line)
+    {
+        static const std::regex item("^item +([0-9]+): ([0-9a-f]+) (.*)$");
+        static const std::regex heap("ptr=[0-9a-f]+");
+        std::smatch parts;
+        if (std::regex_match(line, parts, item))
+        {
+            const uint32_t word = static_cast<uint32_t>(std::stoul(parts[2].str(), nullptr, 16));
+            return "item " + parts[1].str() + ": #" + std::to_string(memory.ItemNumber(word)) + " " +
+                   parts[3].str();
+        }
+        return std::regex_replace(line, heap, "ptr=?");
+    }
+
+    static const size_t LAST_TAKEN = 24;
     ScriptMachine plain_{host_};
+    ScriptMachine taken_{host_};
     std::ifstream log_;
 };
