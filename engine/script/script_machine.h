@@ -209,6 +209,14 @@ class ScriptMachine
     // done, for any other case, which the instructions then carry out.
     static const int MAX_NAMED_PARAMETERS = 3;
     bool BindNamedParameters(ScriptProcess& process, const int32_t* names, int count);
+    // The first binding of count numbers into an empty table, the records made as the insertions would
+    // make them: the number of parameters bound (0 for a name given twice, fewer when a name's block
+    // cannot be had), the rest left to the general binding.
+    int BindFreshNumbers(const char* const* texts, const int32_t* lengths, const int32_t* names,
+                         const StackEntry* values, int count);
+    // The block that holds a new local's name (name_length its length, -1 to measure it): a copy, or the
+    // text itself while its block is deferred with the call's.
+    char* LocalNameCopy(const char* name, int32_t name_length);
     int GetLocalDimension(const char* name, int which);
     int GetLocalVector(float out[3], const char* name);
     bool SetLocalVector(const float values[3], const char* name, int vector_type);

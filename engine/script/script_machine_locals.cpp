@@ -107,12 +107,8 @@ uint16_t ScriptMachine::CreateLocal(const char* name, int32_t type, uint16_t fir
     return InsertLocal(name, type, first, second, slot);
 }
 
-uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot,
-                                    int32_t name_length)
+char* ScriptMachine::LocalNameCopy(const char* name, int32_t name_length)
 {
-    if (name == nullptr || locals_ == nullptr || locals_->count >= locals_->capacity)
-        return LOCAL_NONE;
-    char* copy = nullptr;
     // A call's first locals named by texts of its lent table may defer their names' blocks with it.
     if (deferring_ >= 0 && locals_ == &processes_[deferring_].locals &&
         processes_[deferring_].deferred_locals == locals_->count && IsLentText(name) &&
@@ -120,19 +116,23 @@ uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t fir
                       static_cast<int32_t>(
                           (name_length >= 0 ? static_cast<size_t>(name_length) : std::strlen(name)) + 1)))
     {
-        copy = const_cast<char*>(name);
         ++processes_[deferring_].deferred_locals;
+        return const_cast<char*>(name);
     }
-    else if (name_length >= 0 && name_length <= EvaluationStack::TEXT_LIMIT)
-    {
-        copy = static_cast<char*>(memory_.Alloc(name_length + 1));
-        if (copy != nullptr)
-            std::memcpy(copy, name, static_cast<size_t>(name_length) + 1);
-    }
-    else
-    {
-        copy = stack_.CopyText(name);
-    }
+    if (name_length < 0 || name_length > EvaluationStack::TEXT_LIMIT)
+        return stack_.CopyText(name);
+    char* copy = static_cast<char*>(memory_.Alloc(name_length + 1));
+    if (copy != nullptr)
+        std::memcpy(copy, name, static_cast<size_t>(name_length) + 1);
+    return copy;
+}
+
+uint16_t ScriptMachine::InsertLocal(const char* name, int32_t type, uint16_t first, uint16_t second, int slot,
+                                    int32_t name_length)
+{
+    if (name == nullptr || locals_ == nullptr || locals_->count >= locals_->capacity)
+        return LOCAL_NONE;
+    char* copy = LocalNameCopy(name, name_length);
     if (copy == nullptr)
         return LOCAL_NONE;
     const int16_t record = locals_->count;

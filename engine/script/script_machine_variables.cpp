@@ -462,9 +462,54 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         lengths[i] = static_cast<int32_t>(length);
     }
     // Numbers only, which every binding takes.
-    for (int i = 0; i < count; ++i)
+    int first = 0;
+    if (locals_->count == 0)
+        first = BindFreshNumbers(texts, lengths, names, caller->call_arguments, count);
+    for (int i = first; i < count; ++i)
         BindParameter(i, texts[i], lengths[i], names[i], caller->call_arguments[i]);
     return true;
+}
+
+int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* lengths, const int32_t* names,
+                                    const StackEntry* values, int count)
+{
+    // Which names sort before which, as each insertion's search finds it; a name given twice is stored
+    // into its first local, which the general binding does.
+    bool before[MAX_NAMED_PARAMETERS][MAX_NAMED_PARAMETERS];
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+        {
+            const int order = std::strcmp(texts[j], texts[i]);
+            if (order == 0)
+                return 0;
+            before[j][i] = order < 0;
+            before[i][j] = order > 0;
+        }
+    int16_t* index = locals_->index;
+    for (int i = 0; i < count; ++i)
+    {
+        char* copy = LocalNameCopy(texts[i], lengths[i]);
+        if (copy == nullptr)
+            return i;
+        int slot = 0;
+        for (int j = 0; j < i; ++j)
+            slot += before[j][i] ? 1 : 0;
+        for (int k = i; k > slot; --k)
+            index[k] = index[k - 1];
+        index[slot] = static_cast<int16_t>(i);
+        LocalVariable& local = locals_->records[i];
+        local.name = copy;
+        local.type = values[i].type;
+        local.value.elements = nullptr;
+        std::memcpy(&local.value, &values[i].value, 4);
+        local.first = 1;
+        local.second = 1;
+        local.is_array = false;
+        locals_->count = static_cast<int16_t>(i + 1);
+        if (names[i] >= 0 && names[i] < LOCAL_NAME_SLOTS)
+            locals_->RememberName(names[i], static_cast<uint16_t>(i));
+    }
+    return count;
 }
 
 void ScriptMachine::BindCallParameters(ScriptProcess& process, int32_t declared)

@@ -70,6 +70,17 @@ class DeferredCallTest : public FormsAlikeFixture
                             code.Op(TO_IDENT).Op(CALL).I32(2).Op(POP_PARAMS);
                             code.Print(code.Name("inner %d"), 1);
                         }));
+        // Binds names that sort the other way round, then reads them and a local made between them through
+        // other name indexes of the same texts, which the sorted index finds.
+        CodeBuilder sorted;
+        const int zeta = sorted.Name("zeta");
+        const int alpha = sorted.Name("alpha");
+        const int beta = sorted.Name("beta");
+        const int shown = sorted.Name("sorted %d %d %d");
+        sorted.Var(alpha).Var(zeta).Op(BIND_PARAMS).I32(2).PushInt(7).Store(beta);
+        sorted.Load(sorted.Name("zeta")).Load(sorted.Name("alpha")).Load(sorted.Name("beta")).Print(shown, 3);
+        sorted.PushInt(0).End();
+        AddFunction("Game", "sorted", sorted);
         // Yields once: it lives on past its call.
         AddFunction("Game", "yields", TwoParameters([](CodeBuilder& code, int, int) { code.Op(YIELD); }));
         // Takes no parameters: a table and a sender only.
@@ -116,6 +127,7 @@ TEST_F(DeferredCallTest, CallsLeaveThePoolAsTakingTheirBlocksWould)
         {"texts", false, "a word and a word"},
         {"fails", false, "encountered at addr"},
         {"nests", false, "inner -5"},
+        {"sorted", false, "sorted 9 4 7"},
         {"bare", true, "got 1"},
         {"nameless", true, "got 2"},
     };
