@@ -305,8 +305,11 @@ class ScriptMachine
     // The release of a record whose blocks are all still deferred and that holds nothing else to free:
     // its locals are gone and the pool is left as the frees would have left it.
     void GiveBackDeferredBlocks(ScriptProcess& process);
-    // Whether text lies in the name table the deferring record has been lent.
-    bool IsLentText(const char* text) const;
+    // Whether text lies in the name table the deferring record has been lent, while its block is deferred.
+    bool IsLentText(const char* text) const
+    {
+        return reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(lent_table_) < lent_size_;
+    }
     void ActFor(int index, int code);
     void ReapProcesses();
     void ReleaseProcess(ScriptProcess& process);
@@ -426,6 +429,9 @@ class ScriptMachine
     bool defer_blocks_ = true;
     // The record whose blocks are deferred, -1 for none: at most one at a time, the call last spawned.
     int deferring_ = -1;
+    // The deferring record's lent table while its block is deferred; lent_size_ 0 otherwise.
+    const uint8_t* lent_table_ = nullptr;
+    size_t lent_size_ = 0;
     LocalVariableTable* locals_ = nullptr;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

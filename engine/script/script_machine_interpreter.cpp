@@ -23,11 +23,15 @@ void ScriptMachine::BindProcess(ScriptProcess& process)
 
 void ScriptMachine::KeepBinding(ScriptProcess& process, const ScriptCode& code)
 {
-    const uint32_t made = decoded_codes_.Made();
     // Without a name table every name is refused, which the ordinary dispatch reports.
-    process.bound_decoded = decoded_forms_ && process.name_table != nullptr && !code.IsNull()
-                                ? decoded_codes_.For(code.data, code.size)
-                                : nullptr;
+    const bool decoded = decoded_forms_ && process.name_table != nullptr && !code.IsNull();
+    // A record spawned again for the object it was bound to in this stretch keeps its sites: an object
+    // decoded since would have begun another stretch. A function called in a loop takes the same record.
+    if (process.bound_stretch == code_stretch_ && process.bound_code.data == code.data &&
+        process.bound_code.size == code.size && decoded && process.bound_decoded != nullptr)
+        return;
+    const uint32_t made = decoded_codes_.Made();
+    process.bound_decoded = decoded ? decoded_codes_.For(code.data, code.size) : nullptr;
     // An object decoded anew may have pushed out the decoded sites another record keeps.
     if (decoded_codes_.Made() != made)
         NewCodeStretch();

@@ -118,6 +118,8 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
             process.lent_names = names.built_table;
             process.deferred_table = true;
             deferring_ = static_cast<int>(&process - processes_);
+            lent_table_ = built.data();
+            lent_size_ = built.size();
             return true;
         }
         process.name_table = static_cast<uint8_t*>(memory_.Alloc(static_cast<int32_t>(built.size())));
@@ -566,19 +568,10 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     process.lent_names.reset();
 }
 
-bool ScriptMachine::IsLentText(const char* text) const
-{
-    if (deferring_ < 0)
-        return false;
-    const std::vector<uint8_t>* lent = processes_[deferring_].lent_names.get();
-    const uintptr_t offset =
-        reinterpret_cast<uintptr_t>(text) - reinterpret_cast<uintptr_t>(lent ? lent->data() : nullptr);
-    return lent != nullptr && processes_[deferring_].deferred_table && offset < lent->size();
-}
-
 void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
 {
     deferring_ = -1;
+    lent_size_ = 0;
     LocalVariableTable& locals = process.locals;
     for (int r = 0; r < locals.count; ++r)
     {
@@ -605,6 +598,7 @@ void ScriptMachine::MakeDeferredBlocksReal()
         return;
     ScriptProcess& process = processes_[deferring_];
     deferring_ = -1;
+    lent_size_ = 0;
     if (process.deferred_table)
     {
         process.deferred_table = false;

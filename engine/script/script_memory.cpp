@@ -10,6 +10,37 @@ namespace
 // How much of a block the dump shows: enough to recognise a name or a text, never the whole block.
 const size_t DUMP_PREFIX = 64;
 
+// A copy of the few bytes a name or a sender mostly has, without a call: two overlapping words.
+void CopyShort(uint8_t* to, const void* data, uint32_t size)
+{
+    const uint8_t* from = static_cast<const uint8_t*>(data);
+    if (size >= 8 && size <= 16)
+    {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    }
+    else if (size >= 4 && size < 8)
+    {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    }
+    else if (size < 4)
+    {
+        for (uint32_t i = 0; i < size; ++i)
+            to[i] = from[i];
+    }
+    else
+    {
+        std::memcpy(to, from, size);
+    }
+}
+
 uint32_t AddressWord(const void* pointer)
 {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
@@ -83,7 +114,7 @@ void ScriptMemory::GiveBackDeferred(uint32_t first_back)
     if (!list_.CycleFirstFree(count, first_back, items))
         return;
     for (uint32_t i = 0; i < count; ++i)
-        std::memcpy(ItemList::DataOf(items[i]), deferred_blocks_[i].data, deferred_blocks_[i].size);
+        CopyShort(ItemList::DataOf(items[i]), deferred_blocks_[i].data, deferred_blocks_[i].size);
 }
 
 void ScriptMemory::Dump(int level, const char* title)
