@@ -234,8 +234,8 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     callee.mouse_y = process.mouse_y;
     SetProcessEventText(callee_index, process.event_text);
     // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
-    // caller's record anew, makes the deferred blocks real first.
-    // A callee without names has no table to lend, and may begin with its sender.
+    // caller's record anew, makes the deferred blocks real first. A callee without names has no table to
+    // lend, and may begin deferring with its sender.
     const bool defers =
         deferring_ == callee_index || (deferring_ < 0 && defer_blocks_ && callee.name_table == nullptr);
     if (defers && callee.sender == nullptr &&

@@ -79,7 +79,6 @@ class ScriptMemory final : public BlockPool
         deferred_blocks_[deferred_++] = {data, static_cast<uint32_t>(size)};
         return true;
     }
-    uint32_t Deferred() const { return deferred_; }
     void MakeDeferredReal()
     {
         if (deferred_ == 0)
