@@ -39,8 +39,9 @@ XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
     // behind the scan once it is read, and becomes its NUL.
     const char* source = text != nullptr ? text : "";
     const size_t length = std::strlen(source);
-    copy_.reset(new char[length + 1]);
+    copy_.reset(new char[length + 1 + kReadablePastEnd]);
     std::memcpy(copy_.get(), source, length + 1);
+    std::memset(copy_.get() + length + 1, 0, kReadablePastEnd);
     cur_ = copy_.get();
     end_ = cur_ + length;
 }

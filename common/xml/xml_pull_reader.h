@@ -27,8 +27,9 @@ enum XmlPullEvent
 };
 
 // Storage for the names and values handed out: blocks that never move, so that what was handed out stays
-// where it is while more is added.
-template <typename T> class XmlPullBlocks
+// where it is while more is added. Each block has kTail entries more than it hands out, so that an entry
+// may be read that far past the block's last one.
+template <typename T, size_t kTail = 0> class XmlPullBlocks
 {
   public:
     // Room for n entries, contiguous; Settle then takes the ones used.
@@ -64,7 +65,9 @@ template <typename T> class XmlPullBlocks
     void AddBlock(size_t n)
     {
         const size_t size = n > lastSize_ * 2 ? n : (lastSize_ * 2 > 256 ? lastSize_ * 2 : 256);
-        blocks_.push_back(std::unique_ptr<T[]>(new T[size]));
+        blocks_.push_back(std::unique_ptr<T[]>(new T[size + kTail]));
+        for (size_t i = size; i < size + kTail; ++i)
+            blocks_.back()[i] = T();
         cursor_ = blocks_.back().get();
         left_ = size;
         lastSize_ = size;
@@ -102,6 +105,9 @@ class XmlPullReader
     // of the text after them, so that a reader of them may look further than their ends there.
     const char* CopyBegin() const { return copy_.get(); }
     const char* CopyEnd() const { return end_; }
+    // Every name and value handed out, wherever it lies, may be read this many bytes past its NUL: whoever
+    // compares them with names of its own may do so a word at a time.
+    static const size_t kReadablePastEnd = 32;
 
     // After XML_PULL_STOPPED: the tree parser's error where the reader knows it (an unknown entity, a clear
     // section without its end, nesting beyond XML_MAX_DEPTH), else XML_NO_ERROR for a shape left to the tree
@@ -145,8 +151,8 @@ class XmlPullReader
     const XmlAttribute* attributes_;
     int attributeCount_;
     static const size_t kUsualAttributes = 8;
-    XmlAttribute* reading_;             // the attributes of the tag being read, in lists_ (not yet settled)
-    size_t attributeRoom_;              // how many reading_ holds
-    XmlPullBlocks<char> strings_;       // names and values, NUL-terminated
-    XmlPullBlocks<XmlAttribute> lists_; // the elements' attribute lists
+    XmlAttribute* reading_; // the attributes of the tag being read, in lists_ (not yet settled)
+    size_t attributeRoom_;  // how many reading_ holds
+    XmlPullBlocks<char, kReadablePastEnd> strings_; // names and values, NUL-terminated
+    XmlPullBlocks<XmlAttribute> lists_;             // the elements' attribute lists
 };

@@ -75,32 +75,67 @@ uint64_t WordAt(const char* p)
     return word;
 }
 
-// The places of the text where the bytes after a name may be read: the pull reader's copy of the text (its
-// names and values end in place), up to its NUL. Empty for the tree, whose names are compared byte by byte.
-struct ReadableText
-{
-    uintptr_t begin = 0;
-    uintptr_t span = 0; // from begin to the NUL
-
-    // How many bytes may be read at p: none (or one, at a null p of the tree) outside the text.
-    size_t At(const char* p) const
-    {
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(p) - begin;
-        return offset <= span ? static_cast<size_t>(span - offset) + 1 : 0;
-    }
-};
-
-// Whether text, with readable bytes that may be read at it, is the whole name, as SameName finds; for names
-// that fit their padding.
-bool IsName(const char* text, size_t readable, const PaddedName& name)
+// Padded, for a text that may be read a word at a time for the whole padding: the words are taken whole and
+// cut at the text's NUL, without a library call, for a text that may change with every element.
+PaddedName PaddedWords(const char* text)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (readable >= 8 * name.words)
+    PaddedName padded{};
+    const uint64_t LOW = 0x0101010101010101u;
+    const uint64_t HIGH = 0x8080808080808080u;
+    for (size_t word = 0; word < PaddedName::ROOM / 8; ++word)
+    {
+        const uint64_t bytes = WordAt(text + 8 * word);
+        // The lowest byte flagged here is the first NUL (bytes above it may be flagged wrongly).
+        const uint64_t zeros = (bytes - LOW) & ~bytes & HIGH;
+        if (zeros == 0)
+        {
+            std::memcpy(padded.bytes + 8 * word, &bytes, sizeof bytes);
+            continue;
+        }
+        const size_t nul = static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+        const uint64_t kept = nul == 0 ? 0 : bytes & (~uint64_t(0) >> (64 - 8 * nul));
+        std::memcpy(padded.bytes + 8 * word, &kept, sizeof kept);
+        padded.length = 8 * word + nul;
+        padded.words = word + 1;
+        padded.last_use = nul == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (nul + 1))) - 1;
+        return padded;
+    }
+    padded.length = PaddedName::ROOM;
+    return padded;
+#else
+    return Padded(text);
+#endif
+}
+
+// Whether the names of an element may be read a word at a time past their ends: the pull reader's may
+// (XmlPullReader::kReadablePastEnd bytes past their NUL, wherever they lie), the tree's are compared byte by
+// byte. The padded names compared a word at a time are shorter than that.
+static_assert(PaddedName::ROOM <= XmlPullReader::kReadablePastEnd,
+              "a padded name is read past the text's NUL");
+
+// Whether text is the whole name, as SameName finds; for names that fit their padding. With words, text may
+// be read a word at a time for the whole padding.
+// Inline at every caller: a call costs more than the usual one-word comparison.
+inline __attribute__((always_inline)) bool IsName(const char* text, bool words, const PaddedName& name)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (words)
     {
         // The text's bytes up to the name's NUL must be the name's: a shorter text has its NUL where the name
         // has a letter, a longer one a letter where the name has its NUL. Bytes past that are masked off.
+        // Most names fit one word.
+        const uint64_t first = WordAt(text) ^ WordAt(name.bytes);
+        if (name.words == 1)
+        {
+            return (first & name.last_use) == 0;
+        }
+        if (first != 0)
+        {
+            return false;
+        }
         const size_t last = name.words - 1;
-        for (size_t word = 0; word < last; ++word)
+        for (size_t word = 1; word < last; ++word)
         {
             if (WordAt(text + 8 * word) != WordAt(name.bytes + 8 * word))
             {
@@ -110,7 +145,7 @@ bool IsName(const char* text, size_t readable, const PaddedName& name)
         return ((WordAt(text + 8 * last) ^ WordAt(name.bytes + 8 * last)) & name.last_use) == 0;
     }
 #endif
-    (void)readable;
+    (void)words;
     return SameName(text, name.bytes);
 }
 
@@ -123,7 +158,7 @@ struct ElementView
     const XmlNode* node;            // from the tree, or null
     const XmlAttribute* attributes; // from the pull reader
     int count;
-    ReadableText readable; // where the names may be read past their ends
+    bool words; // whether its names and values may be read a word at a time past their ends (IsName)
 
     XmlAttribute At(int i) const
     {
@@ -131,8 +166,10 @@ struct ElementView
         {
             return XmlAttribute{nullptr, nullptr};
         }
-        return node != nullptr ? node->GetAttributeAt(i) : attributes[i];
+        return Nth(i);
     }
+    // The attribute at i, below count.
+    XmlAttribute Nth(int i) const { return attributes != nullptr ? attributes[i] : node->GetAttributeAt(i); }
     // The value of the first attribute named name (without regard to case), null for none or a bare one.
     const char* Get(const char* wanted) const
     {
@@ -172,7 +209,7 @@ class TreeElements
         open_.push_back(Open{top.node.GetChildNode(top.next++), 0});
         const XmlNode& child = open_.back().node;
         view = ElementView{child.GetName(), child.IsDeclaration(),     &child,
-                           nullptr,         child.GetAttributeCount(), ReadableText{}};
+                           nullptr,         child.GetAttributeCount(), false};
         return true;
     }
     // Closes the innermost open element without reading its children.
@@ -236,8 +273,6 @@ class PulledElements
     // Pulls the whole text; false when the reader leaves it to the tree parser.
     bool Pull(XmlPullReader& reader)
     {
-        readable_.begin = reinterpret_cast<uintptr_t>(reader.CopyBegin());
-        readable_.span = static_cast<uintptr_t>(reader.CopyEnd() - reader.CopyBegin());
         for (;;)
         {
             const XmlPullEvent event = reader.Next();
@@ -254,11 +289,33 @@ class PulledElements
                 events_.push_back(PulledEvent{nullptr, nullptr, -1, false});
                 continue;
             }
-            events_.push_back(PulledEvent{reader.Name(), reader.Attributes(), reader.AttributeCount(),
-                                          reader.IsDeclaration()});
+            const bool declaration = reader.IsDeclaration();
+            events_.push_back(
+                PulledEvent{reader.Name(), reader.Attributes(), reader.AttributeCount(), declaration});
+            // Declarations anywhere but alone first at the top bring in the tree's rules for the document
+            // node.
+            if (reader.Depth() == 1)
+            {
+                ++top_elements_;
+                if (top_elements_ == 1)
+                {
+                    leading_declaration_ = declaration;
+                }
+                else
+                {
+                    tree_rules_ = tree_rules_ || declaration || leading_declaration_;
+                }
+            }
+            else
+            {
+                tree_rules_ = tree_rules_ || declaration;
+            }
         }
     }
-    const PulledEvents& Events() const { return events_; }
+    // Whether the text holds an element at all.
+    bool AnyElement() const { return top_elements_ > 0; }
+    // Whether the text must be read from the tree for where its declarations stand.
+    bool NeedsTreeRules() const { return tree_rules_; }
 
     bool NextChild(ElementView& view)
     {
@@ -270,7 +327,7 @@ class PulledElements
             return false;
         }
         const PulledEvent& event = events_[next_++];
-        view = ElementView{event.name, event.declaration, nullptr, event.attributes, event.count, readable_};
+        view = ElementView{event.name, event.declaration, nullptr, event.attributes, event.count, true};
         ++depth_;
         return true;
     }
@@ -289,7 +346,9 @@ class PulledElements
     PulledEvents events_;
     size_t next_;
     size_t depth_; // open elements, the top counted
-    ReadableText readable_;
+    size_t top_elements_ = 0;
+    bool leading_declaration_ = false;
+    bool tree_rules_ = false;
 };
 
 // The names of the "Variable" elements around an element, innermost first.
@@ -305,7 +364,30 @@ struct VariableChain
 class VariableNames
 {
   public:
-    uint32_t Find(uint32_t kind_index, const ComponentType& kind, const char* name, size_t readable)
+    static constexpr PaddedName NO_TEXT = {{}, PaddedName::ROOM, 0, 0};
+    // The last number text a component gave one variable of a kind, with what its conversion gave: the
+    // components of a kind mostly give a variable the same text again (a scale "1 1 1", a light's type, a
+    // colour), which is then taken from here instead of being converted again.
+    struct LastNumber
+    {
+        PaddedName text = NO_TEXT; // of length ROOM when there is none
+        uint32_t type_word = 0;
+        bool converted = false; // XmlNumber's result
+        int32_t integer = 0;
+        float floats[4] = {0, 0, 0, 0};
+    };
+
+    struct Named
+    {
+        std::string name;
+        PaddedName padded;
+        uint32_t variable;
+        LastNumber last;
+    };
+
+    // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
+    // Valid until the next call.
+    Named& Find(uint32_t kind_index, const ComponentType& kind, const char* name, bool words)
     {
         if (kind_index >= kinds_.size())
         {
@@ -325,23 +407,47 @@ class VariableNames
         size_t at = entry.next < count_named ? entry.next : 0;
         for (size_t tried = 0; tried < count_named; ++tried, at = at + 1 < count_named ? at + 1 : 0)
         {
-            const Named& named = entry.names[at];
-            if (named.padded.length < PaddedName::ROOM ? IsName(name, readable, named.padded)
+            Named& named = entry.names[at];
+            if (named.padded.length < PaddedName::ROOM ? IsName(name, words, named.padded)
                                                        : SameName(named.name.c_str(), name))
             {
                 entry.next = at + 1;
-                return entry.names[at].variable;
+                return named;
             }
         }
-        const uint32_t variable = kind.FindVariable(name);
-        entry.names.push_back(Named{name, Padded(name), variable});
+        entry.names.push_back(Named{name, Padded(name), kind.FindVariable(name), LastNumber{}});
         entry.next = count_named + 1;
-        return variable;
+        return entry.names.back();
+    }
+
+    // XmlVariableType's answer for word: every "Variable" element names one of a few type words, which are
+    // kept with their answers as they come (a text that may not be read a word at a time, or one longer than
+    // the padding, is looked up each time).
+    uint32_t VariableType(const char* word, bool words)
+    {
+        if (!words || word == nullptr)
+        {
+            return XmlVariableType(word);
+        }
+        for (const TypeWord& known : type_words_)
+        {
+            if (known.padded.bytes[0] == word[0] && IsName(word, true, known.padded))
+            {
+                return known.type;
+            }
+        }
+        const uint32_t type = XmlVariableType(word);
+        const PaddedName padded = PaddedWords(word);
+        if (padded.length < PaddedName::ROOM && type_words_.size() < MAX_TYPE_WORDS)
+        {
+            type_words_.push_back(TypeWord{padded, type});
+        }
+        return type;
     }
 
     // The kind World::FindComponentType gives for name: a build adds components of a few kinds by the
     // thousand. The answers are kept while the World's kinds stay the same ones.
-    ComponentType* FindKind(World& world, const char* name, size_t readable)
+    ComponentType* FindKind(World& world, const char* name, bool words)
     {
         const uint32_t kind_count = world.GetComponentTypeCount();
         if (kind_count != kind_count_)
@@ -353,7 +459,7 @@ class VariableNames
         {
             if (world.GetComponentType(found.index) == found.kind &&
                 found.kind->GetNameKey() == found.name_key &&
-                (found.padded.length < PaddedName::ROOM ? IsName(name, readable, found.padded)
+                (found.padded.length < PaddedName::ROOM ? IsName(name, words, found.padded)
                                                         : SameName(found.kind->GetName().CStr(), name)))
             {
                 return found.kind;
@@ -369,12 +475,6 @@ class VariableNames
     }
 
   private:
-    struct Named
-    {
-        std::string name;
-        PaddedName padded;
-        uint32_t variable;
-    };
     struct Kind
     {
         const ComponentType* kind = nullptr;
@@ -392,6 +492,13 @@ class VariableNames
     static const size_t MAX_FOUND_KINDS = 16;
     std::vector<Kind> kinds_;
     std::vector<FoundKind> found_kinds_;
+    struct TypeWord
+    {
+        PaddedName padded;
+        uint32_t type;
+    };
+    static const size_t MAX_TYPE_WORDS = 32;
+    std::vector<TypeWord> type_words_;
     uint32_t kind_count_ = 0;
 };
 
@@ -428,13 +535,13 @@ void ReadAttributes(const ElementView& element, const PaddedName (&names)[N], co
     const int count = element.count;
     for (int i = 0; i < count && left > 0; ++i)
     {
-        const XmlAttribute attribute = element.At(i);
+        const XmlAttribute attribute = element.Nth(i);
         if (attribute.name == nullptr)
         {
             continue;
         }
         size_t k = guess;
-        if (k >= N || found[k] || !IsName(attribute.name, element.readable.At(attribute.name), names[k]))
+        if (k >= N || found[k] || !IsName(attribute.name, element.words, names[k]))
         {
             // The first letters, folded as the whole comparison folds them, rule out the other names at once.
             const uint8_t first = xml_chars::kFold[static_cast<uint8_t>(attribute.name[0])];
@@ -475,14 +582,21 @@ class TextValue
             pointer_ = text_.emplace(type, text).Get();
             return;
         }
-        if (!XmlNumber(text, type_word, enum_names, integer_, floats_))
+        if (XmlNumber(text, type_word, enum_names, integer_, floats_))
+        {
+            PointAtNumber(type);
+        }
+    }
+    // A number converted before, as XmlNumber gave it.
+    explicit TextValue(const VariableNames::LastNumber& number)
+    {
+        if (!number.converted)
         {
             return;
         }
-        boolean_ = integer_ != 0 ? 1 : 0;
-        pointer_ = type == VARIABLE_BOOLEAN   ? static_cast<const void*>(&boolean_)
-                   : type == VARIABLE_INTEGER ? static_cast<const void*>(&integer_)
-                                              : static_cast<const void*>(floats_);
+        integer_ = number.integer;
+        std::memcpy(floats_, number.floats, sizeof floats_);
+        PointAtNumber(number.type_word & VARIABLE_TYPE_MASK);
     }
     TextValue(const TextValue&) = delete;
     TextValue& operator=(const TextValue&) = delete;
@@ -490,6 +604,14 @@ class TextValue
     const void* Get() const { return pointer_; }
 
   private:
+    void PointAtNumber(uint32_t type)
+    {
+        boolean_ = integer_ != 0 ? 1 : 0;
+        pointer_ = type == VARIABLE_BOOLEAN   ? static_cast<const void*>(&boolean_)
+                   : type == VARIABLE_INTEGER ? static_cast<const void*>(&integer_)
+                                              : static_cast<const void*>(floats_);
+    }
+
     int32_t integer_ = 0;
     uint8_t boolean_ = 0;
     float floats_[4] = {0, 0, 0, 0};
@@ -588,9 +710,10 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     Entity* entity = context.GetEntity();
     const XmlAttribute first = element.At(0);
     const char* kind_name = first.name != nullptr ? (first.value != nullptr ? first.value : "") : "Noname";
+    // Only the element's own texts may be read past their ends.
+    const bool words = element.words && first.name != nullptr && first.value != nullptr;
     ComponentType* found =
-        entity != nullptr ? context.names.FindKind(context.world, kind_name, element.readable.At(kind_name))
-                          : nullptr;
+        entity != nullptr ? context.names.FindKind(context.world, kind_name, words) : nullptr;
     if (entity != nullptr && found == nullptr && context.dropped != nullptr)
     {
         context.dropped->Note(kind_name, std::strlen(kind_name));
@@ -608,13 +731,13 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     const uint32_t slot = entity->FindComponentSlot(component);
     for (int i = 1; i < element.count && slot <= variable_code::MAX_SLOT; ++i)
     {
-        const XmlAttribute attribute = element.At(i);
+        const XmlAttribute attribute = element.Nth(i);
         if (attribute.name == nullptr)
         {
             continue;
         }
-        const uint32_t variable =
-            context.names.Find(kind_index, *kind, attribute.name, element.readable.At(attribute.name));
+        VariableNames::Named& named = context.names.Find(kind_index, *kind, attribute.name, element.words);
+        const uint32_t variable = named.variable;
         const VariableDescriptor* descriptor = kind->GetVariable(variable);
         entity = context.GetEntity();
         if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES || entity == nullptr)
@@ -622,7 +745,25 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
             continue;
         }
         const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
-        const TextValue value(attribute.value, type | (descriptor->type_word & VARIABLE_HINT_MASK), true);
+        const uint32_t type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
+        if (element.words && attribute.value != nullptr && !IsTextType(static_cast<uint8_t>(type)))
+        {
+            VariableNames::LastNumber& last = named.last;
+            if (last.type_word != type_word || last.text.length >= PaddedName::ROOM ||
+                !IsName(attribute.value, true, last.text))
+            {
+                last.converted = XmlNumber(attribute.value, type_word, true, last.integer, last.floats);
+                last.type_word = type_word;
+                last.text = PaddedWords(attribute.value);
+            }
+            const TextValue value(last);
+            if (value.Get() != nullptr)
+            {
+                entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
+            }
+            continue;
+        }
+        const TextValue value(attribute.value, type_word, true);
         if (value.Get() != nullptr)
         {
             entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
@@ -685,9 +826,11 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
 {
     Entity* entity = context.GetEntity();
     static const PaddedName NAMES[] = {Padded("name"), Padded("type"), Padded("value")};
-    const char* values[] = {"Noname", "none", "0"};
+    static const char* const NO_TYPE = "none";
+    const char* values[] = {"Noname", NO_TYPE, "0"};
     ReadAttributes(element, NAMES, values);
-    const uint32_t type = XmlVariableType(values[1]);
+    // Only the element's own texts may be read past their ends.
+    const uint32_t type = context.names.VariableType(values[1], element.words && values[1] != NO_TYPE);
     if (entity == nullptr || type == VARIABLE_NONE)
     {
         return;
@@ -844,7 +987,7 @@ enum BuildElement
     ELEMENT_IGNORE_PACK_FILES,
 };
 
-BuildElement ElementOf(const char* name, size_t readable)
+BuildElement ElementOf(const char* name, bool words)
 {
     struct Named
     {
@@ -871,7 +1014,7 @@ BuildElement ElementOf(const char* name, size_t readable)
     for (const Named& named : NAMES)
     {
         // Most names differ in their first byte.
-        if (named.name.bytes[0] == name[0] && IsName(name, readable, named.name))
+        if (named.name.bytes[0] == name[0] && IsName(name, words, named.name))
         {
             return named.element;
         }
@@ -889,7 +1032,7 @@ void ReadElement(Elements& elements, const ElementView& element, const Context& 
     }
     World& world = context.world;
     const bool in_entity = context.GetEntity() != nullptr;
-    switch (ElementOf(name, element.readable.At(name)))
+    switch (ElementOf(name, element.words))
     {
     case ELEMENT_ROOT:
         if (in_entity)
@@ -1025,32 +1168,11 @@ bool PullBuild(const char* text, const Context& context, bool* any_element, XmlR
         *fault = CutShortAt(text);
         return true;
     }
-    // Declarations anywhere but alone first at the top bring in the tree's rules for the document node.
-    size_t depth = 0;
-    size_t top_elements = 0;
-    bool leading_declaration = false;
-    const PulledEvents& events = elements.Events();
-    for (size_t at = 0; at < events.size(); ++at)
+    if (elements.NeedsTreeRules())
     {
-        const PulledEvent& event = events[at];
-        if (event.IsEnd())
-        {
-            --depth;
-            continue;
-        }
-        const bool top = depth == 0;
-        ++depth;
-        top_elements += top ? 1 : 0;
-        if (top && top_elements == 1)
-        {
-            leading_declaration = event.declaration;
-        }
-        else if (event.declaration || (top && leading_declaration))
-        {
-            return false;
-        }
+        return false;
     }
-    *any_element = top_elements > 0;
+    *any_element = elements.AnyElement();
     ElementView element;
     while (elements.NextChild(element))
     {
@@ -1145,8 +1267,8 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComp
         // The parser hands back a lone document element in place of the document: that element is read
         // itself, so a build that is one "Entity" still builds it under the root.
         TreeElements elements(document);
-        const ElementView element{document.GetName(),           false,         &document, nullptr,
-                                  document.GetAttributeCount(), ReadableText{}};
+        const ElementView element{document.GetName(),           false, &document, nullptr,
+                                  document.GetAttributeCount(), false};
         ReadElement(elements, element, context);
         return true;
     }

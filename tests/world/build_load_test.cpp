@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -615,6 +616,93 @@ TEST_F(BuildLoadTest, ComponentValuesFindTheirVariablesByKindAndName)
         int32_t number = -1;
         kind_type->GetInstanceValue(handle & 0xFFFF, kind_type->FindVariable(e.variable.c_str()), &number, 0);
         EXPECT_EQ(number, e.value);
+    }
+}
+
+// Components of one kind that give a variable the same text one after another, or texts that differ only
+// in their last byte, by a byte more or less, past the first 24 bytes, in case, or that name the same number
+// another way: each component holds what its own text says, as in the binary twin, whose converter reads
+// every text on its own.
+TEST_F(BuildLoadTest, RepeatedComponentTextsEachReadAsTheirOwn)
+{
+    const char* const positions[] = {
+        "1 2 3",
+        "1 2 3",
+        "1 2 4",
+        "1 2",
+        "",
+        "1 2 3",
+        "0.125 0.25 0.375 0.4375",
+        "0.125 0.25 0.375 0.43755",
+        "0.125 0.25 0.375 0.43755",
+        "0.125 0.25 0.375 0.4375",
+        "junk",
+        "1.0000000000000000000001 2 3",
+        "1.0000000000000000000001 2 3",
+        "1.0000000000000000000001 2 4",
+        "1 2 3 ",
+        "1 2 3",
+    };
+    const char* const types[] = {"LIGHT_OMNI", "LIGHT_OMNI", "light_omni",  "LIGHT_SPOT", "202",
+                                 "LIGHT_SPOT", "LIGHT_SPO",  "LIGHT_SPOTS", "LIGHT_SPOT", "",
+                                 "7",          "7",          "LIGHT_OMNI"};
+    const char* const radii[] = {"4", "4", "4.5", "abc", "4", "-4", "4", "4e1", "4e1", "4"};
+    std::string xml = "<Root>";
+    for (size_t e = 0; e < std::size(positions); ++e)
+    {
+        xml += "<Entity name=\"E" + std::to_string(e) + "\"><Component name=\"Node3D\" position=\"" +
+               positions[e] + "\" scale=\"2 2 2\"/><Component name=\"Light\" type=\"" +
+               types[e % std::size(types)] + "\" radius=\"" + radii[e % std::size(radii)] + "\"/></Entity>";
+    }
+    xml += "</Root>";
+    EXPECT_TRUE(WriteTwins(xml.c_str()).empty());
+    const std::string dump = LoadAndDump("Game.eb5");
+    EXPECT_EQ(LoadAndDump("Game.ebr"), dump);
+    struct Shown
+    {
+        const char* entity;
+        const char* variable;
+        std::vector<float> floats;
+    };
+    const Shown shown[] = {
+        {"E1", "position", {1, 2, 3}},
+        {"E2", "position", {1, 2, 4}},
+        {"E3", "position", {1, 2, 0}},
+        {"E4", "position", {0, 0, 0}},
+        {"E6", "position", {0.125f, 0.25f, 0.375f}},
+        {"E7", "position", {0.125f, 0.25f, 0.375f}},
+        {"E13", "position", {1, 2, 4}},
+        {"E15", "position", {1, 2, 3}},
+        {"E2", "radius", {4.5f}},
+        {"E3", "radius", {0}},
+        {"E5", "radius", {-4}},
+        {"E8", "radius", {40}},
+    };
+    ComponentType* node3d = world_->FindComponentType("Node3D");
+    ComponentType* light = world_->FindComponentType("Light");
+    ASSERT_NE(node3d, nullptr);
+    ASSERT_NE(light, nullptr);
+    for (const Shown& value : shown)
+    {
+        SCOPED_TRACE(std::string(value.entity) + " " + value.variable);
+        const Entity* entity = world_->FindEntityByPath(value.entity);
+        ASSERT_NE(entity, nullptr);
+        ComponentType* kind = value.floats.size() == 1 ? light : node3d;
+        float floats[4] = {-1, -1, -1, -1};
+        kind->GetInstanceValue(entity->FindComponentByName(kind->GetName().CStr()) & 0xFFFF,
+                               kind->FindVariable(value.variable), floats, 0);
+        EXPECT_EQ(std::vector<float>(floats, floats + value.floats.size()), value.floats);
+    }
+    // The light's type by name in any case, by number, and a name one byte short or long (no name: 0).
+    const int32_t light_types[] = {202, 202, 202, 200, 202, 200, 0, 0, 200, 0, 7, 7, 202, 202, 202, 202};
+    for (size_t e = 0; e < std::size(positions); ++e)
+    {
+        const Entity* entity = world_->FindEntityByPath(("E" + std::to_string(e)).c_str());
+        ASSERT_NE(entity, nullptr);
+        int32_t type = -1;
+        light->GetInstanceValue(entity->FindComponentByName("Light") & 0xFFFF, light->FindVariable("type"),
+                                &type, 0);
+        EXPECT_EQ(type, light_types[e]) << "E" << e << " " << types[e % std::size(types)];
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,55 @@ const StopCase kStops[] = {
     {XML_ERROR_UNKNOWN_CHARACTER_ENTITY, "reference without end", "<a x=\"&#12\"/>"},
     {XML_ERROR_UNMATCHED_CLEAR_TAG_END, "comment without end", "<a><!-- x"},
 };
+
+// Every name and value handed out may be read kReadablePastEnd bytes past its NUL, wherever it lies: in the
+// copy of the text up to its very end, or copied or decoded apart, at any place of a block of storage. Under
+// AddressSanitizer a read past what the reader holds fails here.
+TEST(XmlPullReader, EveryTextHandedOutMayBeReadPastItsEnd)
+{
+    std::string text = "<r>";
+    for (size_t length = 1; length < 70; ++length)
+    {
+        const std::string name(length, 'n');
+        // A name directly closed is copied apart, a value with an entity decoded apart; the others end in
+        // place.
+        text += "<" + name + "/><" + name + " a=\"" + std::string(length, 'v') + "&amp;\" " + name + "=\"" +
+                std::string(length % 7, 'w') + "\">";
+        text += "</" + name + ">";
+    }
+    text += "</r><z a=\"e\"/><" + std::string(40, 'l') + "/>";
+    for (const XmlPullReader::Keeping keeping : {XmlPullReader::KEEP_CURRENT, XmlPullReader::KEEP_ALL})
+    {
+        XmlPullReader reader(text.c_str(), keeping);
+        size_t texts = 0;
+        unsigned sum = 0;
+        auto read_past = [&](const char* t)
+        {
+            ASSERT_NE(t, nullptr);
+            const size_t length = std::strlen(t);
+            for (size_t i = 0; i <= length + XmlPullReader::kReadablePastEnd - 1; ++i)
+            {
+                sum += static_cast<unsigned char>(t[i]);
+            }
+            ++texts;
+        };
+        for (XmlPullEvent event = reader.Next(); event != XML_PULL_DONE; event = reader.Next())
+        {
+            ASSERT_NE(event, XML_PULL_STOPPED);
+            if (event != XML_PULL_ELEMENT)
+            {
+                continue;
+            }
+            read_past(reader.Name());
+            for (int i = 0; i < reader.AttributeCount(); ++i)
+            {
+                read_past(reader.Attributes()[i].name);
+                read_past(reader.Attributes()[i].value);
+            }
+        }
+        EXPECT_EQ(texts, 1u + 69u * 6u + 3u + 1u) << sum;
+    }
+}
 
 TEST(XmlPullReader, ShapesOfTheForgivingRulesAreLeftToTheTree)
 {
