@@ -692,11 +692,13 @@ bool BuildReader::ReadEntityRun()
 // What each record of the run reaches, found as the record-by-record way finds it; false when one of them
 // needs that way: a container or script code attribute, a value that goes into the entity's record, a
 // record or an instance table that would fill up.
-bool BuildReader::FoundLastRun(const RunStep& step, const ComponentType* kind) const
+// The kinds' count is checked once a run (PlanEntityRun): a change empties the tables, which starts a new
+// generation.
+inline bool BuildReader::FoundLastRun(const RunStep& step, const ComponentType* kind) const
 {
     const RecordView& view = step.view;
-    return step.seen_generation == kind_generation_ && kind_count_ == world_->GetComponentTypeCount() &&
-           step.seen_tag == view.tag && step.seen_kind == kind && step.seen_name.size == view.name.size &&
+    return step.seen_generation == kind_generation_ && step.seen_tag == view.tag && step.seen_kind == kind &&
+           step.seen_name.size == view.name.size &&
            SameBytes(step.seen_name.bytes, view.name.bytes, view.name.size);
 }
 
@@ -705,6 +707,10 @@ bool BuildReader::PlanEntityRun(Entity& entity, uint32_t steps)
     if (!world_->IsBuildReading())
     {
         return false;
+    }
+    if (kind_count_ != world_->GetComponentTypeCount())
+    {
+        ForgetKindVariables();
     }
     uint32_t components = 0;
     uint32_t list_bytes = 0;
@@ -856,8 +862,8 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
                 const void* value = type == VARIABLE_INTEGER || type == VARIABLE_WORD
                                         ? static_cast<const void*>(&view.value.integer)
                                         : static_cast<const void*>(view.value.floats);
-                WritePackedValue(pool, step.kind->GetInstanceData(component_) + step.target->offset, type, -1,
-                                 value);
+                WritePlainPackedValue(step.kind->GetInstanceData(component_) + step.target->offset, type,
+                                      value);
                 step.kind->SetChanged(component_, true);
             }
             else if (step.target != nullptr)

@@ -50,6 +50,26 @@ inline bool IsPlainPackedType(uint32_t type)
            (type >= VARIABLE_FLOAT && type <= VARIABLE_VECTOR4);
 }
 
+// What WritePackedValue does for a plain type, inline: a build writes thousands of numbers.
+inline void WritePlainPackedValue(uint8_t* at, uint32_t type, const void* value)
+{
+    switch (type)
+    {
+    case VARIABLE_VECTOR2:
+        std::memcpy(at, value, 8);
+        break;
+    case VARIABLE_VECTOR3:
+        std::memcpy(at, value, 12);
+        break;
+    case VARIABLE_VECTOR4:
+        std::memcpy(at, value, 16);
+        break;
+    default:
+        std::memcpy(at, value, 4);
+        break;
+    }
+}
+
 // Whether the type owns pool ids (string, entity_id, resource_id).
 inline bool OwnsStrings(uint32_t type)
 {
