@@ -273,6 +273,7 @@ class BuildReader
     // A run is applied in pieces of at most this many records: what is read ahead stays small.
     static const uint32_t MAX_RUN_STEPS = 256;
     std::vector<RunStep> run_;
+    uint32_t run_capacity_ = 0; // run_.size(), without the division by a step's size
     std::vector<ComponentHandle> run_handles_;
     std::vector<uint8_t> run_packs_;
     std::vector<Entity::BuiltAttribute> run_attributes_;

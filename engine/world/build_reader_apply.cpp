@@ -665,13 +665,15 @@ bool BuildReader::ReadEntityRun()
     bool read = false;
     for (;;)
     {
-        if (steps == run_.size())
+        // The steps grow by a few at a time and are kept for the next run.
+        if (steps == run_capacity_)
         {
-            run_.emplace_back();
+            run_.resize(run_.size() + 16);
+            run_capacity_ = static_cast<uint32_t>(run_.size());
         }
         RecordView& view = run_[steps].view;
         read = ReadRunRecord(view) || ReadView(view);
-        if (!read || !IsRunTag(run_[steps].view.tag) || steps + 1 == MAX_RUN_STEPS)
+        if (!read || !IsRunTag(view.tag) || steps + 1 == MAX_RUN_STEPS)
         {
             break;
         }
@@ -822,6 +824,7 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
     uint32_t handles = 0;
     uint32_t packs = 0;
     uint32_t attributes = 0;
+    uint8_t* instance = nullptr;
     ValuePool& pool = world_->GetValuePool();
     for (uint32_t i = 0; i < steps; ++i)
     {
@@ -846,6 +849,8 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
             {
                 component_ = step.kind->GetKindIndex() << 16 | step.kind->CreateInstance(entity);
                 run_handles_[handles++] = component_;
+                // Its values follow before the kind makes another instance, which may move the block.
+                instance = step.kind->GetInstanceData(component_);
             }
             else
             {
@@ -858,13 +863,12 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
         case TAG_COMPONENT_VALUE:
             if (step.target != nullptr && IsPlainPackedType(step.target->Type()))
             {
-                // A number goes straight into the new instance, which is marked changed already.
+                // A number goes straight into the new instance: CreateInstance marked it changed, as
+                // SetInstanceValue would, and nothing in the run clears the mark.
                 const void* value = type == VARIABLE_INTEGER || type == VARIABLE_WORD
                                         ? static_cast<const void*>(&view.value.integer)
                                         : static_cast<const void*>(view.value.floats);
-                WritePlainPackedValue(step.kind->GetInstanceData(component_) + step.target->offset, type,
-                                      value);
-                step.kind->SetChanged(component_, true);
+                WritePlainPackedValue(instance + step.target->offset, type, value);
             }
             else if (step.target != nullptr)
             {
