@@ -341,21 +341,21 @@ bool BuildReader::ReadElement(uint8_t element_type, BuildValue& value)
     return ok;
 }
 
-bool BuildReader::ReadEditorFields(bool with_byte)
+bool BuildReader::ReadEditorFields(RecordView& view, bool with_byte)
 {
     if (editor_mode_ != 1)
     {
         return true;
     }
-    if (with_byte && !ReadU8(view_.editor_byte))
+    if (with_byte && !ReadU8(view.editor_byte))
     {
         return false;
     }
-    return ReadStr16(view_.editor_text, FILE_EDITOR_TEXT);
+    return ReadStr16(view.editor_text, FILE_EDITOR_TEXT);
 }
 
 // Each field the tag has is written by its read (cleared when the read fails), and only those are used.
-bool BuildReader::ReadView()
+bool BuildReader::ReadView(RecordView& view)
 {
     uint8_t tag = TAG_END;
     if (!ReadU8(tag))
@@ -367,15 +367,140 @@ bool BuildReader::ReadView()
         ended_at_end_tag_ = true;
         return false;
     }
-    view_.tag = tag;
-    return ReadRecordFields();
+    view.tag = tag;
+    return ReadRecordFields(view);
+}
+
+namespace
+{
+
+uint32_t LoadLittle32(const uint8_t* at)
+{
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+} // namespace
+
+bool BuildReader::ReadRunRecord(RecordView& view)
+{
+    const uint8_t* at = next_;
+    const size_t left = static_cast<size_t>(end_ - at);
+    if (left < 2)
+    {
+        return false;
+    }
+    const uint8_t tag = at[0];
+    if (tag == TAG_ENTITY_PACKS)
+    {
+        const uint32_t count = at[1];
+        if (left - 2 < count)
+        {
+            return false;
+        }
+        view.tag = tag;
+        view.ids.bytes = at + 2;
+        view.ids.size = count;
+        next_ = at + 2 + count;
+        return true;
+    }
+    if ((tag != TAG_ADD_COMPONENT && tag != TAG_COMPONENT_VALUE && tag != TAG_ENTITY_ATTRIBUTE) || left < 3)
+    {
+        return false;
+    }
+    const uint32_t length = static_cast<uint32_t>(at[1] | at[2] << 8);
+    if (left - 3 < length)
+    {
+        return false;
+    }
+    const uint8_t* field = at + 3 + length;
+    if (tag == TAG_ADD_COMPONENT)
+    {
+        view.tag = tag;
+        view.name.bytes = at + 3;
+        view.name.size = length;
+        next_ = field;
+        return true;
+    }
+    size_t rest = left - 3 - length;
+    if (rest < 1)
+    {
+        return false;
+    }
+    const uint8_t type = field[0];
+    ++field;
+    --rest;
+    ValueView& value = view.value;
+    switch (type & VARIABLE_TYPE_MASK)
+    {
+    case VARIABLE_INTEGER:
+    case VARIABLE_WORD:
+        if (rest < 4)
+        {
+            return false;
+        }
+        value.integer = static_cast<int32_t>(LoadLittle32(field));
+        field += 4;
+        break;
+    case VARIABLE_BOOLEAN:
+        if (rest < 1)
+        {
+            return false;
+        }
+        value.integer = field[0];
+        field += 1;
+        break;
+    case VARIABLE_FLOAT:
+    case VARIABLE_VECTOR2:
+    case VARIABLE_VECTOR3:
+    case VARIABLE_VECTOR4:
+    {
+        const uint32_t count = (type & VARIABLE_TYPE_MASK) - VARIABLE_FLOAT + 1;
+        if (rest < 4 * count)
+        {
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i, field += 4)
+        {
+            const uint32_t bits = LoadLittle32(field);
+            std::memcpy(&value.floats[i], &bits, 4);
+        }
+        break;
+    }
+    case VARIABLE_STRING:
+    case VARIABLE_ENTITY_ID:
+    case VARIABLE_RESOURCE_ID:
+    {
+        if (rest < 2)
+        {
+            return false;
+        }
+        const uint32_t text = static_cast<uint32_t>(field[0] | field[1] << 8);
+        if (rest - 2 < text)
+        {
+            return false;
+        }
+        value.text.bytes = field + 2;
+        value.text.size = text;
+        field += 2 + text;
+        break;
+    }
+    default:
+        return false;
+    }
+    view.tag = tag;
+    view.name.bytes = at + 3;
+    view.name.size = length;
+    view.type = type;
+    next_ = field;
+    return true;
 }
 
 bool BuildReader::ReadRecord(BuildRecord& record)
 {
     // The fields the tag lacks are taken empty, as a record of that tag holds them.
     view_ = RecordView();
-    const bool read = ReadView();
+    const bool read = ReadView(view_);
     record.Clear();
     const RecordView& view = view_;
     record.tag = view.tag;
@@ -398,13 +523,12 @@ bool BuildReader::ReadRecord(BuildRecord& record)
     return read;
 }
 
-bool BuildReader::ReadRecordFields()
+bool BuildReader::ReadRecordFields(RecordView& view)
 {
-    RecordView& view = view_;
     switch (view.tag)
     {
     case TAG_ENTITY_BEGIN:
-        return ReadStr16(view.name, FILE_NAME) && ReadEditorFields(false) && ReadU8(view.byte);
+        return ReadStr16(view.name, FILE_NAME) && ReadEditorFields(view, false) && ReadU8(view.byte);
     case TAG_SELECT_ENTITY:
     case TAG_ADD_COMPONENT:
     case TAG_TEXTS_FILE:
@@ -449,9 +573,9 @@ bool BuildReader::ReadRecordFields()
     }
     case TAG_SCRIPT_KIND:
         return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadU32(view.number) &&
-               ReadEditorFields(true);
+               ReadEditorFields(view, true);
     case TAG_PACK:
-        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadEditorFields(true);
+        return ReadStr16(view.name, FILE_NAME) && ReadU8(view.byte) && ReadEditorFields(view, true);
     case TAG_RESOURCE:
     {
         uint8_t count = 0;

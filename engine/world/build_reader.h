@@ -13,13 +13,13 @@
 #include "engine/world/build_record.h"
 #include "engine/world/component_type.h"
 #include "engine/world/dropped_components.h"
+#include "engine/world/entity.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-class Entity;
 class World;
 typedef uint32_t VariableCode;
 typedef uint32_t EntityHandle;
@@ -171,9 +171,14 @@ class BuildReader
     bool ReadStr16(ByteRun& run, FileBuffer buffer);
     bool ReadValue(uint8_t type, ValueView& value);
     bool ReadElement(uint8_t element_type, BuildValue& value);
-    bool ReadEditorFields(bool with_byte);
-    bool ReadRecordFields();
-    bool ReadView();
+    bool ReadEditorFields(RecordView& view, bool with_byte);
+    bool ReadRecordFields(RecordView& view);
+    // The next record into view; false at the end tag and at the first read that fails.
+    bool ReadView(RecordView& view);
+    // The next record into view when it is an entity's run record (EntityPacks, AddComponent, a component
+    // value or an attribute of a number or text) lying whole in memory; false, nothing consumed, for any
+    // other, which ReadView then reads. Only the fields the record's tag and type use are written.
+    bool ReadRunRecord(RecordView& view);
     uint64_t Remaining() const;
     // The run as a C string (cut at its first NUL, as the world reads names): from a file the buffer itself,
     // from memory a copy in scratch.
@@ -198,10 +203,21 @@ class BuildReader
     bool CheckCurrentComponent();
     const VariableDescriptor* CurrentComponentVariable(Entity*& entity, uint32_t& slot, uint32_t& variable);
     VariableCode CurrentComponentCode();
-    const VariableDescriptor* KindVariable(const ComponentType& kind, uint32_t& variable);
-    ComponentType* RecordKind();
-    // Calls use with the record's value in the buffer form of type (variable_value.h).
-    template <typename Use> void WithValue(uint32_t type, Use use);
+    const VariableDescriptor* KindVariable(const ComponentType& kind, const ByteRun& name,
+                                           uint32_t& variable);
+    ComponentType* RecordKind(const ByteRun& name);
+    // Calls use with the value in the buffer form of type (variable_value.h).
+    template <typename Use> void WithValue(uint32_t type, const ValueView& value, Use use);
+    // The records that follow a new entity's EntityBegin up to the first of another kind, read ahead and
+    // applied at once (ReadEntityRun); false when the stream ends among them, else true with the record
+    // that ended the run, not yet counted or applied, in view_.
+    bool ReadEntityRun();
+    // Whether the run's records fit the one edit of Entity::TakeBuiltRun; fills their steps' targets.
+    bool PlanEntityRun(Entity& entity, uint32_t steps);
+    // Whether the step finds what it found in the last run: the same tag and name after the same kind.
+    struct RunStep;
+    bool FoundLastRun(const RunStep& step, const ComponentType* kind) const;
+    void ApplyEntityRun(uint32_t steps);
     void ForgetKindVariables();
     VariableCode NestedContainer() const;
 
@@ -236,6 +252,31 @@ class BuildReader
     ComponentType* script_kind_ = nullptr;
 
     RecordView view_;
+    // One record of an entity's run and what it reaches (PlanEntityRun).
+    struct RunStep
+    {
+        RecordView view;
+        ComponentType* kind = nullptr;              // AddComponent: the kind, null when none has the name
+        const VariableDescriptor* target = nullptr; // ComponentValue: the variable, null when dropped
+        const VariableDescriptor* found = nullptr;  // ComponentValue: the kind's variable of the name
+        uint32_t variable = 0;
+        uint32_t name_length = 0; // EntityAttribute: the name's bytes up to its first NUL
+        uint8_t boolean = 0;      // EntityAttribute: a boolean's buffer
+        // What the step was found for the last time: a build's entities are mostly alike, so the step
+        // of the same place in the next run names the same kind or variable, which is then taken again
+        // while the kinds stay as they were (the generation of the reader's tables).
+        uint8_t seen_tag = TAG_END;
+        ByteRun seen_name;
+        const ComponentType* seen_kind = nullptr;
+        uint32_t seen_generation = 0;
+    };
+    // A run is applied in pieces of at most this many records: what is read ahead stays small.
+    static const uint32_t MAX_RUN_STEPS = 256;
+    std::vector<RunStep> run_;
+    uint32_t run_capacity_ = 0; // run_.size(), without the division by a step's size
+    std::vector<ComponentHandle> run_handles_;
+    std::vector<uint8_t> run_packs_;
+    std::vector<Entity::BuiltAttribute> run_attributes_;
     std::vector<BuildValue> elements_;
     std::vector<uint8_t> file_buffers_[FILE_BUFFER_COUNT];
     std::vector<char> name_text_;
@@ -249,4 +290,5 @@ class BuildReader
     uint32_t last_kind_variable_ = 0;
     uint32_t next_kind_variable_slot_ = 0;
     uint32_t kind_count_ = 0;
+    uint32_t kind_generation_ = 0; // counts ForgetKindVariables: what a run step found stays good within one
 };

@@ -33,17 +33,24 @@ bool BuildReader::Parse()
     dropped_.Clear();
     component_checked_ = false;
     ForgetKindVariables();
-    while (ReadView())
+    // A build read from memory while the World reads a build takes each new entity's run of records at
+    // once (ReadEntityRun); any other stream goes a record at a time.
+    const bool runs = world_ != nullptr && data_ != nullptr && world_->IsBuildReading();
+    for (bool read = ReadView(view_); read;)
     {
         if (record_count_ == 0)
         {
             first_known_ = IsKnownTag(view_.tag);
         }
         ++record_count_;
-        if (world_ != nullptr)
+        if (world_ == nullptr)
         {
-            Apply();
+            read = ReadView(view_);
+            continue;
         }
+        const bool new_entity = runs && view_.tag == TAG_ENTITY_BEGIN && !entity_stack_.empty();
+        Apply();
+        read = new_entity && CurrentEntity() != nullptr ? ReadEntityRun() : ReadView(view_);
     }
     EngineLog(0, "Process end");
     return true;
@@ -74,6 +81,7 @@ void BuildReader::ForgetKindVariables()
     last_kind_variable_ = 0;
     next_kind_variable_slot_ = 0;
     kind_count_ = world_ != nullptr ? world_->GetComponentTypeCount() : 0;
+    ++kind_generation_;
 }
 
 uint32_t BuildReader::NextTableEntry(uint32_t& count, uint32_t& next, uint32_t capacity)
@@ -92,13 +100,13 @@ uint32_t BuildReader::NextTableEntry(uint32_t& count, uint32_t& next, uint32_t c
 // few variables of a kind for every instance, mostly in the same order: the answers are kept by kind and
 // name bytes, and the one that followed the last answer is tried first. A hit must still name a variable
 // with the descriptor's key, and the table is emptied when kinds come or go.
-const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, uint32_t& variable)
+const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, const ByteRun& name,
+                                                    uint32_t& variable)
 {
     if (kind_count_ != world_->GetComponentTypeCount())
     {
         ForgetKindVariables();
     }
-    const ByteRun& name = view_.name;
     const bool kept = KeptName::Fits(name);
     uint32_t at = kind_variables_[last_kind_variable_].next;
     at = at < kind_variable_count_ ? at : 0;
@@ -121,7 +129,7 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
         variable = entry.variable;
         return descriptor;
     }
-    variable = kind.FindVariable(NameText());
+    variable = kind.FindVariable(TextOf(name, name_text_));
     const VariableDescriptor* descriptor = kind.GetVariable(variable);
     if (descriptor != nullptr && kept)
     {
@@ -141,13 +149,12 @@ const VariableDescriptor* BuildReader::KindVariable(const ComponentType& kind, u
 // The kind the record's name names, as World::FindComponentType gives it: a build adds components of a few
 // kinds by the thousand. The answers are kept by name bytes; a hit must still be the kind at its index with
 // its name's key, and the table is emptied when kinds come or go.
-ComponentType* BuildReader::RecordKind()
+ComponentType* BuildReader::RecordKind(const ByteRun& name)
 {
     if (kind_count_ != world_->GetComponentTypeCount())
     {
         ForgetKindVariables();
     }
-    const ByteRun& name = view_.name;
     for (uint32_t at = 0; at < record_kind_count_; ++at)
     {
         const RecordKindEntry& entry = record_kinds_[at];
@@ -161,7 +168,7 @@ ComponentType* BuildReader::RecordKind()
             return kind;
         }
     }
-    ComponentType* kind = world_->FindComponentType(NameText());
+    ComponentType* kind = world_->FindComponentType(TextOf(name, name_text_));
     if (kind != nullptr && KeptName::Fits(name))
     {
         RecordKindEntry& entry =
@@ -217,7 +224,7 @@ const VariableDescriptor* BuildReader::CurrentComponentVariable(Entity*& entity,
     {
         return nullptr;
     }
-    const VariableDescriptor* descriptor = KindVariable(*checked_kind_, variable);
+    const VariableDescriptor* descriptor = KindVariable(*checked_kind_, view_.name, variable);
     if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES)
     {
         return nullptr;
@@ -243,9 +250,8 @@ VariableCode BuildReader::CurrentComponentCode()
 
 // Numbers go to the world straight from the decoded record; texts and script code need the buffer's copies
 // (a script code buffer makes a new block, so each use takes a buffer of its own).
-template <typename Use> void BuildReader::WithValue(uint32_t type, Use use)
+template <typename Use> void BuildReader::WithValue(uint32_t type, const ValueView& value, Use use)
 {
-    ValueView& value = view_.value;
     switch (type)
     {
     case VARIABLE_INTEGER:
@@ -308,7 +314,7 @@ void BuildReader::Apply()
     case TAG_ADD_COMPONENT:
         if (Entity* entity = CurrentEntity())
         {
-            ComponentType* kind = RecordKind();
+            ComponentType* kind = RecordKind(view_.name);
             component_ = kind != nullptr ? entity->AddComponent(*kind) : COMPONENT_NONE;
             if (kind == nullptr)
             {
@@ -442,7 +448,8 @@ void BuildReader::ApplyComponentValue()
     // A value whose type differs from the target's would be read as the wrong size: it is dropped.
     if (target != nullptr && HasStreamValue(view_.type) && ValueTypeOfVariable(target->Type()) == type)
     {
-        WithValue(type, [&](const void* value)
+        WithValue(type, view_.value,
+                  [&](const void* value)
                   { entity->SetFoundComponentValue(*checked_kind_, component_, slot, variable, value); });
     }
 }
@@ -485,7 +492,7 @@ void BuildReader::ApplyValue()
     // A value whose type differs from the target's would be read as the wrong size: it is dropped.
     if (target != 0 && entity != nullptr && ValueTypeOfCode(target) == type)
     {
-        WithValue(type, [&](const void* value) { entity->SetValue(target, value); });
+        WithValue(type, view_.value, [&](const void* value) { entity->SetValue(target, value); });
         entity = CurrentEntity();
     }
     if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr && OwnsStrings(type))
@@ -497,12 +504,13 @@ void BuildReader::ApplyValue()
     }
     else if (tag == TAG_ENTITY_ATTRIBUTE && entity != nullptr)
     {
-        WithValue(type, [&](const void* value)
+        WithValue(type, view_.value,
+                  [&](const void* value)
                   { nested_code_ = entity->AddAttribute(NameText(), type, value, NestedContainer()); });
     }
     else if (tag == TAG_SCRIPT_KIND_VARIABLE && script_kind_ != nullptr)
     {
-        WithValue(type,
+        WithValue(type, view_.value,
                   [&](const void* value)
                   {
                       const char* name = NameText();
@@ -603,4 +611,318 @@ void BuildReader::ApplyText()
     {
         entry->SetValue(view_.number);
     }
+}
+
+namespace
+{
+
+// The records a build gives a new entity right after its EntityBegin.
+bool IsRunTag(uint8_t tag)
+{
+    return tag == TAG_ENTITY_PACKS || tag == TAG_ADD_COMPONENT || tag == TAG_COMPONENT_VALUE ||
+           tag == TAG_ENTITY_ATTRIBUTE;
+}
+
+bool IsContainerRecordType(uint32_t type)
+{
+    return IsArrayType(type) || (type & VARIABLE_ARRAY) != 0 || type == VARIABLE_STRUCT;
+}
+
+// Names of a build are mostly a few bytes: compared by loads of their first and last bytes, which may
+// overlap, instead of a call.
+template <typename Word> bool SameEnds(const uint8_t* a, const uint8_t* b, uint32_t n)
+{
+    Word a_first, b_first, a_last, b_last;
+    std::memcpy(&a_first, a, sizeof a_first);
+    std::memcpy(&b_first, b, sizeof b_first);
+    std::memcpy(&a_last, a + n - sizeof a_last, sizeof a_last);
+    std::memcpy(&b_last, b + n - sizeof b_last, sizeof b_last);
+    return a_first == b_first && a_last == b_last;
+}
+
+bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n)
+{
+    if (n >= 8 && n <= 16)
+    {
+        return SameEnds<uint64_t>(a, b, n);
+    }
+    if (n >= 4 && n < 8)
+    {
+        return SameEnds<uint32_t>(a, b, n);
+    }
+    if (n > 0 && n < 4)
+    {
+        return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
+    }
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
+} // namespace
+
+bool BuildReader::ReadEntityRun()
+{
+    uint32_t steps = 0;
+    bool read = false;
+    for (;;)
+    {
+        // The steps grow by a few at a time and are kept for the next run.
+        if (steps == run_capacity_)
+        {
+            run_.resize(run_.size() + 16);
+            run_capacity_ = static_cast<uint32_t>(run_.size());
+        }
+        RecordView& view = run_[steps].view;
+        read = ReadRunRecord(view) || ReadView(view);
+        if (!read || !IsRunTag(view.tag) || steps + 1 == MAX_RUN_STEPS)
+        {
+            break;
+        }
+        ++record_count_;
+        ++steps;
+    }
+    if (steps > 0)
+    {
+        ApplyEntityRun(steps);
+    }
+    if (read)
+    {
+        view_ = run_[steps].view;
+    }
+    return read;
+}
+
+// What each record of the run reaches, found as the record-by-record way finds it; false when one of them
+// needs that way: a container or script code attribute, a value that goes into the entity's record, a
+// record or an instance table that would fill up.
+// The kinds' count is checked once a run (PlanEntityRun): a change empties the tables, which starts a new
+// generation.
+inline bool BuildReader::FoundLastRun(const RunStep& step, const ComponentType* kind) const
+{
+    const RecordView& view = step.view;
+    return step.seen_generation == kind_generation_ && step.seen_tag == view.tag && step.seen_kind == kind &&
+           step.seen_name.size == view.name.size &&
+           SameBytes(step.seen_name.bytes, view.name.bytes, view.name.size);
+}
+
+bool BuildReader::PlanEntityRun(Entity& entity, uint32_t steps)
+{
+    if (!world_->IsBuildReading())
+    {
+        return false;
+    }
+    if (kind_count_ != world_->GetComponentTypeCount())
+    {
+        ForgetKindVariables();
+    }
+    uint32_t components = 0;
+    uint32_t list_bytes = 0;
+    ComponentType* kind = nullptr;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        RunStep& step = run_[i];
+        const RecordView& view = step.view;
+        step.target = nullptr;
+        switch (view.tag)
+        {
+        case TAG_ENTITY_PACKS:
+            list_bytes += 2 * view.ids.size;
+            break;
+        case TAG_ADD_COMPONENT:
+            if (!FoundLastRun(step, nullptr))
+            {
+                step.kind = RecordKind(view.name);
+                step.seen_tag = view.tag;
+                step.seen_name = view.name;
+                step.seen_kind = nullptr;
+                step.seen_generation = kind_generation_;
+            }
+            kind = step.kind;
+            if (kind != nullptr && (++components, kind->GetInstanceCount() + components >= 0xFFFF))
+            {
+                return false;
+            }
+            break;
+        case TAG_COMPONENT_VALUE:
+        {
+            // A value after a component of no known kind, or in a slot no code can address, is dropped.
+            const uint32_t type = view.type & VARIABLE_TYPE_MASK;
+            if (kind == nullptr || components - 1 > variable_code::MAX_SLOT)
+            {
+                break;
+            }
+            if (!FoundLastRun(step, kind) ||
+                (step.found != nullptr && kind->GetVariable(step.variable) != step.found))
+            {
+                step.found = KindVariable(*kind, view.name, step.variable);
+                step.seen_tag = view.tag;
+                step.seen_name = view.name;
+                step.seen_kind = kind;
+                step.seen_generation = kind_generation_;
+            }
+            step.kind = kind;
+            const VariableDescriptor* target = step.found;
+            if (target == nullptr || step.variable >= MAX_KIND_VARIABLES || !HasStreamValue(view.type) ||
+                ValueTypeOfVariable(target->Type()) != type)
+            {
+                break;
+            }
+            const uint32_t kind_type = target->Type();
+            if (kind_type == VARIABLE_NONE || kind_type == VARIABLE_SCRIPT_CODE || IsArrayType(kind_type))
+            {
+                return false;
+            }
+            step.target = target;
+            break;
+        }
+        case TAG_ENTITY_ATTRIBUTE:
+        {
+            const uint32_t type = view.type & VARIABLE_TYPE_MASK;
+            if (IsContainerRecordType(type) || type == VARIABLE_SCRIPT_CODE)
+            {
+                return false;
+            }
+            if (!HasStreamValue(view.type))
+            {
+                break;
+            }
+            const void* nul = view.name.size > 0 ? std::memchr(view.name.bytes, 0, view.name.size) : nullptr;
+            step.name_length = nul != nullptr
+                                   ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - view.name.bytes)
+                                   : view.name.size;
+            list_bytes += Entity::BuiltAttributeSize(type, step.name_length);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return entity.TakesBuiltRun(components, list_bytes);
+}
+
+// The run's records in their order, as Apply would apply them one by one, but the entity's record is
+// edited once at the end: the instances and the texts are made in the same order, so every id and
+// handle is the same.
+void BuildReader::ApplyEntityRun(uint32_t steps)
+{
+    Entity* entity = CurrentEntity();
+    if (entity == nullptr || !PlanEntityRun(*entity, steps))
+    {
+        for (uint32_t i = 0; i < steps; ++i)
+        {
+            view_ = run_[i].view;
+            Apply();
+        }
+        return;
+    }
+    // Sized once for the longest run: filled by index, a step at a time.
+    if (run_handles_.empty())
+    {
+        run_handles_.resize(MAX_RUN_STEPS);
+        run_packs_.resize(256);
+        run_attributes_.resize(MAX_RUN_STEPS);
+    }
+    uint32_t handles = 0;
+    uint32_t packs = 0;
+    uint32_t attributes = 0;
+    uint8_t* instance = nullptr;
+    ValuePool& pool = world_->GetValuePool();
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        RunStep& step = run_[i];
+        const RecordView& view = step.view;
+        const uint32_t type = view.type & VARIABLE_TYPE_MASK;
+        switch (view.tag)
+        {
+        case TAG_ENTITY_PACKS:
+            // Each id once, where it first came.
+            for (uint32_t id = 0; id < view.ids.size; ++id)
+            {
+                if (std::memchr(run_packs_.data(), view.ids.bytes[id], packs) == nullptr)
+                {
+                    run_packs_[packs++] = view.ids.bytes[id];
+                }
+            }
+            break;
+        case TAG_ADD_COMPONENT:
+            component_ = COMPONENT_NONE;
+            if (step.kind != nullptr)
+            {
+                component_ = step.kind->GetKindIndex() << 16 | step.kind->CreateInstance(entity);
+                run_handles_[handles++] = component_;
+                // Its values follow before the kind makes another instance, which may move the block.
+                instance = step.kind->GetInstanceData(component_);
+            }
+            else
+            {
+                // Cut at the first NUL, as the kind was looked for.
+                const char* name = TextOf(view.name, name_text_);
+                dropped_.Note(name, std::strlen(name));
+            }
+            component_slot_ = handles - 1;
+            break;
+        case TAG_COMPONENT_VALUE:
+            if (step.target != nullptr && IsPlainPackedType(step.target->Type()))
+            {
+                // A number goes straight into the new instance: CreateInstance marked it changed, as
+                // SetInstanceValue would, and nothing in the run clears the mark.
+                const void* value = type == VARIABLE_INTEGER || type == VARIABLE_WORD
+                                        ? static_cast<const void*>(&view.value.integer)
+                                        : static_cast<const void*>(view.value.floats);
+                WritePlainPackedValue(instance + step.target->offset, type, value);
+            }
+            else if (step.target != nullptr)
+            {
+                WithValue(type, view.value,
+                          [&](const void* value) {
+                              entity->SetFoundComponentValue(*step.kind, component_, component_slot_,
+                                                             step.variable, value);
+                          });
+            }
+            break;
+        case TAG_ENTITY_ATTRIBUTE:
+        {
+            if (!HasStreamValue(view.type))
+            {
+                break;
+            }
+            Entity::BuiltAttribute attribute{reinterpret_cast<const char*>(view.name.bytes), step.name_length,
+                                             type, nullptr, 0};
+            if (OwnsStrings(type))
+            {
+                // A text goes from the stream into the pool in one copy, up to a NUL among its bytes.
+                const ByteRun& text = view.value.text;
+                const void* nul = text.size > 0 ? std::memchr(text.bytes, 0, text.size) : nullptr;
+                const size_t kept = nul != nullptr
+                                        ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.bytes)
+                                        : text.size;
+                attribute.text_id =
+                    pool.SetText(0, kept > 0 ? reinterpret_cast<const char*>(text.bytes) : "", kept);
+            }
+            else if (type == VARIABLE_BOOLEAN)
+            {
+                step.boolean = view.value.integer != 0 ? 1 : 0;
+                attribute.value = &step.boolean;
+            }
+            else if (type == VARIABLE_INTEGER || type == VARIABLE_WORD)
+            {
+                attribute.value = &view.value.integer;
+            }
+            else
+            {
+                attribute.value = view.value.floats;
+            }
+            run_attributes_[attributes++] = attribute;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const VariableCode code = entity->TakeBuiltRun(run_handles_.data(), handles, run_packs_.data(), packs,
+                                                   run_attributes_.data(), attributes);
+    if (attributes > 0)
+    {
+        nested_code_ = code;
+    }
+    component_checked_ = false;
 }

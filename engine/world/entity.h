@@ -13,8 +13,8 @@
 //   first, then c slots), the last two in the order they were created.
 //
 // Every read goes through a bounds-checked view: offsets stored in a record are never trusted. Every edit
-// replaces the record by a new block, and handlers run inside SetFlag and the events it posts, so callers keep
-// offsets and codes, never pointers, and fetch again after each call that can run other code.
+// replaces the record by a new block, and handlers run inside SetFlag and the events it posts, so callers
+// keep offsets and codes, never pointers, and fetch again after each call that can run other code.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/render/api/render_api.h"
@@ -234,10 +234,10 @@ class Entity
 
     // Variables (attribute codes hold record offsets: resolve again after an edit of the record).
     VariableCode FindVariableCode(const char* name, VariableCode parent);
-    VariableCode ComponentVariableCode(const char* name, VariableCode parent, int depth, const uint16_t* indices,
-                                       int* status);
-    VariableCode ResolveVariablePath(const char* path, VariableCode parent, int depth, const uint16_t* indices,
-                                     int* status);
+    VariableCode ComponentVariableCode(const char* name, VariableCode parent, int depth,
+                                       const uint16_t* indices, int* status);
+    VariableCode ResolveVariablePath(const char* path, VariableCode parent, int depth,
+                                     const uint16_t* indices, int* status);
     VariableCode GetElementCode(VariableCode code, uint32_t index);
     uint32_t GetElementCount(VariableCode code);
     VariableCode GetNextVariableCode(VariableCode code);
@@ -267,6 +267,30 @@ class Entity
     // them: what AddAttribute stores for that text, copied once from where the text lies. 0 for other types.
     VariableCode AddTextAttribute(const char* name, uint32_t type, const char* text, size_t length,
                                   VariableCode parent);
+    // A binary build gives most entities their components, packs and attributes in one run of records
+    // right after their creation. The reader creates the instances and stores the texts itself, then hands
+    // the whole run over here: one edit of the record leaves the bytes and the list's end that the same
+    // AddComponent, AddPack and top-level AddAttribute / AddTextAttribute calls, in the run's order, leave.
+    struct BuiltAttribute
+    {
+        const char* name; // name_length bytes, no NUL among them
+        uint32_t name_length;
+        uint32_t type;     // 1 to 6, 8 to 11
+        const void* value; // for 1 to 6 and 11: the value's buffer (variable_value.h)
+        uint32_t text_id;  // for 8 to 10: the ValuePool id of the text, which the entry takes over
+    };
+    // The bytes an attribute entry of the type and name takes in the record.
+    static uint32_t BuiltAttributeSize(uint32_t type, uint32_t name_length);
+    // Whether the entity is as AddChild made it (no component, pack, attribute or child) and its record
+    // takes components more handles and list_bytes more bytes within its limits.
+    bool TakesBuiltRun(uint32_t components, uint32_t list_bytes) const;
+    // The handles in their order, the packs as they were added (the first of each id counts) and the
+    // attributes in their order. Only after TakesBuiltRun with at least these sizes. The code of the last
+    // attribute, 0 without one.
+    VariableCode TakeBuiltRun(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* packs,
+                              uint32_t pack_count, const BuiltAttribute* attributes,
+                              uint32_t attribute_count);
+
     void RemoveAttribute(VariableCode code);
     void RemoveAllAttributes(VariableCode code);
     void EditComponentArray(VariableCode code, const void* value, uint32_t index, int operation);
@@ -295,9 +319,9 @@ class Entity
     RecordView View() { return RecordView(record_); }
     RecordView View() const { return RecordView(const_cast<RecordBuffer&>(record_)); }
     int ChildListFieldOffset() const { return 12 + 4 * View().U8(11); }
-    uint32_t ListedChildCount() const; // with a child list
+    uint32_t ListedChildCount() const;               // with a child list
     uint32_t ListedChildCount(int child_list) const; // of the list at ChildListOffset()
-    int ChildListOffset() const; // -1 without a child list
+    int ChildListOffset() const;                     // -1 without a child list
     int NameOffset() const;
     int ListStart() const; // the top-level list
     // The size of the entry at at, 0 when it is no entry (list end or malformed).

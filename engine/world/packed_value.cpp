@@ -52,7 +52,7 @@ void WritePackedValue(ValuePool& pool, uint8_t* at, uint32_t type, int element, 
     case VARIABLE_INTEGER:
     case VARIABLE_FLOAT:
     case VARIABLE_WORD:
-        std::memcpy(at, value, 4);
+        WritePlainPackedValue(at, type, value);
         break;
     case VARIABLE_BOOLEAN:
         at[0] = *static_cast<const uint8_t*>(value) != 0 ? 1 : 0;
@@ -66,7 +66,7 @@ void WritePackedValue(ValuePool& pool, uint8_t* at, uint32_t type, int element, 
         }
         else
         {
-            std::memcpy(at, value, 4 * VectorLength(type));
+            WritePlainPackedValue(at, type, value);
         }
         break;
     case VARIABLE_STRING:

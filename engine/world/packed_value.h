@@ -2,8 +2,9 @@
 
 // One value in the packed layout of records and instances, moved to and from its value buffer
 // (variable_value.h). Strings and entity paths in the packed bytes are ValuePool ids. Every field is read and
-// written with memcpy: packed values are not aligned. at points at the value half of an area (the initial copy
-// follows it at PackedValueSize(type)); callers check that the bytes lie inside their record or instance.
+// written with memcpy: packed values are not aligned. at points at the value half of an area (the initial
+// copy follows it at PackedValueSize(type)); callers check that the bytes lie inside their record or
+// instance.
 
 #include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
@@ -40,6 +41,34 @@ void CopyPackedValue(ValuePool& pool, const uint8_t* from, uint8_t* to, uint32_t
 
 // Frees what one value owns and zeroes its id fields.
 void FreePackedValue(ValuePool& pool, uint8_t* at, uint32_t type);
+
+// Whether a value of the type is packed as its buffer's own bytes (integers, words, floats and vectors):
+// nothing normalises it and no pool id stands for it.
+inline bool IsPlainPackedType(uint32_t type)
+{
+    return type == VARIABLE_INTEGER || type == VARIABLE_WORD ||
+           (type >= VARIABLE_FLOAT && type <= VARIABLE_VECTOR4);
+}
+
+// What WritePackedValue does for a plain type, inline: a build writes thousands of numbers.
+inline void WritePlainPackedValue(uint8_t* at, uint32_t type, const void* value)
+{
+    switch (type)
+    {
+    case VARIABLE_VECTOR2:
+        std::memcpy(at, value, 8);
+        break;
+    case VARIABLE_VECTOR3:
+        std::memcpy(at, value, 12);
+        break;
+    case VARIABLE_VECTOR4:
+        std::memcpy(at, value, 16);
+        break;
+    default:
+        std::memcpy(at, value, 4);
+        break;
+    }
+}
 
 // Whether the type owns pool ids (string, entity_id, resource_id).
 inline bool OwnsStrings(uint32_t type)
