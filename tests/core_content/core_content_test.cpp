@@ -8,6 +8,7 @@
 #include "engine/host/services/packs/pack_manager.h"
 #include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_core.h"
+#include "engine/render/device/mip_levels.h"
 #include "engine/render/formats/code_text.h"
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/formats/material_xml.h"
@@ -521,6 +522,35 @@ TEST_F(CorePacksTest, LoadingPictureIsALooseImageOfItsHeaderSize)
     EXPECT_EQ(picture.imageHeight, 768u);
     EXPECT_EQ(picture.width, 1024u);
     EXPECT_EQ(picture.height, 768u);
+}
+
+TEST_F(CorePacksTest, LoadingPictureLevelsAreTheEnginesAveragesOfTheLevelAbove)
+{
+    // The picture comes with its levels made, as the engine would make them below the decoded image: each
+    // the rounded mean of the level above, to 1 x 1. Levels of any other rule would show another picture
+    // when the window is smaller than it.
+    const std::string bytes = ReadWhole(CoreDataFolder() + "/packs/Loading.eim");
+    ASSERT_FALSE(bytes.empty());
+    const formats::TextureFile picture = ReadTexture(bytes);
+    ASSERT_TRUE(picture.fromDds);
+    EXPECT_EQ(picture.format, formats::TEXTURE_FORMAT_BGRA8);
+    ASSERT_EQ(picture.levels.size(), 11u);
+    EXPECT_EQ(picture.levels.back().width, 1u);
+    EXPECT_EQ(picture.levels.back().height, 1u);
+    for (size_t i = 1; i < picture.levels.size(); ++i)
+    {
+        const formats::TextureLevel& above = picture.levels[i - 1];
+        const formats::TextureLevel& level = picture.levels[i];
+        const std::vector<uint8_t> expected = HalveMipLevel(
+            picture.levelBytes(above), static_cast<int>(above.width), static_cast<int>(above.height), 4);
+        ASSERT_EQ(level.size, expected.size()) << "level " << i;
+        EXPECT_EQ(std::memcmp(picture.levelBytes(level), expected.data(), expected.size()), 0)
+            << "level " << i;
+    }
+    // Opaque, as the picture is drawn.
+    const formats::TextureLevel& top = picture.levels.front();
+    for (uint64_t texel = 0; texel < top.size; texel += 4)
+        ASSERT_EQ(picture.levelBytes(top)[texel + 3], 255) << "texel " << texel / 4;
 }
 
 TEST_F(CorePacksTest, PlaceholderModelsAreOneBoxStandingOnTheFloor)
