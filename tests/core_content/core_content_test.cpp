@@ -8,7 +8,6 @@
 #include "engine/host/services/packs/pack_manager.h"
 #include "engine/host/services/texts/text_registry.h"
 #include "engine/render/api/render_core.h"
-#include "engine/render/device/mip_levels.h"
 #include "engine/render/formats/code_text.h"
 #include "engine/render/formats/geometry_file.h"
 #include "engine/render/formats/material_xml.h"
@@ -20,6 +19,7 @@
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "platform/temp_folder.h"
+#include "tests/support/mip_level_check.h"
 
 #include <gtest/gtest.h>
 
@@ -537,16 +537,7 @@ TEST_F(CorePacksTest, LoadingPictureLevelsAreTheEnginesAveragesOfTheLevelAbove)
     ASSERT_EQ(picture.levels.size(), 11u);
     EXPECT_EQ(picture.levels.back().width, 1u);
     EXPECT_EQ(picture.levels.back().height, 1u);
-    for (size_t i = 1; i < picture.levels.size(); ++i)
-    {
-        const formats::TextureLevel& above = picture.levels[i - 1];
-        const formats::TextureLevel& level = picture.levels[i];
-        const std::vector<uint8_t> expected = HalveMipLevel(
-            picture.levelBytes(above), static_cast<int>(above.width), static_cast<int>(above.height), 4);
-        ASSERT_EQ(level.size, expected.size()) << "level " << i;
-        EXPECT_EQ(std::memcmp(picture.levelBytes(level), expected.data(), expected.size()), 0)
-            << "level " << i;
-    }
+    EXPECT_EQ(FirstLevelNotHalvedFromAbove(picture), 0u);
     // Opaque, as the picture is drawn.
     const formats::TextureLevel& top = picture.levels.front();
     for (uint64_t texel = 0; texel < top.size; texel += 4)

@@ -5,7 +5,6 @@
 //   core/ambientMap.eim   the default ambient map: a small cube map, sky above, ground below
 //   packs/Loading.eim     the loading picture, 1024 x 768, as a mipmapped DDS behind its header
 
-#include "engine/render/device/mip_levels.h"
 #include "tools/image_maker/dds_pixels.h"
 #include "tools/image_maker/output_files.h"
 #include "tools/texture_writer/texture_writer.h"
@@ -138,33 +137,6 @@ Bytes loadingPicture(uint32_t width, uint32_t height)
     return rgba;
 }
 
-// The picture's levels as the engine would average them below an RGBA image it decoded, ready in the file:
-// the load screen shows it before anything else, and a decode and a mipmap pass there would hold up the
-// first picture. The engine's own averaging keeps the levels the same texels.
-std::vector<Bgra> pictureLevels(uint32_t width, uint32_t height, const Bytes& rgba)
-{
-    std::vector<Bgra> levels;
-    Bytes level = rgba;
-    for (;;)
-    {
-        Bgra image;
-        image.resize(width, height);
-        for (size_t texel = 0; texel < level.size(); texel += 4)
-        {
-            image.texels[texel] = level[texel + 2];
-            image.texels[texel + 1] = level[texel + 1];
-            image.texels[texel + 2] = level[texel];
-            image.texels[texel + 3] = level[texel + 3];
-        }
-        levels.push_back(std::move(image));
-        if (width == 1 && height == 1)
-            return levels;
-        level = HalveMipLevel(level.data(), static_cast<int>(width), static_cast<int>(height), 4);
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,7 +160,7 @@ int main(int argc, char** argv)
 
     const uint32_t pictureWidth = 1024, pictureHeight = 768;
     const std::vector<Bgra> pictureChain =
-        pictureLevels(pictureWidth, pictureHeight, loadingPicture(pictureWidth, pictureHeight));
+        image_maker::engineLevels(pictureWidth, pictureHeight, loadingPicture(pictureWidth, pictureHeight));
     const Bytes picture =
         image_maker::writeBgraDds(pictureChain, static_cast<uint32_t>(pictureChain.size()), false, true);
 
