@@ -19,6 +19,7 @@
 #include "engine/render/resource/resource.h"
 #include "engine/render/resource/resource_manager.h"
 #include "platform/temp_folder.h"
+#include "tests/support/mip_level_check.h"
 
 #include <gtest/gtest.h>
 
@@ -521,6 +522,26 @@ TEST_F(CorePacksTest, LoadingPictureIsALooseImageOfItsHeaderSize)
     EXPECT_EQ(picture.imageHeight, 768u);
     EXPECT_EQ(picture.width, 1024u);
     EXPECT_EQ(picture.height, 768u);
+}
+
+TEST_F(CorePacksTest, LoadingPictureLevelsAreTheEnginesAveragesOfTheLevelAbove)
+{
+    // The picture comes with its levels made, as the engine would make them below the decoded image: each
+    // the rounded mean of the level above, to 1 x 1. Levels of any other rule would show another picture
+    // when the window is smaller than it.
+    const std::string bytes = ReadWhole(CoreDataFolder() + "/packs/Loading.eim");
+    ASSERT_FALSE(bytes.empty());
+    const formats::TextureFile picture = ReadTexture(bytes);
+    ASSERT_TRUE(picture.fromDds);
+    EXPECT_EQ(picture.format, formats::TEXTURE_FORMAT_BGRA8);
+    ASSERT_EQ(picture.levels.size(), 11u);
+    EXPECT_EQ(picture.levels.back().width, 1u);
+    EXPECT_EQ(picture.levels.back().height, 1u);
+    EXPECT_EQ(FirstLevelNotHalvedFromAbove(picture), 0u);
+    // Opaque, as the picture is drawn.
+    const formats::TextureLevel& top = picture.levels.front();
+    for (uint64_t texel = 0; texel < top.size; texel += 4)
+        ASSERT_EQ(picture.levelBytes(top)[texel + 3], 255) << "texel " << texel / 4;
 }
 
 TEST_F(CorePacksTest, PlaceholderModelsAreOneBoxStandingOnTheFloor)

@@ -8,11 +8,14 @@
 #include "engine/host/services/film/film_stream.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
+#include "engine/render/formats/texture_file.h"
+#include "tests/support/mip_level_check.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,6 +177,31 @@ TEST(DemoFilm, EachTitleFilmFadesItsWholeTitleInOverFourSeconds)
         EXPECT_GT(title[60], title[20]) << "the title does not fade in";
         EXPECT_LT(sides.back(), night.back() + 4) << "the title runs into the picture's sides";
     }
+}
+
+TEST(DemoPictures, MenuPanelComesWithTheLevelsTheEngineWouldAverageBelowIt)
+{
+    // The panel is loaded with the world, so its levels are made by the build; they must be the ones the
+    // engine makes below a decoded image (each the rounded mean of the level above, to 1 x 1), or the menu
+    // would look otherwise in a window smaller than its design.
+    const std::vector<uint8_t> bytes = ReadFile(DemoDataFolder() + "/images/menu_panel.dds");
+    ASSERT_FALSE(bytes.empty());
+    formats::TextureFile panel;
+    formats::FormatError error;
+    ASSERT_TRUE(formats::readTextureFile(bytes.data(), bytes.size(), panel, error)) << error.message;
+    ASSERT_TRUE(panel.fromDds);
+    EXPECT_EQ(panel.format, formats::TEXTURE_FORMAT_BGRA8);
+    EXPECT_EQ(panel.imageWidth, 704u);
+    EXPECT_EQ(panel.imageHeight, 512u);
+    ASSERT_EQ(panel.levels.size(), 10u);
+    EXPECT_EQ(panel.levels.back().width, 1u);
+    EXPECT_EQ(panel.levels.back().height, 1u);
+    EXPECT_EQ(FirstLevelNotHalvedFromAbove(panel), 0u);
+    // Clear outside its rounded corners and opaque inside, with the alpha kept (BGRA: alpha fourth).
+    const uint8_t* top = panel.levelBytes(panel.levels.front());
+    EXPECT_EQ(top[3], 0) << "the corner";
+    const size_t centre = (static_cast<size_t>(256) * 704 + 352) * 4;
+    EXPECT_EQ(top[centre + 3], 255) << "the centre";
 }
 
 } // namespace

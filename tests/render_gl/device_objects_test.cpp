@@ -103,6 +103,41 @@ TEST_F(DeviceObjects, CompressedAndCubeUploads)
 // Generated mipmaps of byte images are the means of the texels each covers, level by level down to 1 x 1;
 // the texture then has the generation on, as if the driver had made them. Faces uploaded after the first
 // leave its levels as they were.
+TEST_F(DeviceObjects, AChainOfKnownLengthHasItsFinalFilterAndLastLevelFromItsFirstLevel)
+{
+    // 4 x 4, 2 x 2, 1 x 1 given one by one, as a texture file's levels come: with the last level told, the
+    // texture is a whole chain from the first level on; without it, the levels given so far.
+    const uint8_t texels[64] = {};
+    struct Case
+    {
+        int lastLevel;
+        GLint maxLevelAfterFirst;
+        GLint minFilterAfterFirst;
+    };
+    const Case cases[] = {{2, 2, GL_LINEAR_MIPMAP_LINEAR}, {-1, 0, GL_LINEAR}, {0, 0, GL_LINEAR}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lastLevel);
+        GLuint texture = 0;
+        const int levels = c.lastLevel > 0 ? c.lastLevel + 1 : 1;
+        for (int level = 0, side = 4; level < levels; ++level, side /= 2)
+        {
+            texture =
+                device->uploadTextureImage(TEXTURE_KIND_2D, texels, side, side, formats::TEXTURE_FORMAT_BGRA8,
+                                           0, level, false, texture, formats::TEXEL_DATA_BYTES, c.lastLevel);
+            ASSERT_NE(texture, 0u);
+            GLint maxLevel = -1;
+            GLint minFilter = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            EXPECT_EQ(maxLevel, c.maxLevelAfterFirst) << "level " << level;
+            EXPECT_EQ(minFilter, c.minFilterAfterFirst) << "level " << level;
+        }
+        device->freeTexture(texture, TEXTURE_KIND_2D);
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(DeviceObjects, GeneratedMipmapsAverageTheLevelAbove)
 {
     const uint8_t rgba[32] = {0, 0, 0, 0, 4, 8, 12, 16, 100, 100, 100, 100, 200, 200, 200, 200,

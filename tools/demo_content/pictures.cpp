@@ -2,6 +2,7 @@
 
 #include "tools/demo_content/text_picture.h"
 #include "tools/demo_content/tiling_noise.h"
+#include "tools/image_maker/dds_pixels.h"
 #include "tools/texture_writer/texture_writer.h"
 
 #include <algorithm>
@@ -47,14 +48,30 @@ class Picture
             }
     }
 
-    std::vector<uint8_t> png() const
+    // 8-bit RGBA, rows packed.
+    std::vector<uint8_t> bytes() const
     {
         std::vector<uint8_t> bytes;
         for (const Rgba& t : texels_)
             for (float channel : {t.r, t.g, t.b, t.a})
                 bytes.push_back(
                     static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, channel)) * 255)));
-        return texture_writer::writePng(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), bytes);
+        return bytes;
+    }
+
+    std::vector<uint8_t> png() const
+    {
+        return texture_writer::writePng(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_),
+                                        bytes());
+    }
+
+    // A 32-bit DDS with the levels the engine would make below the decoded PNG: for a picture that is
+    // loaded before the first frame, where a decode and a mipmap pass would hold it up.
+    std::vector<uint8_t> dds() const
+    {
+        const std::vector<image_maker::Bgra> levels =
+            image_maker::engineLevels(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), bytes());
+        return image_maker::writeBgraDds(levels, static_cast<uint32_t>(levels.size()), false, true);
     }
 
   private:
@@ -199,7 +216,8 @@ bool menu_panel(const OutputFolder& out)
                   [](float, float) {
                       return Rgba{0.6f, 0.48f, 0.24f, 0.8f};
                   });
-    return out.write("images/menu_panel.png", picture.png());
+    // Its menu is built with the world, before the first frame.
+    return out.write("images/menu_panel.dds", picture.dds());
 }
 
 bool spot(const OutputFolder& out)

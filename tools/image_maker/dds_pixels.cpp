@@ -1,5 +1,7 @@
 #include "tools/image_maker/dds_pixels.h"
 
+#include "engine/render/device/mip_levels.h"
+
 namespace image_maker
 {
 
@@ -55,6 +57,30 @@ std::vector<Bgra> mipChain(const Bgra& top)
         chain.push_back(halve(chain.back()));
     }
     return chain;
+}
+
+std::vector<Bgra> engineLevels(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+{
+    std::vector<Bgra> levels;
+    std::vector<uint8_t> level = rgba;
+    for (;;)
+    {
+        Bgra image;
+        image.resize(width, height);
+        for (size_t texel = 0; texel < level.size(); texel += 4)
+        {
+            image.texels[texel] = level[texel + 2];
+            image.texels[texel + 1] = level[texel + 1];
+            image.texels[texel + 2] = level[texel];
+            image.texels[texel + 3] = level[texel + 3];
+        }
+        levels.push_back(std::move(image));
+        if (width == 1 && height == 1)
+            return levels;
+        level = HalveMipLevel(level.data(), static_cast<int>(width), static_cast<int>(height), 4);
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
 }
 
 texture_writer::Bytes writeBgraDds(const std::vector<Bgra>& levels, uint32_t mipCount, bool cube,

@@ -33,4 +33,9 @@ texture_writer::Bytes writeBgraDds(const std::vector<Bgra>& levels, uint32_t mip
 // A whole mipmap chain from the top level down to 1 x 1.
 std::vector<Bgra> mipChain(const Bgra& top);
 
+// The chain of an 8-bit RGBA image (rows packed) as the engine averages the levels below an image it
+// decoded, down to 1 x 1, as BGRA: a picture shown early comes with its levels ready, and a decode and a
+// mipmap pass would hold up its first frame; the engine's own averaging keeps them the same texels.
+std::vector<Bgra> engineLevels(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba);
+
 } // namespace image_maker

@@ -3,7 +3,7 @@
 //   core/NoResource.dds   magenta and black checker, shown for a missing image (mipmapped)
 //   core/NotLoaded.dds    two greys checker, shown while an image loads (mipmapped)
 //   core/ambientMap.eim   the default ambient map: a small cube map, sky above, ground below
-//   packs/Loading.eim     the loading picture, 1024 x 768
+//   packs/Loading.eim     the loading picture, 1024 x 768, as a mipmapped DDS behind its header
 
 #include "tools/image_maker/dds_pixels.h"
 #include "tools/image_maker/output_files.h"
@@ -159,8 +159,10 @@ int main(int argc, char** argv)
     const Bytes cubeDds = image_maker::writeBgraDds(cube, 1, true, false);
 
     const uint32_t pictureWidth = 1024, pictureHeight = 768;
+    const std::vector<Bgra> pictureChain =
+        image_maker::engineLevels(pictureWidth, pictureHeight, loadingPicture(pictureWidth, pictureHeight));
     const Bytes picture =
-        texture_writer::writePng(pictureWidth, pictureHeight, loadingPicture(pictureWidth, pictureHeight));
+        image_maker::writeBgraDds(pictureChain, static_cast<uint32_t>(pictureChain.size()), false, true);
 
     const bool ok =
         save("core/NoResource.dds",

@@ -273,7 +273,7 @@ unsigned RenderDevice::copyIndexBuffer(unsigned buffer)
 
 unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int width, int height, int format,
                                           int face, int mipLevel, bool generateMipmaps, unsigned texture,
-                                          formats::TexelData texelData)
+                                          formats::TexelData texelData, int lastLevel)
 {
     const GLenum target = kind == TEXTURE_KIND_CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
     if (texture == 0)
@@ -288,12 +288,16 @@ unsigned RenderDevice::uploadTextureImage(int kind, const void* pixels, int widt
                                      : 0;
     if (generateMipmaps)
         glTexParameteri(target, GL_GENERATE_MIPMAP, ownLevelChannels != 0 ? GL_FALSE : GL_TRUE);
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
-                    generateMipmaps || mipLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     // Levels given one by one, from the largest, end at the last one given: a chain that stops before 1 x 1
     // (as DXT files often do) stays complete, where GL would otherwise draw as if there were no texture.
+    // With the chain's last level known, the filter and the last level are its final ones from the first
+    // level on: a software driver sizes the texture's storage by them at the first level, and one sized
+    // for that level alone is made again, copied, for every level after it.
+    const int finalLevel = !generateMipmaps && lastLevel > mipLevel ? lastLevel : mipLevel;
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER,
+                    generateMipmaps || finalLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     if (!generateMipmaps)
-        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, mipLevel);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, finalLevel);
     const GLenum imageTarget = kind == TEXTURE_KIND_CUBE
                                    ? static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
                                    : GL_TEXTURE_2D;

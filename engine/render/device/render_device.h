@@ -55,10 +55,11 @@ class RenderDevice
     // Textures (every level); format is a formats::TextureFormat. The upload's unread argument is left out.
     // texelData says what the pixels hold: bytes (and, for the float formats, 32-bit floats in the order
     // blue, green, red, alpha), or the half or whole floats of a texture file, which come in the order red,
-    // green, blue, alpha.
+    // green, blue, alpha. lastLevel, when not -1, is the last level of a chain that comes level by level
+    // (a texture file's): the driver then makes room for the whole chain at its first level.
     unsigned uploadTextureImage(int kind, const void* pixels, int width, int height, int format, int face,
                                 int mipLevel, bool generateMipmaps, unsigned texture,
-                                formats::TexelData texelData = formats::TEXEL_DATA_BYTES);
+                                formats::TexelData texelData = formats::TEXEL_DATA_BYTES, int lastLevel = -1);
     void updateTexturePixels(const void* pixels, int width, int height, int channels, unsigned texture);
     void freeTexture(unsigned texture, int kind);
     static int textureDataSize(int format, int width, int height);

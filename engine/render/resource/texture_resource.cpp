@@ -5,6 +5,7 @@
 #include "engine/render/formats/texture_file.h"
 #include "engine/render/resource/resource_manager.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -112,11 +113,14 @@ bool TextureResource::load(const char* data, int size)
     textureObject = 0;
     if (RenderDevice* const device = renderDevice())
     {
+        uint32_t lastLevel = 0;
+        for (const formats::TextureLevel& level : file.levels)
+            lastLevel = std::max(lastLevel, level.level);
         for (const formats::TextureLevel& level : file.levels)
             textureObject = device->uploadTextureImage(
                 kind, file.levelBytes(level), static_cast<int>(level.width), static_cast<int>(level.height),
                 format, static_cast<int>(level.face), static_cast<int>(level.level),
-                !file.fromDds && hasMipmaps, textureObject, file.texelData);
+                !file.fromDds && hasMipmaps, textureObject, file.texelData, static_cast<int>(lastLevel));
     }
     if (textureObject == 0)
         return raiseError("Failed to upload texture map");
