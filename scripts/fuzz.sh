@@ -19,7 +19,7 @@ scratch=$(mktemp -d)
 cp -r "tests/fuzz/corpus/$corpus_name/." "$scratch/" 2>/dev/null || true
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Targets that read into a World need a GL window; without an X server they would fuzz nothing.
-export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1
+export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 # as in test.sh
 run=()
 if [ -z "${DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")

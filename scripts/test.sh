@@ -27,6 +27,10 @@ cmake --build "$build" -j "$jobs"
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
+# The software rasterizer starts a thread a core; on a machine with many cores the leak check at the engine's
+# exit crashed ("Tracer caught signal 11" while scanning those threads) and failed the walkthroughs. Two
+# threads, as on the smallest machine the tests run on, draw the same pixels.
+export LP_NUM_THREADS=2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
