@@ -96,11 +96,27 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n)
     return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
-// The little-endian words of a number or vector as the machine holds them.
+// The little-endian words of a number or vector (4 to 16 bytes) as the machine holds them.
 inline void CopyLittleWords(void* out, const uint8_t* at, size_t bytes)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    std::memcpy(out, at, bytes);
+    // Each width a copy of its own: a copy of a count known only here goes through the string moves, which
+    // take longer to start than to move these few bytes.
+    switch (bytes)
+    {
+    case 16:
+        std::memcpy(out, at, 16);
+        break;
+    case 12:
+        std::memcpy(out, at, 12);
+        break;
+    case 8:
+        std::memcpy(out, at, 8);
+        break;
+    default:
+        std::memcpy(out, at, 4);
+        break;
+    }
 #else
     uint8_t* to = static_cast<uint8_t*>(out);
     for (size_t i = 0; i + 4 <= bytes; i += 4)
