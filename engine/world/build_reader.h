@@ -305,8 +305,10 @@ class BuildReader
         uint8_t action = REPLAY_SKIP;
         uint8_t type = 0;         // the record's value type, masked; 0 without a value
         uint8_t value_size = 0;   // REPLAY_PLAIN: the number's bytes
+        bool text = false;        // the value is a Str16, whose length ends need
         uint32_t prefix_at = 0;   // the record's bytes up to its value, in replay_bytes_
         uint32_t prefix_size = 0;
+        uint32_t need = 0;        // the bytes up to the value's end, or up to a text's bytes
         ComponentType* kind = nullptr;
         uint32_t variable = 0;
         uint32_t offset = 0;
@@ -319,6 +321,9 @@ class BuildReader
     uint32_t replay_list_bytes_ = 0;
     std::vector<uint8_t> replay_bytes_;
     std::vector<uint8_t> replay_packs_;
+    std::vector<ComponentType*> replay_kinds_; // of the components in their order
+    std::vector<uint8_t> replay_image_;        // the list bytes the run appends, values zero
+    std::vector<uint32_t> replay_offsets_;     // of each attribute's entry in the image
     std::vector<const uint8_t*> replay_values_; // where each step's value lies in the run being replayed
     std::vector<uint8_t> file_buffers_[FILE_BUFFER_COUNT];
     std::vector<char> name_text_;

@@ -35,6 +35,7 @@ void BuildReader::KeepReplay(uint32_t steps)
     }
     replay_bytes_.clear();
     replay_packs_.clear();
+    replay_kinds_.clear();
     uint32_t components = 0;
     uint32_t list_bytes = 0;
     for (uint32_t i = 0; i < steps; ++i)
@@ -70,6 +71,7 @@ void BuildReader::KeepReplay(uint32_t steps)
             AppendName(replay_bytes_, view.name.bytes, view.name.size);
             replay.action = REPLAY_COMPONENT;
             replay.kind = step.kind;
+            replay_kinds_.push_back(step.kind);
             ++components;
             break;
         case TAG_COMPONENT_VALUE:
@@ -84,6 +86,7 @@ void BuildReader::KeepReplay(uint32_t steps)
             AppendName(replay_bytes_, view.name.bytes, view.name.size);
             replay_bytes_.push_back(view.type);
             replay.type = static_cast<uint8_t>(type);
+            replay.text = IsTextType(view.type);
             if (view.tag == TAG_ENTITY_ATTRIBUTE)
             {
                 replay.action = REPLAY_ATTRIBUTE;
@@ -108,7 +111,27 @@ void BuildReader::KeepReplay(uint32_t steps)
             return;
         }
         replay.prefix_size = static_cast<uint32_t>(replay_bytes_.size()) - replay.prefix_at;
+        replay.need = replay.prefix_size + (replay.text ? 2 : FixedValueSize(replay.type));
     }
+    // The list bytes the run appends, as the one edit lays them out.
+    std::vector<Entity::BuiltAttribute> attributes;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        const ReplayStep& replay = replay_[i];
+        if (replay.action == REPLAY_ATTRIBUTE)
+        {
+            attributes.push_back({reinterpret_cast<const char*>(replay_bytes_.data() + replay.prefix_at + 3),
+                                  replay.name_length, replay.type, nullptr, 0});
+        }
+    }
+    const uint32_t count = static_cast<uint32_t>(attributes.size());
+    const uint8_t* packs = replay_packs_.data();
+    const uint32_t pack_count = static_cast<uint32_t>(replay_packs_.size());
+    replay_offsets_.resize(count);
+    replay_image_.assign(Entity::LayOutBuiltList(nullptr, nullptr, packs, pack_count, attributes.data(), count,
+                                                 replay_offsets_.data()),
+                         0);
+    Entity::LayOutBuiltList(replay_image_.data(), nullptr, packs, pack_count, attributes.data(), count, nullptr);
     replay_components_ = components;
     replay_list_bytes_ = list_bytes;
     replay_generation_ = kind_generation_;
@@ -126,30 +149,30 @@ bool BuildReader::ReplayEntityRun(bool& read)
     // Matched whole before anything is applied: a run that differs anywhere goes the general way.
     const uint8_t* at = next_;
     const uint8_t* const bytes = replay_bytes_.data();
-    uint32_t components = 0;
     for (uint32_t i = 0; i < replay_steps_; ++i)
     {
         const ReplayStep& replay = replay_[i];
-        size_t left = static_cast<size_t>(end_ - at);
-        if (left < replay.prefix_size || !SameBytes(at, bytes + replay.prefix_at, replay.prefix_size))
+        if (static_cast<size_t>(end_ - at) < replay.need ||
+            !SameBytes(at, bytes + replay.prefix_at, replay.prefix_size))
         {
             return false;
         }
-        at += replay.prefix_size;
-        left -= replay.prefix_size;
-        if (replay.type != 0)
+        replay_values_[i] = at + replay.prefix_size;
+        at += replay.need;
+        if (replay.text)
         {
-            const size_t size = RunValueSize(replay.type, at, left);
-            if (size == NO_RUN_VALUE)
+            const size_t size = static_cast<size_t>(at[-2] | at[-1] << 8);
+            if (static_cast<size_t>(end_ - at) < size)
             {
                 return false;
             }
-            replay_values_[i] = at;
             at += size;
         }
-        // As PlanEntityRun: a kind's instance table must take the run's components.
-        if (replay.action == REPLAY_COMPONENT &&
-            (++components, replay.kind->GetInstanceCount() + components >= 0xFFFF))
+    }
+    // As PlanEntityRun: each kind's instance table must take the run's components.
+    for (size_t c = 0; c < replay_kinds_.size(); ++c)
+    {
+        if (replay_kinds_[c]->GetInstanceCount() + c + 1 >= 0xFFFF)
         {
             return false;
         }
@@ -224,9 +247,10 @@ bool BuildReader::ReplayEntityRun(bool& read)
             break;
         }
     }
-    const VariableCode code = entity->TakeBuiltRun(run_handles_.data(), handles, replay_packs_.data(),
-                                                   static_cast<uint32_t>(replay_packs_.size()),
-                                                   run_attributes_.data(), attributes);
+    const VariableCode code =
+        entity->TakeBuiltImage(run_handles_.data(), handles, replay_image_.data(),
+                               static_cast<uint32_t>(replay_image_.size()), run_attributes_.data(),
+                               replay_offsets_.data(), attributes);
     if (attributes > 0)
     {
         nested_code_ = code;
