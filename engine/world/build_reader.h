@@ -227,6 +227,9 @@ class BuildReader
     // applied as that run was; false, nothing read or applied, when it is not. With read, whether a record
     // after the run was read into view_ (false at the end of the stream).
     bool ReplayEntityRun(bool& read);
+    // The next record into view when it is an EntityBegin lying whole in memory outside editor mode; false,
+    // nothing consumed, for any other.
+    bool ReadEntityBegin(RecordView& view);
     // The run's first steps as the pattern for the next runs, when every step has a form the pattern holds.
     void KeepReplay(uint32_t steps);
     void ForgetKindVariables();

@@ -66,7 +66,14 @@ Entity* BuildReader::CurrentEntity() const
 
 void BuildReader::ResetNested()
 {
-    nested_stack_.assign(1, 0);
+    if (nested_stack_.size() == 1)
+    {
+        nested_stack_[0] = 0;
+    }
+    else
+    {
+        nested_stack_.assign(1, 0);
+    }
     nested_code_ = 0;
 }
 
@@ -430,6 +437,22 @@ void BuildReader::ApplyEntityFlags(uint8_t flags)
     const std::pair<int, uint8_t> order[] = {
         {FLAG_PRESENT, FLAG_BYTE_PRESENT}, {FLAG_SHOW, FLAG_BYTE_SHOW}, {FLAG_ACTIVE, FLAG_BYTE_ACTIVE}};
     Entity* entity = CurrentEntity();
+    if (entity == nullptr)
+    {
+        return;
+    }
+    // Most entities of a build keep the flags they were made with: the three read at once.
+    uint32_t wanted = 0;
+    uint32_t mask = 0;
+    for (const auto& flag : order)
+    {
+        mask |= 1u << flag.first;
+        wanted |= (flags & flag.second) != 0 ? 1u << flag.first : 0;
+    }
+    if (entity->RecordSize() > 0 && (entity->RecordData()[0] & mask) == wanted)
+    {
+        return;
+    }
     for (const auto& flag : order)
     {
         const bool value = (flags & flag.second) != 0;

@@ -138,6 +138,28 @@ void BuildReader::KeepReplay(uint32_t steps)
     replay_steps_ = steps;
 }
 
+// What follows a run is mostly the next entity's EntityBegin: read in place when it lies whole in memory.
+bool BuildReader::ReadEntityBegin(RecordView& view)
+{
+    const uint8_t* at = next_;
+    const size_t left = static_cast<size_t>(end_ - at);
+    if (editor_mode_ != 0 || left < 4 || at[0] != TAG_ENTITY_BEGIN)
+    {
+        return false;
+    }
+    const uint32_t length = static_cast<uint32_t>(at[1] | at[2] << 8);
+    if (left - 4 < length)
+    {
+        return false;
+    }
+    view.tag = TAG_ENTITY_BEGIN;
+    view.name.bytes = at + 3;
+    view.name.size = length;
+    view.byte = at[3 + length];
+    next_ = at + 4 + length;
+    return true;
+}
+
 bool BuildReader::ReplayEntityRun(bool& read)
 {
     Entity* entity = CurrentEntity();
@@ -256,6 +278,6 @@ bool BuildReader::ReplayEntityRun(bool& read)
         nested_code_ = code;
     }
     component_checked_ = false;
-    read = ReadView(view_);
+    read = ReadEntityBegin(view_) || ReadView(view_);
     return true;
 }

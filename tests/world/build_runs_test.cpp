@@ -307,8 +307,9 @@ TEST_F(BuildRunsTest, RecordsAtTheirLimitsLoadAlike)
 // after its last whole record on both roads.
 TEST_F(BuildRunsTest, StreamsCutInsideARunStopAlike)
 {
-    // The second thing repeats the first one's records: its run is cut where it is taken as that one's.
-    const std::vector<BuildRecord> records = Build({Thing(1), Thing(2)});
+    // The second and third things repeat the first one's records: their runs, and the EntityBegin read right
+    // after such a run, are cut where they are taken as the one before.
+    const std::vector<BuildRecord> records = Build({Thing(1), Thing(2), Thing(3)});
     const std::vector<uint8_t> stream = EncodeBuild(records, 0);
     const std::vector<size_t> ends = RecordEnds(records);
     // The thing's records follow the root's four; record k + 1 ends at ends[k + 1].
