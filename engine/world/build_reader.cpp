@@ -3,6 +3,7 @@
 #include "engine/world/build_reader.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/world/build_reader_bytes.h"
 #include "engine/world/variable_type.h"
 #include "platform/path.h"
 #include "platform/read_whole_file.h"
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+
+using namespace build_reader_bytes;
 
 BuildReader::BuildReader(World* world) : world_(world) {}
 
@@ -371,16 +374,35 @@ bool BuildReader::ReadView(RecordView& view)
     return ReadRecordFields(view);
 }
 
-namespace
+void BuildReader::DecodeRunValue(uint8_t type, const uint8_t* at, ValueView& value)
 {
-
-uint32_t LoadLittle32(const uint8_t* at)
-{
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    switch (type & VARIABLE_TYPE_MASK)
+    {
+    case VARIABLE_INTEGER:
+    case VARIABLE_WORD:
+        value.integer = static_cast<int32_t>(LoadLittle32(at));
+        break;
+    case VARIABLE_BOOLEAN:
+        value.integer = at[0];
+        break;
+    case VARIABLE_STRING:
+    case VARIABLE_ENTITY_ID:
+    case VARIABLE_RESOURCE_ID:
+        value.text.bytes = at + 2;
+        value.text.size = static_cast<uint32_t>(at[0] | at[1] << 8);
+        break;
+    default:
+    {
+        const uint32_t count = (type & VARIABLE_TYPE_MASK) - VARIABLE_FLOAT + 1;
+        for (uint32_t i = 0; i < count; ++i, at += 4)
+        {
+            const uint32_t bits = LoadLittle32(at);
+            std::memcpy(&value.floats[i], &bits, 4);
+        }
+        break;
+    }
+    }
 }
-
-} // namespace
 
 bool BuildReader::ReadRunRecord(RecordView& view)
 {
@@ -422,77 +444,23 @@ bool BuildReader::ReadRunRecord(RecordView& view)
         next_ = field;
         return true;
     }
-    size_t rest = left - 3 - length;
+    const size_t rest = left - 3 - length;
     if (rest < 1)
     {
         return false;
     }
     const uint8_t type = field[0];
-    ++field;
-    --rest;
-    ValueView& value = view.value;
-    switch (type & VARIABLE_TYPE_MASK)
+    const size_t size = RunValueSize(type, field + 1, rest - 1);
+    if (size == NO_RUN_VALUE)
     {
-    case VARIABLE_INTEGER:
-    case VARIABLE_WORD:
-        if (rest < 4)
-        {
-            return false;
-        }
-        value.integer = static_cast<int32_t>(LoadLittle32(field));
-        field += 4;
-        break;
-    case VARIABLE_BOOLEAN:
-        if (rest < 1)
-        {
-            return false;
-        }
-        value.integer = field[0];
-        field += 1;
-        break;
-    case VARIABLE_FLOAT:
-    case VARIABLE_VECTOR2:
-    case VARIABLE_VECTOR3:
-    case VARIABLE_VECTOR4:
-    {
-        const uint32_t count = (type & VARIABLE_TYPE_MASK) - VARIABLE_FLOAT + 1;
-        if (rest < 4 * count)
-        {
-            return false;
-        }
-        for (uint32_t i = 0; i < count; ++i, field += 4)
-        {
-            const uint32_t bits = LoadLittle32(field);
-            std::memcpy(&value.floats[i], &bits, 4);
-        }
-        break;
-    }
-    case VARIABLE_STRING:
-    case VARIABLE_ENTITY_ID:
-    case VARIABLE_RESOURCE_ID:
-    {
-        if (rest < 2)
-        {
-            return false;
-        }
-        const uint32_t text = static_cast<uint32_t>(field[0] | field[1] << 8);
-        if (rest - 2 < text)
-        {
-            return false;
-        }
-        value.text.bytes = field + 2;
-        value.text.size = text;
-        field += 2 + text;
-        break;
-    }
-    default:
         return false;
     }
+    DecodeRunValue(type, field + 1, view.value);
     view.tag = tag;
     view.name.bytes = at + 3;
     view.name.size = length;
     view.type = type;
-    next_ = field;
+    next_ = field + 1 + size;
     return true;
 }
 

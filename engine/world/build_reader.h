@@ -179,6 +179,8 @@ class BuildReader
     // value or an attribute of a number or text) lying whole in memory; false, nothing consumed, for any
     // other, which ReadView then reads. Only the fields the record's tag and type use are written.
     bool ReadRunRecord(RecordView& view);
+    // The value of the type byte at at, whose bytes RunValueSize (build_reader_bytes.h) found in place.
+    static void DecodeRunValue(uint8_t type, const uint8_t* at, ValueView& value);
     uint64_t Remaining() const;
     // The run as a C string (cut at its first NUL, as the world reads names): from a file the buffer itself,
     // from memory a copy in scratch.
@@ -208,6 +210,9 @@ class BuildReader
     ComponentType* RecordKind(const ByteRun& name);
     // Calls use with the value in the buffer form of type (variable_value.h).
     template <typename Use> void WithValue(uint32_t type, const ValueView& value, Use use);
+    // The value into the current component's variable of kind (Entity::SetFoundComponentValue).
+    void SetFoundValue(Entity& entity, ComponentType& kind, uint32_t variable, uint32_t type,
+                       const ValueView& value);
     // The records that follow a new entity's EntityBegin up to the first of another kind, read ahead and
     // applied at once (ReadEntityRun); false when the stream ends among them, else true with the record
     // that ended the run, not yet counted or applied, in view_.
@@ -218,6 +223,15 @@ class BuildReader
     struct RunStep;
     bool FoundLastRun(const RunStep& step, const ComponentType* kind) const;
     void ApplyEntityRun(uint32_t steps);
+    // The run that follows when its records are those of the last run kept (KeepReplay) up to their values,
+    // applied as that run was; false, nothing read or applied, when it is not. With read, whether a record
+    // after the run was read into view_ (false at the end of the stream).
+    bool ReplayEntityRun(bool& read);
+    // The next record into view when it is an EntityBegin lying whole in memory outside editor mode; false,
+    // nothing consumed, for any other.
+    bool ReadEntityBegin(RecordView& view);
+    // The run's first steps as the pattern for the next runs, when every step has a form the pattern holds.
+    void KeepReplay(uint32_t steps);
     void ForgetKindVariables();
     VariableCode NestedContainer() const;
 
@@ -278,6 +292,42 @@ class BuildReader
     std::vector<uint8_t> run_packs_;
     std::vector<Entity::BuiltAttribute> run_attributes_;
     std::vector<BuildValue> elements_;
+    // The last run kept for replay: a build's entities mostly repeat the records of the one before with
+    // other values, so the bytes before each value are compared with that run's and what each record
+    // reached is taken again while the kinds stay as they were (replay_generation_).
+    enum ReplayAction : uint8_t
+    {
+        REPLAY_SKIP,      // packs (the run's list is kept whole) and values that reach nothing
+        REPLAY_COMPONENT, // a component of the step's kind
+        REPLAY_PLAIN,     // a number into the new instance at offset
+        REPLAY_VALUE,     // a component value through Entity::SetFoundComponentValue
+        REPLAY_ATTRIBUTE  // a top-level attribute of name_length bytes of name
+    };
+    struct ReplayStep
+    {
+        uint8_t action = REPLAY_SKIP;
+        uint8_t type = 0;         // the record's value type, masked; 0 without a value
+        uint8_t value_size = 0;   // REPLAY_PLAIN: the number's bytes
+        bool text = false;        // the value is a Str16, whose length ends need
+        uint32_t prefix_at = 0;   // the record's bytes up to its value, in replay_bytes_
+        uint32_t prefix_size = 0;
+        uint32_t need = 0;        // the bytes up to the value's end, or up to a text's bytes
+        ComponentType* kind = nullptr;
+        uint32_t variable = 0;
+        uint32_t offset = 0;
+        uint32_t name_length = 0;
+    };
+    std::vector<ReplayStep> replay_;
+    uint32_t replay_steps_ = 0; // 0: nothing kept
+    uint32_t replay_generation_ = 0;
+    uint32_t replay_components_ = 0;
+    uint32_t replay_list_bytes_ = 0;
+    std::vector<uint8_t> replay_bytes_;
+    std::vector<uint8_t> replay_packs_;
+    std::vector<ComponentType*> replay_kinds_; // of the components in their order
+    std::vector<uint8_t> replay_image_;        // the list bytes the run appends, values zero
+    std::vector<uint32_t> replay_offsets_;     // of each attribute's entry in the image
+    std::vector<const uint8_t*> replay_values_; // where each step's value lies in the run being replayed
     std::vector<uint8_t> file_buffers_[FILE_BUFFER_COUNT];
     std::vector<char> name_text_;
     std::vector<char> value_text_;

@@ -4,6 +4,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/services/core_render.h"
+#include "engine/world/build_reader_bytes.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
 #include "engine/world/packed_value.h"
@@ -12,6 +13,8 @@
 #include "engine/world/world.h"
 
 #include <cstring>
+
+using namespace build_reader_bytes;
 
 namespace
 {
@@ -56,14 +59,21 @@ bool BuildReader::Parse()
     return true;
 }
 
-inline Entity* BuildReader::CurrentEntity() const
+Entity* BuildReader::CurrentEntity() const
 {
     return entity_ != 0 && world_ != nullptr ? world_->GetEntity(entity_) : nullptr;
 }
 
 void BuildReader::ResetNested()
 {
-    nested_stack_.assign(1, 0);
+    if (nested_stack_.size() == 1)
+    {
+        nested_stack_[0] = 0;
+    }
+    else
+    {
+        nested_stack_.assign(1, 0);
+    }
     nested_code_ = 0;
 }
 
@@ -287,6 +297,14 @@ template <typename Use> void BuildReader::WithValue(uint32_t type, const ValueVi
     }
 }
 
+void BuildReader::SetFoundValue(Entity& entity, ComponentType& kind, uint32_t variable, uint32_t type,
+                                const ValueView& value)
+{
+    WithValue(type, value,
+              [&](const void* buffer)
+              { entity.SetFoundComponentValue(kind, component_, component_slot_, variable, buffer); });
+}
+
 void BuildReader::Apply()
 {
     // Only a run of component values keeps the current component's check.
@@ -419,6 +437,22 @@ void BuildReader::ApplyEntityFlags(uint8_t flags)
     const std::pair<int, uint8_t> order[] = {
         {FLAG_PRESENT, FLAG_BYTE_PRESENT}, {FLAG_SHOW, FLAG_BYTE_SHOW}, {FLAG_ACTIVE, FLAG_BYTE_ACTIVE}};
     Entity* entity = CurrentEntity();
+    if (entity == nullptr)
+    {
+        return;
+    }
+    // Most entities of a build keep the flags they were made with: the three read at once.
+    uint32_t wanted = 0;
+    uint32_t mask = 0;
+    for (const auto& flag : order)
+    {
+        mask |= 1u << flag.first;
+        wanted |= (flags & flag.second) != 0 ? 1u << flag.first : 0;
+    }
+    if (entity->RecordSize() > 0 && (entity->RecordData()[0] & mask) == wanted)
+    {
+        return;
+    }
     for (const auto& flag : order)
     {
         const bool value = (flags & flag.second) != 0;
@@ -616,53 +650,21 @@ void BuildReader::ApplyText()
 namespace
 {
 
-// The records a build gives a new entity right after its EntityBegin.
-bool IsRunTag(uint8_t tag)
-{
-    return tag == TAG_ENTITY_PACKS || tag == TAG_ADD_COMPONENT || tag == TAG_COMPONENT_VALUE ||
-           tag == TAG_ENTITY_ATTRIBUTE;
-}
-
 bool IsContainerRecordType(uint32_t type)
 {
     return IsArrayType(type) || (type & VARIABLE_ARRAY) != 0 || type == VARIABLE_STRUCT;
-}
-
-// Names of a build are mostly a few bytes: compared by loads of their first and last bytes, which may
-// overlap, instead of a call.
-template <typename Word> bool SameEnds(const uint8_t* a, const uint8_t* b, uint32_t n)
-{
-    Word a_first, b_first, a_last, b_last;
-    std::memcpy(&a_first, a, sizeof a_first);
-    std::memcpy(&b_first, b, sizeof b_first);
-    std::memcpy(&a_last, a + n - sizeof a_last, sizeof a_last);
-    std::memcpy(&b_last, b + n - sizeof b_last, sizeof b_last);
-    return a_first == b_first && a_last == b_last;
-}
-
-bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n)
-{
-    if (n >= 8 && n <= 16)
-    {
-        return SameEnds<uint64_t>(a, b, n);
-    }
-    if (n >= 4 && n < 8)
-    {
-        return SameEnds<uint32_t>(a, b, n);
-    }
-    if (n > 0 && n < 4)
-    {
-        return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
-    }
-    return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
 } // namespace
 
 bool BuildReader::ReadEntityRun()
 {
-    uint32_t steps = 0;
     bool read = false;
+    if (replay_steps_ > 0 && ReplayEntityRun(read))
+    {
+        return read;
+    }
+    uint32_t steps = 0;
     for (;;)
     {
         // The steps grow by a few at a time and are kept for the next run.
@@ -821,6 +823,8 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
         run_packs_.resize(256);
         run_attributes_.resize(MAX_RUN_STEPS);
     }
+    const uint32_t generation = kind_generation_;
+    KeepReplay(steps);
     uint32_t handles = 0;
     uint32_t packs = 0;
     uint32_t attributes = 0;
@@ -872,11 +876,7 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
             }
             else if (step.target != nullptr)
             {
-                WithValue(type, view.value,
-                          [&](const void* value) {
-                              entity->SetFoundComponentValue(*step.kind, component_, component_slot_,
-                                                             step.variable, value);
-                          });
+                SetFoundValue(*entity, *step.kind, step.variable, type, view.value);
             }
             break;
         case TAG_ENTITY_ATTRIBUTE:
@@ -917,6 +917,11 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
         default:
             break;
         }
+    }
+    // What was found holds only while the kinds stay as they were.
+    if (kind_generation_ != generation)
+    {
+        replay_steps_ = 0;
     }
     const VariableCode code = entity->TakeBuiltRun(run_handles_.data(), handles, run_packs_.data(), packs,
                                                    run_attributes_.data(), attributes);

@@ -30,6 +30,7 @@
 
 class EntityPool;
 class World;
+class ValuePool;
 
 // Fixed codes of the own flags "present", "active" and "show".
 const VariableCode CODE_PRESENT = 0x89000000;
@@ -290,6 +291,16 @@ class Entity
     VariableCode TakeBuiltRun(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* packs,
                               uint32_t pack_count, const BuiltAttribute* attributes,
                               uint32_t attribute_count);
+    // The list bytes such a run appends after the handles (values zero), each attribute's entry at offsets[i];
+    // with list null only counted. Their size.
+    static uint32_t LayOutBuiltList(uint8_t* list, ValuePool* pool, const uint8_t* packs, uint32_t pack_count,
+                                    const BuiltAttribute* attributes, uint32_t attribute_count,
+                                    uint32_t* offsets);
+    // TakeBuiltRun of a run laid out before into image (LayOutBuiltList), its attributes' values written at
+    // their offsets.
+    VariableCode TakeBuiltImage(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* image,
+                                uint32_t image_size, const BuiltAttribute* attributes, const uint32_t* offsets,
+                                uint32_t attribute_count);
 
     void RemoveAttribute(VariableCode code);
     void RemoveAllAttributes(VariableCode code);
@@ -356,6 +367,8 @@ class Entity
     NodeHandle node_;
     // Whether a struct or array entry was ever added: only then can a resize move an offset stored in an
     // entry, so only then are the lists walked to correct them.
+    // The handles in front of the name and list_bytes zero bytes at the end; the list's start.
+    uint8_t* TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes);
     bool holds_containers_ = false;
     // Where the top-level list ends (0: unknown, found by stepping over the entries): every attribute of a
     // build is appended there. Set when the record is made and by each top-level append; every resize at or

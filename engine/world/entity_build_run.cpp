@@ -36,9 +36,27 @@ bool Entity::TakesBuiltRun(uint32_t components, uint32_t list_bytes) const
     return components <= MAX_COMPONENTS && size + 4u * components + list_bytes <= MAX_RECORD_LENGTH;
 }
 
-VariableCode Entity::TakeBuiltRun(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* packs,
-                                  uint32_t pack_count, const BuiltAttribute* attributes,
-                                  uint32_t attribute_count)
+namespace
+{
+
+void WriteBuiltValue(ValuePool& pool, uint8_t* entry, const Entity::BuiltAttribute& attribute)
+{
+    const uint32_t type = attribute.type & VARIABLE_TYPE_MASK;
+    if (OwnsStrings(type))
+    {
+        // The text id after the handle of an entity_id, which stays 0 until the fix-up.
+        StoreU32(entry + 1 + (type == VARIABLE_ENTITY_ID ? 4 : 0), attribute.text_id);
+    }
+    else if (attribute.value != nullptr)
+    {
+        WritePackedValue(pool, entry + 1, type, -1, attribute.value);
+    }
+}
+
+} // namespace
+
+uint32_t Entity::LayOutBuiltList(uint8_t* list, ValuePool* pool, const uint8_t* packs, uint32_t pack_count,
+                                 const BuiltAttribute* attributes, uint32_t attribute_count, uint32_t* offsets)
 {
     // Each pack goes in front of the list, once: the newest id first.
     uint8_t kept_packs[256];
@@ -50,15 +68,43 @@ VariableCode Entity::TakeBuiltRun(const ComponentHandle* handles, uint32_t handl
             kept_packs[kept_count++] = packs[i];
         }
     }
-    uint32_t list_bytes = PACK_ENTRY_SIZE * kept_count;
+    uint32_t at = 0;
+    for (uint32_t i = kept_count; i > 0; --i, at += PACK_ENTRY_SIZE)
+    {
+        if (list != nullptr)
+        {
+            list[at] = VARIABLE_PACK;
+            list[at + 1] = kept_packs[i - 1];
+        }
+    }
     for (uint32_t i = 0; i < attribute_count; ++i)
     {
-        list_bytes += BuiltAttributeSize(attributes[i].type, attributes[i].name_length);
+        const BuiltAttribute& attribute = attributes[i];
+        const uint32_t type = attribute.type & VARIABLE_TYPE_MASK;
+        const uint32_t value_size = VariableSizeTable[type];
+        if (list != nullptr)
+        {
+            list[at] = static_cast<uint8_t>(type);
+            if (attribute.name_length > 0)
+            {
+                std::memcpy(list + at + 1 + value_size, attribute.name, attribute.name_length);
+            }
+            if (pool != nullptr)
+            {
+                WriteBuiltValue(*pool, list + at, attribute);
+            }
+        }
+        if (offsets != nullptr)
+        {
+            offsets[i] = at;
+        }
+        at += value_size + attribute.name_length + 2;
     }
-    if (handle_count == 0 && list_bytes == 0)
-    {
-        return 0;
-    }
+    return at;
+}
+
+uint8_t* Entity::TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes)
+{
     const size_t old_size = record_.Size();
     const size_t handle_bytes = 4u * handle_count;
     const size_t new_size = old_size + handle_bytes + list_bytes;
@@ -72,37 +118,66 @@ VariableCode Entity::TakeBuiltRun(const ComponentHandle* handles, uint32_t handl
         std::memcpy(data + COMPONENTS, handles, handle_bytes);
     }
     data[COMPONENT_COUNT] = static_cast<uint8_t>(handle_count);
-    size_t at = old_size + handle_bytes;
-    for (uint32_t i = kept_count; i > 0; --i, at += PACK_ENTRY_SIZE)
+    top_list_end_ = static_cast<uint16_t>(new_size);
+    View().SetU16(LENGTH, static_cast<uint16_t>(new_size));
+    return data + old_size + handle_bytes;
+}
+
+namespace
+{
+
+// The code of the last of the attributes, whose entry lies at last_at in the list at list of record.
+VariableCode LastBuiltCode(const uint8_t* record, const uint8_t* list, const Entity::BuiltAttribute* attributes,
+                           uint32_t attribute_count, uint32_t last_at)
+{
+    if (attribute_count == 0)
     {
-        data[at] = VARIABLE_PACK;
-        data[at + 1] = kept_packs[i - 1];
+        return 0;
     }
-    VariableCode code = 0;
+    const uint32_t type = attributes[attribute_count - 1].type & VARIABLE_TYPE_MASK;
+    return (type << 26) + static_cast<uint32_t>(list - record) + last_at;
+}
+
+} // namespace
+
+VariableCode Entity::TakeBuiltRun(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* packs,
+                                  uint32_t pack_count, const BuiltAttribute* attributes,
+                                  uint32_t attribute_count)
+{
+    const uint32_t list_bytes = LayOutBuiltList(nullptr, nullptr, packs, pack_count, attributes, attribute_count,
+                                                nullptr);
+    if (handle_count == 0 && list_bytes == 0)
+    {
+        return 0;
+    }
+    uint8_t* list = TakeBuiltHandles(handles, handle_count, list_bytes);
+    LayOutBuiltList(list, &world_.GetValuePool(), packs, pack_count, attributes, attribute_count, nullptr);
+    const uint32_t last_at =
+        attribute_count > 0
+            ? list_bytes - (VariableSizeTable[attributes[attribute_count - 1].type & VARIABLE_TYPE_MASK] +
+                            attributes[attribute_count - 1].name_length + 2)
+            : 0;
+    return LastBuiltCode(record_.Data(), list, attributes, attribute_count, last_at);
+}
+
+VariableCode Entity::TakeBuiltImage(const ComponentHandle* handles, uint32_t handle_count, const uint8_t* image,
+                                    uint32_t image_size, const BuiltAttribute* attributes,
+                                    const uint32_t* offsets, uint32_t attribute_count)
+{
+    if (handle_count == 0 && image_size == 0)
+    {
+        return 0;
+    }
+    uint8_t* list = TakeBuiltHandles(handles, handle_count, image_size);
+    if (image_size > 0)
+    {
+        std::memcpy(list, image, image_size);
+    }
     ValuePool& pool = world_.GetValuePool();
     for (uint32_t i = 0; i < attribute_count; ++i)
     {
-        const BuiltAttribute& attribute = attributes[i];
-        const uint32_t type = attribute.type & VARIABLE_TYPE_MASK;
-        const uint32_t value_size = VariableSizeTable[type];
-        data[at] = static_cast<uint8_t>(type);
-        if (attribute.name_length > 0)
-        {
-            std::memcpy(data + at + 1 + value_size, attribute.name, attribute.name_length);
-        }
-        if (OwnsStrings(type))
-        {
-            // The text id after the handle of an entity_id, which stays 0 until the fix-up.
-            StoreU32(data + at + 1 + (type == VARIABLE_ENTITY_ID ? 4 : 0), attribute.text_id);
-        }
-        else if (attribute.value != nullptr)
-        {
-            WritePackedValue(pool, data + at + 1, type, -1, attribute.value);
-        }
-        code = (type << 26) + static_cast<uint32_t>(at);
-        at += value_size + attribute.name_length + 2;
+        WriteBuiltValue(pool, list + offsets[i], attributes[i]);
     }
-    top_list_end_ = static_cast<uint16_t>(new_size);
-    View().SetU16(LENGTH, static_cast<uint16_t>(new_size));
-    return code;
+    return LastBuiltCode(record_.Data(), list, attributes, attribute_count,
+                         attribute_count > 0 ? offsets[attribute_count - 1] : 0);
 }

@@ -307,7 +307,9 @@ TEST_F(BuildRunsTest, RecordsAtTheirLimitsLoadAlike)
 // after its last whole record on both roads.
 TEST_F(BuildRunsTest, StreamsCutInsideARunStopAlike)
 {
-    const std::vector<BuildRecord> records = Build({Thing(1)});
+    // The second and third things repeat the first one's records: their runs, and the EntityBegin read right
+    // after such a run, are cut where they are taken as the one before.
+    const std::vector<BuildRecord> records = Build({Thing(1), Thing(2), Thing(3)});
     const std::vector<uint8_t> stream = EncodeBuild(records, 0);
     const std::vector<size_t> ends = RecordEnds(records);
     // The thing's records follow the root's four; record k + 1 ends at ends[k + 1].
@@ -322,4 +324,139 @@ TEST_F(BuildRunsTest, StreamsCutInsideARunStopAlike)
             EXPECT_NE(by_memory.find("whole 0"), std::string::npos);
         }
     }
+}
+
+namespace
+{
+
+// A thing with one of its records changed (index in the child's records, the EntityBegin being 0).
+std::vector<BuildRecord> ChangedThing(int i, size_t index, void (*change)(BuildRecord&))
+{
+    std::vector<BuildRecord> thing = Thing(i);
+    change(thing.at(index));
+    return thing;
+}
+
+std::vector<BuildRecord> Appended(std::vector<BuildRecord> records, const std::vector<BuildRecord>& more)
+{
+    records.insert(records.end(), more.begin(), more.end());
+    return records;
+}
+
+} // namespace
+
+// A thing that follows things of the same records takes their run as theirs was taken; one that differs
+// anywhere, in a name, a type, a pack id, a kind, a record more or less, or whose run is followed by records
+// that use what it left (the current component, the last attribute), must still load as a record at a time
+// does. Each shape stands between plain things, and twice in a row so that it is itself taken again.
+TEST_F(BuildRunsTest, ThingsThatDifferFromTheOneBeforeLoadAlike)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<BuildRecord> (*shape)(int);
+    } SHAPES[] = {
+        {"the same records", [](int i) { return Thing(i); }},
+        {"another variable of a name as long",
+         [](int i) { return ChangedThing(i, 3, [](BuildRecord& r) { r.name = "rotation"; }); }},
+        {"a name the kind lacks", [](int i)
+         { return ChangedThing(i, 4, [](BuildRecord& r) { r.name = "sxale"; }); }},
+        {"another type", [](int i)
+         { return ChangedThing(i, 3, [](BuildRecord& r) { r.type = VARIABLE_VECTOR2; }); }},
+        {"a value without stream bytes", [](int i)
+         { return ChangedThing(i, 7, [](BuildRecord& r) { r.type = VARIABLE_NONE; }); }},
+        {"a kind no one knows", [](int i)
+         { return ChangedThing(i, 5, [](BuildRecord& r) { r.name = "Lamp_"; }); }},
+        {"other pack ids", [](int i)
+         { return ChangedThing(i, 1, [](BuildRecord& r) { r.ids = {2, 2}; }); }},
+        {"a longer text", [](int i)
+         { return ChangedThing(i, 12, [](BuildRecord& r) { r.value.text.append(300, 'x'); }); }},
+        {"a record less", [](int i)
+         {
+             std::vector<BuildRecord> thing = Thing(i);
+             thing.pop_back();
+             return thing;
+         }},
+        {"a record more", [](int i)
+         { return Appended(Thing(i), {Floats(TAG_ENTITY_ATTRIBUTE, "speed", VARIABLE_VECTOR2, 1, float(i))}); }},
+        {"numbers of every width",
+         [](int i)
+         {
+             BuildRecord flag = Integer(TAG_ENTITY_ATTRIBUTE, "flag", i % 2 ? 256 : 0);
+             flag.type = VARIABLE_BOOLEAN;
+             BuildRecord type = Integer(TAG_COMPONENT_VALUE, "type", -2 - i);
+             type.type = VARIABLE_WORD;
+             BuildRecord v4 = Floats(TAG_ENTITY_ATTRIBUTE, "v4", VARIABLE_VECTOR4, 1, 2, float(i));
+             v4.value.floats[3] = 4;
+             return Child("Wide_" + std::to_string(i), 7,
+                          {Record(TAG_ADD_COMPONENT, "Light"), type, flag, v4,
+                           Floats(TAG_ENTITY_ATTRIBUTE, "f", VARIABLE_FLOAT, 0.5f * i),
+                           Text(TAG_ENTITY_ATTRIBUTE, "target", VARIABLE_ENTITY_ID, "Thing_0"),
+                           Text(TAG_ENTITY_ATTRIBUTE, "cut", VARIABLE_STRING, std::string("a\0b", 3))});
+         }},
+        {"a value by path after the run", [](int i)
+         {
+             return Appended(Thing(i), {Floats(TAG_ENTITY_VALUE, "position", VARIABLE_VECTOR3, 9, float(i)),
+                                        Floats(TAG_COMPONENT_VALUE, "radius", VARIABLE_FLOAT, 3)});
+         }},
+        {"an array after the run", [](int i)
+         {
+             BuildRecord points = Record(TAG_COMPONENT_ARRAY, "points", VARIABLE_ARRAY_OF_VECTOR3);
+             points.number = 2;
+             points.elements.resize(2);
+             points.elements[1].floats[0] = float(i);
+             return Appended(Thing(i), {Record(TAG_ADD_COMPONENT, "Region3D"), points});
+         }},
+        {"members of the last attribute after the run", [](int i)
+         {
+             return Appended(Thing(i), {Record(TAG_BEGIN_NESTED), Integer(TAG_ENTITY_ATTRIBUTE, "inner", i),
+                                        Record(TAG_END_NESTED), Integer(TAG_ENTITY_ATTRIBUTE, "outer", i)});
+         }},
+        {"its flags after the run", [](int i)
+         {
+             BuildRecord flags = Record(TAG_ENTITY_FLAGS);
+             flags.byte = static_cast<uint8_t>(i % 8);
+             return Appended(Thing(i), {flags});
+         }},
+    };
+    for (const auto& shape : SHAPES)
+    {
+        std::vector<std::vector<BuildRecord>> things = {Thing(0), Thing(1), shape.shape(2), shape.shape(3),
+                                                        Thing(4), shape.shape(5), Thing(6)};
+        const std::vector<BuildRecord> records = Build(things);
+        const std::vector<uint8_t> stream = EncodeBuild(records, 0);
+        const std::string by_memory = Load(stream, true);
+        EXPECT_EQ(by_memory, Load(stream, false)) << shape.what;
+        EXPECT_NE(by_memory.find("whole 1"), std::string::npos) << shape.what;
+    }
+}
+
+// A kind that gains a variable between two things of the same records: the variables of its instances
+// move, and what the first thing's run found must not be taken again for the second.
+TEST_F(BuildRunsTest, AKindThatChangesBetweenThingsLoadsAlike)
+{
+    auto door = [](int i)
+    {
+        return Child("Door_" + std::to_string(i), 7,
+                     {Record(TAG_ADD_COMPONENT, "Door"), Integer(TAG_COMPONENT_VALUE, "open", i),
+                      Integer(TAG_COMPONENT_VALUE, "shut", 10 + i), Integer(TAG_ENTITY_ATTRIBUTE, "n", i)});
+    };
+    std::vector<BuildRecord> records = {Record(TAG_ENTITY_BEGIN, "Root"), Record(TAG_SCRIPT_KIND, "Door"),
+                                        Integer(TAG_SCRIPT_KIND_VARIABLE, "pad", 5),
+                                        Integer(TAG_SCRIPT_KIND_VARIABLE, "open", 1),
+                                        Record(TAG_BEGIN_CHILDREN)};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::vector<BuildRecord> child = door(i);
+        records.insert(records.end(), child.begin(), child.end());
+    }
+    // Still the current script kind: the variable goes in front of nothing, but the instances grow.
+    records.push_back(Integer(TAG_SCRIPT_KIND_VARIABLE, "shut", 2));
+    for (int i = 3; i < 6; ++i)
+    {
+        const std::vector<BuildRecord> child = door(i);
+        records.insert(records.end(), child.begin(), child.end());
+    }
+    records.push_back(Record(TAG_END_CHILDREN));
+    ExpectSameOnBothRoads(records);
 }
