@@ -1,13 +1,13 @@
 #include "engine/world/spare_events.h"
 
-WorldEvent* SpareEvents::Take(uint8_t kind, EntityHandle receiver)
+WorldEvent& SpareEvents::Grow()
 {
-    if (lent_ == events_.size())
-    {
-        events_.emplace_back(new WorldEvent(kind, "", "", 0, receiver));
-    }
-    WorldEvent& event = *events_[lent_++];
-    event.kind = kind;
+    events_.push_back(std::make_unique<WorldEvent>(EVENT_NOTICE, "", "", 0, 0));
+    return *events_.back();
+}
+
+void SpareEvents::EmptyTexts(WorldEvent& event)
+{
     if (!event.name.IsEmpty())
     {
         event.name = "";
@@ -15,16 +15,5 @@ WorldEvent* SpareEvents::Take(uint8_t kind, EntityHandle receiver)
     if (!event.message.IsEmpty())
     {
         event.message = "";
-    }
-    event.sender = 0;
-    event.receiver = receiver;
-    return &event;
-}
-
-void SpareEvents::Give()
-{
-    if (lent_ > 0)
-    {
-        --lent_;
     }
 }

@@ -13,11 +13,34 @@
 class SpareEvents
 {
   public:
-    WorldEvent* Take(uint8_t kind, EntityHandle receiver);
+    // Inline: every entity presented takes one, and only the first post at a depth builds its event.
+    WorldEvent* Take(uint8_t kind, EntityHandle receiver)
+    {
+        WorldEvent& event = lent_ < events_.size() ? *events_[lent_] : Grow();
+        ++lent_;
+        event.kind = kind;
+        if (!event.name.IsEmpty() || !event.message.IsEmpty())
+        {
+            EmptyTexts(event);
+        }
+        event.sender = 0;
+        event.receiver = receiver;
+        return &event;
+    }
     // Gives back the event taken last.
-    void Give();
+    void Give()
+    {
+        if (lent_ > 0)
+        {
+            --lent_;
+        }
+    }
 
   private:
+    // A new event at the top of the stack.
+    WorldEvent& Grow();
+    static void EmptyTexts(WorldEvent& event);
+
     std::vector<std::unique_ptr<WorldEvent>> events_;
     size_t lent_ = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,6 +60,35 @@ SceneNode* recordingFactory(const SceneNodeTemplate& tpl, NodePool& pool)
 }
 
 } // namespace
+
+// Every id of the sorted type list is found, also after types registered out of order left gaps and moved
+// the entries behind them; ids between, below and above the registered ones are not.
+TEST_F(SceneTest, FindTypeFindsEveryRegisteredIdAndNoOther)
+{
+    SceneManager& manager = *coreSceneManager();
+    for (int id : {BoxNode::TYPE + 2, BoxNode::TYPE - 3, BoxNode::TYPE + 1})
+        manager.registerType(id, "Extra", nullptr, BoxNode::create, nullptr);
+    std::vector<int> registered;
+    for (const NodeTypeEntry& entry : manager.types())
+        registered.push_back(entry.id);
+    ASSERT_TRUE(std::is_sorted(registered.begin(), registered.end()));
+    for (int id = -2; id <= BoxNode::TYPE + 5; ++id)
+    {
+        const bool listed = std::find(registered.begin(), registered.end(), id) != registered.end();
+        const NodeTypeEntry* entry = manager.findType(id);
+        if (listed)
+        {
+            ASSERT_NE(entry, nullptr) << "id " << id;
+            EXPECT_EQ(entry->id, id);
+        }
+        else
+        {
+            EXPECT_EQ(entry, nullptr) << "id " << id;
+        }
+        EXPECT_EQ(manager.makesWith(id, BoxNode::create), listed && entry->factory == &BoxNode::create)
+            << "id " << id;
+    }
+}
 
 // addGroupNode and addLightNode make their nodes directly only while the built-in factories are registered;
 // a factory registered in their place is given the template as before.

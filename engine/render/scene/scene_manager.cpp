@@ -42,6 +42,8 @@ void SceneManager::registerType(int id, const char* typeString, NodeParseFunc pa
 
 const NodeTypeEntry* SceneManager::findType(int id) const
 {
+    if (const NodeTypeEntry* entry = typeAtItsPlace(id))
+        return entry;
     for (const NodeTypeEntry& entry : types_)
         if (entry.id == id)
             return &entry;

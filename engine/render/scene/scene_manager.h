@@ -71,7 +71,9 @@ class SceneManager final : public NodeTypeSource
     // Whether type is made by factory, so that a node made directly is the node the registry would make.
     bool makesWith(int type, NodeFactoryFunc factory) const
     {
-        const NodeTypeEntry* entry = findType(type);
+        const NodeTypeEntry* entry = typeAtItsPlace(type);
+        if (entry == nullptr)
+            entry = findType(type);
         return entry != nullptr && entry->factory == factory;
     }
     // Instantiates the graph's template tree under parent. A graph that references itself, directly or
@@ -114,6 +116,16 @@ class SceneManager final : public NodeTypeSource
 
     ResourceManager& resources_;
     std::vector<NodeTypeEntry> types_; // ascending id
+    // The registered ids are mostly consecutive: an entry is usually as far from the first as its id is
+    // from the first id. Null when it is not there (findType then searches). Every node made asks for its
+    // type.
+    const NodeTypeEntry* typeAtItsPlace(int id) const
+    {
+        if (types_.empty())
+            return nullptr;
+        const long long at = static_cast<long long>(id) - types_.front().id;
+        return at >= 0 && at < static_cast<long long>(types_.size()) && types_[at].id == id ? &types_[at] : nullptr;
+    }
     NodePool pool_;                    // before the nodes, which give their memory back to it when they go
     // Before the nodes too: the nodes that go with the manager free their queries through it.
     SceneRenderServices* renderServices_ = nullptr;

@@ -19,23 +19,16 @@ KindHandler::KindHandler(World& world, const char* name, uint32_t kind_code)
 void KindHandler::OnMessage(int message, ComponentHandle handle, WorldEvent* event)
 {
     const int kind = EventKindOf(event);
+    if (kind > EVENT_UNPRESENT)
+    {
+        OnOtherEvent(message, handle, event, kind);
+        return;
+    }
+    // Notices, present and unpresent: one of each reaches every component of every entity a build presents.
+    // Kept apart from the frame and input events, so that this path saves and restores only what it uses.
     Entity* owner = GetInstanceOwner(handle);
-    if (kind == EVENT_CALL)
+    if (owner == nullptr)
     {
-        // The frame event: one plain notice per instance.
-        if (owner == nullptr)
-        {
-            Broadcast(message, nullptr);
-        }
-        return;
-    }
-    if (owner == nullptr || kind > EVENT_CALL)
-    {
-        return;
-    }
-    if (kind == EVENT_KEY || kind == EVENT_MOUSE)
-    {
-        OnInputEvent(message, handle, *event);
         return;
     }
     if (kind == EVENT_NOTICE && !AppliesEveryNotice() && !IsChanged(handle) && !IsForcedMessage(message))
@@ -49,6 +42,24 @@ void KindHandler::OnMessage(int message, ComponentHandle handle, WorldEvent* eve
         return;
     }
     Apply(message, kind, handle, *owner, data);
+}
+
+void KindHandler::OnOtherEvent(int message, ComponentHandle handle, WorldEvent* event, int kind)
+{
+    Entity* owner = GetInstanceOwner(handle);
+    if (kind == EVENT_CALL)
+    {
+        // The frame event: one plain notice per instance.
+        if (owner == nullptr)
+        {
+            Broadcast(message, nullptr);
+        }
+        return;
+    }
+    if (owner != nullptr && (kind == EVENT_KEY || kind == EVENT_MOUSE))
+    {
+        OnInputEvent(message, handle, *event);
+    }
 }
 
 uint16_t KindHandler::FindFieldOffset(const char* name) const

@@ -173,6 +173,8 @@ class KindHandler : public ComponentType
             std::memcpy(data + offset, &value, sizeof value);
         }
     }
+    // The frame event (kind 5) and the key and mouse events; kinds above 5 are ignored.
+    void OnOtherEvent(int message, ComponentHandle handle, WorldEvent* event, int kind);
     // The look-up behind FieldOffset for a name whose text is not in its first slot.
     uint16_t FindFieldOffset(const char* name) const;
 
