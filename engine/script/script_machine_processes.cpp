@@ -79,6 +79,7 @@ void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
 
 void ScriptMachine::SetResultText(const char* argument)
 {
+    result_serial_ = 0;
     // Every assignment allocates, and a loop's call sets the same name each time.
     if (result_argument_ != argument)
     {
@@ -172,6 +173,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     if (process.name_table == nullptr)
         return false;
     std::memcpy(process.name_table, scratch, used);
+    names.fit_stretch = 0;
     names.source_table.assign(code.data + table, code.data + table + source_end);
     names.built_table = std::make_shared<const std::vector<uint8_t>>(scratch, scratch + used);
     names.built_count = count;
@@ -183,11 +185,16 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     // A code variable is found by its place in the entity's record, which moves when the record is edited:
     // the names kept for (entity, code) stand only while the host's count of such changes does.
     const uint32_t changes = host_.NameChanges();
+    SpawnNames& last = spawn_names_[last_spawn_name_];
+    if (last.entity == entity && last.code == code && last.source == source && entity != 0 && changes != 0 &&
+        last.name_changes == changes)
+        return last;
     SpawnNames* kept = nullptr;
     for (SpawnNames& names : spawn_names_)
     {
         if (names.entity == entity && names.code == code && names.source == source && entity != 0)
         {
+            last_spawn_name_ = static_cast<int>(&names - spawn_names_);
             if (changes != 0 && names.name_changes == changes)
                 return names;
             kept = &names;
@@ -197,6 +204,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     if (kept == nullptr)
     {
         kept = &spawn_names_[next_spawn_name_];
+        last_spawn_name_ = next_spawn_name_;
         next_spawn_name_ = (next_spawn_name_ + 1) % SPAWN_NAME_CACHE;
     }
     SpawnNames& names = *kept;
@@ -213,6 +221,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     names.code_name = imported ? host_.EntityPath(source) : names.name;
     names.source_table.clear();
     names.built_table.reset();
+    names.fit_stretch = 0;
     ++names.generation;
     return names;
 }
@@ -254,7 +263,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     const ScriptCode executed = imported ? GetCodeObject(source, 0) : code;
     // A function whose name table holds the bytes the last table was built from is sound: the check reads
     // no more than the header, the name entries and their texts, and those bytes were found sound then.
-    const bool known_table = !executed.IsNull() && LastTableFits(executed, names);
+    const bool known_table =
+        !executed.IsNull() && (deferrable ? CallTableFits(executed, names) : LastTableFits(executed, names));
     if (!sound && !(known_table && !imported && CodeKind(code) == CODE_KIND_FUNCTION) &&
         !IsCodeObjectSound(code))
     {
@@ -327,6 +337,7 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     KeepBinding(process, executed);
 
     process.kind = kind;
+    process.serial = ++spawn_serial_;
     process.state = ACTIVE;
     process.kill_flag = 0;
     process.sender = nullptr;

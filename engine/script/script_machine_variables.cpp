@@ -450,28 +450,50 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         return false;
     const char* texts[MAX_NAMED_PARAMETERS];
     int32_t lengths[MAX_NAMED_PARAMETERS];
+    BoundNames& bound = bound_names_;
+    const bool known = process.lent_names != nullptr && process.lent_names == bound.table &&
+                       bound.count == count && std::memcmp(bound.names, names, sizeof(names[0]) * count) == 0;
     for (int i = 0; i < count; ++i)
     {
         const int32_t type = caller->call_arguments[i].type;
         texts[i] = stack_.name_text(names[i]);
         if (texts[i] == nullptr || (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID))
             return false;
+        if (known)
+        {
+            lengths[i] = bound.lengths[i];
+            continue;
+        }
         const size_t length = std::strlen(texts[i]);
         if (length >= EvaluationStack::IDENT_BUFFER_SIZE)
             return false;
         lengths[i] = static_cast<int32_t>(length);
     }
+    if (!known)
+    {
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+            {
+                const int order = std::strcmp(texts[j], texts[i]);
+                bound.order[j][i] = static_cast<int8_t>(order < 0 ? -1 : (order > 0 ? 1 : 0));
+            }
+        bound.table = process.lent_names;
+        bound.count = process.lent_names != nullptr ? count : 0;
+        std::memcpy(bound.names, names, sizeof(names[0]) * count);
+        std::memcpy(bound.lengths, lengths, sizeof(lengths[0]) * count);
+    }
     // Numbers only, which every binding takes.
     int first = 0;
     if (locals_->count == 0)
-        first = BindFreshNumbers(texts, lengths, names, caller->call_arguments, count);
+        first = BindFreshNumbers(texts, lengths, names, bound.order, caller->call_arguments, count);
     for (int i = first; i < count; ++i)
         BindParameter(i, texts[i], lengths[i], names[i], caller->call_arguments[i]);
     return true;
 }
 
 int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* lengths, const int32_t* names,
-                                    const StackEntry* values, int count)
+                                    const int8_t (*order)[MAX_NAMED_PARAMETERS], const StackEntry* values,
+                                    int count)
 {
     // Which names sort before which, as each insertion's search finds it; a name given twice is stored
     // into its first local, which the general binding does.
@@ -479,11 +501,10 @@ int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* len
     for (int i = 1; i < count; ++i)
         for (int j = 0; j < i; ++j)
         {
-            const int order = std::strcmp(texts[j], texts[i]);
-            if (order == 0)
+            if (order[j][i] == 0)
                 return 0;
-            before[j][i] = order < 0;
-            before[i][j] = order > 0;
+            before[j][i] = order[j][i] < 0;
+            before[i][j] = order[j][i] > 0;
         }
     int16_t* index = locals_->index;
     for (int i = 0; i < count; ++i)

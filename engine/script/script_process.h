@@ -115,6 +115,9 @@ struct ScriptProcess
     char* event_text = nullptr;
     char* sender = nullptr;
     uint32_t plan_stamp = 0;
+    // Numbers the record's spawns, never 0 for a live record: the texts of a name index of the record stand
+    // from its spawn to its release, so the number and the index name a text without reading it.
+    uint64_t serial = 0;
     // ProcessName and ProcessCodeName, made once at spawn for the messages and the relative names.
     EngineString name;
     EngineString code_name;

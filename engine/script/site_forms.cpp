@@ -703,7 +703,7 @@ bool CallFunction(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     // The name's entry, pushed and released again by the call.
     PushEntry(p, VALUE_UNKNOWN);
     --p.stack_top;
-    m.SetResult(name, 0);
+    m.SetCallResult(p, s.target, name);
     p.call_arguments = arguments > 0 ? &p.stack[p.stack_top - arguments] : nullptr;
     p.call_argument_count = static_cast<uint8_t>(arguments);
     m.SetOpcodeIp(s.leave_ip);
