@@ -478,7 +478,11 @@ class ScriptMachine
         int count = 0;
         int32_t lengths[MAX_NAMED_PARAMETERS] = {};
         int8_t order[MAX_NAMED_PARAMETERS][MAX_NAMED_PARAMETERS] = {};
+        // No name given twice, and the index the first binding's insertions leave.
+        bool distinct = false;
+        int16_t index[MAX_NAMED_PARAMETERS] = {};
     };
+    bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);
     BoundNames bound_names_;
     bool struct_member_ = false;
     int opcode_counter_ = 0;

@@ -451,8 +451,11 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
     const char* texts[MAX_NAMED_PARAMETERS];
     int32_t lengths[MAX_NAMED_PARAMETERS];
     BoundNames& bound = bound_names_;
-    const bool known = process.lent_names != nullptr && process.lent_names == bound.table &&
-                       bound.count == count && std::memcmp(bound.names, names, sizeof(names[0]) * count) == 0;
+    bool known = process.lent_names != nullptr && process.lent_names == bound.table && bound.count == count;
+    for (int i = 0; known && i < count; ++i)
+        known = bound.names[i] == names[i];
+    if (known && BindLentNumbers(process, names, count, caller->call_arguments))
+        return true;
     for (int i = 0; i < count; ++i)
     {
         const int32_t type = caller->call_arguments[i].type;
@@ -481,6 +484,20 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         bound.count = process.lent_names != nullptr ? count : 0;
         std::memcpy(bound.names, names, sizeof(names[0]) * count);
         std::memcpy(bound.lengths, lengths, sizeof(lengths[0]) * count);
+        // The index the insertions leave, one after the other, when no name is given twice.
+        bound.distinct = true;
+        for (int i = 0; i < count; ++i)
+        {
+            int slot = 0;
+            for (int j = 0; j < i; ++j)
+            {
+                bound.distinct = bound.distinct && bound.order[j][i] != 0;
+                slot += bound.order[j][i] < 0 ? 1 : 0;
+            }
+            for (int k = i; k > slot; --k)
+                bound.index[k] = bound.index[k - 1];
+            bound.index[slot] = static_cast<int16_t>(i);
+        }
     }
     // Numbers only, which every binding takes.
     int first = 0;
@@ -488,6 +505,57 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         first = BindFreshNumbers(texts, lengths, names, bound.order, caller->call_arguments, count);
     for (int i = first; i < count; ++i)
         BindParameter(i, texts[i], lengths[i], names[i], caller->call_arguments[i]);
+    return true;
+}
+
+namespace
+{
+// A local of one number, named by name, holding the number value carries.
+void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value)
+{
+    local.name = name;
+    local.type = value.type;
+    local.value.elements = nullptr;
+    std::memcpy(&local.value, &value.value, 4);
+    local.first = 1;
+    local.second = 1;
+    local.is_array = false;
+}
+} // namespace
+
+bool ScriptMachine::BindLentNumbers(ScriptProcess& process, const int32_t* names, int count,
+                                    const StackEntry* values)
+{
+    // The first binding of a call whose names are all deferred with its lent table: what BindFreshNumbers
+    // does with the names' blocks deferred, in one go, when every block can be (else nothing is done).
+    const BoundNames& bound = bound_names_;
+    LocalVariableTable& locals = process.locals;
+    if (!bound.distinct || locals.count != 0 || deferring_ != &process - processes_ || locals_ != &locals ||
+        process.deferred_locals != 0)
+        return false;
+    const char* texts[MAX_NAMED_PARAMETERS];
+    int32_t longest = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t type = values[i].type;
+        texts[i] = stack_.name_text(names[i]);
+        if (texts[i] == nullptr || !IsLentText(texts[i]) ||
+            (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID) || names[i] < 0 ||
+            names[i] >= LOCAL_NAME_SLOTS)
+            return false;
+        longest = std::max(longest, bound.lengths[i] + 1);
+    }
+    if (!memory_.CanDefer(longest, static_cast<uint32_t>(count)))
+        return false;
+    for (int i = 0; i < count; ++i)
+    {
+        memory_.Defer(texts[i], bound.lengths[i] + 1);
+        SetNumberRecord(locals.records[i], const_cast<char*>(texts[i]), values[i]);
+        locals.RememberName(names[i], static_cast<uint16_t>(i));
+    }
+    std::memcpy(locals.index, bound.index, sizeof(bound.index[0]) * static_cast<size_t>(count));
+    locals.count = static_cast<int16_t>(count);
+    process.deferred_locals = static_cast<uint8_t>(count);
     return true;
 }
 
@@ -518,14 +586,7 @@ int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* len
         for (int k = i; k > slot; --k)
             index[k] = index[k - 1];
         index[slot] = static_cast<int16_t>(i);
-        LocalVariable& local = locals_->records[i];
-        local.name = copy;
-        local.type = values[i].type;
-        local.value.elements = nullptr;
-        std::memcpy(&local.value, &values[i].value, 4);
-        local.first = 1;
-        local.second = 1;
-        local.is_array = false;
+        SetNumberRecord(locals_->records[i], copy, values[i]);
         locals_->count = static_cast<int16_t>(i + 1);
         if (names[i] >= 0 && names[i] < LOCAL_NAME_SLOTS)
             locals_->RememberName(names[i], static_cast<uint16_t>(i));

@@ -79,6 +79,12 @@ class ScriptMemory final : public BlockPool
         deferred_blocks_[deferred_++] = {data, static_cast<uint32_t>(size)};
         return true;
     }
+    // Whether count more blocks of at most size bytes would each be deferred by Defer.
+    bool CanDefer(int32_t size, uint32_t count) const
+    {
+        return active_ && make_real_ != nullptr && size >= 1 && size <= max_size_ &&
+               list_.BusyCount() + deferred_ + count <= peak_ && deferred_ + count <= MOST_DEFERRED;
+    }
     void MakeDeferredReal()
     {
         if (deferred_ == 0)
