@@ -334,7 +334,11 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         return -1;
     }
     // A callee runs at once, on the object just taken.
-    KeepBinding(process, executed);
+    // A record spawned again for the object it was bound to in this stretch keeps its binding.
+    if (process.bound_stretch != code_stretch_ || process.bound_code.data != executed.data ||
+        process.bound_code.size != executed.size || process.bound_decoded == nullptr || !decoded_forms_ ||
+        process.name_table == nullptr)
+        KeepBinding(process, executed);
 
     process.kind = kind;
     process.serial = ++spawn_serial_;
@@ -358,7 +362,11 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     process.disable_nesting = 0;
     process.mouse_x = 0;
     process.mouse_y = 0;
-    if (process.stack_written > 0)
+    // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
+    if (process.stack_written <= 4)
+        for (int i = 0; i < process.stack_written; ++i)
+            process.stack[i] = StackEntry();
+    else
         std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
     process.stack_written = 0;
     process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;

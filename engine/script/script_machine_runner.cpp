@@ -232,7 +232,9 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     ScriptProcess& callee = processes_[callee_index];
     callee.mouse_x = process.mouse_x;
     callee.mouse_y = process.mouse_y;
-    SetProcessEventText(callee_index, process.event_text);
+    // The spawn left the callee without an event text.
+    if (process.event_text != nullptr)
+        SetProcessEventText(callee_index, process.event_text);
     // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
     // caller's record anew, makes the deferred blocks real first. A callee without names has no table to
     // lend, and may begin deferring with its sender.

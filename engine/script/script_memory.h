@@ -93,6 +93,7 @@ class ScriptMemory final : public BlockPool
         make_real_(owner_);
     }
     static const uint32_t MOST_DEFERRED = 16;
+    static_assert(MOST_DEFERRED <= ItemList::MOST_CYCLED, "every deferred block is given back in one cycle");
     // Gives back every deferred block, the one deferred at first_back first, then those after it, then
     // those before it, as the frees would have.
     void GiveBackDeferred(uint32_t first_back);
