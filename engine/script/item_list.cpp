@@ -144,14 +144,14 @@ bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** ite
         if (link <= FREE_HEAD_LINK)
             return false;
         links[i] = link;
-        items[i] = ItemAt(link);
+        items[i] = area_ + (link - 1);
         link = ReadLink(items[i], NEXT);
     }
     if (count == 0)
         return true;
-    // The items leave the front of the ring together and come back at its end in their new order, linked
-    // to each other as coming back one by one would link them. The ring's last item stays before them,
-    // unless they were all its items.
+    // Every link here names an item. The items leave the front of the ring together and come back at its
+    // end in their new order, linked to each other as coming back one by one would link them. The ring's
+    // last item stays before them, unless they were all its items.
     const uint32_t last = link == FREE_HEAD_LINK ? FREE_HEAD_LINK : ReadLink(free_head_, PREV);
     WriteLink(free_head_, NEXT, link);
     WriteLink(ItemAt(link), PREV, FREE_HEAD_LINK);
@@ -159,11 +159,11 @@ bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** ite
     for (uint32_t k = 0; k < count; ++k)
     {
         const uint32_t i = k + first_back < count ? k + first_back : k + first_back - count;
-        WriteLink(ItemAt(previous), NEXT, links[i]);
+        WriteLink(area_ + (previous - 1), NEXT, links[i]);
         WriteLink(items[i], PREV, previous);
         previous = links[i];
     }
-    WriteLink(ItemAt(previous), NEXT, FREE_HEAD_LINK);
+    WriteLink(area_ + (previous - 1), NEXT, FREE_HEAD_LINK);
     WriteLink(free_head_, PREV, previous);
     return true;
 }

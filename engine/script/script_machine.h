@@ -390,7 +390,17 @@ class ScriptMachine
         uint32_t fit_size = 0;
         uint64_t fit_stretch = 0;
     };
-    SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
+    SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+    {
+        // A loop's call asks for the names it was given last.
+        const uint32_t changes = host_.NameChanges();
+        SpawnNames& last = spawn_names_[last_spawn_name_];
+        if (last.entity == entity && last.code == code && last.source == source && entity != 0 &&
+            changes != 0 && last.name_changes == changes)
+            return last;
+        return FindNames(entity, code, source, changes);
+    }
+    SpawnNames& FindNames(EntityHandle entity, uint32_t code, EntityHandle source, uint32_t changes);
     static const int SPAWN_NAME_CACHE = 8;
     SpawnNames spawn_names_[SPAWN_NAME_CACHE];
     int next_spawn_name_ = 0;
@@ -478,8 +488,10 @@ class ScriptMachine
         int count = 0;
         int32_t lengths[MAX_NAMED_PARAMETERS] = {};
         int8_t order[MAX_NAMED_PARAMETERS][MAX_NAMED_PARAMETERS] = {};
-        // No name given twice, and the index the first binding's insertions leave.
+        // No name given twice (and each remembered by its index), the index the first binding's insertions
+        // leave, and the largest block the names take.
         bool distinct = false;
+        int32_t longest = 0;
         int16_t index[MAX_NAMED_PARAMETERS] = {};
     };
     bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);

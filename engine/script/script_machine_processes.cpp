@@ -180,15 +180,11 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     return true;
 }
 
-ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+ScriptMachine::SpawnNames& ScriptMachine::FindNames(EntityHandle entity, uint32_t code, EntityHandle source,
+                                                    uint32_t changes)
 {
     // A code variable is found by its place in the entity's record, which moves when the record is edited:
     // the names kept for (entity, code) stand only while the host's count of such changes does.
-    const uint32_t changes = host_.NameChanges();
-    SpawnNames& last = spawn_names_[last_spawn_name_];
-    if (last.entity == entity && last.code == code && last.source == source && entity != 0 && changes != 0 &&
-        last.name_changes == changes)
-        return last;
     SpawnNames* kept = nullptr;
     for (SpawnNames& names : spawn_names_)
     {

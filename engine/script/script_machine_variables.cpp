@@ -484,10 +484,14 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         bound.count = process.lent_names != nullptr ? count : 0;
         std::memcpy(bound.names, names, sizeof(names[0]) * count);
         std::memcpy(bound.lengths, lengths, sizeof(lengths[0]) * count);
-        // The index the insertions leave, one after the other, when no name is given twice.
+        // The index the insertions leave, one after the other, when no name is given twice and each name
+        // index is remembered.
         bound.distinct = true;
+        bound.longest = 0;
         for (int i = 0; i < count; ++i)
         {
+            bound.distinct = bound.distinct && names[i] >= 0 && names[i] < LOCAL_NAME_SLOTS;
+            bound.longest = std::max(bound.longest, lengths[i] + 1);
             int slot = 0;
             for (int j = 0; j < i; ++j)
             {
@@ -528,25 +532,21 @@ bool ScriptMachine::BindLentNumbers(ScriptProcess& process, const int32_t* names
 {
     // The first binding of a call whose names are all deferred with its lent table: what BindFreshNumbers
     // does with the names' blocks deferred, in one go, when every block can be (else nothing is done).
+    // The record's names are texts of its lent table while that table's block is deferred.
     const BoundNames& bound = bound_names_;
     LocalVariableTable& locals = process.locals;
     if (!bound.distinct || locals.count != 0 || deferring_ != &process - processes_ || locals_ != &locals ||
-        process.deferred_locals != 0)
+        process.deferred_locals != 0 || lent_size_ == 0 || process.name_table != lent_table_ ||
+        !memory_.CanDefer(bound.longest, static_cast<uint32_t>(count)))
         return false;
     const char* texts[MAX_NAMED_PARAMETERS];
-    int32_t longest = 0;
     for (int i = 0; i < count; ++i)
     {
         const int32_t type = values[i].type;
         texts[i] = stack_.name_text(names[i]);
-        if (texts[i] == nullptr || !IsLentText(texts[i]) ||
-            (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID) || names[i] < 0 ||
-            names[i] >= LOCAL_NAME_SLOTS)
+        if (texts[i] == nullptr || (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID))
             return false;
-        longest = std::max(longest, bound.lengths[i] + 1);
     }
-    if (!memory_.CanDefer(longest, static_cast<uint32_t>(count)))
-        return false;
     for (int i = 0; i < count; ++i)
     {
         memory_.Defer(texts[i], bound.lengths[i] + 1);
