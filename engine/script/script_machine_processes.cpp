@@ -106,6 +106,12 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     const uint32_t table = CodeNameTableOffset(code);
     process.name_table = nullptr;
     process.name_count = count;
+    // A record holds the table it was last lent until it is lent another or spawned without one: a call
+    // in a loop is lent the same table again and again.
+    const bool lent = known && count != 0 && deferrable &&
+                      memory_.Defer(names.built_table->data(), static_cast<int32_t>(names.built_table->size()));
+    if (!lent && process.lent_names != nullptr)
+        process.lent_names.reset();
     if (count == 0)
         return true;
     // The same code under the same names builds the same table: the one built last is copied.
@@ -113,10 +119,11 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     {
         const std::vector<uint8_t>& built = *names.built_table;
         // Nothing writes into a name table: a call's may be the built one itself while its block waits.
-        if (deferrable && memory_.Defer(built.data(), static_cast<int32_t>(built.size())))
+        if (lent)
         {
             process.name_table = const_cast<uint8_t*>(built.data());
-            process.lent_names = names.built_table;
+            if (process.lent_names != names.built_table)
+                process.lent_names = names.built_table;
             process.deferred_table = true;
             deferring_ = static_cast<int>(&process - processes_);
             lent_table_ = built.data();
@@ -580,7 +587,6 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     process.name_count = 0;
     memory_.Free(process.sender);
     process.sender = nullptr;
-    process.lent_names.reset();
 }
 
 void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
@@ -604,7 +610,6 @@ void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
     process.name_table = nullptr;
     process.name_count = 0;
     process.sender = nullptr;
-    process.lent_names.reset();
 }
 
 void ScriptMachine::MakeDeferredBlocksReal()

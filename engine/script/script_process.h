@@ -132,8 +132,9 @@ struct ScriptProcess
     // The object's length as checked at spawn is re-read at every entry: the world may replace the bytes.
     // The blocks a call's record holds deferred (ScriptMemory::Defer), in the order they were deferred: its
     // name table, then lent_names's bytes; its sender, then its caller's name; the names of its first
-    // locals, then texts of that table. The record keeps the lent table until it is released, also once the
-    // blocks are real, so that a text an instruction took from it stays good to the instruction's end.
+    // locals, then texts of that table. The record keeps the lent table past its release, until it is spawned
+    // without it, also once the blocks are real, so that a text an instruction took from it stays good to the
+    // instruction's end; while the record lives, its table holds the lent table's bytes when it holds one.
     bool deferred_table = false;
     bool deferred_sender = false;
     uint8_t deferred_locals = 0;
