@@ -50,7 +50,8 @@ class ScriptMachine
     // The game shell's F12 stop: while set the interpreter yields at once.
     bool IsInterpreterStopped() const { return interpreter_stopped_; }
     void SetInterpreterStopped(bool stopped) { interpreter_stopped_ = stopped; }
-    // Off, every instruction goes through the ordinary dispatch and no site is decoded: the two ways must
+    // Off, every instruction goes through the ordinary dispatch and no site is decoded, and a call the
+    // runner makes finds its callee's name table fit and its handler slot anew each time: the two ways must
     // give the same results, errors and F12 stops, which the tests compare. On from the start.
     void SetDecodedForms(bool on)
     {
@@ -117,11 +118,12 @@ class ScriptMachine
     const EngineString& ResultArgument() const { return result_argument_; }
     uint32_t CallHandlerKind() const { return call_handler_kind_; }
     void SetResult(const char* argument, uint32_t call_handler_kind);
-    // SetResult of a function call's name, the text of a name index of the calling record: a loop calls
-    // the same name from the same record again and again, which then needs no compare of the texts.
-    void SetCallResult(const ScriptProcess& caller, int32_t name_index, const char* name)
+    // SetResult of a call's name, the text of a name index of the calling record: a loop calls the same
+    // name from the same record again and again, which then needs no compare of the texts.
+    void SetCallResult(const ScriptProcess& caller, int32_t name_index, const char* name,
+                       uint32_t call_handler_kind)
     {
-        call_handler_kind_ = 0;
+        call_handler_kind_ = call_handler_kind;
         if (caller.serial != 0 && result_serial_ == caller.serial && result_name_index_ == name_index)
             return;
         SetResultText(name);
@@ -334,7 +336,8 @@ class ScriptMachine
     // LastTableFits for a call the runner makes, which runs in a stretch: remembered for the stretch.
     bool CallTableFits(const ScriptCode& code, SpawnNames& names)
     {
-        if (names.fit_stretch == code_stretch_ && names.fit_data == code.data && names.fit_size == code.size)
+        if (decoded_forms_ && names.fit_stretch == code_stretch_ && names.fit_data == code.data &&
+            names.fit_size == code.size)
             return true;
         if (!LastTableFits(code, names))
             return false;
@@ -420,7 +423,20 @@ class ScriptMachine
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         bool entity_main = false;
+        // The handler slot a call of this kind found in the object's bytes (data, size) in a stretch, in
+        // which the bytes stand: its entry ip and source. Stretch 0 for none.
+        uint64_t slot_stretch = 0;
+        const uint8_t* slot_data = nullptr;
+        uint32_t slot_size = 0;
+        uint32_t slot_kind = 0;
+        uint16_t slot_ip = 0;
+        EntityHandle slot_source = 0;
     };
+    // The site ResolveCallName last answered from or filled; null when it kept none.
+    CallSite* last_call_site_ = nullptr;
+    // The entry ip and source of the handler slot of kind in object, which the call names; false when the
+    // object has no such slot (or is not sound).
+    bool FindCalledSlot(const ScriptCode& object, uint32_t kind, uint16_t* ip, EntityHandle* source);
     static const int CALL_SITE_COUNT = 64;
     CallSite call_sites_[CALL_SITE_COUNT];
 

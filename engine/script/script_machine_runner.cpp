@@ -139,6 +139,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
     CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
     const uint32_t changes = host_.NameChanges();
+    last_call_site_ = nullptr;
     // The name is the result argument's text, compared only when the argument has changed since.
     if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
         (site.result_text == result_texts_ || site.name == name))
@@ -150,6 +151,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         {
             *code_value = site.code_value;
             *entity_main = site.entity_main;
+            last_call_site_ = &site;
             return site.entity;
         }
     }
@@ -169,8 +171,38 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.entity = entity;
         site.code_value = *code_value;
         site.entity_main = *entity_main;
+        site.slot_stretch = 0;
+        last_call_site_ = &site;
     }
     return entity;
+}
+
+bool ScriptMachine::FindCalledSlot(const ScriptCode& object, uint32_t kind, uint16_t* ip, EntityHandle* source)
+{
+    // Without the forms every call looks its slot up, which the tests hold the forms' way to.
+    CallSite* site = decoded_forms_ ? last_call_site_ : nullptr;
+    if (site != nullptr && site->slot_stretch == code_stretch_ && site->slot_data == object.data &&
+        site->slot_size == object.size && site->slot_kind == kind)
+    {
+        *ip = site->slot_ip;
+        *source = site->slot_source;
+        return true;
+    }
+    const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
+    if (slot == nullptr || SlotEntryIp(slot) == 0)
+        return false;
+    *ip = SlotEntryIp(slot);
+    *source = SlotSource(slot);
+    if (site != nullptr)
+    {
+        site->slot_stretch = code_stretch_;
+        site->slot_data = object.data;
+        site->slot_size = object.size;
+        site->slot_kind = kind;
+        site->slot_ip = *ip;
+        site->slot_source = *source;
+    }
+    return true;
 }
 
 int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
@@ -201,15 +233,13 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
             process.state = ACTIVE;
             return code;
         }
-        const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
-        if (slot == nullptr || SlotEntryIp(slot) == 0)
+        // The same call in the same stretch finds the same slot in the same bytes.
+        if (!FindCalledSlot(object, kind, &ip, &source))
         {
             printer_.ScriptPrint("Handler (%s) not found in %s.", name, process.name.CStr());
             process.state = ACTIVE;
             return code;
         }
-        ip = SlotEntryIp(slot);
-        source = SlotSource(slot);
         process_kind = CALLED_HANDLER;
     }
     else if (entity_main)

@@ -358,3 +358,68 @@ TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
         ASSERT_EQ(with_forms, RunMeasured(taken_, name)) << name;
     }
 }
+
+TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
+{
+    // Door's TRAPIN gives 7; Door has no TRAPOUT. The handler neither prints nor reads the world, so the
+    // calls of a loop run in one stretch.
+    CodeBuilder door(0, HANDLER_TRAPIN);
+    const size_t handler = door.Jump(75);
+    door.PushInt(7).End();
+    door.Land(handler);
+    door.End();
+    const EntityHandle entity = host_.AddEntity("Door");
+    host_.AddCode(entity, "_main", door.Build());
+    // Each machine registers it, so that their pools have taken the same blocks; the registrations' lines
+    // belong to no run.
+    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        ASSERT_TRUE(machine->RegisterObject(entity, 0, 0));
+    Lines registration;
+    ReadLog(machine_->Memory(), registration);
+
+    const uint8_t CALL_HANDLER = 114;
+    struct Case
+    {
+        const char* title;
+        const char* called;
+        uint32_t kind;
+        int pushed;          // entries pushed before the calls, to fill the stack
+        const char* message; // a line the run writes
+    };
+    const Case cases[] = {
+        {"a handler", "Door", HANDLER_TRAPIN, 0, "sum 21"},
+        {"no such handler", "Door", HANDLER_TRAPOUT, 0, "Handler (Door) not found in Game.handler1."},
+        {"a function", "Game.pair", HANDLER_TRAPIN, 0,
+         "Attempt to call function script (Game.pair) as handler in Game.handler2."},
+        {"an unknown name", "Game.missing", HANDLER_TRAPIN, 0,
+         "Function/Handler Game.missing not found in Game.handler3."},
+        {"a full stack", "Door", HANDLER_TRAPIN, 99, "STACK OVERFLOW encountered at addr"},
+    };
+    int number = 0;
+    for (const Case& one : cases)
+    {
+        CodeBuilder code;
+        const int called = code.Name(one.called);
+        const int turns = code.Name("k");
+        const int sum = code.Name("s");
+        const int shown = code.Name("sum %?");
+        // The loads teach the process where its locals are.
+        code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+        for (int n = 0; n < one.pushed; ++n)
+            code.Op(16).Byte(1);
+        // Twice from the same place, then once from another, each value added to the sum (a failed call
+        // leaves its place holder, which the addition refuses).
+        const size_t top = code.Here();
+        code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER).I32(static_cast<int32_t>(one.kind));
+        code.Var(sum).Op(53).Op(10);
+        code.Var(turns).Op(48);
+        const size_t exit = code.Jump(8);
+        code.JumpBack(9, top);
+        code.Land(exit);
+        code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER).I32(static_cast<int32_t>(one.kind));
+        code.Var(sum).Op(53).Op(10);
+        code.Load(sum).Print(shown, 1).End();
+        const Lines lines = RunAlike("handler" + std::to_string(number++), code);
+        EXPECT_TRUE(Holds(lines, one.message)) << one.title;
+    }
+}
