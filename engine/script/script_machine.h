@@ -423,6 +423,9 @@ class ScriptMachine
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         bool entity_main = false;
+        // The code object taken in a stretch (0 for none), in which the world replaces no bytes.
+        uint64_t code_stretch = 0;
+        ScriptCode code;
         // The handler slot a call of this kind found in the object's bytes (data, size) in a stretch, in
         // which the bytes stand: its entry ip and source. Stretch 0 for none.
         uint64_t slot_stretch = 0;

@@ -145,8 +145,18 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         (site.result_text == result_texts_ || site.name == name))
     {
         site.result_text = result_texts_;
-        // The code variable's bytes are taken anew: the world may have emptied or replaced them.
-        *object = GetCodeObject(site.entity, site.code_value);
+        // The code variable's bytes are taken anew when the world may have emptied or replaced them since
+        // (the machine without the forms takes them at every call).
+        if (decoded_forms_ && site.code_stretch == code_stretch_)
+        {
+            *object = site.code;
+        }
+        else
+        {
+            *object = GetCodeObject(site.entity, site.code_value);
+            site.code = *object;
+            site.code_stretch = code_stretch_;
+        }
         if (!object->IsNull())
         {
             *code_value = site.code_value;
@@ -171,6 +181,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.entity = entity;
         site.code_value = *code_value;
         site.entity_main = *entity_main;
+        site.code_stretch = 0;
         site.slot_stretch = 0;
         last_call_site_ = &site;
     }

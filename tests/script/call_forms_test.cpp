@@ -282,6 +282,58 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     host_.on_write = nullptr;
 }
 
+TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsNewBytes)
+{
+    // giver() gives 1; writer() writes an entity variable, at which the world gives giver new bytes that
+    // give 5, in place or elsewhere (the old ones freed). The caller calls both twice from the same places.
+    host_.SetInt("Game.flag", 0);
+    CodeBuilder giver;
+    giver.PushInt(1).End();
+    const uint32_t given = AddFunction("Game", "giver", giver);
+    CodeBuilder writer;
+    writer.PushInt(1).Store(writer.Name("Game.flag")).End();
+    AddFunction("Game", "writer", writer);
+    CodeBuilder code;
+    const int turns = code.Name("k");
+    const int sum = code.Name("s");
+    const int shown = code.Name("%?");
+    const int gives = code.Name("Game.giver");
+    const int writes = code.Name("Game.writer");
+    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+    const size_t top = code.Here();
+    code.Op(PUSH_DUMMY).PushString(gives).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    code.Var(sum).Op(53).Op(10);
+    code.PushString(writes).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+    code.Load(sum).Print(shown, 1).End();
+    AddFunction("Game", "replaced", code);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), given);
+    const std::vector<uint8_t> original = bytes;
+    CodeBuilder five;
+    five.PushInt(5).End();
+    const std::vector<uint8_t> replacement = five.Build();
+    for (const bool moved : {false, true})
+    {
+        host_.on_write = [&]
+        {
+            std::vector<uint8_t> fresh = replacement;
+            if (moved)
+                bytes.swap(fresh);
+            else
+                bytes = fresh;
+        };
+        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        {
+            EXPECT_EQ(RunOn(*machine, "replaced"), (Lines{"result 2", "6"})) << moved;
+            bytes = original;
+        }
+    }
+    host_.on_write = nullptr;
+}
+
 namespace
 {
 // A random program of calls of every shape and their neighbours: place holders or none, INT and FLOAT
