@@ -5,9 +5,29 @@
 #include "forms_alike_fixture.h"
 
 #include <climits>
+#include <functional>
 #include <random>
 
 using Lines = std::vector<std::string>;
+
+namespace
+{
+// Two turns of the body, then what follows: the local turns counts them down and the local sum starts at 0,
+// both taught to the process by loads first, which the loop's forms then find; filled entries are pushed
+// before the loop.
+void TwoTurns(CodeBuilder& code, int turns, int sum, const std::function<void()>& body, int filled = 0)
+{
+    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+    for (int n = 0; n < filled; ++n)
+        code.Op(16).Byte(1);
+    const size_t top = code.Here();
+    body();
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+}
+} // namespace
 
 class CallFormsTest : public FormsAlikeFixture
 {
@@ -244,16 +264,14 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     const int shown = code.Name("%?");
     const int callee = code.Name("Game.writer");
     const int sum = code.Name("s");
-    // The loads teach the process where its two locals are, which the forms of the loop then find.
-    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
-    const size_t top = code.Here();
-    code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
-    const size_t constant = code.CodeStart() + code.Here() + 1;
-    code.PushInt(1).Var(sum).Op(53).Op(10);
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
-    code.Land(exit);
+    size_t constant = 0;
+    TwoTurns(code, turns, sum,
+             [&]
+             {
+                 code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+                 constant = code.CodeStart() + code.Here() + 1;
+                 code.PushInt(1).Var(sum).Op(53).Op(10);
+             });
     code.Load(sum).Print(shown, 1).End();
     const uint32_t value = AddFunction("Game", "rewritten", code);
     std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), value);
@@ -299,15 +317,13 @@ TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsN
     const int shown = code.Name("%?");
     const int gives = code.Name("Game.giver");
     const int writes = code.Name("Game.writer");
-    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
-    const size_t top = code.Here();
-    code.Op(PUSH_DUMMY).PushString(gives).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
-    code.Var(sum).Op(53).Op(10);
-    code.PushString(writes).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
-    code.Land(exit);
+    TwoTurns(code, turns, sum,
+             [&]
+             {
+                 code.Op(PUSH_DUMMY).PushString(gives).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+                 code.Var(sum).Op(53).Op(10);
+                 code.PushString(writes).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+             });
     code.Load(sum).Print(shown, 1).End();
     AddFunction("Game", "replaced", code);
     std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), given);
@@ -455,21 +471,15 @@ TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
         const int turns = code.Name("k");
         const int sum = code.Name("s");
         const int shown = code.Name("sum %?");
-        // The loads teach the process where its locals are.
-        code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
-        for (int n = 0; n < one.pushed; ++n)
-            code.Op(16).Byte(1);
         // Twice from the same place, then once from another, each value added to the sum (a failed call
         // leaves its place holder, which the addition refuses).
-        const size_t top = code.Here();
-        code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER).I32(static_cast<int32_t>(one.kind));
-        code.Var(sum).Op(53).Op(10);
-        code.Var(turns).Op(48);
-        const size_t exit = code.Jump(8);
-        code.JumpBack(9, top);
-        code.Land(exit);
-        code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER).I32(static_cast<int32_t>(one.kind));
-        code.Var(sum).Op(53).Op(10);
+        const auto call = [&]
+        {
+            code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER);
+            code.I32(static_cast<int32_t>(one.kind)).Var(sum).Op(53).Op(10);
+        };
+        TwoTurns(code, turns, sum, call, one.pushed);
+        call();
         code.Load(sum).Print(shown, 1).End();
         const Lines lines = RunAlike("handler" + std::to_string(number++), code);
         EXPECT_TRUE(Holds(lines, one.message)) << one.title;
