@@ -75,6 +75,15 @@ class CallFormsTest : public FormsAlikeFixture
         three.Load(first).Load(second).Op(33).Load(third).Op(32).End();
         AddFunction("Game", "three", three);
     }
+
+    // writer() writes the entity variable Game.flag, where the host's on_write may act.
+    void AddFlagWriter()
+    {
+        host_.SetInt("Game.flag", 0);
+        CodeBuilder writer;
+        writer.PushInt(1).Store(writer.Name("Game.flag")).End();
+        AddFunction("Game", "writer", writer);
+    }
 };
 
 TEST_F(CallFormsTest, CallsOfEveryShapePassTheirArgumentsAndTakeTheValueBack)
@@ -255,10 +264,7 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     // adds after the call, in place or in new bytes elsewhere (the old ones freed). The caller has run the
     // instructions after the call once already, so their decoded sites stand for the old bytes, and nothing
     // between the two calls goes to the ordinary dispatch.
-    host_.SetInt("Game.flag", 0);
-    CodeBuilder writer;
-    writer.PushInt(1).Store(writer.Name("Game.flag")).End();
-    AddFunction("Game", "writer", writer);
+    AddFlagWriter();
     CodeBuilder code;
     const int turns = code.Name("k");
     const int shown = code.Name("%?");
@@ -304,13 +310,10 @@ TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsN
 {
     // giver() gives 1; writer() writes an entity variable, at which the world gives giver new bytes that
     // give 5, in place or elsewhere (the old ones freed). The caller calls both twice from the same places.
-    host_.SetInt("Game.flag", 0);
     CodeBuilder giver;
     giver.PushInt(1).End();
     const uint32_t given = AddFunction("Game", "giver", giver);
-    CodeBuilder writer;
-    writer.PushInt(1).Store(writer.Name("Game.flag")).End();
-    AddFunction("Game", "writer", writer);
+    AddFlagWriter();
     CodeBuilder code;
     const int turns = code.Name("k");
     const int sum = code.Name("s");
