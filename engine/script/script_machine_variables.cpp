@@ -553,7 +553,8 @@ bool ScriptMachine::BindLentNumbers(ScriptProcess& process, const int32_t* names
         SetNumberRecord(locals.records[i], const_cast<char*>(texts[i]), values[i]);
         locals.RememberName(names[i], static_cast<uint16_t>(i));
     }
-    std::memcpy(locals.index, bound.index, sizeof(bound.index[0]) * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        locals.index[i] = bound.index[i];
     locals.count = static_cast<int16_t>(count);
     process.deferred_locals = static_cast<uint8_t>(count);
     return true;
