@@ -65,7 +65,11 @@ struct LocalVariableTable
     LocalVariableTable() { ForgetNames(); }
     void ForgetNames()
     {
-        if (names_known > 0)
+        // A call mostly knows a few names, which a loop forgets in fewer steps than a call of memset.
+        if (names_known <= 8)
+            for (uint16_t i = 0; i < names_known; ++i)
+                by_name[i] = 0xFFFF;
+        else
             std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
         names_known = 0;
     }
