@@ -337,10 +337,11 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         return -1;
     }
     // A callee runs at once, on the object just taken.
-    // A record spawned again for the object it was bound to in this stretch keeps its binding.
+    // A record spawned again for the object it was bound to in this stretch keeps its binding: its decoded
+    // sites, or none when it runs byte by byte (without the forms, or without names).
+    const bool decoded = decoded_forms_ && process.name_table != nullptr;
     if (process.bound_stretch != code_stretch_ || process.bound_code.data != executed.data ||
-        process.bound_code.size != executed.size || process.bound_decoded == nullptr || !decoded_forms_ ||
-        process.name_table == nullptr)
+        process.bound_code.size != executed.size || (process.bound_decoded != nullptr) != decoded)
         KeepBinding(process, executed);
 
     process.kind = kind;
