@@ -135,21 +135,36 @@ bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** ite
 {
     if (free_head_ == nullptr || first_back > count)
         return false;
+    uint32_t links[MOST_CYCLED];
+    if (count > MOST_CYCLED)
+        return false;
     uint32_t link = ReadLink(free_head_, NEXT);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (link <= FREE_HEAD_LINK)
             return false;
-        items[i] = ItemAt(link);
+        links[i] = link;
+        items[i] = area_ + (link - 1);
         link = ReadLink(items[i], NEXT);
     }
-    // The items leave the front of the ring together and come back at its end one by one.
+    if (count == 0)
+        return true;
+    // Every link here names an item. The items leave the front of the ring together and come back at its
+    // end in their new order, linked to each other as coming back one by one would link them. The ring's
+    // last item stays before them, unless they were all its items.
+    const uint32_t last = link == FREE_HEAD_LINK ? FREE_HEAD_LINK : ReadLink(free_head_, PREV);
     WriteLink(free_head_, NEXT, link);
     WriteLink(ItemAt(link), PREV, FREE_HEAD_LINK);
-    for (uint32_t i = first_back; i < count; ++i)
-        LinkBeforeHead(free_head_, FREE_HEAD_LINK, items[i], LinkOf(items[i]));
-    for (uint32_t i = 0; i < first_back; ++i)
-        LinkBeforeHead(free_head_, FREE_HEAD_LINK, items[i], LinkOf(items[i]));
+    uint32_t previous = last;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const uint32_t i = k + first_back < count ? k + first_back : k + first_back - count;
+        WriteLink(area_ + (previous - 1), NEXT, links[i]);
+        WriteLink(items[i], PREV, previous);
+        previous = links[i];
+    }
+    WriteLink(area_ + (previous - 1), NEXT, FREE_HEAD_LINK);
+    WriteLink(free_head_, PREV, previous);
     return true;
 }
 

@@ -70,7 +70,9 @@ class ItemList
     // The first count free items as if each were taken and all were then given back, the one at first_back
     // first, those after it, then those before it: the rings end as they would, without the items passing
     // through the busy ring. items receives them in the order they would have been taken. False, with
-    // nothing moved, when fewer are free or first_back is past count.
+    // nothing moved, when fewer are free, first_back is past count or count is above MOST_CYCLED.
+    // At most MOST_CYCLED items.
+    static const uint32_t MOST_CYCLED = 16;
     bool CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items);
     bool RemoveBusy(uint8_t* item);
     bool InsertBusy(uint8_t* item);

@@ -50,7 +50,8 @@ class ScriptMachine
     // The game shell's F12 stop: while set the interpreter yields at once.
     bool IsInterpreterStopped() const { return interpreter_stopped_; }
     void SetInterpreterStopped(bool stopped) { interpreter_stopped_ = stopped; }
-    // Off, every instruction goes through the ordinary dispatch and no site is decoded: the two ways must
+    // Off, every instruction goes through the ordinary dispatch and no site is decoded, and a call the
+    // runner makes finds its callee's name table fit and its handler slot anew each time: the two ways must
     // give the same results, errors and F12 stops, which the tests compare. On from the start.
     void SetDecodedForms(bool on)
     {
@@ -117,6 +118,18 @@ class ScriptMachine
     const EngineString& ResultArgument() const { return result_argument_; }
     uint32_t CallHandlerKind() const { return call_handler_kind_; }
     void SetResult(const char* argument, uint32_t call_handler_kind);
+    // SetResult of a call's name, the text of a name index of the calling record: a loop calls the same
+    // name from the same record again and again, which then needs no compare of the texts.
+    void SetCallResult(const ScriptProcess& caller, int32_t name_index, const char* name,
+                       uint32_t call_handler_kind)
+    {
+        call_handler_kind_ = call_handler_kind;
+        if (caller.serial != 0 && result_serial_ == caller.serial && result_name_index_ == name_index)
+            return;
+        SetResultText(name);
+        result_serial_ = caller.serial;
+        result_name_index_ = name_index;
+    }
     const EngineString& InputGroup() const { return input_group_; }
     void SetInputGroup(const char* group) { input_group_ = group; }
     // A Playback code task is due: its process runs at once until it yields.
@@ -212,8 +225,9 @@ class ScriptMachine
     // The first binding of count numbers into an empty table, the records made as the insertions would
     // make them: the number of parameters bound (0 for a name given twice, fewer when a name's block
     // cannot be had), the rest left to the general binding.
+    // order[j][i]: the sign of the compare of name j's text with name i's (for j < i).
     int BindFreshNumbers(const char* const* texts, const int32_t* lengths, const int32_t* names,
-                         const StackEntry* values, int count);
+                         const int8_t (*order)[MAX_NAMED_PARAMETERS], const StackEntry* values, int count);
     // The block that holds a new local's name (name_length its length, -1 to measure it): a copy, or the
     // text itself while its block is deferred with the call's.
     char* LocalNameCopy(const char* name, int32_t name_length);
@@ -319,6 +333,19 @@ class ScriptMachine
     bool BuildNameTable(ScriptProcess& process, const ScriptCode& code, SpawnNames& names, bool known,
                         bool deferrable);
     static bool LastTableFits(const ScriptCode& code, const SpawnNames& names);
+    // LastTableFits for a call the runner makes, which runs in a stretch: remembered for the stretch.
+    bool CallTableFits(const ScriptCode& code, SpawnNames& names)
+    {
+        if (decoded_forms_ && names.fit_stretch == code_stretch_ && names.fit_data == code.data &&
+            names.fit_size == code.size)
+            return true;
+        if (!LastTableFits(code, names))
+            return false;
+        names.fit_data = code.data;
+        names.fit_size = code.size;
+        names.fit_stretch = code_stretch_;
+        return true;
+    }
     void ReleaseLocals(LocalVariableTable& table, bool report);
     int LearnNamedLocal(int32_t name_index, const char* name);
     // Binds parameter i, named local_name (name_length long; name_index its name index, or -1), to the
@@ -360,11 +387,28 @@ class ScriptMachine
         // are this entry's present ones.
         uint32_t generation = 0;
         uint32_t name_changes = 0; // the host's count of name changes when the names were made
+        // The object and stretch in which a call last found the built table to fit: within a stretch no
+        // bytes are replaced, so the same object fits again without comparing its table. 0 for none.
+        const uint8_t* fit_data = nullptr;
+        uint32_t fit_size = 0;
+        uint64_t fit_stretch = 0;
     };
-    SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source);
+    SpawnNames& NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+    {
+        // A loop's call asks for the names it was given last.
+        const uint32_t changes = host_.NameChanges();
+        SpawnNames& last = spawn_names_[last_spawn_name_];
+        if (last.entity == entity && last.code == code && last.source == source && entity != 0 &&
+            changes != 0 && last.name_changes == changes)
+            return last;
+        return FindNames(entity, code, source, changes);
+    }
+    SpawnNames& FindNames(EntityHandle entity, uint32_t code, EntityHandle source, uint32_t changes);
     static const int SPAWN_NAME_CACHE = 8;
     SpawnNames spawn_names_[SPAWN_NAME_CACHE];
     int next_spawn_name_ = 0;
+    // The entry NamesFor found last: a loop's call asks for the same names again.
+    int last_spawn_name_ = 0;
 
     // What a call instruction's name resolved to, kept while the host's name count stands: a loop calls the
     // same function from the same place again and again, and a dotted name is resolved by walking the
@@ -379,7 +423,23 @@ class ScriptMachine
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         bool entity_main = false;
+        // The code object taken in a stretch (0 for none), in which the world replaces no bytes.
+        uint64_t code_stretch = 0;
+        ScriptCode code;
+        // The handler slot a call of this kind found in the object's bytes (data, size) in a stretch, in
+        // which the bytes stand: its entry ip and source. Stretch 0 for none.
+        uint64_t slot_stretch = 0;
+        const uint8_t* slot_data = nullptr;
+        uint32_t slot_size = 0;
+        uint32_t slot_kind = 0;
+        uint16_t slot_ip = 0;
+        EntityHandle slot_source = 0;
     };
+    // The site ResolveCallName last answered from or filled; null when it kept none.
+    CallSite* last_call_site_ = nullptr;
+    // The entry ip and source of the handler slot of kind in object, which the call names; false when the
+    // object has no such slot (or is not sound).
+    bool FindCalledSlot(const ScriptCode& object, uint32_t kind, uint16_t* ip, EntityHandle* source);
     static const int CALL_SITE_COUNT = 64;
     CallSite call_sites_[CALL_SITE_COUNT];
 
@@ -403,6 +463,10 @@ class ScriptMachine
     // Counts the texts the result argument has been given: a call site that found its name equal to the
     // result argument at this count knows it equal without comparing them again.
     uint32_t result_texts_ = 0;
+    // The record (by its serial) and name index whose text the result argument holds; serial 0 for none.
+    uint64_t result_serial_ = 0;
+    int32_t result_name_index_ = -1;
+    uint64_t spawn_serial_ = 0;
     uint32_t call_handler_kind_ = 0;
     uint32_t plan_depth_ = 0;
     EngineString input_group_;
@@ -433,6 +497,24 @@ class ScriptMachine
     const uint8_t* lent_table_ = nullptr;
     size_t lent_size_ = 0;
     LocalVariableTable* locals_ = nullptr;
+    // The lengths and order of the parameter names a binding last measured, and the lent name table they
+    // are texts of: held here, so that the same table means the same texts. A function called in a loop
+    // binds the same names of the same table at every call.
+    struct BoundNames
+    {
+        std::shared_ptr<const std::vector<uint8_t>> table;
+        int32_t names[MAX_NAMED_PARAMETERS] = {};
+        int count = 0;
+        int32_t lengths[MAX_NAMED_PARAMETERS] = {};
+        int8_t order[MAX_NAMED_PARAMETERS][MAX_NAMED_PARAMETERS] = {};
+        // No name given twice (and each remembered by its index), the index the first binding's insertions
+        // leave, and the largest block the names take.
+        bool distinct = false;
+        int32_t longest = 0;
+        int16_t index[MAX_NAMED_PARAMETERS] = {};
+    };
+    bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);
+    BoundNames bound_names_;
     bool struct_member_ = false;
     int opcode_counter_ = 0;
     uint16_t opcode_ip_ = 0;

@@ -79,6 +79,7 @@ void ScriptMachine::SetResult(const char* argument, uint32_t call_handler_kind)
 
 void ScriptMachine::SetResultText(const char* argument)
 {
+    result_serial_ = 0;
     // Every assignment allocates, and a loop's call sets the same name each time.
     if (result_argument_ != argument)
     {
@@ -105,6 +106,12 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     const uint32_t table = CodeNameTableOffset(code);
     process.name_table = nullptr;
     process.name_count = count;
+    // A record holds the table it was last lent until it is lent another or spawned without one: a call
+    // in a loop is lent the same table again and again.
+    const bool lent = known && count != 0 && deferrable &&
+                      memory_.Defer(names.built_table->data(), static_cast<int32_t>(names.built_table->size()));
+    if (!lent && process.lent_names != nullptr)
+        process.lent_names.reset();
     if (count == 0)
         return true;
     // The same code under the same names builds the same table: the one built last is copied.
@@ -112,10 +119,11 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     {
         const std::vector<uint8_t>& built = *names.built_table;
         // Nothing writes into a name table: a call's may be the built one itself while its block waits.
-        if (deferrable && memory_.Defer(built.data(), static_cast<int32_t>(built.size())))
+        if (lent)
         {
             process.name_table = const_cast<uint8_t*>(built.data());
-            process.lent_names = names.built_table;
+            if (process.lent_names != names.built_table)
+                process.lent_names = names.built_table;
             process.deferred_table = true;
             deferring_ = static_cast<int>(&process - processes_);
             lent_table_ = built.data();
@@ -172,22 +180,24 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     if (process.name_table == nullptr)
         return false;
     std::memcpy(process.name_table, scratch, used);
+    names.fit_stretch = 0;
     names.source_table.assign(code.data + table, code.data + table + source_end);
     names.built_table = std::make_shared<const std::vector<uint8_t>>(scratch, scratch + used);
     names.built_count = count;
     return true;
 }
 
-ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t code, EntityHandle source)
+ScriptMachine::SpawnNames& ScriptMachine::FindNames(EntityHandle entity, uint32_t code, EntityHandle source,
+                                                    uint32_t changes)
 {
     // A code variable is found by its place in the entity's record, which moves when the record is edited:
     // the names kept for (entity, code) stand only while the host's count of such changes does.
-    const uint32_t changes = host_.NameChanges();
     SpawnNames* kept = nullptr;
     for (SpawnNames& names : spawn_names_)
     {
         if (names.entity == entity && names.code == code && names.source == source && entity != 0)
         {
+            last_spawn_name_ = static_cast<int>(&names - spawn_names_);
             if (changes != 0 && names.name_changes == changes)
                 return names;
             kept = &names;
@@ -197,6 +207,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     if (kept == nullptr)
     {
         kept = &spawn_names_[next_spawn_name_];
+        last_spawn_name_ = next_spawn_name_;
         next_spawn_name_ = (next_spawn_name_ + 1) % SPAWN_NAME_CACHE;
     }
     SpawnNames& names = *kept;
@@ -213,6 +224,7 @@ ScriptMachine::SpawnNames& ScriptMachine::NamesFor(EntityHandle entity, uint32_t
     names.code_name = imported ? host_.EntityPath(source) : names.name;
     names.source_table.clear();
     names.built_table.reset();
+    names.fit_stretch = 0;
     ++names.generation;
     return names;
 }
@@ -254,7 +266,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     const ScriptCode executed = imported ? GetCodeObject(source, 0) : code;
     // A function whose name table holds the bytes the last table was built from is sound: the check reads
     // no more than the header, the name entries and their texts, and those bytes were found sound then.
-    const bool known_table = !executed.IsNull() && LastTableFits(executed, names);
+    const bool known_table =
+        !executed.IsNull() && (deferrable ? CallTableFits(executed, names) : LastTableFits(executed, names));
     if (!sound && !(known_table && !imported && CodeKind(code) == CODE_KIND_FUNCTION) &&
         !IsCodeObjectSound(code))
     {
@@ -324,9 +337,15 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         return -1;
     }
     // A callee runs at once, on the object just taken.
-    KeepBinding(process, executed);
+    // A record spawned again for the object it was bound to in this stretch keeps its binding: its decoded
+    // sites, or none when it runs byte by byte (without the forms, or without names).
+    const bool decoded = decoded_forms_ && process.name_table != nullptr;
+    if (process.bound_stretch != code_stretch_ || process.bound_code.data != executed.data ||
+        process.bound_code.size != executed.size || (process.bound_decoded != nullptr) != decoded)
+        KeepBinding(process, executed);
 
     process.kind = kind;
+    process.serial = ++spawn_serial_;
     process.state = ACTIVE;
     process.kill_flag = 0;
     process.sender = nullptr;
@@ -347,7 +366,11 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     process.disable_nesting = 0;
     process.mouse_x = 0;
     process.mouse_y = 0;
-    if (process.stack_written > 0)
+    // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
+    if (process.stack_written <= 4)
+        for (int i = 0; i < process.stack_written; ++i)
+            process.stack[i] = StackEntry();
+    else
         std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
     process.stack_written = 0;
     process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;
@@ -565,7 +588,6 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     process.name_count = 0;
     memory_.Free(process.sender);
     process.sender = nullptr;
-    process.lent_names.reset();
 }
 
 void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
@@ -589,7 +611,6 @@ void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
     process.name_table = nullptr;
     process.name_count = 0;
     process.sender = nullptr;
-    process.lent_names.reset();
 }
 
 void ScriptMachine::MakeDeferredBlocksReal()

@@ -139,17 +139,29 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
     CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
     const uint32_t changes = host_.NameChanges();
+    last_call_site_ = nullptr;
     // The name is the result argument's text, compared only when the argument has changed since.
     if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
         (site.result_text == result_texts_ || site.name == name))
     {
         site.result_text = result_texts_;
-        // The code variable's bytes are taken anew: the world may have emptied or replaced them.
-        *object = GetCodeObject(site.entity, site.code_value);
+        // The code variable's bytes are taken anew when the world may have emptied or replaced them since
+        // (the machine without the forms takes them at every call).
+        if (decoded_forms_ && site.code_stretch == code_stretch_)
+        {
+            *object = site.code;
+        }
+        else
+        {
+            *object = GetCodeObject(site.entity, site.code_value);
+            site.code = *object;
+            site.code_stretch = code_stretch_;
+        }
         if (!object->IsNull())
         {
             *code_value = site.code_value;
             *entity_main = site.entity_main;
+            last_call_site_ = &site;
             return site.entity;
         }
     }
@@ -169,8 +181,39 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.entity = entity;
         site.code_value = *code_value;
         site.entity_main = *entity_main;
+        site.code_stretch = 0;
+        site.slot_stretch = 0;
+        last_call_site_ = &site;
     }
     return entity;
+}
+
+bool ScriptMachine::FindCalledSlot(const ScriptCode& object, uint32_t kind, uint16_t* ip, EntityHandle* source)
+{
+    // Without the forms every call looks its slot up, which the tests hold the forms' way to.
+    CallSite* site = decoded_forms_ ? last_call_site_ : nullptr;
+    if (site != nullptr && site->slot_stretch == code_stretch_ && site->slot_data == object.data &&
+        site->slot_size == object.size && site->slot_kind == kind)
+    {
+        *ip = site->slot_ip;
+        *source = site->slot_source;
+        return true;
+    }
+    const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
+    if (slot == nullptr || SlotEntryIp(slot) == 0)
+        return false;
+    *ip = SlotEntryIp(slot);
+    *source = SlotSource(slot);
+    if (site != nullptr)
+    {
+        site->slot_stretch = code_stretch_;
+        site->slot_data = object.data;
+        site->slot_size = object.size;
+        site->slot_kind = kind;
+        site->slot_ip = *ip;
+        site->slot_source = *source;
+    }
+    return true;
 }
 
 int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
@@ -201,15 +244,13 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
             process.state = ACTIVE;
             return code;
         }
-        const uint8_t* slot = IsCodeObjectSound(object) ? FindHandlerSlot(object, kind) : nullptr;
-        if (slot == nullptr || SlotEntryIp(slot) == 0)
+        // The same call in the same stretch finds the same slot in the same bytes.
+        if (!FindCalledSlot(object, kind, &ip, &source))
         {
             printer_.ScriptPrint("Handler (%s) not found in %s.", name, process.name.CStr());
             process.state = ACTIVE;
             return code;
         }
-        ip = SlotEntryIp(slot);
-        source = SlotSource(slot);
         process_kind = CALLED_HANDLER;
     }
     else if (entity_main)
@@ -232,7 +273,9 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     ScriptProcess& callee = processes_[callee_index];
     callee.mouse_x = process.mouse_x;
     callee.mouse_y = process.mouse_y;
-    SetProcessEventText(callee_index, process.event_text);
+    // The spawn left the callee without an event text.
+    if (process.event_text != nullptr)
+        SetProcessEventText(callee_index, process.event_text);
     // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
     // caller's record anew, makes the deferred blocks real first. A callee without names has no table to
     // lend, and may begin deferring with its sender.

@@ -450,28 +450,119 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
         return false;
     const char* texts[MAX_NAMED_PARAMETERS];
     int32_t lengths[MAX_NAMED_PARAMETERS];
+    BoundNames& bound = bound_names_;
+    bool known = process.lent_names != nullptr && process.lent_names == bound.table && bound.count == count;
+    for (int i = 0; known && i < count; ++i)
+        known = bound.names[i] == names[i];
+    if (known && BindLentNumbers(process, names, count, caller->call_arguments))
+        return true;
     for (int i = 0; i < count; ++i)
     {
         const int32_t type = caller->call_arguments[i].type;
         texts[i] = stack_.name_text(names[i]);
         if (texts[i] == nullptr || (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID))
             return false;
+        if (known)
+        {
+            lengths[i] = bound.lengths[i];
+            continue;
+        }
         const size_t length = std::strlen(texts[i]);
         if (length >= EvaluationStack::IDENT_BUFFER_SIZE)
             return false;
         lengths[i] = static_cast<int32_t>(length);
     }
+    if (!known)
+    {
+        for (int i = 1; i < count; ++i)
+            for (int j = 0; j < i; ++j)
+            {
+                const int order = std::strcmp(texts[j], texts[i]);
+                bound.order[j][i] = static_cast<int8_t>(order < 0 ? -1 : (order > 0 ? 1 : 0));
+            }
+        bound.table = process.lent_names;
+        bound.count = process.lent_names != nullptr ? count : 0;
+        std::memcpy(bound.names, names, sizeof(names[0]) * count);
+        std::memcpy(bound.lengths, lengths, sizeof(lengths[0]) * count);
+        // The index the insertions leave, one after the other, when no name is given twice and each name
+        // index is remembered.
+        bound.distinct = true;
+        bound.longest = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            bound.distinct = bound.distinct && names[i] >= 0 && names[i] < LOCAL_NAME_SLOTS;
+            bound.longest = std::max(bound.longest, lengths[i] + 1);
+            int slot = 0;
+            for (int j = 0; j < i; ++j)
+            {
+                bound.distinct = bound.distinct && bound.order[j][i] != 0;
+                slot += bound.order[j][i] < 0 ? 1 : 0;
+            }
+            for (int k = i; k > slot; --k)
+                bound.index[k] = bound.index[k - 1];
+            bound.index[slot] = static_cast<int16_t>(i);
+        }
+    }
     // Numbers only, which every binding takes.
     int first = 0;
     if (locals_->count == 0)
-        first = BindFreshNumbers(texts, lengths, names, caller->call_arguments, count);
+        first = BindFreshNumbers(texts, lengths, names, bound.order, caller->call_arguments, count);
     for (int i = first; i < count; ++i)
         BindParameter(i, texts[i], lengths[i], names[i], caller->call_arguments[i]);
     return true;
 }
 
+namespace
+{
+// A local of one number, named by name, holding the number value carries.
+void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value)
+{
+    local.name = name;
+    local.type = value.type;
+    local.value.elements = nullptr;
+    std::memcpy(&local.value, &value.value, 4);
+    local.first = 1;
+    local.second = 1;
+    local.is_array = false;
+}
+} // namespace
+
+bool ScriptMachine::BindLentNumbers(ScriptProcess& process, const int32_t* names, int count,
+                                    const StackEntry* values)
+{
+    // The first binding of a call whose names are all deferred with its lent table: what BindFreshNumbers
+    // does with the names' blocks deferred, in one go, when every block can be (else nothing is done).
+    // The record's names are texts of its lent table while that table's block is deferred.
+    const BoundNames& bound = bound_names_;
+    LocalVariableTable& locals = process.locals;
+    if (!bound.distinct || locals.count != 0 || deferring_ != &process - processes_ || locals_ != &locals ||
+        process.deferred_locals != 0 || lent_size_ == 0 || process.name_table != lent_table_ ||
+        !memory_.CanDefer(bound.longest, static_cast<uint32_t>(count)))
+        return false;
+    const char* texts[MAX_NAMED_PARAMETERS];
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t type = values[i].type;
+        texts[i] = stack_.name_text(names[i]);
+        if (texts[i] == nullptr || (type != VALUE_INT && type != VALUE_FLOAT && type != VALUE_RESOURCEID))
+            return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        memory_.Defer(texts[i], bound.lengths[i] + 1);
+        SetNumberRecord(locals.records[i], const_cast<char*>(texts[i]), values[i]);
+        locals.RememberName(names[i], static_cast<uint16_t>(i));
+    }
+    for (int i = 0; i < count; ++i)
+        locals.index[i] = bound.index[i];
+    locals.count = static_cast<int16_t>(count);
+    process.deferred_locals = static_cast<uint8_t>(count);
+    return true;
+}
+
 int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* lengths, const int32_t* names,
-                                    const StackEntry* values, int count)
+                                    const int8_t (*order)[MAX_NAMED_PARAMETERS], const StackEntry* values,
+                                    int count)
 {
     // Which names sort before which, as each insertion's search finds it; a name given twice is stored
     // into its first local, which the general binding does.
@@ -479,11 +570,10 @@ int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* len
     for (int i = 1; i < count; ++i)
         for (int j = 0; j < i; ++j)
         {
-            const int order = std::strcmp(texts[j], texts[i]);
-            if (order == 0)
+            if (order[j][i] == 0)
                 return 0;
-            before[j][i] = order < 0;
-            before[i][j] = order > 0;
+            before[j][i] = order[j][i] < 0;
+            before[i][j] = order[j][i] > 0;
         }
     int16_t* index = locals_->index;
     for (int i = 0; i < count; ++i)
@@ -497,14 +587,7 @@ int ScriptMachine::BindFreshNumbers(const char* const* texts, const int32_t* len
         for (int k = i; k > slot; --k)
             index[k] = index[k - 1];
         index[slot] = static_cast<int16_t>(i);
-        LocalVariable& local = locals_->records[i];
-        local.name = copy;
-        local.type = values[i].type;
-        local.value.elements = nullptr;
-        std::memcpy(&local.value, &values[i].value, 4);
-        local.first = 1;
-        local.second = 1;
-        local.is_array = false;
+        SetNumberRecord(locals_->records[i], copy, values[i]);
         locals_->count = static_cast<int16_t>(i + 1);
         if (names[i] >= 0 && names[i] < LOCAL_NAME_SLOTS)
             locals_->RememberName(names[i], static_cast<uint16_t>(i));

@@ -79,6 +79,12 @@ class ScriptMemory final : public BlockPool
         deferred_blocks_[deferred_++] = {data, static_cast<uint32_t>(size)};
         return true;
     }
+    // Whether count more blocks of at most size bytes would each be deferred by Defer.
+    bool CanDefer(int32_t size, uint32_t count) const
+    {
+        return active_ && make_real_ != nullptr && size >= 1 && size <= max_size_ &&
+               list_.BusyCount() + deferred_ + count <= peak_ && deferred_ + count <= MOST_DEFERRED;
+    }
     void MakeDeferredReal()
     {
         if (deferred_ == 0)
@@ -87,6 +93,7 @@ class ScriptMemory final : public BlockPool
         make_real_(owner_);
     }
     static const uint32_t MOST_DEFERRED = 16;
+    static_assert(MOST_DEFERRED <= ItemList::MOST_CYCLED, "every deferred block is given back in one cycle");
     // Gives back every deferred block, the one deferred at first_back first, then those after it, then
     // those before it, as the frees would have.
     void GiveBackDeferred(uint32_t first_back);

@@ -65,7 +65,11 @@ struct LocalVariableTable
     LocalVariableTable() { ForgetNames(); }
     void ForgetNames()
     {
-        if (names_known > 0)
+        // A call mostly knows a few names, which a loop forgets in fewer steps than a call of memset.
+        if (names_known <= 8)
+            for (uint16_t i = 0; i < names_known; ++i)
+                by_name[i] = 0xFFFF;
+        else
             std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
         names_known = 0;
     }
@@ -115,6 +119,9 @@ struct ScriptProcess
     char* event_text = nullptr;
     char* sender = nullptr;
     uint32_t plan_stamp = 0;
+    // Numbers the record's spawns, never 0 for a live record: the texts of a name index of the record stand
+    // from its spawn to its release, so the number and the index name a text without reading it.
+    uint64_t serial = 0;
     // ProcessName and ProcessCodeName, made once at spawn for the messages and the relative names.
     EngineString name;
     EngineString code_name;
@@ -129,8 +136,9 @@ struct ScriptProcess
     // The object's length as checked at spawn is re-read at every entry: the world may replace the bytes.
     // The blocks a call's record holds deferred (ScriptMemory::Defer), in the order they were deferred: its
     // name table, then lent_names's bytes; its sender, then its caller's name; the names of its first
-    // locals, then texts of that table. The record keeps the lent table until it is released, also once the
-    // blocks are real, so that a text an instruction took from it stays good to the instruction's end.
+    // locals, then texts of that table. The record keeps the lent table past its release, until it is spawned
+    // without it, also once the blocks are real, so that a text an instruction took from it stays good to the
+    // instruction's end; while the record lives, its table holds the lent table's bytes when it holds one.
     bool deferred_table = false;
     bool deferred_sender = false;
     uint8_t deferred_locals = 0;

@@ -11,6 +11,7 @@
 #include "engine/script/script_machine.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -703,9 +704,25 @@ bool CallFunction(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     // The name's entry, pushed and released again by the call.
     PushEntry(p, VALUE_UNKNOWN);
     --p.stack_top;
-    m.SetResult(name, 0);
+    m.SetCallResult(p, s.target, name, 0);
     p.call_arguments = arguments > 0 ? &p.stack[p.stack_top - arguments] : nullptr;
     p.call_argument_count = static_cast<uint8_t>(arguments);
+    m.SetOpcodeIp(s.leave_ip);
+    return Done(m, p, s);
+}
+
+// push_string name; stack_to_ident; call_handler kind: the name pushed as an identifier and taken off again
+// by the call, which leaves the interpreter with its result code for the runner.
+bool CallHandlerByName(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    if (!HasRoom(p, 1) || static_cast<uint32_t>(s.target) >= p.name_count)
+        return false;
+    const char* name = m.Stack().name_text(s.target);
+    if (name == nullptr)
+        return false;
+    PushEntry(p, VALUE_UNKNOWN);
+    --p.stack_top;
+    m.SetCallResult(p, s.target, name, static_cast<uint32_t>(s.b));
     m.SetOpcodeIp(s.leave_ip);
     return Done(m, p, s);
 }
@@ -1024,6 +1041,20 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
     site = s;
     return n + 1;
 }
+// push_string name; stack_to_ident; call_handler kind.
+int DecodeHandlerCall(const Instruction* in, int count, DecodedSite& site)
+{
+    if (count < 3 || in[0].op != 18 || in[1].op != 97 || in[2].op != 114 || in[0].operand > INT_MAX ||
+        in[2].operand < 0 || in[2].operand > UINT32_MAX)
+        return 0;
+    DecodedSite s;
+    s.target = static_cast<int32_t>(in[0].operand);
+    s.b = static_cast<int32_t>(static_cast<uint32_t>(in[2].operand));
+    s.leave = PS_CALL;
+    s.leave_ip = static_cast<uint16_t>(in[1].next);
+    site = s;
+    return 3;
+}
 } // namespace
 
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length,
@@ -1127,6 +1158,10 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     else if (const int call = DecodeCall(in, count, s))
     {
         return take(call, CallFunction);
+    }
+    else if (const int call = DecodeHandlerCall(in, count, s))
+    {
+        return take(call, CallHandlerByName);
     }
     else if (IsSource(in[0], &first_local, &first_real, &first))
     {

@@ -5,9 +5,29 @@
 #include "forms_alike_fixture.h"
 
 #include <climits>
+#include <functional>
 #include <random>
 
 using Lines = std::vector<std::string>;
+
+namespace
+{
+// Two turns of the body, then what follows: the local turns counts them down and the local sum starts at 0,
+// both taught to the process by loads first, which the loop's forms then find; filled entries are pushed
+// before the loop.
+void TwoTurns(CodeBuilder& code, int turns, int sum, const std::function<void()>& body, int filled = 0)
+{
+    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+    for (int n = 0; n < filled; ++n)
+        code.Op(16).Byte(1);
+    const size_t top = code.Here();
+    body();
+    code.Var(turns).Op(48);
+    const size_t exit = code.Jump(8);
+    code.JumpBack(9, top);
+    code.Land(exit);
+}
+} // namespace
 
 class CallFormsTest : public FormsAlikeFixture
 {
@@ -54,6 +74,15 @@ class CallFormsTest : public FormsAlikeFixture
         three.Var(third).Var(second).Var(first).Op(BIND_PARAMS).I32(3);
         three.Load(first).Load(second).Op(33).Load(third).Op(32).End();
         AddFunction("Game", "three", three);
+    }
+
+    // writer() writes the entity variable Game.flag, where the host's on_write may act.
+    void AddFlagWriter()
+    {
+        host_.SetInt("Game.flag", 0);
+        CodeBuilder writer;
+        writer.PushInt(1).Store(writer.Name("Game.flag")).End();
+        AddFunction("Game", "writer", writer);
     }
 };
 
@@ -235,25 +264,20 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     // adds after the call, in place or in new bytes elsewhere (the old ones freed). The caller has run the
     // instructions after the call once already, so their decoded sites stand for the old bytes, and nothing
     // between the two calls goes to the ordinary dispatch.
-    host_.SetInt("Game.flag", 0);
-    CodeBuilder writer;
-    writer.PushInt(1).Store(writer.Name("Game.flag")).End();
-    AddFunction("Game", "writer", writer);
+    AddFlagWriter();
     CodeBuilder code;
     const int turns = code.Name("k");
     const int shown = code.Name("%?");
     const int callee = code.Name("Game.writer");
     const int sum = code.Name("s");
-    // The loads teach the process where its two locals are, which the forms of the loop then find.
-    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
-    const size_t top = code.Here();
-    code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
-    const size_t constant = code.CodeStart() + code.Here() + 1;
-    code.PushInt(1).Var(sum).Op(53).Op(10);
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
-    code.Land(exit);
+    size_t constant = 0;
+    TwoTurns(code, turns, sum,
+             [&]
+             {
+                 code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+                 constant = code.CodeStart() + code.Here() + 1;
+                 code.PushInt(1).Var(sum).Op(53).Op(10);
+             });
     code.Load(sum).Print(shown, 1).End();
     const uint32_t value = AddFunction("Game", "rewritten", code);
     std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), value);
@@ -278,6 +302,53 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
         EXPECT_EQ(RunOn(plain_, "rewritten"), with_forms) << moved;
         bytes = original;
         EXPECT_EQ(with_forms, (Lines{"result 2", "3"})) << moved;
+    }
+    host_.on_write = nullptr;
+}
+
+TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsNewBytes)
+{
+    // giver() gives 1; writer() writes an entity variable, at which the world gives giver new bytes that
+    // give 5, in place or elsewhere (the old ones freed). The caller calls both twice from the same places.
+    CodeBuilder giver;
+    giver.PushInt(1).End();
+    const uint32_t given = AddFunction("Game", "giver", giver);
+    AddFlagWriter();
+    CodeBuilder code;
+    const int turns = code.Name("k");
+    const int sum = code.Name("s");
+    const int shown = code.Name("%?");
+    const int gives = code.Name("Game.giver");
+    const int writes = code.Name("Game.writer");
+    TwoTurns(code, turns, sum,
+             [&]
+             {
+                 code.Op(PUSH_DUMMY).PushString(gives).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+                 code.Var(sum).Op(53).Op(10);
+                 code.PushString(writes).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+             });
+    code.Load(sum).Print(shown, 1).End();
+    AddFunction("Game", "replaced", code);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), given);
+    const std::vector<uint8_t> original = bytes;
+    CodeBuilder five;
+    five.PushInt(5).End();
+    const std::vector<uint8_t> replacement = five.Build();
+    for (const bool moved : {false, true})
+    {
+        host_.on_write = [&]
+        {
+            std::vector<uint8_t> fresh = replacement;
+            if (moved)
+                bytes.swap(fresh);
+            else
+                bytes = fresh;
+        };
+        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        {
+            EXPECT_EQ(RunOn(*machine, "replaced"), (Lines{"result 2", "6"})) << moved;
+            bytes = original;
+        }
     }
     host_.on_write = nullptr;
 }
@@ -356,5 +427,64 @@ TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
         ASSERT_EQ(with_forms, RunMeasured(plain_, name)) << name;
         // The forms and the deferred blocks take the blocks the instructions take, in the same order.
         ASSERT_EQ(with_forms, RunMeasured(taken_, name)) << name;
+    }
+}
+
+TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
+{
+    // Door's TRAPIN gives 7; Door has no TRAPOUT. The handler neither prints nor reads the world, so the
+    // calls of a loop run in one stretch.
+    CodeBuilder door(0, HANDLER_TRAPIN);
+    const size_t handler = door.Jump(75);
+    door.PushInt(7).End();
+    door.Land(handler);
+    door.End();
+    const EntityHandle entity = host_.AddEntity("Door");
+    host_.AddCode(entity, "_main", door.Build());
+    // Each machine registers it, so that their pools have taken the same blocks; the registrations' lines
+    // belong to no run.
+    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        ASSERT_TRUE(machine->RegisterObject(entity, 0, 0));
+    Lines registration;
+    ReadLog(machine_->Memory(), registration);
+
+    const uint8_t CALL_HANDLER = 114;
+    struct Case
+    {
+        const char* title;
+        const char* called;
+        uint32_t kind;
+        int pushed;          // entries pushed before the calls, to fill the stack
+        const char* message; // a line the run writes
+    };
+    const Case cases[] = {
+        {"a handler", "Door", HANDLER_TRAPIN, 0, "sum 21"},
+        {"no such handler", "Door", HANDLER_TRAPOUT, 0, "Handler (Door) not found in Game.handler1."},
+        {"a function", "Game.pair", HANDLER_TRAPIN, 0,
+         "Attempt to call function script (Game.pair) as handler in Game.handler2."},
+        {"an unknown name", "Game.missing", HANDLER_TRAPIN, 0,
+         "Function/Handler Game.missing not found in Game.handler3."},
+        {"a full stack", "Door", HANDLER_TRAPIN, 99, "STACK OVERFLOW encountered at addr"},
+    };
+    int number = 0;
+    for (const Case& one : cases)
+    {
+        CodeBuilder code;
+        const int called = code.Name(one.called);
+        const int turns = code.Name("k");
+        const int sum = code.Name("s");
+        const int shown = code.Name("sum %?");
+        // Twice from the same place, then once from another, each value added to the sum (a failed call
+        // leaves its place holder, which the addition refuses).
+        const auto call = [&]
+        {
+            code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER);
+            code.I32(static_cast<int32_t>(one.kind)).Var(sum).Op(53).Op(10);
+        };
+        TwoTurns(code, turns, sum, call, one.pushed);
+        call();
+        code.Load(sum).Print(shown, 1).End();
+        const Lines lines = RunAlike("handler" + std::to_string(number++), code);
+        EXPECT_TRUE(Holds(lines, one.message)) << one.title;
     }
 }
