@@ -2,6 +2,7 @@
 
 #include "common/xml/xml_scan.h"
 
+#include <cstdint>
 #include <cstring>
 
 using namespace xml_scan;
@@ -26,6 +27,33 @@ int ClearAt(const char* p)
             return i;
     }
     return -1;
+}
+
+// Whether the n bytes at a and b are the same, for two places in the reader's copy that lie before its NUL
+// with their n bytes: they are compared eight at a time, the last word read past the n bytes (never past
+// the copy's readable end) and masked. Every end tag is compared with its start tag's name so, and a library
+// call cost more than the compare of a name of a word or two.
+bool SameNameBytes(const char* a, const char* b, size_t n)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    size_t i = 0;
+    uint64_t x = 0;
+    uint64_t y = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return false;
+    }
+    if (i == n)
+        return true;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    return ((x ^ y) & ((uint64_t{1} << (8 * (n - i))) - 1)) == 0;
+#else
+    return std::memcmp(a, b, n) == 0;
+#endif
 }
 
 } // namespace
@@ -113,7 +141,7 @@ XmlPullEvent XmlPullReader::Next()
                 return Stop(XML_NO_ERROR);
             const Open& top = open_.back();
             if (static_cast<size_t>(end_ - t) <= top.length || t[top.length] != '>' ||
-                std::memcmp(t, top.name, top.length) != 0)
+                !SameNameBytes(t, top.name, top.length))
                 return Stop(XML_NO_ERROR);
             cur_ = Mutable(t + top.length + 1);
             open_.pop_back();
@@ -178,7 +206,10 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
     if (open_.size() >= static_cast<size_t>(XML_MAX_DEPTH))
         return Stop(XML_ERROR_UNEXPECTED_TOKEN);
     const char* next = nullptr;
-    char* const nameEnd = Mutable(ScanTextToken(name, &next));
+    // The copy may be read kReadablePastEnd bytes past its NUL, and name lies at or before it.
+    static_assert(kReadablePastEnd >= 17, "the quick name scan reads 17 bytes");
+    const char* end = PlainTokenEnd16(name, &next);
+    char* const nameEnd = Mutable(end != nullptr ? end : ScanTextToken(name, &next));
     const size_t length = static_cast<size_t>(nameEnd - name);
     char* a = Mutable(next);
     char* kept = nullptr;

@@ -108,6 +108,31 @@ PaddedName PaddedWords(const char* text)
 #endif
 }
 
+// strlen(text), a word at a time for a text that may be read so past its NUL (IsName's words): the values of
+// a build are short, and a library call cost more than finding their ends.
+size_t TextLength(const char* text, bool words)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (words)
+    {
+        const uint64_t LOW = 0x0101010101010101u;
+        const uint64_t HIGH = 0x8080808080808080u;
+        for (size_t at = 0;; at += 8)
+        {
+            const uint64_t bytes = WordAt(text + at);
+            // The lowest byte flagged is the first NUL (bytes above it may be flagged wrongly).
+            const uint64_t zeros = (bytes - LOW) & ~bytes & HIGH;
+            if (zeros != 0)
+            {
+                return at + static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+            }
+        }
+    }
+#endif
+    (void)words;
+    return std::strlen(text);
+}
+
 // Whether the names of an element may be read a word at a time past their ends: the pull reader's may
 // (XmlPullReader::kReadablePastEnd bytes past their NUL, wherever they lie), the tree's are compared byte by
 // byte. The padded names compared a word at a time are shorter than that.
@@ -351,6 +376,19 @@ class PulledElements
     bool tree_rules_ = false;
 };
 
+uint32_t FindOrAddPack(CoreRender& core, const char* name)
+{
+    uint32_t index = core.FindPack(name);
+    if (index == PACK_NONE)
+    {
+        if (Pack* pack = core.AddPack(name))
+        {
+            index = pack->index;
+        }
+    }
+    return index;
+}
+
 // The names of the "Variable" elements around an element, innermost first.
 struct VariableChain
 {
@@ -474,6 +512,28 @@ class VariableNames
         return kind;
     }
 
+    // FindOrAddPack's answer for name: a build's entities name the same pack or two by the thousand, and each
+    // look-up compared the name with every pack's. The last answer holds while the same pack object stands
+    // at its index, with that name, among as many packs: packs are only appended, or removed (which moves
+    // every later one down), and keep their names, so no pack before it can have come to hold the name.
+    uint32_t FindPack(CoreRender& core, const char* name)
+    {
+        if (last_pack_ != nullptr && core.GetPackCount() == last_pack_count_ &&
+            core.GetPack(last_pack_index_) == last_pack_)
+        {
+            const char* own = last_pack_->name.CStr();
+            if (SameName(own != nullptr ? own : "", name))
+            {
+                return last_pack_index_;
+            }
+        }
+        const uint32_t index = FindOrAddPack(core, name);
+        last_pack_index_ = index;
+        last_pack_ = core.GetPack(index);
+        last_pack_count_ = core.GetPackCount();
+        return index;
+    }
+
   private:
     struct Kind
     {
@@ -500,6 +560,9 @@ class VariableNames
     static const size_t MAX_TYPE_WORDS = 32;
     std::vector<TypeWord> type_words_;
     uint32_t kind_count_ = 0;
+    const Pack* last_pack_ = nullptr; // compared, never read, until found at its index again
+    uint32_t last_pack_index_ = 0;
+    uint32_t last_pack_count_ = 0;
 };
 
 // An element is read with an entity (given by handle: handlers that run while flags are set may change the
@@ -645,19 +708,6 @@ ScriptCodeValue DecodeScript(World& world, const ElementView& element)
     return value;
 }
 
-uint32_t FindOrAddPack(CoreRender& core, const char* name)
-{
-    uint32_t index = core.FindPack(name);
-    if (index == PACK_NONE)
-    {
-        if (Pack* pack = core.AddPack(name))
-        {
-            index = pack->index;
-        }
-    }
-    return index;
-}
-
 template <typename Elements>
 void ReadEntity(Elements& elements, const ElementView& element, const Context& context)
 {
@@ -695,7 +745,7 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
                        [&](const char* pack)
                        {
                            // The index found or added is the one a look-up by the name gives.
-                           const uint32_t index = FindOrAddPack(core, pack);
+                           const uint32_t index = context.names.FindPack(core, pack);
                            if (Entity* entity = context.world.GetEntity(handle))
                            {
                                entity->AddPack(index & 0xFF);
@@ -827,7 +877,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
     Entity* entity = context.GetEntity();
     static const PaddedName NAMES[] = {Padded("name"), Padded("type"), Padded("value")};
     static const char* const NO_TYPE = "none";
-    const char* values[] = {"Noname", NO_TYPE, "0"};
+    static const char* const NO_VALUE = "0";
+    const char* values[] = {"Noname", NO_TYPE, NO_VALUE};
     ReadAttributes(element, NAMES, values);
     // Only the element's own texts may be read past their ends.
     const uint32_t type = context.names.VariableType(values[1], element.words && values[1] != NO_TYPE);
@@ -848,7 +899,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
     }
     if (OwnsStrings(type))
     {
-        entity->AddTextAttribute(name, type, values[2], std::strlen(values[2]), container);
+        entity->AddTextAttribute(name, type, values[2], TextLength(values[2], element.words && values[2] != NO_VALUE),
+                                 container);
         return;
     }
     const TextValue value(values[2], type, false);
