@@ -206,10 +206,7 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
     if (open_.size() >= static_cast<size_t>(XML_MAX_DEPTH))
         return Stop(XML_ERROR_UNEXPECTED_TOKEN);
     const char* next = nullptr;
-    // The copy may be read kReadablePastEnd bytes past its NUL, and name lies at or before it.
-    static_assert(kReadablePastEnd >= 17, "the quick name scan reads 17 bytes");
-    const char* end = PlainTokenEnd16(name, &next);
-    char* const nameEnd = Mutable(end != nullptr ? end : ScanTextToken(name, &next));
+    char* const nameEnd = Mutable(ScanTextToken(name, &next));
     const size_t length = static_cast<size_t>(nameEnd - name);
     char* a = Mutable(next);
     char* kept = nullptr;

@@ -407,53 +407,6 @@ inline const char* ScanTextToken(const char* start, const char** next)
     }
 }
 
-#if defined(__SSE2__)
-// Every byte that may end a plain text token, and more: white space with every other byte up to " " (the NUL
-// among them), ">", "/", "<", "=" and every byte from 0x80 up (the UTF-8 lead bytes among them), as bits of
-// the 16 bytes at p. Before the first of them a token's bytes are plain; at it the exact rules decide.
-inline unsigned MaybeTokenEnds16(__m128i bytes)
-{
-    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
-    const __m128i marks = _mm_or_si128(
-        _mm_or_si128(low, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('>')),
-                     _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')))));
-    return static_cast<unsigned>(_mm_movemask_epi8(marks)) | static_cast<unsigned>(_mm_movemask_epi8(bytes));
-}
-#endif
-
-// ScanTextToken for a token whose end lies in the 16 bytes at start and is white space, ">", "<", "=", the NUL
-// or "/>" (an element name, mostly): the same end and *next from one 16-byte compare; null for any other,
-// which ScanTextToken then reads. 17 bytes may be read at start.
-inline const char* PlainTokenEnd16(const char* start, const char** next)
-{
-#if defined(__SSE2__)
-    if (xml_chars::kLength[static_cast<uint8_t>(*start)] != 1)
-        return nullptr;
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start));
-    const unsigned ends = MaybeTokenEnds16(bytes) & ~1u; // the first character is the token's
-    if (ends == 0)
-        return nullptr;
-    const char* q = start + __builtin_ctz(ends);
-    const char b = *q;
-    if (IsSpace(b))
-    {
-        *next = q + 1;
-        return q;
-    }
-    if (b == '>' || b == '<' || b == '=' || b == '\0' || (b == '/' && q[1] == '>'))
-    {
-        *next = q;
-        return q;
-    }
-    return nullptr;
-#else
-    (void)start;
-    (void)next;
-    return nullptr;
-#endif
-}
-
 // One step through the usual shape of a tag after the element name: name="value" pairs (either quote) and
 // the ">" or "/>" that ends it. OTHER is anything else, which the forgiving token rules read.
 struct PlainTagStep
@@ -471,27 +424,6 @@ struct PlainTagStep
     bool ampersand; // an "&" lies in the value
 };
 
-// The "=" that ends the attribute name whose first byte (a plain one) is at p, as SkipNameBytes(p + 1) finds
-// it, or null where that takes the byte-wise rules (a longer name, or one that ends otherwise). Tags are
-// mostly short names each followed by "=": one 16-byte compare instead of a branch per byte, whose exit at a
-// length that changes from name to name was mostly mispredicted. 16 bytes may be read at p.
-inline const char* PlainNameEnd16(const char* p)
-{
-#if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned ends = MaybeTokenEnds16(bytes) & ~1u; // the first byte is the name's
-    const unsigned equals =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('='))));
-    if (ends == 0)
-        return nullptr;
-    const unsigned at = static_cast<unsigned>(__builtin_ctz(ends));
-    return ((equals >> at) & 1u) != 0 ? p + at : nullptr;
-#else
-    (void)p;
-    return nullptr;
-#endif
-}
-
 inline PlainTagStep NextPlainTagStep(const char* p, const char* end)
 {
     while (IsSpace(*p))
@@ -506,9 +438,7 @@ inline PlainTagStep NextPlainTagStep(const char* p, const char* end)
         return step;
     }
     // A name of plain bytes ended by "=" and directly followed by a quoted value.
-    const char* q = end - p >= 16 ? PlainNameEnd16(p) : nullptr;
-    if (q == nullptr)
-        q = SkipNameBytes(p + 1);
+    const char* q = SkipNameBytes(p + 1);
     if (*q != '=' || (q[1] != '"' && q[1] != '\''))
         return step;
     // A flag of its own: the step's address handed to the scan would keep the whole step in memory.

@@ -412,7 +412,21 @@ class VariableNames
         uint32_t type_word = 0;
         bool converted = false; // XmlNumber's result
         int32_t integer = 0;
+        uint8_t boolean = 0; // integer as a boolean's byte
         float floats[4] = {0, 0, 0, 0};
+
+        // The value as SetFoundComponentValue takes it, or null when the text gave none.
+        const void* Value() const
+        {
+            if (!converted)
+            {
+                return nullptr;
+            }
+            const uint32_t type = type_word & VARIABLE_TYPE_MASK;
+            return type == VARIABLE_BOOLEAN   ? static_cast<const void*>(&boolean)
+                   : type == VARIABLE_INTEGER ? static_cast<const void*>(&integer)
+                                              : static_cast<const void*>(floats);
+        }
     };
 
     struct Named
@@ -421,6 +435,11 @@ class VariableNames
         PaddedName padded;
         uint32_t variable;
         LastNumber last;
+        // What the variable's descriptor tells, taken when the name is first met: a kind's variables keep
+        // their types, and one whose count changed is looked up afresh.
+        bool settable = false; // a variable that a code addresses
+        bool number = false;   // its value is converted from the text, not taken as a text
+        uint32_t type_word = 0; // its value type with its hint byte
     };
 
     // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
@@ -453,7 +472,15 @@ class VariableNames
                 return named;
             }
         }
-        entry.names.push_back(Named{name, Padded(name), kind.FindVariable(name), LastNumber{}});
+        Named added{name, Padded(name), kind.FindVariable(name), LastNumber{}};
+        if (const VariableDescriptor* descriptor = kind.GetVariable(added.variable))
+        {
+            const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
+            added.settable = added.variable < MAX_KIND_VARIABLES;
+            added.number = !IsTextType(static_cast<uint8_t>(type));
+            added.type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
+        }
+        entry.names.push_back(std::move(added));
         entry.next = count_named + 1;
         return entry.names.back();
     }
@@ -650,17 +677,6 @@ class TextValue
             PointAtNumber(type);
         }
     }
-    // A number converted before, as XmlNumber gave it.
-    explicit TextValue(const VariableNames::LastNumber& number)
-    {
-        if (!number.converted)
-        {
-            return;
-        }
-        integer_ = number.integer;
-        std::memcpy(floats_, number.floats, sizeof floats_);
-        PointAtNumber(number.type_word & VARIABLE_TYPE_MASK);
-    }
     TextValue(const TextValue&) = delete;
     TextValue& operator=(const TextValue&) = delete;
 
@@ -788,28 +804,26 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         }
         VariableNames::Named& named = context.names.Find(kind_index, *kind, attribute.name, element.words);
         const uint32_t variable = named.variable;
-        const VariableDescriptor* descriptor = kind->GetVariable(variable);
         entity = context.GetEntity();
-        if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES || entity == nullptr)
+        if (!named.settable || entity == nullptr)
         {
             continue;
         }
-        const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
-        const uint32_t type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
-        if (element.words && attribute.value != nullptr && !IsTextType(static_cast<uint8_t>(type)))
+        const uint32_t type_word = named.type_word;
+        if (element.words && attribute.value != nullptr && named.number)
         {
             VariableNames::LastNumber& last = named.last;
             if (last.type_word != type_word || last.text.length >= PaddedName::ROOM ||
                 !IsName(attribute.value, true, last.text))
             {
                 last.converted = XmlNumber(attribute.value, type_word, true, last.integer, last.floats);
+                last.boolean = last.integer != 0 ? 1 : 0;
                 last.type_word = type_word;
                 last.text = PaddedWords(attribute.value);
             }
-            const TextValue value(last);
-            if (value.Get() != nullptr)
+            if (const void* value = last.Value())
             {
-                entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
+                entity->SetFoundComponentValue(*kind, component, slot, variable, value);
             }
             continue;
         }
