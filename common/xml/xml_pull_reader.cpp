@@ -2,7 +2,6 @@
 
 #include "common/xml/xml_scan.h"
 
-#include <cstdint>
 #include <cstring>
 
 using namespace xml_scan;
@@ -27,33 +26,6 @@ int ClearAt(const char* p)
             return i;
     }
     return -1;
-}
-
-// Whether the n bytes at a and b are the same, for two places in the reader's copy that lie before its NUL
-// with their n bytes: they are compared eight at a time, the last word read past the n bytes (never past
-// the copy's readable end) and masked. Every end tag is compared with its start tag's name so, and a library
-// call cost more than the compare of a name of a word or two.
-bool SameNameBytes(const char* a, const char* b, size_t n)
-{
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    size_t i = 0;
-    uint64_t x = 0;
-    uint64_t y = 0;
-    for (; i + 8 <= n; i += 8)
-    {
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            return false;
-    }
-    if (i == n)
-        return true;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    return ((x ^ y) & ((uint64_t{1} << (8 * (n - i))) - 1)) == 0;
-#else
-    return std::memcmp(a, b, n) == 0;
-#endif
 }
 
 } // namespace
@@ -141,7 +113,7 @@ XmlPullEvent XmlPullReader::Next()
                 return Stop(XML_NO_ERROR);
             const Open& top = open_.back();
             if (static_cast<size_t>(end_ - t) <= top.length || t[top.length] != '>' ||
-                !SameNameBytes(t, top.name, top.length))
+                std::memcmp(t, top.name, top.length) != 0)
                 return Stop(XML_NO_ERROR);
             cur_ = Mutable(t + top.length + 1);
             open_.pop_back();

@@ -623,7 +623,29 @@ void ReadAttributes(const ElementView& element, const PaddedName (&names)[N], co
     size_t left = N;
     size_t guess = 0;
     const int count = element.count;
-    for (int i = 0; i < count && left > 0; ++i)
+    int i = 0;
+    if (element.words && element.attributes != nullptr)
+    {
+        // Written in the order of names and in its case, as tools write them: each attribute is the next name
+        // (then also the first attribute of that name, as no earlier one matched it), one word compare each.
+        // The first that is not goes to the search below, with the names before it found.
+        const XmlAttribute* attributes = element.attributes;
+        for (; i < count && guess < N; ++i, ++guess)
+        {
+            const XmlAttribute attribute = attributes[i];
+            if (attribute.name == nullptr || !IsName(attribute.name, true, names[guess]))
+            {
+                break;
+            }
+            found[guess] = true;
+            if (attribute.value != nullptr)
+            {
+                values[guess] = attribute.value;
+            }
+        }
+        left = N - guess;
+    }
+    for (; i < count && left > 0; ++i)
     {
         const XmlAttribute attribute = element.Nth(i);
         if (attribute.name == nullptr)
