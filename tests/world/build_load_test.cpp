@@ -354,6 +354,12 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
          "value=\"3\"/><![CDATA[x]]></Entity>",
          "entity 'Lone'"},
         {"<Entity name=\"First\"/><Entity name=\"Second\" show=\"false\"/>", "entity 'Second'"},
+        // Attributes in the order of their names, then the same names again in other cases (the first of
+        // each name counts); packs named in turn, each found again after another.
+        {"<Entity name=\"Pair\" present=\"false\" NAME=\"Other\" PRESENT=\"true\" packs=\"Hud\">"
+         "<Variable name=\"a\" type=\"integer\" value=\"7\" NAME=\"b\" TYPE=\"string\"/></Entity>"
+         "<Entity name=\"Next\" packs=\"Scene\"/><Entity name=\"Last\" packs=\"Hud;Scene\"/>",
+         "entity 'Pair'"},
     };
     Write("DataPC/Texts.csv", TEXTS_TABLE);
     for (const Build& build : builds)
