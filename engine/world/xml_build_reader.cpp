@@ -443,8 +443,32 @@ class VariableNames
     };
 
     // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
-    // Valid until the next call.
-    Named& Find(uint32_t kind_index, const ComponentType& kind, const char* name, bool words)
+    // Valid until the next call. The usual case in place at the caller: the name after the last one found,
+    // of a kind whose variables are as they were; the rest in FindAny.
+    inline __attribute__((always_inline)) Named& Find(uint32_t kind_index, const ComponentType& kind,
+                                                      const char* name, bool words)
+    {
+        if (kind_index < kinds_.size())
+        {
+            Kind& entry = kinds_[kind_index];
+            const size_t count_named = entry.names.size();
+            if (entry.kind == &kind && entry.count == kind.GetVariableCount() && count_named > 0)
+            {
+                // After the last name the first comes again, with the next component of the kind.
+                const size_t at = entry.next < count_named ? entry.next : 0;
+                Named& named = entry.names[at];
+                if (named.padded.length < PaddedName::ROOM && IsName(name, words, named.padded))
+                {
+                    entry.next = at + 1;
+                    return named;
+                }
+            }
+        }
+        return FindAny(kind_index, kind, name, words);
+    }
+
+    __attribute__((noinline)) Named& FindAny(uint32_t kind_index, const ComponentType& kind, const char* name,
+                                             bool words)
     {
         if (kind_index >= kinds_.size())
         {
@@ -627,23 +651,38 @@ void ReadAttributes(const ElementView& element, const PaddedName (&names)[N], co
     if (element.words && element.attributes != nullptr)
     {
         // Written in the order of names and in its case, as tools write them: each attribute is the next name
-        // (then also the first attribute of that name, as no earlier one matched it), one word compare each.
-        // The first that is not goes to the search below, with the names before it found.
+        // or the one after it, one word compare each (and then the first attribute of that name, as the names
+        // differ in more than case and every earlier one was of an earlier name). The first that is neither
+        // goes to the search below, with the names before it found.
         const XmlAttribute* attributes = element.attributes;
-        for (; i < count && guess < N; ++i, ++guess)
+        size_t matched = 0;
+        for (; i < count && guess < N; ++i)
         {
             const XmlAttribute attribute = attributes[i];
-            if (attribute.name == nullptr || !IsName(attribute.name, true, names[guess]))
+            if (attribute.name == nullptr)
             {
                 break;
             }
-            found[guess] = true;
+            size_t k = guess;
+            if (!IsName(attribute.name, true, names[k]))
+            {
+                // A name left out (an attribute written only where it differs from its default) is passed
+                // over: the one after it is tried as well.
+                if (k + 1 >= N || !IsName(attribute.name, true, names[k + 1]))
+                {
+                    break;
+                }
+                ++k;
+            }
+            found[k] = true;
+            ++matched;
+            guess = k + 1;
             if (attribute.value != nullptr)
             {
-                values[guess] = attribute.value;
+                values[k] = attribute.value;
             }
         }
-        left = N - guess;
+        left = N - matched;
     }
     for (; i < count && left > 0; ++i)
     {

@@ -360,6 +360,9 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
          "<Variable name=\"a\" type=\"integer\" value=\"7\" NAME=\"b\" TYPE=\"string\"/></Entity>"
          "<Entity name=\"Next\" packs=\"Scene\"/><Entity name=\"Last\" packs=\"Hud;Scene\"/>",
          "entity 'Pair'"},
+        // A name left out, then one out of order and in another case before its twin.
+        {"<Entity name=\"Skip\" show=\"false\" ACTIVE=\"false\" packs=\"Hud\" active=\"true\" present=\"false\"/>",
+         "entity 'Skip'"},
     };
     Write("DataPC/Texts.csv", TEXTS_TABLE);
     for (const Build& build : builds)
