@@ -108,6 +108,31 @@ PaddedName PaddedWords(const char* text)
 #endif
 }
 
+// strlen(text), a word at a time for a text that may be read so past its NUL (IsName's words): the values of
+// a build are short, and a library call cost more than finding their ends.
+size_t TextLength(const char* text, bool words)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (words)
+    {
+        const uint64_t LOW = 0x0101010101010101u;
+        const uint64_t HIGH = 0x8080808080808080u;
+        for (size_t at = 0;; at += 8)
+        {
+            const uint64_t bytes = WordAt(text + at);
+            // The lowest byte flagged is the first NUL (bytes above it may be flagged wrongly).
+            const uint64_t zeros = (bytes - LOW) & ~bytes & HIGH;
+            if (zeros != 0)
+            {
+                return at + static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+            }
+        }
+    }
+#endif
+    (void)words;
+    return std::strlen(text);
+}
+
 // Whether the names of an element may be read a word at a time past their ends: the pull reader's may
 // (XmlPullReader::kReadablePastEnd bytes past their NUL, wherever they lie), the tree's are compared byte by
 // byte. The padded names compared a word at a time are shorter than that.
@@ -351,6 +376,19 @@ class PulledElements
     bool tree_rules_ = false;
 };
 
+uint32_t FindOrAddPack(CoreRender& core, const char* name)
+{
+    uint32_t index = core.FindPack(name);
+    if (index == PACK_NONE)
+    {
+        if (Pack* pack = core.AddPack(name))
+        {
+            index = pack->index;
+        }
+    }
+    return index;
+}
+
 // The names of the "Variable" elements around an element, innermost first.
 struct VariableChain
 {
@@ -374,7 +412,21 @@ class VariableNames
         uint32_t type_word = 0;
         bool converted = false; // XmlNumber's result
         int32_t integer = 0;
+        uint8_t boolean = 0; // integer as a boolean's byte
         float floats[4] = {0, 0, 0, 0};
+
+        // The value as SetFoundComponentValue takes it, or null when the text gave none.
+        const void* Value() const
+        {
+            if (!converted)
+            {
+                return nullptr;
+            }
+            const uint32_t type = type_word & VARIABLE_TYPE_MASK;
+            return type == VARIABLE_BOOLEAN   ? static_cast<const void*>(&boolean)
+                   : type == VARIABLE_INTEGER ? static_cast<const void*>(&integer)
+                                              : static_cast<const void*>(floats);
+        }
     };
 
     struct Named
@@ -383,11 +435,40 @@ class VariableNames
         PaddedName padded;
         uint32_t variable;
         LastNumber last;
+        // What the variable's descriptor tells, taken when the name is first met: a kind's variables keep
+        // their types, and one whose count changed is looked up afresh.
+        bool settable = false; // a variable that a code addresses
+        bool number = false;   // its value is converted from the text, not taken as a text
+        uint32_t type_word = 0; // its value type with its hint byte
     };
 
     // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
-    // Valid until the next call.
-    Named& Find(uint32_t kind_index, const ComponentType& kind, const char* name, bool words)
+    // Valid until the next call. The usual case in place at the caller: the name after the last one found,
+    // of a kind whose variables are as they were; the rest in FindAny.
+    inline __attribute__((always_inline)) Named& Find(uint32_t kind_index, const ComponentType& kind,
+                                                      const char* name, bool words)
+    {
+        if (kind_index < kinds_.size())
+        {
+            Kind& entry = kinds_[kind_index];
+            const size_t count_named = entry.names.size();
+            if (entry.kind == &kind && entry.count == kind.GetVariableCount() && count_named > 0)
+            {
+                // After the last name the first comes again, with the next component of the kind.
+                const size_t at = entry.next < count_named ? entry.next : 0;
+                Named& named = entry.names[at];
+                if (named.padded.length < PaddedName::ROOM && IsName(name, words, named.padded))
+                {
+                    entry.next = at + 1;
+                    return named;
+                }
+            }
+        }
+        return FindAny(kind_index, kind, name, words);
+    }
+
+    __attribute__((noinline)) Named& FindAny(uint32_t kind_index, const ComponentType& kind, const char* name,
+                                             bool words)
     {
         if (kind_index >= kinds_.size())
         {
@@ -415,7 +496,15 @@ class VariableNames
                 return named;
             }
         }
-        entry.names.push_back(Named{name, Padded(name), kind.FindVariable(name), LastNumber{}});
+        Named added{name, Padded(name), kind.FindVariable(name), LastNumber{}};
+        if (const VariableDescriptor* descriptor = kind.GetVariable(added.variable))
+        {
+            const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
+            added.settable = added.variable < MAX_KIND_VARIABLES;
+            added.number = !IsTextType(static_cast<uint8_t>(type));
+            added.type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
+        }
+        entry.names.push_back(std::move(added));
         entry.next = count_named + 1;
         return entry.names.back();
     }
@@ -474,6 +563,28 @@ class VariableNames
         return kind;
     }
 
+    // FindOrAddPack's answer for name: a build's entities name the same pack or two by the thousand, and each
+    // look-up compared the name with every pack's. The last answer holds while the same pack object stands
+    // at its index, with that name, among as many packs: packs are only appended, or removed (which moves
+    // every later one down), and keep their names, so no pack before it can have come to hold the name.
+    uint32_t FindPack(CoreRender& core, const char* name)
+    {
+        if (last_pack_ != nullptr && core.GetPackCount() == last_pack_count_ &&
+            core.GetPack(last_pack_index_) == last_pack_)
+        {
+            const char* own = last_pack_->name.CStr();
+            if (SameName(own != nullptr ? own : "", name))
+            {
+                return last_pack_index_;
+            }
+        }
+        const uint32_t index = FindOrAddPack(core, name);
+        last_pack_index_ = index;
+        last_pack_ = core.GetPack(index);
+        last_pack_count_ = core.GetPackCount();
+        return index;
+    }
+
   private:
     struct Kind
     {
@@ -500,6 +611,9 @@ class VariableNames
     static const size_t MAX_TYPE_WORDS = 32;
     std::vector<TypeWord> type_words_;
     uint32_t kind_count_ = 0;
+    const Pack* last_pack_ = nullptr; // compared, never read, until found at its index again
+    uint32_t last_pack_index_ = 0;
+    uint32_t last_pack_count_ = 0;
 };
 
 // An element is read with an entity (given by handle: handlers that run while flags are set may change the
@@ -533,7 +647,44 @@ void ReadAttributes(const ElementView& element, const PaddedName (&names)[N], co
     size_t left = N;
     size_t guess = 0;
     const int count = element.count;
-    for (int i = 0; i < count && left > 0; ++i)
+    int i = 0;
+    if (element.words && element.attributes != nullptr)
+    {
+        // Written in the order of names and in its case, as tools write them: each attribute is the next name
+        // or the one after it, one word compare each (and then the first attribute of that name, as the names
+        // differ in more than case and every earlier one was of an earlier name). The first that is neither
+        // goes to the search below, with the names before it found.
+        const XmlAttribute* attributes = element.attributes;
+        size_t matched = 0;
+        for (; i < count && guess < N; ++i)
+        {
+            const XmlAttribute attribute = attributes[i];
+            if (attribute.name == nullptr)
+            {
+                break;
+            }
+            size_t k = guess;
+            if (!IsName(attribute.name, true, names[k]))
+            {
+                // A name left out (an attribute written only where it differs from its default) is passed
+                // over: the one after it is tried as well.
+                if (k + 1 >= N || !IsName(attribute.name, true, names[k + 1]))
+                {
+                    break;
+                }
+                ++k;
+            }
+            found[k] = true;
+            ++matched;
+            guess = k + 1;
+            if (attribute.value != nullptr)
+            {
+                values[k] = attribute.value;
+            }
+        }
+        left = N - matched;
+    }
+    for (; i < count && left > 0; ++i)
     {
         const XmlAttribute attribute = element.Nth(i);
         if (attribute.name == nullptr)
@@ -587,17 +738,6 @@ class TextValue
             PointAtNumber(type);
         }
     }
-    // A number converted before, as XmlNumber gave it.
-    explicit TextValue(const VariableNames::LastNumber& number)
-    {
-        if (!number.converted)
-        {
-            return;
-        }
-        integer_ = number.integer;
-        std::memcpy(floats_, number.floats, sizeof floats_);
-        PointAtNumber(number.type_word & VARIABLE_TYPE_MASK);
-    }
     TextValue(const TextValue&) = delete;
     TextValue& operator=(const TextValue&) = delete;
 
@@ -645,19 +785,6 @@ ScriptCodeValue DecodeScript(World& world, const ElementView& element)
     return value;
 }
 
-uint32_t FindOrAddPack(CoreRender& core, const char* name)
-{
-    uint32_t index = core.FindPack(name);
-    if (index == PACK_NONE)
-    {
-        if (Pack* pack = core.AddPack(name))
-        {
-            index = pack->index;
-        }
-    }
-    return index;
-}
-
 template <typename Elements>
 void ReadEntity(Elements& elements, const ElementView& element, const Context& context)
 {
@@ -695,7 +822,7 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
                        [&](const char* pack)
                        {
                            // The index found or added is the one a look-up by the name gives.
-                           const uint32_t index = FindOrAddPack(core, pack);
+                           const uint32_t index = context.names.FindPack(core, pack);
                            if (Entity* entity = context.world.GetEntity(handle))
                            {
                                entity->AddPack(index & 0xFF);
@@ -738,28 +865,26 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         }
         VariableNames::Named& named = context.names.Find(kind_index, *kind, attribute.name, element.words);
         const uint32_t variable = named.variable;
-        const VariableDescriptor* descriptor = kind->GetVariable(variable);
         entity = context.GetEntity();
-        if (descriptor == nullptr || variable >= MAX_KIND_VARIABLES || entity == nullptr)
+        if (!named.settable || entity == nullptr)
         {
             continue;
         }
-        const uint32_t type = ValueTypeOfVariable(descriptor->type_word);
-        const uint32_t type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
-        if (element.words && attribute.value != nullptr && !IsTextType(static_cast<uint8_t>(type)))
+        const uint32_t type_word = named.type_word;
+        if (element.words && attribute.value != nullptr && named.number)
         {
             VariableNames::LastNumber& last = named.last;
             if (last.type_word != type_word || last.text.length >= PaddedName::ROOM ||
                 !IsName(attribute.value, true, last.text))
             {
                 last.converted = XmlNumber(attribute.value, type_word, true, last.integer, last.floats);
+                last.boolean = last.integer != 0 ? 1 : 0;
                 last.type_word = type_word;
                 last.text = PaddedWords(attribute.value);
             }
-            const TextValue value(last);
-            if (value.Get() != nullptr)
+            if (const void* value = last.Value())
             {
-                entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
+                entity->SetFoundComponentValue(*kind, component, slot, variable, value);
             }
             continue;
         }
@@ -827,7 +952,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
     Entity* entity = context.GetEntity();
     static const PaddedName NAMES[] = {Padded("name"), Padded("type"), Padded("value")};
     static const char* const NO_TYPE = "none";
-    const char* values[] = {"Noname", NO_TYPE, "0"};
+    static const char* const NO_VALUE = "0";
+    const char* values[] = {"Noname", NO_TYPE, NO_VALUE};
     ReadAttributes(element, NAMES, values);
     // Only the element's own texts may be read past their ends.
     const uint32_t type = context.names.VariableType(values[1], element.words && values[1] != NO_TYPE);
@@ -848,7 +974,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
     }
     if (OwnsStrings(type))
     {
-        entity->AddTextAttribute(name, type, values[2], std::strlen(values[2]), container);
+        entity->AddTextAttribute(name, type, values[2], TextLength(values[2], element.words && values[2] != NO_VALUE),
+                                 container);
         return;
     }
     const TextValue value(values[2], type, false);

@@ -354,6 +354,15 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
          "value=\"3\"/><![CDATA[x]]></Entity>",
          "entity 'Lone'"},
         {"<Entity name=\"First\"/><Entity name=\"Second\" show=\"false\"/>", "entity 'Second'"},
+        // Attributes in the order of their names, then the same names again in other cases (the first of
+        // each name counts); packs named in turn, each found again after another.
+        {"<Entity name=\"Pair\" present=\"false\" NAME=\"Other\" PRESENT=\"true\" packs=\"Hud\">"
+         "<Variable name=\"a\" type=\"integer\" value=\"7\" NAME=\"b\" TYPE=\"string\"/></Entity>"
+         "<Entity name=\"Next\" packs=\"Scene\"/><Entity name=\"Last\" packs=\"Hud;Scene\"/>",
+         "entity 'Pair'"},
+        // A name left out, then one out of order and in another case before its twin.
+        {"<Entity name=\"Skip\" show=\"false\" ACTIVE=\"false\" packs=\"Hud\" active=\"true\" present=\"false\"/>",
+         "entity 'Skip'"},
     };
     Write("DataPC/Texts.csv", TEXTS_TABLE);
     for (const Build& build : builds)
