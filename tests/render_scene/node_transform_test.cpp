@@ -95,9 +95,9 @@ TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsolu
     EXPECT_EQ(Bits(Matrix4(absolute)), Bits(Matrix4(groupAbsolute)));
     // The light derives its place and direction from it.
     const LightNode* node = static_cast<const LightNode*>(coreSceneManager()->resolveNode(light));
-    EXPECT_FLOAT_EQ(node->position.x, 1.0f);
-    EXPECT_FLOAT_EQ(node->position.z, 3.0f);
-    EXPECT_NEAR(node->direction.x, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(node->position().x, 1.0f);
+    EXPECT_FLOAT_EQ(node->position().z, 3.0f);
+    EXPECT_NEAR(node->direction().x, -1.0f, 1e-6f);
 }
 
 TEST(NodeRotation, ZeroAnglesTurnExactlyAsTheLibrarysSineAndCosineTurnThem)

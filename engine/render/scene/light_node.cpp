@@ -74,21 +74,36 @@ SceneNode* LightNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
     return new (pool) LightNode(static_cast<const LightNodeTemplate&>(tpl));
 }
 
+const LightVolume& LightNode::volume() const
+{
+    static const LightVolume underived;
+    return volume_ != nullptr ? *volume_ : underived;
+}
+
+LightVolume& LightNode::editVolume()
+{
+    if (volume_ == nullptr)
+        volume_ = std::make_unique<LightVolume>();
+    return *volume_;
+}
+
 void LightNode::afterUpdate()
 {
-    viewMatrix = absolute.inverted();
-    direction = Vec3(-absolute.m[8], -absolute.m[9], -absolute.m[10]).normalized();
-    position = absolute.getTranslation();
+    LightVolume& derived = editVolume();
+    derived.viewMatrix = absolute.inverted();
+    derived.direction = Vec3(-absolute.m[8], -absolute.m[9], -absolute.m[10]).normalized();
+    derived.position = absolute.getTranslation();
     if (coneAngle < 180.0f)
-        frustum.buildViewFrustum(absolute, coneAngle, 1.0f, 0.1f, radius);
+        derived.frustum.buildViewFrustum(absolute, coneAngle, 1.0f, 0.1f, radius);
     else
-        frustum.buildBoxFrustum(absolute, -radius, radius, -radius, radius, radius, -radius);
+        derived.frustum.buildBoxFrustum(absolute, -radius, radius, -radius, radius, radius, -radius);
 }
 
 ScreenRect LightNode::calcScreenRect(const Matrix4& viewProjection) const
 {
     Vec3 points[8];
     int count = 0;
+    const Vec3& position = this->position();
     if (coneAngle >= 180.0f)
     {
         for (int i = 0; i < 8; ++i)
