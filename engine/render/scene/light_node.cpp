@@ -25,17 +25,6 @@ LightNode::LightNode(const LightNodeTemplate& tpl)
 {
 }
 
-LightNode::LightNode(const char* name, const char* lightingContext, const char* shadowContext,
-                     Resource* material)
-    : SceneNode(TYPE, name), material(material), lightingContext(lightingContext),
-      shadowContext(shadowContext), radius(LightDefaults::RADIUS), coneAngle(LightDefaults::FOV),
-      colR(LightDefaults::COLOR), colG(LightDefaults::COLOR), colB(LightDefaults::COLOR),
-      intensity(LightDefaults::INTENSITY), shadowMapCount(LightDefaults::SHADOW_MAP_COUNT),
-      shadowSplitLambda(LightDefaults::SHADOW_SPLIT_LAMBDA), shadowMapBias(LightDefaults::SHADOW_MAP_BIAS),
-      shadowPower(LightDefaults::SHADOW_POWER)
-{
-}
-
 LightNode::~LightNode()
 {
     SceneRenderServices* render = renderServices();

@@ -136,3 +136,17 @@ class LightNode : public SceneNode
     // until the next frame, and each would otherwise write a frustum and a matrix it has not derived yet.
     std::unique_ptr<LightVolume> volume_;
 };
+
+// Inline: the Light handler makes one for every presented entity, always with the same two short context
+// texts, which a caller that sees this body copies without measuring them.
+inline LightNode::LightNode(const char* name, const char* lightingContext, const char* shadowContext,
+                            Resource* material)
+    : SceneNode(TYPE, name), material(material),
+      lightingContext(lightingContext, __builtin_strlen(lightingContext)),
+      shadowContext(shadowContext, __builtin_strlen(shadowContext)), radius(LightDefaults::RADIUS),
+      coneAngle(LightDefaults::FOV), colR(LightDefaults::COLOR), colG(LightDefaults::COLOR),
+      colB(LightDefaults::COLOR), intensity(LightDefaults::INTENSITY),
+      shadowMapCount(LightDefaults::SHADOW_MAP_COUNT), shadowSplitLambda(LightDefaults::SHADOW_SPLIT_LAMBDA),
+      shadowMapBias(LightDefaults::SHADOW_MAP_BIAS), shadowPower(LightDefaults::SHADOW_POWER)
+{
+}
