@@ -55,8 +55,8 @@ TEST_F(LightPassTest, SpotLightLightsItsConeAndTheBoxShadowsTheGroundAwayFromThe
     const NodeHandle cam = addCamera(kForwardPipeline, 1.0f, 100.0f);
     placeCamera(cam, 10.0f);
     updateSceneGraph();
-    ASSERT_NEAR(light(spot)->direction.x, 0.6f, 1e-3f);
-    ASSERT_NEAR(light(spot)->direction.y, -0.8f, 1e-3f);
+    ASSERT_NEAR(light(spot)->direction().x, 0.6f, 1e-3f);
+    ASSERT_NEAR(light(spot)->direction().y, -0.8f, 1e-3f);
 
     getStat(StatLightPasses, true);
     renderWithShadows(cam, spot);

@@ -173,10 +173,10 @@ TEST_F(ShadowMapTest, EverySplitIsDrawnWithTheLightsViewAndItsOwnCroppedProjecti
     {
         SCOPED_TRACE(k);
         for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(starts[k].modelview.m[i], lamp.viewMatrix.m[i], 1e-5f) << i;
+            EXPECT_NEAR(starts[k].modelview.m[i], lamp.viewMatrix().m[i], 1e-5f) << i;
         const Matrix4 mapping =
             MakeTranslation(offsets[k][0], offsets[k][1], 0.0f) * Matrix4::scaling(0.25f, 0.25f, 0.0f);
-        const Matrix4 expected = mapping * starts[k].projection * lamp.viewMatrix;
+        const Matrix4 expected = mapping * starts[k].projection * lamp.viewMatrix();
         for (int i = 0; i < 16; ++i)
             EXPECT_NEAR(coreRenderer()->splitMatrices[k].m[i], expected.m[i],
                         1e-3f * (1.0f + std::fabs(expected.m[i])))

@@ -562,9 +562,9 @@ TEST_F(MaterialBindingTest, PerPassUniformsOncePerCombinationAndBindStamp)
     camera.position = Vec3(1.0f, 2.0f, 3.0f);
     LightNodeTemplate lightTemplate("light");
     LightNode light(lightTemplate);
-    light.position = Vec3(4.0f, 5.0f, 6.0f);
+    light.editVolume().position = Vec3(4.0f, 5.0f, 6.0f);
     light.radius = 50.0f;
-    light.direction = Vec3(0.0f, 0.0f, -1.0f);
+    light.editVolume().direction = Vec3(0.0f, 0.0f, -1.0f);
     light.colR = 0.5f;
     light.colG = 0.25f;
     light.colB = 1.0f;
@@ -627,7 +627,7 @@ TEST_F(MaterialBindingTest, PerPassUniformsOncePerCombinationAndBindStamp)
 
     // Without a light the light rows stay as they were.
     renderer->currentLight = nullptr;
-    light.position = Vec3(7.0f, 7.0f, 7.0f);
+    light.editVolume().position = Vec3(7.0f, 7.0f, 7.0f);
     renderer->bindStamp += 1;
     ASSERT_TRUE(renderer->setMaterial(first, "REPLACE", false));
     EXPECT_EQ(uniform("lightPos")[0], 4.0f);

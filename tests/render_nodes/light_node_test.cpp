@@ -21,6 +21,13 @@ class LightNodeTest : public RenderCoreTest
         return static_cast<LightNode*>(coreSceneManager()->resolveNode(handle));
     }
 
+    static void expectVec(const Vec3& actual, const Vec3& expected, int index = -1)
+    {
+        EXPECT_EQ(actual.x, expected.x) << index;
+        EXPECT_EQ(actual.y, expected.y) << index;
+        EXPECT_EQ(actual.z, expected.z) << index;
+    }
+
     NodeHandle addLight(const char* name = "lamp")
     {
         const NodeHandle handle = addLightNode(1, name, 0, "LIGHTING", "SHADOW");
@@ -161,29 +168,64 @@ TEST_F(LightNodeTest, MaterialParameterStoresMaterialsClearsOnNothingAndRefusesO
     EXPECT_EQ(res->internalRefs, 0);
 }
 
+// Lights are not derived until the scene is updated; until then every reader sees a fresh node's values,
+// and one light's values never show through another's.
+TEST_F(LightNodeTest, BeforeItsFirstUpdateALightReadsAsAFreshNode)
+{
+    const NodeHandle edited = addLight("edited");
+    light(edited)->editVolume().position = Vec3(7.0f, 8.0f, 9.0f);
+    LightNode* l = light(addLight("fresh"));
+
+    const Vec3 zero;
+    expectVec(l->position(), zero);
+    expectVec(l->direction(), Vec3(0.0f, 0.0f, -1.0f));
+    const Matrix4 identity;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(l->viewMatrix().m[i], identity.m[i]) << i;
+    expectVec(l->frustum().getOrigin(), zero);
+    for (int i = 0; i < 8; ++i)
+        expectVec(l->frustum().getCorner(i), zero, i);
+    for (int i = 0; i < 6; ++i)
+    {
+        expectVec(l->frustum().getPlane(i).normal, zero, i);
+        EXPECT_EQ(l->frustum().getPlane(i).d, 0.0f) << i;
+    }
+    expectVec(light(edited)->position(), Vec3(7.0f, 8.0f, 9.0f));
+
+    // The first update derives them; a later one rewrites the same storage.
+    updateSceneGraph();
+    const Frustum* derived = &l->frustum();
+    EXPECT_NE(l->frustum().getCorner(4).z, 0.0f);
+    setNodeTransform(light(edited)->handle, 0, 0, 0, 0, 0, 0, 1, 1, 1);
+    setNodeParamf(l->handle, 501, 5.0f);
+    updateSceneGraph();
+    EXPECT_EQ(&l->frustum(), derived);
+    expectVec(light(edited)->position(), zero);
+}
+
 TEST_F(LightNodeTest, UpdateDerivesViewPositionDirectionAndFrustum)
 {
     const NodeHandle h = addLight();
     LightNode* l = light(h);
     updateSceneGraph();
-    EXPECT_FLOAT_EQ(l->direction.x, 0.0f);
-    EXPECT_FLOAT_EQ(l->direction.y, 0.0f);
-    EXPECT_FLOAT_EQ(l->direction.z, -1.0f);
+    EXPECT_FLOAT_EQ(l->direction().x, 0.0f);
+    EXPECT_FLOAT_EQ(l->direction().y, 0.0f);
+    EXPECT_FLOAT_EQ(l->direction().z, -1.0f);
 
     // Turned 90 degrees about y, moved and scaled: the direction stays a unit vector along the turned -z.
     setNodeTransform(h, 1, 2, 3, 0, 90, 0, 2, 2, 2);
     setNodeParamf(h, 501, 10.0f);
     setNodeParamf(h, 502, 60.0f);
     updateSceneGraph();
-    EXPECT_NEAR(l->direction.x, -1.0f, 1e-5f);
-    EXPECT_NEAR(l->direction.z, 0.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(l->position.x, 1.0f);
-    EXPECT_FLOAT_EQ(l->position.z, 3.0f);
-    const Vec3 local = l->viewMatrix * Vec3(1, 2, 3);
+    EXPECT_NEAR(l->direction().x, -1.0f, 1e-5f);
+    EXPECT_NEAR(l->direction().z, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(l->position().x, 1.0f);
+    EXPECT_FLOAT_EQ(l->position().z, 3.0f);
+    const Vec3 local = l->viewMatrix() * Vec3(1, 2, 3);
     EXPECT_NEAR(local.length(), 0.0f, 1e-5f);
     // Perspective: the eye at the light, the far corners at radius 10 along the local -z (scaled by 2).
-    EXPECT_NEAR(l->frustum.getOrigin().x, 1.0f, 1e-5f);
-    EXPECT_NEAR(l->frustum.getCorner(4).x, 1.0f - 20.0f, 1e-3f);
+    EXPECT_NEAR(l->frustum().getOrigin().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(l->frustum().getCorner(4).x, 1.0f - 20.0f, 1e-3f);
 }
 
 TEST_F(LightNodeTest, ConeOf180OrMoreGetsABoxFrustumBelowAPerspectiveOne)
@@ -194,7 +236,7 @@ TEST_F(LightNodeTest, ConeOf180OrMoreGetsABoxFrustumBelowAPerspectiveOne)
     setNodeParamf(h, 502, 180.0f);
     updateSceneGraph();
     Vec3 min, max;
-    l->frustum.calcBoundingBox(min, max);
+    l->frustum().calcBoundingBox(min, max);
     EXPECT_FLOAT_EQ(min.x, -5.0f);
     EXPECT_FLOAT_EQ(max.y, 5.0f);
     EXPECT_FLOAT_EQ(min.z, -5.0f);
@@ -202,7 +244,7 @@ TEST_F(LightNodeTest, ConeOf180OrMoreGetsABoxFrustumBelowAPerspectiveOne)
 
     setNodeParamf(h, 502, 179.9f);
     updateSceneGraph();
-    l->frustum.calcBoundingBox(min, max);
+    l->frustum().calcBoundingBox(min, max);
     EXPECT_FLOAT_EQ(max.z, -0.1f); // from the near distance 0.1 on
     EXPECT_FLOAT_EQ(min.z, -5.0f);
     EXPECT_GT(max.x, 100.0f); // nearly flat: very wide

@@ -78,6 +78,41 @@ TEST_F(NodeTransformTest, ATemplateGivesTheMatrixThatSettingItsTransformComposes
     }
 }
 
+// Setting a transform stores exactly translation x rotation x scale as the two full products give it: the
+// signs of zeros and the NaNs that infinite or NaN values spread through the zero factors included.
+TEST_F(NodeTransformTest, SettingATransformStoresTheFullProductBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const TemplateTransform cases[] = {
+        {"the default", Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, 1)},
+        {"negative zeros everywhere", Vec3(-0.0f, -0.0f, -0.0f), Vec3(-0.0f, -0.0f, -0.0f),
+         Vec3(-0.0f, -0.0f, -0.0f)},
+        {"a plain transform", Vec3(1.5f, -2, 3), Vec3(10, 200, -30), Vec3(2, 0.5f, -1)},
+        {"quarter turns", Vec3(0, 0, 0), Vec3(90, -90, 270), Vec3(1, 1, 1)},
+        {"half turns", Vec3(-1, 0, 1), Vec3(180, 180, -180), Vec3(1, -1, 1)},
+        {"a zero scale", Vec3(4, 5, 6), Vec3(0, 30, 0), Vec3(0, 1, -0.0f)},
+        {"negative scales", Vec3(0, 0, 0), Vec3(45, 45, 45), Vec3(-3, -0.25f, -7)},
+        {"extreme finite values", Vec3(3.0e38f, -tiny, tiny), Vec3(1.0e30f, -1.0e-30f, 720),
+         Vec3(3.0e38f, tiny, -1.0e-20f)},
+        {"an infinite translation", Vec3(0, -inf, 0), Vec3(0, 30, 0), Vec3(1, 1, 1)},
+        {"an infinite scale", Vec3(1, 2, 3), Vec3(0, 0, 0), Vec3(inf, 1, 1)},
+        {"an infinite angle", Vec3(1, 2, 3), Vec3(0, inf, 0), Vec3(1, 1, 1)},
+        {"a NaN translation", Vec3(nan, 0, 0), Vec3(10, 0, 0), Vec3(1, 1, 1)},
+        {"a NaN rotation", Vec3(0, 0, 0), Vec3(0, 0, nan), Vec3(1, 1, 1)},
+        {"a NaN scale", Vec3(0, 0, 0), Vec3(0, 0, 0), Vec3(1, 1, nan)},
+    };
+    for (const TemplateTransform& t : cases)
+    {
+        const Matrix4 expected = MakeTranslation(t.translation.x, t.translation.y, t.translation.z) *
+                                 Matrix4::rotation(t.rotation.x * 0.017453292f, t.rotation.y * 0.017453292f,
+                                                   t.rotation.z * 0.017453292f) *
+                                 Matrix4::scaling(t.scale.x, t.scale.y, t.scale.z);
+        EXPECT_EQ(Bits(ComposedBySetTransform(t)), Bits(expected)) << t.what;
+    }
+}
+
 TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsoluteFromTheParent)
 {
     const NodeHandle group = addGroupNode(1, "g");
@@ -95,9 +130,9 @@ TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsolu
     EXPECT_EQ(Bits(Matrix4(absolute)), Bits(Matrix4(groupAbsolute)));
     // The light derives its place and direction from it.
     const LightNode* node = static_cast<const LightNode*>(coreSceneManager()->resolveNode(light));
-    EXPECT_FLOAT_EQ(node->position.x, 1.0f);
-    EXPECT_FLOAT_EQ(node->position.z, 3.0f);
-    EXPECT_NEAR(node->direction.x, -1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(node->position().x, 1.0f);
+    EXPECT_FLOAT_EQ(node->position().z, 3.0f);
+    EXPECT_NEAR(node->direction().x, -1.0f, 1e-6f);
 }
 
 TEST(NodeRotation, ZeroAnglesTurnExactlyAsTheLibrarysSineAndCosineTurnThem)

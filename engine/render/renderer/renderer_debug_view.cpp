@@ -33,7 +33,7 @@ void drawLightVolume(Renderer& renderer, const LightNode& light)
         return;
     }
     const Vec3 reach(light.radius, light.radius, light.radius);
-    renderer.drawBoxOutline(light.position - reach, light.position + reach, false);
+    renderer.drawBoxOutline(light.position() - reach, light.position() + reach, false);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ void Renderer::drawDebugViewPass()
     for (SceneNode* node : lights)
     {
         const LightNode& light = *static_cast<LightNode*>(node);
-        if (camera.frustum.cullFrustum(light.frustum))
+        if (camera.frustum.cullFrustum(light.frustum()))
             continue;
         const ScreenRect rect = light.calcScreenRect(viewProjection);
         glMatrixMode(GL_PROJECTION);

@@ -32,7 +32,7 @@ void Renderer::setupFixedLights(const CameraNode& camera)
         if (next >= kFixedLightCount)
             break;
         const LightNode* light = static_cast<const LightNode*>(node);
-        if (camera.frustum.cullFrustum(light->frustum))
+        if (camera.frustum.cullFrustum(light->frustum()))
             continue;
         fixedLightMask |= 1u << next;
         const GLenum id = GL_LIGHT0 + next;

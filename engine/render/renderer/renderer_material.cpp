@@ -383,11 +383,11 @@ void Renderer::sendPerPassUniforms(const ShaderVariant& combination)
     if (const LightNode* light = currentLight)
     {
         if (combination.lightPosLoc >= 0)
-            gl::Uniform4f(combination.lightPosLoc, light->position.x, light->position.y, light->position.z,
-                          light->radius);
+            gl::Uniform4f(combination.lightPosLoc, light->position().x, light->position().y,
+                          light->position().z, light->radius);
         if (combination.lightDirLoc >= 0)
         {
-            const GLfloat direction[3] = {light->direction.x, light->direction.y, light->direction.z};
+            const GLfloat direction[3] = {light->direction().x, light->direction().y, light->direction().z};
             gl::Uniform3fv(combination.lightDirLoc, 1, direction);
         }
         if (combination.lightColorLoc >= 0)

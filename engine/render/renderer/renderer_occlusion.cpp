@@ -66,7 +66,7 @@ bool Renderer::lightPassesOcclusionTest(LightNode& light, int occlusionSet)
     const unsigned query = light.occlusionQueries[static_cast<size_t>(occlusionSet)];
     Vec3 boxMin;
     Vec3 boxMax;
-    light.frustum.calcBoundingBox(boxMin, boxMax);
+    light.frustum().calcBoundingBox(boxMin, boxMax);
     // A viewer inside the lit volume always sees it lit.
     if (currentCamera == nullptr ||
         nearestDistanceToBox(currentCamera->frustum.getOrigin(), boxMin, boxMax) <= 0.0f)

@@ -35,7 +35,7 @@ bool startLightPass(Renderer& renderer, const CameraNode& camera, LightNode& lig
 {
     ++renderer.bindStamp;
     renderer.currentLight = &light;
-    if (camera.frustum.cullFrustum(light.frustum))
+    if (camera.frustum.cullFrustum(light.frustum()))
         return false;
     Renderer::loadCameraMatrices(camera);
     rect = light.calcScreenRect(camera.projectionMatrix * camera.viewMatrix);
@@ -128,25 +128,24 @@ const char* lightContext(const char* context, const LightNode& light)
 void Renderer::doForwardLightLoop(const char* context, const char* className, bool noShadows, int order,
                                   int occlusionSet)
 {
-    forEachLightPass(*this, noShadows, occlusionSet,
-                     [&](CameraNode& camera, LightNode& light, const ScreenRect& rect)
-                     {
-                         if (!coversWholeOutput(rect))
-                         {
-                             glScissor(scaled(rect.x, device.outputWidth),
-                                       scaled(rect.y, device.outputHeight),
-                                       scaled(rect.width, device.outputWidth),
-                                       scaled(rect.height, device.outputHeight));
-                             glEnable(GL_SCISSOR_TEST);
-                         }
-                         bindShadowTexture(noShadows);
-                         sceneManager.updateQueues(camera.frustum, &light.frustum, 0, false, true);
-                         loadCameraMatrices(camera);
-                         drawNodeTypes(lightContext(context, light), className, false, camera.frustum,
-                                       &light.frustum, order, occlusionSet);
-                         glDisable(GL_SCISSOR_TEST);
-                         endLightPass();
-                     });
+    forEachLightPass(
+        *this, noShadows, occlusionSet,
+        [&](CameraNode& camera, LightNode& light, const ScreenRect& rect)
+        {
+            if (!coversWholeOutput(rect))
+            {
+                glScissor(scaled(rect.x, device.outputWidth), scaled(rect.y, device.outputHeight),
+                          scaled(rect.width, device.outputWidth), scaled(rect.height, device.outputHeight));
+                glEnable(GL_SCISSOR_TEST);
+            }
+            bindShadowTexture(noShadows);
+            sceneManager.updateQueues(camera.frustum, &light.frustum(), 0, false, true);
+            loadCameraMatrices(camera);
+            drawNodeTypes(lightContext(context, light), className, false, camera.frustum, &light.frustum(),
+                          order, occlusionSet);
+            glDisable(GL_SCISSOR_TEST);
+            endLightPass();
+        });
 }
 
 void Renderer::doDeferredLightLoop(const char* context, bool noShadows, int occlusionSet)

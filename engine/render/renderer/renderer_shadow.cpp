@@ -170,7 +170,7 @@ Matrix4 Renderer::calcCropMatrix(const Frustum& slice, bool* empty)
     glGetFloatv(GL_PROJECTION_MATRIX, projection.m);
     glMatrixMode(GL_MODELVIEW);
 
-    const Matrix4 viewProjection = projection * light.viewMatrix;
+    const Matrix4 viewProjection = projection * light.viewMatrix();
     Vec3 sliceCorners[8];
     Vec3 casterCorners[8];
     for (int i = 0; i < 8; ++i)
@@ -232,7 +232,7 @@ void Renderer::updateShadowMap()
     glClear(GL_DEPTH_BUFFER_BIT);
 
     // The depth range the light's casters span along the camera's view direction.
-    sceneManager.updateQueues(light.frustum, nullptr, 0, false, true);
+    sceneManager.updateQueues(light.frustum(), nullptr, 0, false, true);
     const BoundingBox reach = queuedCasterBox(sceneManager);
     float maxDist = 0.0f;
     for (int i = 0; i < 8; ++i)
@@ -270,12 +270,12 @@ void Renderer::updateShadowMap()
         }
         bool emptyCrop = false;
         const Matrix4 crop = calcCropMatrix(slice, &emptyCrop);
-        splitMatrices[i] = crop * light.viewMatrix;
+        splitMatrices[i] = crop * light.viewMatrix();
         // An empty crop holds no caster that could shade the slice: its part of the map stays cleared.
         if (emptyCrop)
             continue;
         Frustum cropped;
-        cropped.buildFromMatrices(light.viewMatrix, crop);
+        cropped.buildFromMatrices(light.viewMatrix(), crop);
         sceneManager.updateQueues(cropped, nullptr, 0, false, true);
 
         if (splits > 1)
@@ -286,8 +286,8 @@ void Renderer::updateShadowMap()
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(crop.m);
         glMatrixMode(GL_MODELVIEW);
-        glLoadMatrixf(light.viewMatrix.m);
-        drawNodeTypes(light.shadowContext.c_str(), "", false, light.frustum, nullptr, 0, -1);
+        glLoadMatrixf(light.viewMatrix().m);
+        drawNodeTypes(light.shadowContext.c_str(), "", false, light.frustum(), nullptr, 0, -1);
     }
 
     if (splits > 1)

@@ -25,17 +25,6 @@ LightNode::LightNode(const LightNodeTemplate& tpl)
 {
 }
 
-LightNode::LightNode(const char* name, const char* lightingContext, const char* shadowContext,
-                     Resource* material)
-    : SceneNode(TYPE, name), material(material), lightingContext(lightingContext),
-      shadowContext(shadowContext), radius(LightDefaults::RADIUS), coneAngle(LightDefaults::FOV),
-      colR(LightDefaults::COLOR), colG(LightDefaults::COLOR), colB(LightDefaults::COLOR),
-      intensity(LightDefaults::INTENSITY), shadowMapCount(LightDefaults::SHADOW_MAP_COUNT),
-      shadowSplitLambda(LightDefaults::SHADOW_SPLIT_LAMBDA), shadowMapBias(LightDefaults::SHADOW_MAP_BIAS),
-      shadowPower(LightDefaults::SHADOW_POWER)
-{
-}
-
 LightNode::~LightNode()
 {
     SceneRenderServices* render = renderServices();
@@ -74,21 +63,36 @@ SceneNode* LightNode::create(const SceneNodeTemplate& tpl, NodePool& pool)
     return new (pool) LightNode(static_cast<const LightNodeTemplate&>(tpl));
 }
 
+const LightVolume& LightNode::volume() const
+{
+    static const LightVolume underived;
+    return volume_ != nullptr ? *volume_ : underived;
+}
+
+LightVolume& LightNode::editVolume()
+{
+    if (volume_ == nullptr)
+        volume_ = std::make_unique<LightVolume>();
+    return *volume_;
+}
+
 void LightNode::afterUpdate()
 {
-    viewMatrix = absolute.inverted();
-    direction = Vec3(-absolute.m[8], -absolute.m[9], -absolute.m[10]).normalized();
-    position = absolute.getTranslation();
+    LightVolume& derived = editVolume();
+    derived.viewMatrix = absolute.inverted();
+    derived.direction = Vec3(-absolute.m[8], -absolute.m[9], -absolute.m[10]).normalized();
+    derived.position = absolute.getTranslation();
     if (coneAngle < 180.0f)
-        frustum.buildViewFrustum(absolute, coneAngle, 1.0f, 0.1f, radius);
+        derived.frustum.buildViewFrustum(absolute, coneAngle, 1.0f, 0.1f, radius);
     else
-        frustum.buildBoxFrustum(absolute, -radius, radius, -radius, radius, radius, -radius);
+        derived.frustum.buildBoxFrustum(absolute, -radius, radius, -radius, radius, radius, -radius);
 }
 
 ScreenRect LightNode::calcScreenRect(const Matrix4& viewProjection) const
 {
     Vec3 points[8];
     int count = 0;
+    const Vec3& position = this->position();
     if (coneAngle >= 180.0f)
     {
         for (int i = 0; i < 8; ++i)

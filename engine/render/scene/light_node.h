@@ -12,6 +12,7 @@
 #include "engine/render/scene/scene_node.h"
 #include "engine/render/scene/scene_node_template.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,16 @@ struct LightNodeTemplate : SceneNodeTemplate
     float shadowPower = LightDefaults::SHADOW_POWER;
 };
 
+// What each update derives from a light's absolute transform. A light that has not been updated yet reads
+// the values of a fresh node: a zero frustum, an identity view, the origin and the negative z axis.
+struct LightVolume
+{
+    Frustum frustum;
+    Matrix4 viewMatrix;
+    Vec3 position;
+    Vec3 direction{0.0f, 0.0f, -1.0f};
+};
+
 // A rectangle of the output in fractions of its size, origin at the lower left.
 struct ScreenRect
 {
@@ -91,10 +102,18 @@ class LightNode : public SceneNode
     // points lies behind the eye.
     ScreenRect calcScreenRect(const Matrix4& viewProjection) const;
 
-    Frustum frustum;
-    Matrix4 viewMatrix;
-    Vec3 position;
-    Vec3 direction{0.0f, 0.0f, -1.0f};
+    // The lit volume in world space, as the last update derived it.
+    const Frustum& frustum() const { return volume().frustum; }
+    // The inverse of the absolute transform.
+    const Matrix4& viewMatrix() const { return volume().viewMatrix; }
+    // The absolute translation.
+    const Vec3& position() const { return volume().position; }
+    // Unit vector along the negative z axis of the absolute transform.
+    const Vec3& direction() const { return volume().direction; }
+    const LightVolume& volume() const;
+    // The derived values for writing (the update, or a caller that places a light by hand).
+    LightVolume& editVolume();
+
     ResourceRef material;
     std::string lightingContext;
     std::string shadowContext;
@@ -111,4 +130,23 @@ class LightNode : public SceneNode
     // One entry per occlusion set, grown by the light loops; a query of 0 is not made yet.
     std::vector<unsigned> occlusionQueries;
     std::vector<unsigned> lastVisibleFrames;
+
+  private:
+    // Made on the first update (or edit): a presented build makes thousands of lights that are not updated
+    // until the next frame, and each would otherwise write a frustum and a matrix it has not derived yet.
+    std::unique_ptr<LightVolume> volume_;
 };
+
+// Inline: the Light handler makes one for every presented entity, always with the same two short context
+// texts, which a caller that sees this body copies without measuring them.
+inline LightNode::LightNode(const char* name, const char* lightingContext, const char* shadowContext,
+                            Resource* material)
+    : SceneNode(TYPE, name), material(material),
+      lightingContext(lightingContext, __builtin_strlen(lightingContext)),
+      shadowContext(shadowContext, __builtin_strlen(shadowContext)), radius(LightDefaults::RADIUS),
+      coneAngle(LightDefaults::FOV), colR(LightDefaults::COLOR), colG(LightDefaults::COLOR),
+      colB(LightDefaults::COLOR), intensity(LightDefaults::INTENSITY),
+      shadowMapCount(LightDefaults::SHADOW_MAP_COUNT), shadowSplitLambda(LightDefaults::SHADOW_SPLIT_LAMBDA),
+      shadowMapBias(LightDefaults::SHADOW_MAP_BIAS), shadowPower(LightDefaults::SHADOW_POWER)
+{
+}

@@ -9,16 +9,43 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
 
+bool allFinite(std::initializer_list<float> values)
+{
+    for (float value : values)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+// translation x rotation x scale. With finite values the two products reduce to this exactly: every term
+// the products add besides the one kept is a zero, and among them is a +0, so an element that comes out
+// zero is +0 whatever the sign of the kept term (hence the + 0.0f), and the bottom row is 0 0 0 1. An
+// infinity or a NaN makes NaNs in other elements through the zero factors, so those take the products.
 Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
                          float sz)
 {
-    return MakeTranslation(tx, ty, tz) *
-           Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz)) *
-           Matrix4::scaling(sx, sy, sz);
+    const Matrix4 rotation =
+        Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz));
+    if (!allFinite({tx, ty, tz, rx, ry, rz, sx, sy, sz}))
+        return MakeTranslation(tx, ty, tz) * rotation * Matrix4::scaling(sx, sy, sz);
+    Matrix4 result;
+    const float scale[3] = {sx, sy, sz};
+    for (int c = 0; c < 3; ++c)
+    {
+        for (int r = 0; r < 3; ++r)
+            result.m[c * 4 + r] = rotation.m[c * 4 + r] * scale[c] + 0.0f;
+        result.m[c * 4 + 3] = 0.0f;
+    }
+    result.m[12] = tx + 0.0f;
+    result.m[13] = ty + 0.0f;
+    result.m[14] = tz + 0.0f;
+    result.m[15] = 1.0f;
+    return result;
 }
 
 // The transform a template gives when it sets none: no translation, no rotation, unit scale. Exact +0 and 1
