@@ -58,9 +58,10 @@ XmlPullReader::XmlPullReader(std::unique_ptr<char[]> text, size_t length, Keepin
 
 void XmlPullReader::RestoreText()
 {
-    // The text held no NUL before end_: each one there now was written by the reader, in text order, either
-    // on an element name's white space (noted in nameEnds_) or on an attribute's "=", followed by its quoted
-    // value, whose closing quote became a NUL too unless the value was decoded apart.
+    // The text held no NUL before end_: each one there now was written by the reader, in text order. An
+    // attribute's name ended on its "=", directly followed by the quote of its value, whose closing quote is
+    // the next NUL (a value decoded apart was not ended, and is noted in nameEnds_). An element name ended on
+    // the white space after it: a blank not followed by a quote, or else as noted.
     char* const begin = copy_.get();
     size_t noted = 0;
     for (char* z = static_cast<char*>(std::memchr(begin, '\0', static_cast<size_t>(end_ - begin)));
@@ -71,14 +72,15 @@ void XmlPullReader::RestoreText()
             *z = nameEnds_[noted++].byte;
             continue;
         }
-        *z = '=';
-        if (end_ - z < 2)
-            break;
         const char quote = z[1];
-        char* close = z + 2;
-        while (close < end_ && *close != quote && *close != '\0')
-            ++close;
-        if (close == end_)
+        if (end_ - z < 2 || (quote != '"' && quote != '\''))
+        {
+            *z = ' ';
+            continue;
+        }
+        *z = '=';
+        char* const close = static_cast<char*>(std::memchr(z + 2, '\0', static_cast<size_t>(end_ - (z + 2))));
+        if (close == nullptr)
             break;
         *close = quote;
         z = close;
@@ -194,6 +196,8 @@ inline bool XmlPullReader::KeepAttribute(char* name, size_t nameLength, char* va
             return false;
         decoded[count] = '\0';
         strings_.Settle(count + 1);
+        // Its closing quote stays: RestoreText must know not to look for its NUL.
+        nameEnds_.push_back(NameEnd{static_cast<size_t>(name + nameLength - copy_.get()), '='});
     }
     else
         *close = '\0';
@@ -238,7 +242,10 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
         {
             // The white space after the name is behind the scan.
             kept = name;
-            nameEnds_.push_back(NameEnd{static_cast<size_t>(nameEnd - copy_.get()), *nameEnd});
+            // Only a name end that RestoreText could not tell by itself is noted: tools write a blank after
+            // the name and a name of an attribute after that.
+            if (*nameEnd != ' ' || nameEnd[1] == '"' || nameEnd[1] == '\'')
+                nameEnds_.push_back(NameEnd{static_cast<size_t>(nameEnd - copy_.get()), *nameEnd});
             *nameEnd = '\0';
         }
         else

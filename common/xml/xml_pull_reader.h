@@ -136,7 +136,8 @@ class XmlPullReader
         bool declaration; // stays open to the end of the text
     };
 
-    // An element name ended in place on the white space after it: where, and which byte that was.
+    // A name ended in place where RestoreText cannot tell the byte by itself: an element name's white space,
+    // or the "=" of an attribute whose value was decoded apart.
     struct NameEnd
     {
         size_t at;
@@ -163,7 +164,7 @@ class XmlPullReader
     const char* name_ = nullptr;
     bool declaration_ = false;
     std::vector<Open> open_;
-    std::vector<NameEnd> nameEnds_; // in the order written, which is the text's
+    std::vector<NameEnd> nameEnds_; // the ones RestoreText cannot tell, in text order
     const XmlAttribute* attributes_ = nullptr;
     int attributeCount_ = 0;
     static const size_t kUsualAttributes = 8;

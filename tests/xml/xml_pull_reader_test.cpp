@@ -350,6 +350,10 @@ TEST(XmlPullReader, TextReadInPlaceReadsAsItsCopyAndIsRestored)
     texts.push_back("<a\tx=\"1\"\ny='2'\r\n><b\rz=\"&amp;\"v=\"3\"/></a>");
     texts.push_back("<a x=\"1\"y=\"&lt;\"z='\"'/><b x=\"&bogus;\"/>"); // stops on the second tag
     texts.push_back("<a x=\"1\" ");                                    // cut inside the first tag
+    texts.push_back("<a><b \"x\"/></a>");                              // a quote after the name's blank
+    texts.push_back("<a><b\t'x'/></a>");
+    // A lead byte takes the quote after it into its character: the value ends at a later quote.
+    texts.push_back("<a v=\"x\xC2\"1\" w=\"&amp;\xC2\"2\"/><b/>");
     for (const std::string& text : texts)
     {
         for (const XmlPullReader::Keeping keeping :
