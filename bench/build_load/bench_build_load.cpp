@@ -14,6 +14,7 @@
 #include "engine/world/entity.h"
 #include "engine/world/world.h"
 #include "engine/world/xml_build_reader.h"
+#include "platform/read_whole_file.h"
 #include "tools/build_writer/xml_build_converter.h"
 
 #include <GLFW/glfw3.h>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -149,9 +151,23 @@ int main(int argc, char** argv)
         double read;
         double present;
     };
+    // The XML load takes the loader's road: the file read whole (untimed, as the peer is handed its text)
+    // with the reader's tail, and read in place.
+    const char* const xml_file = "Build.eb5";
     auto load = [&](const std::string& xml, const std::vector<uint8_t>* binary)
     {
         world.LoadBuild(empty_path.c_str());
+        size_t xml_length = 0;
+        std::unique_ptr<char[]> xml_text;
+        if (binary == nullptr)
+        {
+            xml_text = platform::ReadWholeFile(xml_file, &xml_length, kXmlBuildTail);
+            if (xml_text == nullptr || xml_length != xml.size())
+            {
+                std::fprintf(stderr, "bench_build_load: %s not read back\n", xml_file);
+                std::exit(1);
+            }
+        }
         LoadTimes times{};
         times.read = Timed(
             [&]
@@ -165,7 +181,7 @@ int main(int argc, char** argv)
                 }
                 else
                 {
-                    ReadXmlBuild(xml.c_str(), world.GetRoot());
+                    ReadXmlBuildInPlace(std::move(xml_text), xml_length, world.GetRoot());
                 }
                 world.SetBuildReading(false);
             });
@@ -180,6 +196,12 @@ int main(int argc, char** argv)
             continue;
         }
         const std::string xml = BuildOf(entities);
+        std::FILE* file = std::fopen(xml_file, "wb");
+        if (file == nullptr || std::fwrite(xml.data(), 1, xml.size(), file) != xml.size() ||
+            std::fclose(file) != 0)
+        {
+            return 1;
+        }
         XmlBuildConversion conversion;
         if (!ConvertXmlBuild(xml.c_str(), conversion))
         {
@@ -275,6 +297,7 @@ int main(int argc, char** argv)
             std::printf("  ratio %s (%d entities) = %.2f\n", ratio.name, entities, ratio.ours / ratio.peer);
         }
     }
+    std::remove(xml_file);
     if (results.size() < 2)
     {
         return 0;

@@ -30,10 +30,7 @@ int ClearAt(const char* p)
 
 } // namespace
 
-XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
-    : cur_(nullptr), end_(nullptr), keeping_(keeping), pendingEnd_(false), stopped_(false),
-      endedInside_(false), error_(XML_NO_ERROR), name_(nullptr), declaration_(false), attributes_(nullptr),
-      attributeCount_(0), reading_(nullptr), attributeRoom_(0)
+XmlPullReader::XmlPullReader(const char* text, Keeping keeping) : keeping_(keeping)
 {
     // A copy of the text, so that names and values can end where they stand: the byte after each is
     // behind the scan once it is read, and becomes its NUL.
@@ -44,6 +41,51 @@ XmlPullReader::XmlPullReader(const char* text, Keeping keeping)
     std::memset(copy_.get() + length + 1, 0, kReadablePastEnd);
     cur_ = copy_.get();
     end_ = cur_ + length;
+}
+
+XmlPullReader::XmlPullReader(std::unique_ptr<char[]> text, size_t length, Keeping keeping)
+    : copy_(std::move(text)), keeping_(keeping)
+{
+    if (copy_ == nullptr)
+    {
+        copy_.reset(new char[1 + kReadablePastEnd]());
+        length = 0;
+    }
+    cur_ = copy_.get();
+    // The NUL after the bytes is there, so the search stops at the latest on it.
+    end_ = static_cast<char*>(std::memchr(cur_, '\0', length + 1));
+}
+
+void XmlPullReader::RestoreText()
+{
+    // The text held no NUL before end_: each one there now was written by the reader, in text order. An
+    // attribute's name ended on its "=", directly followed by the quote of its value, whose closing quote is
+    // the next NUL (a value decoded apart was not ended, and is noted in nameEnds_). An element name ended on
+    // the white space after it: a blank not followed by a quote, or else as noted.
+    char* const begin = copy_.get();
+    size_t noted = 0;
+    for (char* z = static_cast<char*>(std::memchr(begin, '\0', static_cast<size_t>(end_ - begin)));
+         z != nullptr; z = static_cast<char*>(std::memchr(z + 1, '\0', static_cast<size_t>(end_ - (z + 1)))))
+    {
+        if (noted < nameEnds_.size() && nameEnds_[noted].at == static_cast<size_t>(z - begin))
+        {
+            *z = nameEnds_[noted++].byte;
+            continue;
+        }
+        const char quote = z[1];
+        if (end_ - z < 2 || (quote != '"' && quote != '\''))
+        {
+            *z = ' ';
+            continue;
+        }
+        *z = '=';
+        char* const close = static_cast<char*>(std::memchr(z + 2, '\0', static_cast<size_t>(end_ - (z + 2))));
+        if (close == nullptr)
+            break;
+        *close = quote;
+        z = close;
+    }
+    nameEnds_.clear();
 }
 
 XmlPullEvent XmlPullReader::Stop(XmlError error)
@@ -154,6 +196,8 @@ inline bool XmlPullReader::KeepAttribute(char* name, size_t nameLength, char* va
             return false;
         decoded[count] = '\0';
         strings_.Settle(count + 1);
+        // Its closing quote stays: RestoreText must know not to look for its NUL.
+        nameEnds_.push_back(NameEnd{static_cast<size_t>(name + nameLength - copy_.get()), '='});
     }
     else
         *close = '\0';
@@ -198,6 +242,10 @@ XmlPullEvent XmlPullReader::StartElement(char* name, bool declaration)
         {
             // The white space after the name is behind the scan.
             kept = name;
+            // Only a name end that RestoreText could not tell by itself is noted: tools write a blank after
+            // the name and a name of an attribute after that.
+            if (*nameEnd != ' ' || nameEnd[1] == '"' || nameEnd[1] == '\'')
+                nameEnds_.push_back(NameEnd{static_cast<size_t>(nameEnd - copy_.get()), *nameEnd});
             *nameEnd = '\0';
         }
         else

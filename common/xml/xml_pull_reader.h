@@ -90,6 +90,10 @@ class XmlPullReader
         KEEP_ALL,        // every element's, for the reader's life: its events can be replayed
     };
     explicit XmlPullReader(const char* text, Keeping keeping = KEEP_CURRENT);
+    // Reads text in place instead of a copy of it: length bytes, then a NUL and kReadablePastEnd zero bytes
+    // (as platform::ReadWholeFile gives them when asked for that tail). Its first NUL ends the text, as it
+    // ends one handed in by address. The reader writes NULs into it as it goes: RestoreText puts it back.
+    XmlPullReader(std::unique_ptr<char[]> text, size_t length, Keeping keeping = KEEP_CURRENT);
 
     XmlPullEvent Next();
 
@@ -105,6 +109,10 @@ class XmlPullReader
     // of the text after them, so that a reader of them may look further than their ends there.
     const char* CopyBegin() const { return copy_.get(); }
     const char* CopyEnd() const { return end_; }
+    // Undoes what the reader wrote into its text (the NULs that end names and values in place), so that
+    // CopyBegin() is again the text it was given, for a reader that must start over on it. The names and
+    // values handed out are no longer NUL-terminated afterwards.
+    void RestoreText();
     // Every name and value handed out, wherever it lies, may be read this many bytes past its NUL: whoever
     // compares them with names of its own may do so a word at a time.
     static const size_t kReadablePastEnd = 32;
@@ -128,6 +136,14 @@ class XmlPullReader
         bool declaration; // stays open to the end of the text
     };
 
+    // A name ended in place where RestoreText cannot tell the byte by itself: an element name's white space,
+    // or the "=" of an attribute whose value was decoded apart.
+    struct NameEnd
+    {
+        size_t at;
+        char byte;
+    };
+
     XmlPullEvent Stop(XmlError error);
     // The place p of the reader's copy, for writing.
     char* Mutable(const char* p) const { return copy_.get() + (p - copy_.get()); }
@@ -138,21 +154,22 @@ class XmlPullReader
     bool KeepAttribute(char* name, size_t nameLength, char* value, char* close, bool ampersand);
 
     std::unique_ptr<char[]> copy_; // of the text: names and values without entities end in place
-    char* cur_;
-    char* end_; // the text's NUL
+    char* cur_ = nullptr;
+    char* end_ = nullptr; // the text's NUL
     Keeping keeping_;
-    bool pendingEnd_; // the element just handed out was closed by "/>"
-    bool stopped_;
-    bool endedInside_;
-    XmlError error_;
-    const char* name_;
-    bool declaration_;
+    bool pendingEnd_ = false; // the element just handed out was closed by "/>"
+    bool stopped_ = false;
+    bool endedInside_ = false;
+    XmlError error_ = XML_NO_ERROR;
+    const char* name_ = nullptr;
+    bool declaration_ = false;
     std::vector<Open> open_;
-    const XmlAttribute* attributes_;
-    int attributeCount_;
+    std::vector<NameEnd> nameEnds_; // the ones RestoreText cannot tell, in text order
+    const XmlAttribute* attributes_ = nullptr;
+    int attributeCount_ = 0;
     static const size_t kUsualAttributes = 8;
-    XmlAttribute* reading_; // the attributes of the tag being read, in lists_ (not yet settled)
-    size_t attributeRoom_;  // how many reading_ holds
+    XmlAttribute* reading_ = nullptr; // the attributes of the tag being read, in lists_ (not yet settled)
+    size_t attributeRoom_ = 0;        // how many reading_ holds
     XmlPullBlocks<char, kReadablePastEnd> strings_; // names and values, NUL-terminated
     XmlPullBlocks<XmlAttribute> lists_;             // the elements' attribute lists
 };

@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -114,13 +115,15 @@ bool World::LoadBuild(EngineString path, int flag)
     }
     else
     {
-        std::unique_ptr<char[]> text = platform::ReadWholeFile(path.CStr(), nullptr);
+        // Read with the tail the reader looks ahead into, so that it reads the file's buffer in place.
+        size_t length = 0;
+        std::unique_ptr<char[]> text = platform::ReadWholeFile(path.CStr(), &length, kXmlBuildTail);
         XmlResults results = {};
         if (text == nullptr)
         {
             fault = "the file is empty";
         }
-        else if (!ReadXmlBuild(text.get(), root_.get(), &results, &dropped))
+        else if (!ReadXmlBuildInPlace(std::move(text), length, root_.get(), &results, &dropped))
         {
             fault = XmlFault(results);
         }

@@ -138,6 +138,8 @@ size_t TextLength(const char* text, bool words)
 // byte. The padded names compared a word at a time are shorter than that.
 static_assert(PaddedName::ROOM <= XmlPullReader::kReadablePastEnd,
               "a padded name is read past the text's NUL");
+static_assert(kXmlBuildTail == XmlPullReader::kReadablePastEnd,
+              "a build read in place has the reader's tail");
 
 // Whether text is the whole name, as SameName finds; for names that fit their padding. With words, text may
 // be read a word at a time for the whole padding.
@@ -437,8 +439,8 @@ class VariableNames
         LastNumber last;
         // What the variable's descriptor tells, taken when the name is first met: a kind's variables keep
         // their types, and one whose count changed is looked up afresh.
-        bool settable = false; // a variable that a code addresses
-        bool number = false;   // its value is converted from the text, not taken as a text
+        bool settable = false;  // a variable that a code addresses
+        bool number = false;    // its value is converted from the text, not taken as a text
         uint32_t type_word = 0; // its value type with its hint byte
     };
 
@@ -974,8 +976,8 @@ void ReadEntityVariable(Elements& elements, const ElementView& element, const Co
     }
     if (OwnsStrings(type))
     {
-        entity->AddTextAttribute(name, type, values[2], TextLength(values[2], element.words && values[2] != NO_VALUE),
-                                 container);
+        entity->AddTextAttribute(name, type, values[2],
+                                 TextLength(values[2], element.words && values[2] != NO_VALUE), container);
         return;
     }
     const TextValue value(values[2], type, false);
@@ -1277,14 +1279,26 @@ XmlResults CutShortAt(const char* text)
     return place;
 }
 
+// The text reader was made on, as it was handed in, for the tree parser or a fault's place: the caller's
+// own where it has it (text), else the reader's buffer with what the reader wrote there undone.
+const char* OriginalText(XmlPullReader& reader, const char* text)
+{
+    if (text != nullptr)
+    {
+        return text;
+    }
+    reader.RestoreText();
+    return reader.CopyBegin();
+}
+
 // Reads the elements of a text that the pull reader takes whole, as the tree of the same text would be read:
 // the top elements in turn, or the elements inside a leading declaration. False when the text must be read
 // from the tree (its result then decides), true when it was decided here; *any_element tells whether the text
 // holds an element at all. A text cut short inside an element is no build: *fault says where, and nothing is
-// read.
-bool PullBuild(const char* text, const Context& context, bool* any_element, XmlResults* fault)
+// read. text is the caller's copy of what reader reads, or null when the reader holds the only one.
+bool PullBuild(XmlPullReader& reader, const char* text, const Context& context, bool* any_element,
+               XmlResults* fault)
 {
-    XmlPullReader reader(text, XmlPullReader::KEEP_ALL);
     PulledElements elements;
     if (!elements.Pull(reader))
     {
@@ -1292,7 +1306,7 @@ bool PullBuild(const char* text, const Context& context, bool* any_element, XmlR
     }
     if (reader.EndedInsideElement())
     {
-        *fault = CutShortAt(text);
+        *fault = CutShortAt(OriginalText(reader, text));
         return true;
     }
     if (elements.NeedsTreeRules())
@@ -1359,7 +1373,13 @@ bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind)
     return ReadTree(node, entity, kind, nullptr);
 }
 
-bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComponents* dropped)
+namespace
+{
+
+// Reads the build that reader holds (null when there is no text; text is the caller's copy of it, or null
+// when the reader holds the only one) into root.
+bool ReadBuild(XmlPullReader* reader, const char* text, Entity* root, XmlResults* fault,
+               DroppedComponents* dropped)
 {
     XmlResults unused = {};
     XmlResults& results = fault != nullptr ? *fault : unused;
@@ -1373,7 +1393,7 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComp
     VariableNames names;
     const Context context{world, root->GetHandle(), nullptr, names, nullptr, dropped};
     bool any_element = false;
-    if (text != nullptr && PullBuild(text, context, &any_element, &results))
+    if (reader != nullptr && PullBuild(*reader, text, context, &any_element, &results))
     {
         if (results.error == XML_NO_ERROR && !any_element)
         {
@@ -1381,7 +1401,8 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComp
         }
         return results.error == XML_NO_ERROR;
     }
-    const XmlNode document = XmlNode::ParseString(text, nullptr, &results);
+    const XmlNode document =
+        XmlNode::ParseString(reader != nullptr ? OriginalText(*reader, text) : nullptr, nullptr, &results);
     // A parse error gives no tree, and a text without any tag is no build either. Nor is a document that
     // ends inside an element or closes one it never opened: a build cut short would play without what it
     // lost (its hero, its scripts) and without a word.
@@ -1405,4 +1426,23 @@ bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComp
         body = body.GetChildNode(0);
     }
     return ReadTree(body, root, nullptr, dropped);
+}
+
+} // namespace
+
+bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault, DroppedComponents* dropped)
+{
+    if (text == nullptr)
+    {
+        return ReadBuild(nullptr, nullptr, root, fault, dropped);
+    }
+    XmlPullReader reader(text, XmlPullReader::KEEP_ALL);
+    return ReadBuild(&reader, text, root, fault, dropped);
+}
+
+bool ReadXmlBuildInPlace(std::unique_ptr<char[]> text, size_t length, Entity* root, XmlResults* fault,
+                         DroppedComponents* dropped)
+{
+    XmlPullReader reader(std::move(text), length, XmlPullReader::KEEP_ALL);
+    return ReadBuild(&reader, nullptr, root, fault, dropped);
 }

@@ -9,6 +9,9 @@
 
 #include "common/xml/xml_node.h"
 
+#include <cstddef>
+#include <memory>
+
 class ComponentType;
 class DroppedComponents;
 class Entity;
@@ -19,6 +22,15 @@ class Entity;
 // The components of unknown kinds go into *dropped (may be null).
 bool ReadXmlBuild(const char* text, Entity* root, XmlResults* fault = nullptr,
                   DroppedComponents* dropped = nullptr);
+
+// The zero bytes a buffer for ReadXmlBuildInPlace carries after its NUL.
+constexpr size_t kXmlBuildTail = 32;
+
+// ReadXmlBuild on a build read from a file, read in place instead of a copy: text holds length bytes, then a
+// NUL and kXmlBuildTail zero bytes (platform::ReadWholeFile gives them so when asked for that tail). Its
+// first NUL ends the text, as for ReadXmlBuild.
+bool ReadXmlBuildInPlace(std::unique_ptr<char[]> text, size_t length, Entity* root,
+                         XmlResults* fault = nullptr, DroppedComponents* dropped = nullptr);
 
 // Reads every child element of node with the current entity or script kind; false only when both are null.
 bool XmlBuildReader(const XmlNode& node, Entity* entity, ComponentType* kind);

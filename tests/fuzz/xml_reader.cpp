@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,24 @@ void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResul
     {
     }
     Check(checked == event);
+    // Read in place, as the build loader reads a file: the same events, and the text given back whole.
+    const size_t length = std::strlen(text);
+    std::unique_ptr<char[]> buffer(new char[length + 1 + XmlPullReader::kReadablePastEnd]());
+    std::memcpy(buffer.get(), text, length);
+    XmlPullReader in_place(std::move(buffer), length);
+    std::string pulled_in_place;
+    XmlPullEvent in_place_event;
+    while ((in_place_event = in_place.Next()) == XML_PULL_ELEMENT || in_place_event == XML_PULL_END)
+    {
+        if (in_place_event == XML_PULL_END)
+            pulled_in_place += "/\n";
+        else
+            Describe(pulled_in_place, in_place.Name(), in_place.IsDeclaration(), in_place.Attributes(),
+                     in_place.AttributeCount());
+    }
+    Check(in_place_event == event && pulled_in_place == pulled);
+    in_place.RestoreText();
+    Check(std::strcmp(in_place.CopyBegin(), text) == 0);
     if (event != XML_PULL_DONE)
         return;
     Check(results.error == XML_NO_ERROR || results.error == XML_WARNING_UNMATCHED_END_TAG ||

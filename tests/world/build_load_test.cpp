@@ -15,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -361,7 +363,8 @@ TEST_F(BuildLoadTest, StreamedXmlBuildsLoadAsTheirTreeDoes)
          "<Entity name=\"Next\" packs=\"Scene\"/><Entity name=\"Last\" packs=\"Hud;Scene\"/>",
          "entity 'Pair'"},
         // A name left out, then one out of order and in another case before its twin.
-        {"<Entity name=\"Skip\" show=\"false\" ACTIVE=\"false\" packs=\"Hud\" active=\"true\" present=\"false\"/>",
+        {"<Entity name=\"Skip\" show=\"false\" ACTIVE=\"false\" packs=\"Hud\" active=\"true\" "
+         "present=\"false\"/>",
          "entity 'Skip'"},
     };
     Write("DataPC/Texts.csv", TEXTS_TABLE);
@@ -460,6 +463,41 @@ TEST_F(BuildLoadTest, XmlBuildsThatAreNoWholeDocumentAreRefused)
     EXPECT_EQ(fault.column, 20);
     EXPECT_TRUE(ReadXmlBuild("<?xml version=\"1.0\"?>\n<Root/>\n", world_->GetRoot(), &fault));
     EXPECT_EQ(fault.error, XML_NO_ERROR);
+}
+
+// A file's buffer read in place, as the loader reads it, gives the result, the fault and its place that the
+// same text gives by address, also where the text must be read again as it was (by the tree parser, or to
+// count lines up to a cut) after the pull reader ended its names and values there.
+TEST_F(BuildLoadTest, XmlBuildReadInPlaceAsByAddress)
+{
+    const std::string texts[] = {
+        "<Root\n  a=\"1\">\n<Entity\nname=\"A\"\tshow='false'>",    // cut short: lines after NULs count
+        "<Root\n  a=\"1\">\n<Entity\nname=\"A\"/>\n</Root>\n&amp;", // read by the tree
+        "<Root\r\n><Entity name=\"A\" x=\"&lt;\"/><Entity name=\"B\" y=1/></Root>",
+        "<Root><Entity name=\"A\"/></Root\n>",
+        "<Root><Entity name=\"A\" x=\"&nope;\"/></Root>",
+        "<Root><Entity name=\"A\"/><Entity name=\"B\"></Root>",
+        "no tag at all",
+    };
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    Write("Empty.eb5", "<Root/>");
+    for (const std::string& text : texts)
+    {
+        XmlResults by_address = {};
+        world_->LoadBuild(EnginePath("Empty.eb5").c_str());
+        const bool read = ReadXmlBuild(text.c_str(), world_->GetRoot(), &by_address);
+        const std::string built = DumpWorld(*world_, TEXT_KEYS);
+        std::unique_ptr<char[]> buffer(new char[text.size() + 1 + kXmlBuildTail]());
+        std::memcpy(buffer.get(), text.data(), text.size());
+        XmlResults in_place = {};
+        world_->LoadBuild(EnginePath("Empty.eb5").c_str());
+        EXPECT_EQ(ReadXmlBuildInPlace(std::move(buffer), text.size(), world_->GetRoot(), &in_place), read)
+            << text;
+        EXPECT_EQ(DumpWorld(*world_, TEXT_KEYS), built) << text;
+        EXPECT_EQ(in_place.error, by_address.error) << text;
+        EXPECT_EQ(in_place.line, by_address.line) << text;
+        EXPECT_EQ(in_place.column, by_address.column) << text;
+    }
 }
 
 // Streams no tool writes: values of the wrong size for their target, arrays of the wrong element type, more

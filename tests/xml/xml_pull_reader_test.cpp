@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,9 +68,16 @@ struct Pulled
     bool cut;
 };
 
+Pulled PullFrom(XmlPullReader& reader);
+
 Pulled Pull(const char* text, XmlPullReader::Keeping keeping = XmlPullReader::KEEP_CURRENT)
 {
     XmlPullReader reader(text, keeping);
+    return PullFrom(reader);
+}
+
+Pulled PullFrom(XmlPullReader& reader)
+{
     Pulled pulled{{}, XML_PULL_DONE, XML_NO_ERROR, false};
     for (;;)
     {
@@ -318,6 +327,64 @@ TEST(XmlPullReader, NestingStopsOneLevelPastTheTreesLimit)
             EXPECT_EQ(error, XML_ERROR_UNEXPECTED_TOKEN);
         }
     }
+}
+
+// A buffer as the build loader reads a file: the bytes, a NUL, and the reader's zeroed tail.
+std::unique_ptr<char[]> FileBuffer(const std::string& bytes)
+{
+    std::unique_ptr<char[]> buffer(new char[bytes.size() + 1 + XmlPullReader::kReadablePastEnd]());
+    std::memcpy(buffer.get(), bytes.data(), bytes.size());
+    return buffer;
+}
+
+// A text read in place hands out what its copy does, and RestoreText gives back the very text, wherever the
+// reader stopped: NULs were written on the white space after names (each kind of it), on "=" and on closing
+// quotes of both kinds, not on values decoded apart.
+TEST(XmlPullReader, TextReadInPlaceReadsAsItsCopyAndIsRestored)
+{
+    std::vector<std::string> texts(std::begin(kStreamed), std::end(kStreamed));
+    for (const StopCase& stop : kStops)
+    {
+        texts.push_back(stop.text);
+    }
+    texts.push_back("<a\tx=\"1\"\ny='2'\r\n><b\rz=\"&amp;\"v=\"3\"/></a>");
+    texts.push_back("<a x=\"1\"y=\"&lt;\"z='\"'/><b x=\"&bogus;\"/>"); // stops on the second tag
+    texts.push_back("<a x=\"1\" ");                                    // cut inside the first tag
+    texts.push_back("<a><b \"x\"/></a>");                              // a quote after the name's blank
+    texts.push_back("<a><b\t'x'/></a>");
+    // A lead byte takes the quote after it into its character: the value ends at a later quote.
+    texts.push_back("<a v=\"x\xC2\"1\" w=\"&amp;\xC2\"2\"/><b/>");
+    for (const std::string& text : texts)
+    {
+        for (const XmlPullReader::Keeping keeping :
+             {XmlPullReader::KEEP_CHECK_ONLY, XmlPullReader::KEEP_CURRENT, XmlPullReader::KEEP_ALL})
+        {
+            XmlPullReader reader(FileBuffer(text), text.size(), keeping);
+            const Pulled in_place = PullFrom(reader);
+            const Pulled copied = Pull(text.c_str(), keeping);
+            EXPECT_EQ(in_place.events, copied.events) << text;
+            EXPECT_EQ(in_place.last, copied.last) << text;
+            EXPECT_EQ(in_place.error, copied.error) << text;
+            EXPECT_EQ(in_place.cut, copied.cut) << text;
+            reader.RestoreText();
+            EXPECT_EQ(std::string(reader.CopyBegin(), reader.CopyEnd()), text) << keeping;
+            EXPECT_EQ(*reader.CopyEnd(), '\0');
+        }
+    }
+}
+
+// The first NUL of a buffer ends its text, as it ends a text handed in by address; no buffer reads as "".
+TEST(XmlPullReader, TextReadInPlaceEndsAtItsFirstNul)
+{
+    const std::string bytes("<a x=\"1\"/>\0<b/>", 15);
+    XmlPullReader reader(FileBuffer(bytes), bytes.size());
+    const Pulled pulled = PullFrom(reader);
+    EXPECT_EQ(pulled.events, (std::vector<std::string>{"<a x=1", "/"}));
+    EXPECT_EQ(pulled.last, XML_PULL_DONE);
+    reader.RestoreText();
+    EXPECT_STREQ(reader.CopyBegin(), "<a x=\"1\"/>");
+    XmlPullReader none(nullptr, 0);
+    EXPECT_EQ(none.Next(), XML_PULL_DONE);
 }
 
 } // namespace
