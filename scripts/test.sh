@@ -31,7 +31,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 # machine, and two threads draw the same pixels.
 export LP_NUM_THREADS=2
 # intercept_tls_get_addr=0: the runtime (clang 14) guesses the bounds of a block of dynamic thread-local storage
-# from what lies before it, as glibc 2.19 to 2.24 kept a header there. The glibc here takes those blocks from
+# from what lies before it, where older glibc versions kept a header. The glibc here (2.36) takes those blocks from
 # malloc, so when one lands 16 bytes past a page boundary the guess reads the sanitizer's own chunk header as
 # bounds (for libLLVM's 24-byte block, loaded with the GL driver: start 0x10cd, size 0x1800001102) and the leak
 # check at the engine's exit crashed ("Tracer caught signal 11: addr=0x10d0"). Without that guess the blocks
