@@ -27,11 +27,16 @@ cmake --build "$build" -j "$jobs"
 
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-# The software rasterizer starts a thread a core; on a machine with many cores the leak check at the engine's
-# exit crashed ("Tracer caught signal 11" while scanning those threads) and failed the walkthroughs. Two
-# threads, as on the smallest machine the tests run on, draw the same pixels.
+# Fewer rasterizer threads than the one a core Mesa starts: the tests run many engines at once on a shared
+# machine, and two threads draw the same pixels.
 export LP_NUM_THREADS=2
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+# intercept_tls_get_addr=0: the runtime (clang 14) guesses the bounds of a block of dynamic thread-local storage
+# from what lies before it, where older glibc versions kept a header. The glibc here (2.36) takes those blocks from
+# malloc, so when one lands 16 bytes past a page boundary the guess reads the sanitizer's own chunk header as
+# bounds (for libLLVM's 24-byte block, loaded with the GL driver: start 0x10cd, size 0x1800001102) and the leak
+# check at the engine's exit crashed ("Tracer caught signal 11: addr=0x10d0"). Without that guess the blocks
+# are still scanned: glibc's table of them is reached from each thread's static TLS, which is scanned as before.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
