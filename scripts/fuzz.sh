@@ -20,6 +20,8 @@ cp -r "tests/fuzz/corpus/$corpus_name/." "$scratch/" 2>/dev/null || true
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # Targets that read into a World need a GL window; without an X server they would fuzz nothing.
 export ALSOFT_DRIVERS=null LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 # as in test.sh
+# As in test.sh: the runtime's guess of the GL driver's dynamic TLS bounds can crash its leak check.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0
 run=()
 if [ -z "${DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
