@@ -39,8 +39,8 @@ std::string FileBytes(const std::string& path)
 TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
     // Sizes around the 64 KB above which entries are read into a block, and a run of small entries longer
-    // than the window's 512 KB after them, so that the window moves several times and its edge falls inside
-    // entries; then, once, sizes around the 2 MB from which entries are lent from the mapping.
+    // than the window after them, so that the window moves several times and its edge falls inside entries;
+    // then, once, sizes around the 2 MB from which entries are lent from the mapping.
     std::vector<size_t> sizes = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
                                  100000, 70000, 65536, 1,     262144, 5,     2100000};
     for (size_t k = 0; k < 160; ++k)

@@ -67,11 +67,14 @@ class FilePackSource final : public PackSource
     }
 
     // The window's size, and the largest read it serves: larger ones would be copied twice for nothing. Each
-    // read of the file costs a good deal besides its bytes (the call into the system and back): a pack of
-    // 4 KB entries read through a window of 128 KB took a third longer than the same file read plainly in
-    // 128 KB pieces, through one of 256 KB a tenth longer, through one of 512 KB no longer. One of 1 MB is
-    // no faster: with the entries' bookkeeping it no longer stays in the second-level cache of one core.
-    static constexpr size_t kWindowBytes = 512 * 1024;
+    // read of the file costs something besides its bytes (the call into the system and back), so the window
+    // is not made small; but the system's copy into it runs at the speed of the cache it lands in, and the
+    // entries lent from it are touched after it. A window that, with the entries' bookkeeping beside it,
+    // stays in the second-level cache of one core (512 KB here) reads fastest: a pack of 20,000 entries of
+    // 4 KB took 1.32 times a plain read of its file in 128 KB pieces through a window of 192 KB, 1.33
+    // through one of 128 KB, 1.37 through one of 256 KB or 512 KB and 1.40 through one of 1 MB (medians of
+    // five alternating runs).
+    static constexpr size_t kWindowBytes = 192 * 1024;
     static constexpr size_t kLargestWindowRead = 64 * 1024;
     // The smallest piece lent from the mapping; those between the two are read into a block. Entering the
     // file cache's pages into the mapping costs more than copying them for small pieces and less for large
