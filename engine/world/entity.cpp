@@ -25,6 +25,29 @@ void* PlaceInBlock(void* block, EntityPool* pool)
     return static_cast<unsigned char*>(block) + BLOCK_HEADER;
 }
 
+// Where the child list of a record starts and its count, cut to the slots the record holds (as
+// ChildListOffset and ListedChildCount find them); -1 and 0 without one. One look at the bytes: AddChild
+// asks twice for every entity a build makes.
+int ChildListIn(const uint8_t* bytes, size_t size, uint32_t& count)
+{
+    count = 0;
+    if (size == 0 || (bytes[FLAGS] & (1u << FLAG_HAS_CHILD_LIST)) == 0)
+    {
+        return -1;
+    }
+    const size_t field = 12 + 4 * static_cast<size_t>(size > COMPONENT_COUNT ? bytes[COMPONENT_COUNT] : 0);
+    const size_t at = field + 2 <= size ? static_cast<size_t>(bytes[field] | (bytes[field + 1] << 8)) : 0;
+    if (at + 2 > size)
+    {
+        return -1;
+    }
+    // The count word is stored high byte first.
+    const uint32_t stored = ((static_cast<uint32_t>(bytes[at]) << 8) | bytes[at + 1]) & 0x7FFFu;
+    const uint32_t room = static_cast<uint32_t>((size - at - 2) / 2);
+    count = stored < room ? stored : room;
+    return static_cast<int>(at);
+}
+
 } // namespace
 
 void* Entity::operator new(size_t size)
@@ -77,19 +100,24 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
         name_length = MAX_NAME_LENGTH;
     }
     const size_t length = HEADER_SIZE + name_length;
+    // The fresh record holds the whole header and the name, so its fields are written in place without the
+    // view's bounds checks: every entity of a build passes here.
     record_.Assign(length);
-    RecordView view = View();
-    view.SetU16(PARENT, parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0);
-    view.SetU16(LENGTH, static_cast<uint16_t>(length));
-    view.SetU8(COMPONENTS, static_cast<uint8_t>(name_length));
+    uint8_t* bytes = record_.Data();
+    const uint16_t parent_slot = parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0;
+    bytes[PARENT] = static_cast<uint8_t>(parent_slot);
+    bytes[PARENT + 1] = static_cast<uint8_t>(parent_slot >> 8);
+    bytes[LENGTH] = static_cast<uint8_t>(length);
+    bytes[LENGTH + 1] = static_cast<uint8_t>(length >> 8);
+    bytes[COMPONENTS] = static_cast<uint8_t>(name_length);
     if (name_length > 0)
     {
-        std::memcpy(view.Area(COMPONENTS + 1, name_length), name, name_length);
+        std::memcpy(bytes + COMPONENTS + 1, name, name_length);
     }
     // The top-level list starts empty where the record ends.
     top_list_end_ = static_cast<uint16_t>(length);
     const EntityHandle handle = world_.RegisterEntity(this);
-    View().SetU32(HANDLE, handle);
+    std::memcpy(record_.Data() + HANDLE, &handle, sizeof handle);
     if (handle == 0)
     {
         return;
@@ -120,11 +148,12 @@ void Entity::StartFlagsWhileLoading()
     }
     // The three walks of GetInheritedFlag in one: each flag holds while every entity up the parent chain
     // (presence: or its camera-chain flag) has it, within the same step limit.
+    // The entity itself has all three, so the walk starts at its parent, as its second step.
     bool present = true;
     bool shown = true;
     bool active = true;
-    const Entity* entity = this;
-    for (uint32_t steps = 0; entity != nullptr && steps <= 0xFFFF && (present || shown || active); ++steps)
+    const Entity* entity = GetParent();
+    for (uint32_t steps = 1; entity != nullptr && steps <= 0xFFFF && (present || shown || active); ++steps)
     {
         const uint32_t flags = entity->View().U8(FLAGS);
         present = present && (flags & ((1u << FLAG_PRESENT) | (1u << FLAG_CAMERA_CHAIN))) != 0;
@@ -304,7 +333,9 @@ Entity* Entity::FindChildByPath(const char* path) const
 
 Entity* Entity::AddChild(const char* name)
 {
-    if (GetChildCount() >= MAX_CHILDREN)
+    uint32_t listed = 0;
+    ChildListIn(record_.Data(), record_.Size(), listed);
+    if (listed >= MAX_CHILDREN)
     {
         EngineLog(0, "Entity %s: no more than %u children", GetName().CStr(), MAX_CHILDREN);
         return nullptr;
@@ -322,21 +353,35 @@ Entity* Entity::AddChild(const char* name)
         return nullptr;
     }
     // The child's creation ran handlers that may have edited this record: offsets are taken only now.
-    int at = ChildListOffset();
-    const uint32_t current = at >= 0 ? ListedChildCount(at) : 0;
+    uint32_t current = 0;
+    int at = ChildListIn(record_.Data(), record_.Size(), current);
     if (at >= 0)
     {
-        if (!ResizeRecord(at + 2 + 2 * current, 2, 0))
+        const int end = at + 2 + 2 * static_cast<int>(current);
+        const size_t size = record_.Size();
+        // The child list is mostly the record's last part (a build's parent gains its children after its
+        // own entries): two bytes at the very end move no byte and no stored offset, so ResizeRecord's
+        // walks are skipped; what it leaves is the same.
+        if (static_cast<size_t>(end) == size && !holds_containers_ && top_list_end_ < end &&
+            size + 2 <= MAX_RECORD_LENGTH)
+        {
+            world_.NoteNameChange();
+            record_.Resize(size + 2);
+            View().SetU16(LENGTH, static_cast<uint16_t>(size + 2));
+        }
+        else if (!ResizeRecord(end, 2, 0))
         {
             delete child;
             return nullptr;
         }
-        at = ChildListOffset();
-        RecordView view = View();
+        // The two bytes went in after the count word, so the list stays where it was and the record now
+        // holds the new slot: both are written in place.
+        uint8_t* bytes = record_.Data();
         const uint16_t word = static_cast<uint16_t>(CHILD_COUNT_BIT | (current + 1));
-        view.SetU8(at, static_cast<uint8_t>(word >> 8));
-        view.SetU8(at + 1, static_cast<uint8_t>(word));
-        view.SetU16(at + 2 + 2 * current, slot);
+        bytes[at] = static_cast<uint8_t>(word >> 8);
+        bytes[at + 1] = static_cast<uint8_t>(word);
+        bytes[end] = static_cast<uint8_t>(slot);
+        bytes[end + 1] = static_cast<uint8_t>(slot >> 8);
         return child;
     }
     const int old_length = GetRecordLength();

@@ -75,6 +75,42 @@ TEST_F(EntityRecord, ATreeBuiltInMixedOrderHasExactlyThePackedLayout)
     EXPECT_EQ(child->GetParent(), entity);
 }
 
+TEST_F(EntityRecord, ChildrenAppendedAtTheRecordEndLeaveTheTopListWhereLaterEntriesGo)
+{
+    // Without a struct or array the child list ends the record and each child's slot is appended there;
+    // an attribute added afterwards still goes at the end of the top-level list, before the child list.
+    Entity* parent = world_->GetRoot()->AddChild("P");
+    ASSERT_NE(parent, nullptr);
+    std::vector<Entity*> children;
+    for (const char* name : {"a", "b", "c"})
+    {
+        children.push_back(parent->AddChild(name));
+        ASSERT_NE(children.back(), nullptr);
+    }
+    const int32_t seven = 7;
+    parent->AddAttribute("i", VARIABLE_INTEGER, &seven, 0);
+    const std::vector<uint8_t> expected = {
+        0xBF, 0x00, 0x01,       // flags with the child list, copies, marks
+        0x01, 0x00,             // parent slot 1
+        0x02, 0x00, 0x02, 0x00, // handle 0x00020002
+        0x24, 0x00,             // 36 bytes
+        0x00,                   // no components
+        0x1C, 0x00,             // the child list at 28
+        0x01, 'P', 0x00,        // the name
+        0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 'i', 0x00, // integer i = 7, copy 0
+        0x80, 0x03, 0x03, 0x00, 0x04, 0x00, 0x05, 0x00,                  // three children, slots 3 to 5
+    };
+    EXPECT_EQ(parent->GetRecord(), expected);
+    EXPECT_EQ(parent->GetChildCount(), 3u);
+    for (uint32_t i = 0; i < children.size(); ++i)
+    {
+        EXPECT_EQ(parent->GetChild(i), children[i]);
+    }
+    int32_t value = 0;
+    parent->GetValue(parent->FindVariableCode("i", 0), &value);
+    EXPECT_EQ(value, 7);
+}
+
 TEST_F(EntityRecord, TheTableGrowsBy256AndAFreedSlotIsTakenWithANewGeneration)
 {
     EXPECT_EQ(world_->GetEntitySlotCount(), 256u);
