@@ -101,10 +101,10 @@ void TreeEvents(const XmlNode& node, std::string& out)
     out += "/\n";
 }
 
-void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResults& results)
+// Pulls every event the reader gives, described as the tree's walk describes its elements; returns the event
+// that ended the walk.
+XmlPullEvent PullAll(XmlPullReader& reader, std::string& pulled)
 {
-    XmlPullReader reader(text);
-    std::string pulled;
     XmlPullEvent event;
     while ((event = reader.Next()) == XML_PULL_ELEMENT || event == XML_PULL_END)
     {
@@ -114,6 +114,14 @@ void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResul
             Describe(pulled, reader.Name(), reader.IsDeclaration(), reader.Attributes(),
                      reader.AttributeCount());
     }
+    return event;
+}
+
+void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResults& results)
+{
+    XmlPullReader reader(text);
+    std::string pulled;
+    const XmlPullEvent event = PullAll(reader, pulled);
     XmlPullReader check(text, XmlPullReader::KEEP_CHECK_ONLY);
     XmlPullEvent checked;
     while ((checked = check.Next()) == XML_PULL_ELEMENT || checked == XML_PULL_END)
@@ -126,15 +134,7 @@ void CompareWithPullReader(const char* text, const XmlNode& root, const XmlResul
     std::memcpy(buffer.get(), text, length);
     XmlPullReader in_place(std::move(buffer), length);
     std::string pulled_in_place;
-    XmlPullEvent in_place_event;
-    while ((in_place_event = in_place.Next()) == XML_PULL_ELEMENT || in_place_event == XML_PULL_END)
-    {
-        if (in_place_event == XML_PULL_END)
-            pulled_in_place += "/\n";
-        else
-            Describe(pulled_in_place, in_place.Name(), in_place.IsDeclaration(), in_place.Attributes(),
-                     in_place.AttributeCount());
-    }
+    const XmlPullEvent in_place_event = PullAll(in_place, pulled_in_place);
     Check(in_place_event == event && pulled_in_place == pulled);
     in_place.RestoreText();
     Check(std::strcmp(in_place.CopyBegin(), text) == 0);
