@@ -113,6 +113,28 @@ TEST_F(NodeTransformTest, SettingATransformStoresTheFullProductBitForBit)
     }
 }
 
+// Every pairing of angles about the three axes, zeros of both signs, turns that make parts of the rotation
+// zero and angles that round, composes to the full products' bits, under a scale and translation that keep
+// the rotation's elements apart.
+TEST_F(NodeTransformTest, EveryCombinationOfAxisTurnsStoresTheFullProductBitForBit)
+{
+    const float angles[] = {0.0f, -0.0f, 30.0f, -45.0f, 90.0f, 180.0f, -270.0f, 1.0e-30f, 123.456f, 1.0e20f};
+    const Vec3 scales[] = {Vec3(1, 1, 1), Vec3(-2, 0.5f, 3)};
+    for (const Vec3& scale : scales)
+        for (float rx : angles)
+            for (float ry : angles)
+                for (float rz : angles)
+                {
+                    const TemplateTransform t{"", Vec3(0.25f, -0.0f, 7), Vec3(rx, ry, rz), scale};
+                    const Matrix4 expected =
+                        MakeTranslation(t.translation.x, t.translation.y, t.translation.z) *
+                        Matrix4::rotation(rx * 0.017453292f, ry * 0.017453292f, rz * 0.017453292f) *
+                        Matrix4::scaling(scale.x, scale.y, scale.z);
+                    ASSERT_EQ(Bits(ComposedBySetTransform(t)), Bits(expected))
+                        << "rotation " << rx << " " << ry << " " << rz << ", scale " << scale.x;
+                }
+}
+
 TEST_F(NodeTransformTest, TypedConstructorsMakeNodesAtTheIdentityWithTheirAbsoluteFromTheParent)
 {
     const NodeHandle group = addGroupNode(1, "g");

@@ -1,6 +1,7 @@
 #include "engine/render/scene/scene_node.h"
 
 #include "engine/render/math/angles.h"
+#include "engine/render/math/quaternion.h"
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/scene_manager.h"
@@ -22,6 +23,39 @@ bool allFinite(std::initializer_list<float> values)
     return true;
 }
 
+struct HalfAngle
+{
+    float sine;
+    float cosine;
+};
+
+// As the rotation's quaternion takes each angle: a zero half angle is its own sine, with a cosine of 1.
+HalfAngle halfAngleOf(float degrees)
+{
+    const float half = degreesToRadians(degrees) * 0.5f;
+    if (half == 0.0f)
+        return HalfAngle{half, 1.0f};
+    return HalfAngle{std::sin(half), std::cos(half)};
+}
+
+// The rotation's quaternion, (y x x) x z of the three axis turns, for finite angles. Each axis turn has two
+// zero parts, and the two products add every term of a zero part: with finite factors such a term is a zero,
+// which leaves the sum it joins exactly as it is, so only the terms kept here make the value. What a zero can
+// change is the sign of a part that comes out zero, and that sign reaches the matrix only as the sign of a
+// zero element, which the composition below makes +0 in any case.
+Quaternion finiteRotation(float rx, float ry, float rz)
+{
+    const HalfAngle x = halfAngleOf(rx);
+    const HalfAngle y = halfAngleOf(ry);
+    const HalfAngle z = halfAngleOf(rz);
+    const float yxX = y.cosine * x.sine;
+    const float yxY = y.sine * x.cosine;
+    const float yxZ = -(y.sine * x.sine);
+    const float yxW = y.cosine * x.cosine;
+    return Quaternion(yxX * z.cosine + yxY * z.sine, yxY * z.cosine - yxX * z.sine,
+                      yxW * z.sine + yxZ * z.cosine, yxW * z.cosine - yxZ * z.sine);
+}
+
 // translation x rotation x scale. With finite values the two products reduce to this exactly: every term
 // the products add besides the one kept is a zero, and among them is a +0, so an element that comes out
 // zero is +0 whatever the sign of the kept term (hence the + 0.0f), and the bottom row is 0 0 0 1. An
@@ -29,10 +63,11 @@ bool allFinite(std::initializer_list<float> values)
 Matrix4 composeTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
                          float sz)
 {
-    const Matrix4 rotation =
-        Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz));
     if (!allFinite({tx, ty, tz, rx, ry, rz, sx, sy, sz}))
-        return MakeTranslation(tx, ty, tz) * rotation * Matrix4::scaling(sx, sy, sz);
+        return MakeTranslation(tx, ty, tz) *
+               Matrix4::rotation(degreesToRadians(rx), degreesToRadians(ry), degreesToRadians(rz)) *
+               Matrix4::scaling(sx, sy, sz);
+    const Matrix4 rotation(finiteRotation(rx, ry, rz));
     Matrix4 result;
     const float scale[3] = {sx, sy, sz};
     for (int c = 0; c < 3; ++c)
