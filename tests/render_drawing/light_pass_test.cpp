@@ -147,13 +147,13 @@ TEST_F(LightOcclusionTest, FirstSightDrawsUntestedThenEachFrameTestsOnceAgainstT
 
     renderer.renderCount = 5;
     EXPECT_TRUE(renderer.lightPassesOcclusionTest(lamp, 2)) << "a new query is not tested";
-    ASSERT_EQ(lamp.occlusionQueries.size(), 3u);
-    EXPECT_NE(lamp.occlusionQueries[2], 0u);
-    EXPECT_EQ(lamp.lastVisibleFrames[2], 0u);
+    ASSERT_EQ(lamp.occlusionQueries().size(), 3u);
+    EXPECT_NE(lamp.occlusionQueries()[2], 0u);
+    EXPECT_EQ(lamp.lastVisibleFrames()[2], 0u);
 
     renderer.renderCount = 6;
     EXPECT_FALSE(renderer.lightPassesOcclusionTest(lamp, 2)) << "the volume is behind everything";
-    EXPECT_EQ(lamp.lastVisibleFrames[2], 6u);
+    EXPECT_EQ(lamp.lastVisibleFrames()[2], 6u);
     EXPECT_TRUE(renderer.lightPassesOcclusionTest(lamp, 2)) << "tested once per frame";
 
     renderer.renderCount = 7;

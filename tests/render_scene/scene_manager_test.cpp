@@ -396,3 +396,43 @@ TEST_F(SceneTest, AddNodesRefusesUnloadedAndOtherResources)
             "Unloaded SceneGraph resource specified for addNodes (handle: " + std::to_string(graph) + ")",
             "Invalid SceneGraph resource handle " + std::to_string(texture) + " in addNodes"}));
 }
+
+// Parameter 1 is the name and 2 the attachment text; a template's attachment comes with its node, a text set
+// later replaces it, and the empty text or none clears it. Other text parameters read "" and refuse.
+TEST_F(SceneTest, NodeTextParametersHoldTheNameAndTheAttachment)
+{
+    SceneNodeTemplate tpl(NODE_GROUP, "shelf");
+    tpl.attachment = "<Hotspot id=\"1\"/>";
+    SceneNode* shelf = node(coreSceneManager()->addNodes(node(1), tpl));
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_STREQ(shelf->getParamstr(1), "shelf");
+    EXPECT_STREQ(shelf->getParamstr(2), "<Hotspot id=\"1\"/>");
+
+    SceneNode* plain = node(addGroupNode(1, nullptr));
+    ASSERT_NE(plain, nullptr);
+    const struct
+    {
+        int param;
+        const char* value;
+        bool accepted;
+        const char* name;
+        const char* attachment;
+    } steps[] = {
+        {2, "", true, "", ""},
+        {2, "<Attachment/>", true, "", "<Attachment/>"},
+        {2, "<Other/>", true, "", "<Other/>"},
+        {1, "plain", true, "plain", "<Other/>"},
+        {2, nullptr, true, "plain", ""},
+        {2, "<Again/>", true, "plain", "<Again/>"},
+        {2, "", true, "plain", ""},
+        {3, "ignored", false, "plain", ""},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(plain->setParamstr(step.param, step.value), step.accepted) << step.param;
+        EXPECT_STREQ(plain->getParamstr(1), step.name);
+        EXPECT_STREQ(plain->getParamstr(2), step.attachment);
+        EXPECT_STREQ(plain->getParamstr(3), "");
+    }
+    EXPECT_STREQ(shelf->getParamstr(2), "<Hotspot id=\"1\"/>") << "each node keeps its own";
+}

@@ -61,9 +61,9 @@ bool Renderer::lightPassesOcclusionTest(LightNode& light, int occlusionSet)
     if (occlusionSet < 0)
         return true;
     unsigned frameBefore = 0;
-    if (!testIsDue(*this, light.occlusionQueries, light.lastVisibleFrames, occlusionSet, frameBefore))
+    if (!testIsDue(*this, light.occlusionQueries(), light.lastVisibleFrames(), occlusionSet, frameBefore))
         return true;
-    const unsigned query = light.occlusionQueries[static_cast<size_t>(occlusionSet)];
+    const unsigned query = light.occlusionQueries()[static_cast<size_t>(occlusionSet)];
     Vec3 boxMin;
     Vec3 boxMax;
     light.frustum().calcBoundingBox(boxMin, boxMax);

@@ -7,7 +7,6 @@
 // entity out. The list does not own the children: the scene manager deletes nodes.
 
 #include <cstddef>
-#include <cstdint>
 
 class SceneNode;
 
@@ -41,8 +40,10 @@ class ChildList
     Iterator begin() const { return Iterator(first_); }
     Iterator end() const { return Iterator(nullptr); }
     SceneNode* front() const { return first_; }
-    size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    // Counted by walking the list: nothing on a node's way counts its children, and the count would take a
+    // word in every node.
+    inline size_t size() const;
+    bool empty() const { return first_ == nullptr; }
 
     // child must be in no list.
     inline void append(SceneNode* child);
@@ -53,11 +54,9 @@ class ChildList
     {
         first_ = nullptr;
         last_ = nullptr;
-        count_ = 0;
     }
 
   private:
     SceneNode* first_ = nullptr;
     SceneNode* last_ = nullptr;
-    uint32_t count_ = 0;
 };

@@ -28,9 +28,9 @@ LightNode::LightNode(const LightNodeTemplate& tpl)
 LightNode::~LightNode()
 {
     SceneRenderServices* render = renderServices();
-    if (render == nullptr)
+    if (render == nullptr || occlusion_ == nullptr)
         return;
-    for (unsigned query : occlusionQueries)
+    for (unsigned query : occlusion_->queries)
         if (query != 0)
             render->freeSampleQuery(query);
 }
@@ -74,6 +74,13 @@ LightVolume& LightNode::editVolume()
     if (volume_ == nullptr)
         volume_ = std::make_unique<LightVolume>();
     return *volume_;
+}
+
+LightNode::Occlusion& LightNode::editOcclusion()
+{
+    if (occlusion_ == nullptr)
+        occlusion_ = std::make_unique<Occlusion>();
+    return *occlusion_;
 }
 
 void LightNode::afterUpdate()

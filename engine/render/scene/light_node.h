@@ -128,10 +128,21 @@ class LightNode : public SceneNode
     float shadowMapBias;
     float shadowPower;
     // One entry per occlusion set, grown by the light loops; a query of 0 is not made yet.
-    std::vector<unsigned> occlusionQueries;
-    std::vector<unsigned> lastVisibleFrames;
+    std::vector<unsigned>& occlusionQueries() { return editOcclusion().queries; }
+    // The frame each set's query was last issued in, beside occlusionQueries.
+    std::vector<unsigned>& lastVisibleFrames() { return editOcclusion().lastVisibleFrames; }
 
   private:
+    // Made when the light loops first test the light: only a view with an occlusion set tests lights, and a
+    // presented build's thousands of lights would each carry two empty lists otherwise.
+    struct Occlusion
+    {
+        std::vector<unsigned> queries;
+        std::vector<unsigned> lastVisibleFrames;
+    };
+    Occlusion& editOcclusion();
+
+    std::unique_ptr<Occlusion> occlusion_;
     // Made on the first update (or edit): a presented build makes thousands of lights that are not updated
     // until the next frame, and each would otherwise write a frustum and a matrix it has not derived yet.
     std::unique_ptr<LightVolume> volume_;

@@ -8,6 +8,7 @@
 #include "engine/render/math/matrix4.h"
 #include "engine/render/math/vec3.h"
 #include "engine/render/scene/child_list.h"
+#include "engine/render/scene/optional_text.h"
 
 #include <cstddef>
 #include <string>
@@ -89,7 +90,7 @@ class SceneNode
     ChildList children;
     SiblingLinks siblings; // in parent's children
     std::string name;
-    std::string attachment;
+    OptionalText attachment; // kept for the user of the scene; most nodes have none
     float sortKey = 0.0f;
 
   protected:
@@ -113,7 +114,6 @@ inline void ChildList::append(SceneNode* child)
     else
         first_ = child;
     last_ = child;
-    ++count_;
 }
 
 inline void ChildList::remove(SceneNode* child)
@@ -128,5 +128,12 @@ inline void ChildList::remove(SceneNode* child)
     else
         last_ = links.previous;
     links = SiblingLinks();
-    --count_;
+}
+
+inline size_t ChildList::size() const
+{
+    size_t count = 0;
+    for (const SceneNode* child = first_; child != nullptr; child = child->siblings.next)
+        ++count;
+    return count;
 }
