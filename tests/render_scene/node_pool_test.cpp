@@ -132,6 +132,37 @@ TEST_F(NodeStorageTest, ChildrenKeepAttachOrderThroughRemovalAndRelocation)
     EXPECT_EQ(childNames(1), std::vector<std::string>{"again"});
 }
 
+// Whichever children leave, the next one attached comes after those that stay, and the list reads in
+// attach order from its first child to its last.
+TEST_F(NodeStorageTest, AChildAttachedAfterRemovalsComesLast)
+{
+    const struct
+    {
+        std::vector<int> removed; // indices of c0 .. c3, in the order they leave
+        std::vector<std::string> after;
+    } cases[] = {
+        {{3}, {"c0", "c1", "c2", "new"}}, {{0}, {"c1", "c2", "c3", "new"}}, {{1, 2}, {"c0", "c3", "new"}},
+        {{3, 2}, {"c0", "c1", "new"}},    {{0, 1, 2}, {"c3", "new"}},       {{3, 0}, {"c1", "c2", "new"}},
+        {{0, 1, 2, 3}, {"new"}},          {{3, 2, 1, 0}, {"new"}},
+    };
+    for (const auto& c : cases)
+    {
+        const NodeHandle parent = addGroupNode(1, "parent");
+        NodeHandle child[4];
+        for (int i = 0; i < 4; ++i)
+            child[i] = addGroupNode(parent, ("c" + std::to_string(i)).c_str());
+        for (int index : c.removed)
+            ASSERT_TRUE(removeNode(child[index]));
+        addGroupNode(parent, "new");
+        addGroupNode(parent, "newer");
+        std::vector<std::string> expected = c.after;
+        expected.push_back("newer");
+        EXPECT_EQ(childNames(parent), expected) << "after removing " << c.removed.size();
+        EXPECT_EQ(node(parent)->children.size(), expected.size());
+        ASSERT_TRUE(removeNode(parent));
+    }
+}
+
 TEST_F(NodeStorageTest, ARemovedNodesMemoryHoldsTheNextNodeOfItsClass)
 {
     const NodeHandle group = addGroupNode(1, "group");

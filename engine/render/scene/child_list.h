@@ -10,7 +10,9 @@
 
 class SceneNode;
 
-// The links a node keeps to its neighbours in its parent's list.
+// The links a node keeps to its neighbours in its parent's list. The first child's previous link names the
+// last child, so that the list itself keeps only its first and still appends at once; every other previous
+// link names the child before, and the last child's next link is null.
 struct SiblingLinks
 {
     SceneNode* previous = nullptr;
@@ -50,13 +52,8 @@ class ChildList
     // child must be in this list.
     inline void remove(SceneNode* child);
     // Forgets every child without touching them (they may be deleted already).
-    void forgetAll()
-    {
-        first_ = nullptr;
-        last_ = nullptr;
-    }
+    void forgetAll() { first_ = nullptr; }
 
   private:
     SceneNode* first_ = nullptr;
-    SceneNode* last_ = nullptr;
 };

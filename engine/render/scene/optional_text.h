@@ -1,8 +1,9 @@
 #pragma once
 
 // A text that most of its holders leave empty: empty, it takes one pointer and no allocation; only a text
-// that is set takes room of its own. A node's attachment text is one: scene files give it to a few of their
-// nodes, and the thousands of nodes a presented build makes never have one.
+// that is set takes room of its own. A node's name and attachment text are such texts: scene files name
+// their nodes and give a few an attachment, and the thousands of nodes a presented build makes have
+// neither.
 
 #include <memory>
 #include <ostream>
@@ -13,6 +14,8 @@ class OptionalText
   public:
     OptionalText() = default;
     explicit OptionalText(const std::string& text) { assign(text); }
+    // Null and "" make the empty text without measuring or copying anything.
+    explicit OptionalText(const char* text) { *this = text; }
     OptionalText(const OptionalText&) = delete;
 
     OptionalText& operator=(const std::string& text)

@@ -133,10 +133,7 @@ SceneNode::SceneNode(const SceneNodeTemplate& tpl)
 }
 
 // The typed node functions mostly pass no name: an empty one is made without measuring or copying a text.
-SceneNode::SceneNode(int type, const char* name)
-    : type(type), name(name != nullptr && name[0] != '\0' ? std::string(name) : std::string())
-{
-}
+SceneNode::SceneNode(int type, const char* name) : type(type), name(name) {}
 
 SceneNode::~SceneNode() {}
 

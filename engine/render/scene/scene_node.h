@@ -89,7 +89,7 @@ class SceneNode
     BoundingBox boundingBox;
     ChildList children;
     SiblingLinks siblings; // in parent's children
-    std::string name;
+    OptionalText name;
     OptionalText attachment; // kept for the user of the scene; most nodes have none
     float sortKey = 0.0f;
 
@@ -107,26 +107,34 @@ inline ChildList::Iterator& ChildList::Iterator::operator++()
 
 inline void ChildList::append(SceneNode* child)
 {
-    child->siblings.previous = last_;
     child->siblings.next = nullptr;
-    if (last_ != nullptr)
-        last_->siblings.next = child;
-    else
+    if (first_ == nullptr)
+    {
+        child->siblings.previous = child;
         first_ = child;
-    last_ = child;
+        return;
+    }
+    SceneNode* last = first_->siblings.previous;
+    child->siblings.previous = last;
+    last->siblings.next = child;
+    first_->siblings.previous = child;
 }
 
 inline void ChildList::remove(SceneNode* child)
 {
     SiblingLinks& links = child->siblings;
-    if (links.previous != nullptr)
-        links.previous->siblings.next = links.next;
-    else
+    if (child == first_)
+    {
         first_ = links.next;
-    if (links.next != nullptr)
-        links.next->siblings.previous = links.previous;
+        if (first_ != nullptr)
+            first_->siblings.previous = links.previous;
+    }
     else
-        last_ = links.previous;
+    {
+        links.previous->siblings.next = links.next;
+        // The child after takes this one's previous; without one, the first child learns of the new last.
+        (links.next != nullptr ? links.next : first_)->siblings.previous = links.previous;
+    }
     links = SiblingLinks();
 }
 
