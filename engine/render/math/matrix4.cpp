@@ -8,31 +8,6 @@ Matrix4::Matrix4(const float* values)
     std::copy(values, values + 16, m);
 }
 
-Matrix4::Matrix4(const Quaternion& q)
-{
-    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
-    const float xx = q.x * x2, xy = q.x * y2, xz = q.x * z2;
-    const float yy = q.y * y2, yz = q.y * z2, zz = q.z * z2;
-    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
-
-    m[0] = 1.0f - (yy + zz);
-    m[1] = xy + wz;
-    m[2] = xz - wy;
-    m[3] = 0.0f;
-    m[4] = xy - wz;
-    m[5] = 1.0f - (xx + zz);
-    m[6] = yz + wx;
-    m[7] = 0.0f;
-    m[8] = xz + wy;
-    m[9] = yz - wx;
-    m[10] = 1.0f - (xx + yy);
-    m[11] = 0.0f;
-    m[12] = 0.0f;
-    m[13] = 0.0f;
-    m[14] = 0.0f;
-    m[15] = 1.0f;
-}
-
 Matrix4 Matrix4::zero()
 {
     Matrix4 result;

@@ -17,8 +17,9 @@ struct Matrix4
     {
     }
     explicit Matrix4(const float* values);
-    // The rotation matrix of q.
-    explicit Matrix4(const Quaternion& q);
+    // The rotation matrix of q. Inline: every node transform set makes one and scales it at once, which the
+    // caller's compiler then does without storing it first.
+    inline explicit Matrix4(const Quaternion& q);
 
     static Matrix4 identity() { return Matrix4(); }
     static Matrix4 zero();
@@ -52,3 +53,28 @@ struct Matrix4
 
 // The identity with (x, y, z) in elements 12 to 14.
 Matrix4 MakeTranslation(float x, float y, float z);
+
+inline Matrix4::Matrix4(const Quaternion& q)
+{
+    const float x2 = q.x + q.x, y2 = q.y + q.y, z2 = q.z + q.z;
+    const float xx = q.x * x2, xy = q.x * y2, xz = q.x * z2;
+    const float yy = q.y * y2, yz = q.y * z2, zz = q.z * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+
+    m[0] = 1.0f - (yy + zz);
+    m[1] = xy + wz;
+    m[2] = xz - wy;
+    m[3] = 0.0f;
+    m[4] = xy - wz;
+    m[5] = 1.0f - (xx + zz);
+    m[6] = yz + wx;
+    m[7] = 0.0f;
+    m[8] = xz + wy;
+    m[9] = yz - wx;
+    m[10] = 1.0f - (xx + yy);
+    m[11] = 0.0f;
+    m[12] = 0.0f;
+    m[13] = 0.0f;
+    m[14] = 0.0f;
+    m[15] = 1.0f;
+}
