@@ -325,3 +325,28 @@ TEST_F(LightNodeTest, ElementAttributesBecomeTheTemplate)
 }
 
 } // namespace
+
+// A light keeps its two context names whole at every length, from none to names past the short form, both
+// when the typed constructor makes it and when a template does.
+TEST_F(LightNodeTest, ContextNamesOfEveryLengthAreKeptWhole)
+{
+    const std::string names[] = {"", "L", "FIFTEEN_LETTERS", "SIXTEEN_LETTERS!",
+                                 "A_CONTEXT_NAME_FAR_PAST_ANY_SHORT_FORM"};
+    for (const std::string& lighting : names)
+        for (const std::string& shadow : names)
+        {
+            const NodeHandle typed = addLightNode(1, "typed", 0, lighting.c_str(), shadow.c_str());
+            ASSERT_NE(typed, 0);
+            EXPECT_EQ(light(typed)->lightingContext, lighting);
+            EXPECT_EQ(light(typed)->shadowContext, shadow);
+
+            LightNodeTemplate tpl("made");
+            tpl.lightingContext = lighting;
+            tpl.shadowContext = shadow;
+            const NodeHandle made = coreSceneManager()->addFromTemplate(tpl, coreSceneManager()->root());
+            ASSERT_NE(made, 0);
+            EXPECT_STREQ(light(made)->lightingContext.c_str(), lighting.c_str());
+            EXPECT_STREQ(light(made)->shadowContext.c_str(), shadow.c_str());
+            EXPECT_TRUE(removeNode(typed) && removeNode(made));
+        }
+}

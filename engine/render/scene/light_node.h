@@ -11,6 +11,7 @@
 #include "engine/render/resource/resource_ref.h"
 #include "engine/render/scene/scene_node.h"
 #include "engine/render/scene/scene_node_template.h"
+#include "engine/render/scene/short_text.h"
 
 #include <memory>
 #include <string>
@@ -115,8 +116,8 @@ class LightNode : public SceneNode
     LightVolume& editVolume();
 
     ResourceRef material;
-    std::string lightingContext;
-    std::string shadowContext;
+    ShortText lightingContext;
+    ShortText shadowContext;
     float radius;
     float coneAngle; // degrees; 180 or more lights every direction
     float colR;
