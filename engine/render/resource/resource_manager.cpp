@@ -235,8 +235,11 @@ bool ResourceManager::refusesName(int type, const char* name, size_t length, boo
     return true;
 }
 
-Resource* ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall,
-                                uint32_t nameHash, const ResourceHashIndex::Probe& probe)
+// Inline in both of its callers: a pack's reader makes its thousands of resources through it, and the call
+// with its seven arguments costs a good part of what making a small resource does.
+inline __attribute__((always_inline)) Resource*
+ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash,
+                      const ResourceHashIndex::Probe& probe)
 {
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr)
