@@ -23,6 +23,18 @@ class PlainResource : public Resource
     static Resource* create(const char* name, int flags) { return new PlainResource(name, flags); }
 };
 
+// Takes a name of its own beside the one it is made with.
+class RenamingResource : public Resource
+{
+  public:
+    static constexpr int TYPE = 52;
+    RenamingResource(const char* name, int flags) : Resource(TYPE, name, flags)
+    {
+        this->name = std::string("own\\") + name;
+    }
+    static Resource* create(const char* name, int flags) { return new RenamingResource(name, flags); }
+};
+
 class KnownHashTest : public RenderCoreTest
 {
   protected:
@@ -31,6 +43,8 @@ class KnownHashTest : public RenderCoreTest
         RenderCoreTest::SetUp();
         coreResourceManager()->registerType(PlainResource::TYPE, "Plain", nullptr, nullptr,
                                             PlainResource::create);
+        coreResourceManager()->registerType(RenamingResource::TYPE, "Renaming", nullptr, nullptr,
+                                            RenamingResource::create);
     }
 };
 
@@ -65,6 +79,31 @@ TEST_F(KnownHashTest, AResourceMadeOutsideTheManagerKnowsItsHash)
     EXPECT_EQ(loose.nameHash(), HashName("shaders\\overlay2.esh"));
     loose.setName("Other");
     EXPECT_EQ(loose.nameHash(), HashName("Other"));
+}
+
+// The hash handed in is of the name asked for: a resource whose factory names it otherwise is filed and found
+// under its own name, whether it was added by name or made for a pack entry.
+TEST_F(KnownHashTest, AResourceThatTakesAnotherNameIsFiledUnderItsOwn)
+{
+    reserveResources(8);
+    const std::string asked[] = {"models\\added.emo", "models\\packed.emo"};
+    ResourceHandle handles[2];
+    handles[0] = addResourceWithHash(RenamingResource::TYPE, asked[0].c_str(), 0, HashName(asked[0].c_str()));
+    bool loaded = true;
+    bool ready = true;
+    handles[1] = addPackEntryResource(RenamingResource::TYPE, asked[1].c_str(), asked[1].size(), false,
+                                      HashName(asked[1].c_str()), 0, &loaded, &ready);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(asked[i]);
+        ASSERT_NE(handles[i], 0);
+        const std::string own = "own\\" + asked[i];
+        EXPECT_EQ(getResourceName(handles[i]), own);
+        EXPECT_EQ(getResourceNameHash(handles[i]), HashName(own.c_str()));
+        EXPECT_EQ(findResource(RenamingResource::TYPE, own.c_str()), handles[i]);
+        EXPECT_EQ(findResourceByHash(RenamingResource::TYPE, HashName(own.c_str())), handles[i]);
+        EXPECT_EQ(findResourceByHash(RenamingResource::TYPE, HashName(asked[i].c_str())), 0);
+    }
 }
 
 TEST(ResourceHashIndex, ReservedRoomKeepsEveryPairAndGrowsBeyondIt)

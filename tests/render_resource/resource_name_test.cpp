@@ -11,11 +11,12 @@
 namespace
 {
 
-// Short names live in the name itself and long ones on the heap; on either side of that line a name reads,
-// compares, copies and is assigned from its own bytes like the standard string.
+// Short names live in the name itself (their first 32 bytes looked at before the rest) and long ones on the
+// heap; on either side of each line a name reads, compares, copies and is assigned from its own bytes like
+// the standard string.
 TEST(ResourceName, ReadsLikeAStringOnEitherSideOfTheInlineRoom)
 {
-    for (size_t length : {0, 1, 15, 63, 64, 65, 200})
+    for (size_t length : {0, 1, 15, 31, 32, 33, 63, 64, 65, 200})
     {
         SCOPED_TRACE(length);
         std::string text;

@@ -36,7 +36,8 @@ class PackIdBytes
     const uint8_t* data() const { return heap_ != nullptr ? heap_.get() : inline_; }
     uint8_t* data() { return heap_ != nullptr ? heap_.get() : inline_; }
 
-    uint8_t inline_[kInline] = {};
+    // Only the first count_ are ever read: left as they are, so that a new resource does not write them.
+    uint8_t inline_[kInline];
     uint8_t count_ = 0;
     std::unique_ptr<uint8_t[]> heap_; // MAX_IDS bytes once more than kInline ids were held
 };

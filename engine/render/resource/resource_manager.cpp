@@ -113,6 +113,13 @@ const ResourceTypeEntry* ResourceManager::findType(int id) const
 
 int ResourceManager::insert(Resource* resource, const ResourceHashIndex::Probe& probe)
 {
+    return insert(resource, resource->nameHash(), probe);
+}
+
+// Inline in its callers: a pack's reader makes its thousands of resources through make, which has the
+// name's hash at hand, and the calls and the hash's second reading cost as much as the filing itself.
+inline int ResourceManager::insert(Resource* resource, uint32_t nameHash, const ResourceHashIndex::Probe& probe)
+{
     int slot = 0;
     if (!emptySlots_.empty())
     {
@@ -127,7 +134,7 @@ int ResourceManager::insert(Resource* resource, const ResourceHashIndex::Probe& 
     }
     resource->handle = slot + 1;
     resource->manager = this;
-    index(resource, probe);
+    slotsByHash_.addAt(probe, nameHash, slot);
     return resource->handle;
 }
 
@@ -228,8 +235,11 @@ bool ResourceManager::refusesName(int type, const char* name, size_t length, boo
     return true;
 }
 
-Resource* ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall,
-                                uint32_t nameHash, const ResourceHashIndex::Probe& probe)
+// Inline in both of its callers: a pack's reader makes its thousands of resources through it, and the call
+// with its seven arguments costs a good part of what making a small resource does.
+inline __attribute__((always_inline)) Resource*
+ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash,
+                      const ResourceHashIndex::Probe& probe)
 {
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr)
@@ -251,10 +261,15 @@ Resource* ResourceManager::make(int type, const char* name, size_t length, int f
         queueJoined(MessageInfo, {"Adding ", entry->typeString.c_str(), " resource '", name, "'"});
     if (userCall)
         res->userRefs = 1;
-    // The factory keeps the name as given, so its hash is the one asked about.
+    // The factory keeps the name as given, so its hash is the one asked about. A resource that took another
+    // name is filed under that name's hash, where the look-up of the asked one did not end.
     if (res->name.size() == length && SameBytes(res->name.data(), name, length))
+    {
         res->setKnownNameHash(nameHash);
-    insert(res, probe);
+        insert(res, nameHash, probe);
+    }
+    else
+        insert(res);
     return res;
 }
 

@@ -153,6 +153,8 @@ class ResourceManager
                    const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
     // The resource's handle.
     int insert(Resource* resource, const ResourceHashIndex::Probe& probe = ResourceHashIndex::Probe());
+    // The same for a resource whose name's hash is nameHash.
+    int insert(Resource* resource, uint32_t nameHash, const ResourceHashIndex::Probe& probe);
     // The resource of the lowest slot among those of nameHash that match.
     template <typename Match> Resource* firstOfHash(uint32_t nameHash, Match matches) const;
     Resource* findByName(int type, const char* name, uint32_t nameHash) const;

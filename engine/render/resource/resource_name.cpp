@@ -21,19 +21,26 @@ bool ResourceName::copyShort(const char* text)
     const size_t kPage = 4096;
     if (reinterpret_cast<uintptr_t>(text) % kPage > kPage - kInline)
         return false;
-    uint64_t nuls = 0;
+    // Most names end in the first half: the second is read only for a longer one. The blocks up to the NUL's
+    // go in whole: the bytes after the NUL are never read. (No helper function: this function's loads are
+    // the ones AddressSanitizer leaves alone.)
     __m128i blocks[4];
-    for (unsigned b = 0; b < 4; ++b)
+    uint64_t nuls = 0;
+    unsigned taken = 0;
+    while (nuls == 0 && taken < 4)
     {
-        blocks[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * b));
-        const unsigned mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[b], _mm_setzero_si128())));
-        nuls |= static_cast<uint64_t>(mask) << (16 * b);
+        for (unsigned b = taken; b < taken + 2; ++b)
+        {
+            blocks[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * b));
+            const unsigned mask =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[b], _mm_setzero_si128())));
+            nuls |= static_cast<uint64_t>(mask) << (16 * b);
+        }
+        taken += 2;
     }
     if (nuls == 0)
         return false;
-    // The whole 64 bytes go in: those after the NUL are never read.
-    for (unsigned b = 0; b < 4; ++b)
+    for (unsigned b = 0; b < taken; ++b)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 16 * b), blocks[b]);
     size_ = static_cast<size_t>(__builtin_ctzll(nuls));
     return true;
