@@ -21,6 +21,7 @@
 #include <vector>
 
 class GameShell;
+class LeafCodes;
 class ScriptMachine;
 
 // An opcode's work: reads its operands at p.ip (the dispatch has checked that they lie inside the object),
@@ -66,6 +67,13 @@ class ScriptMachine
         memory_.MakeDeferredReal();
         defer_blocks_ = on;
     }
+
+    // Off, every call spawns its callee's record; on (from the start), a call of a function that only works
+    // on its own numbers may run it on the record without the spawn (see RunLeafCall). The two ways must
+    // leave the same results, records, log lines, dumps and pool, which the tests compare.
+    void SetLeafCalls(bool on) { leaf_calls_ = on; }
+    // How many calls were carried out that way since the machine was made.
+    uint64_t LeafCallsCarried() const { return leaf_calls_carried_; }
 
     // Opcodes of the command families register here as their commands land; an opcode without a handler is
     // answered as invalid.
@@ -443,6 +451,22 @@ class ScriptMachine
     static const int CALL_SITE_COUNT = 64;
     CallSite call_sites_[CALL_SITE_COUNT];
 
+    // ---- Leaf calls ----
+    // The call the interpreter has just left for (the result argument names the function, the caller's
+    // argument entries are set), carried out without spawning a record when the function is a leaf
+    // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
+    // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
+    bool RunLeafCall(ScriptProcess& caller);
+    // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
+    // numbered anew), and its stack cleared as a spawn clears it.
+    void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names);
+    void FillSpawnedRecord(ScriptProcess& process, int32_t kind, uint16_t ip);
+    static void ClearWrittenStack(ScriptProcess& process);
+    // A local of one number, named by name, holding the number value carries.
+    static void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value);
+    bool leaf_calls_ = true;
+    uint64_t leaf_calls_carried_ = 0;
+
     ScriptHost& host_;
     GameShell* shell_ = nullptr;
     std::vector<ParameterRecord*> task_parameters_;
@@ -450,6 +474,8 @@ class ScriptMachine
     ScriptMemory memory_;
     int32_t error_ = ERROR_NONE;
     EvaluationStack stack_;
+    // The functions read for leaf calls.
+    std::unique_ptr<LeafCodes> leaf_codes_;
     ScriptProcess processes_[PROCESS_COUNT];
     OpcodeHandler handlers_[256] = {};
     // Opcode byte plus operands, by opcode; 0 for a value no instruction uses.

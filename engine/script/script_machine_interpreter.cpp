@@ -231,9 +231,17 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
             if (after != counted)
             {
                 opcode_counter_ = after;
-                // A call or an end, which the runner acts on as it does for the instruction itself.
+                // A call or an end, which the runner acts on as it does for the instruction itself; a call
+                // of a leaf function may be carried out here.
                 if (stop.leave != 0)
+                {
+                    if ((stop.leave == PS_CALL || stop.leave == PS_CALLNOWAIT) && RunLeafCall(process))
+                    {
+                        ordinary_next = false;
+                        continue;
+                    }
                     return stop.leave;
+                }
                 ordinary_next = stop.ordinary;
                 continue;
             }
