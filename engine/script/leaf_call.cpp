@@ -76,6 +76,60 @@ void LeafCodes::Clear()
     last_ = 0;
 }
 
+bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
+{
+    LeafSite& site = leaf_site_;
+    bool entity_main = false;
+    site.entity =
+        ResolveCallName(result_argument_.CStr(), caller, &site.code_value, &entity_main, &site.object);
+    if (site.entity == 0 || entity_main || site.object.IsNull() ||
+        CodeKind(site.object) != CODE_KIND_FUNCTION)
+        return false;
+    site.names = &NamesFor(site.entity, site.code_value, site.entity);
+    // The spawn lends the table it built last only when the object's names are those it was built from.
+    if (!CallTableFits(site.object, *site.names))
+        return false;
+    LeafCode* leaf = leaf_codes_->For(site.object.data, site.object.size, site.names->built_table,
+                                      CodeNameCount(site.object), code_stretch_);
+    if (leaf == nullptr || !leaf->leaf)
+        return false;
+    if (leaf->decoded == nullptr || leaf->made != decoded_codes_.Made())
+    {
+        const uint32_t made = decoded_codes_.Made();
+        DecodedCode* decoded = decoded_codes_.For(site.object.data, site.object.size);
+        if (decoded_codes_.Made() != made)
+        {
+            // It may have pushed out the sites another record keeps, the caller's among them.
+            NewCodeStretch();
+            return false;
+        }
+        if (decoded == nullptr)
+            return false;
+        leaf->decoded = decoded;
+        leaf->made = made;
+    }
+    site.sender_size = static_cast<int32_t>(caller.name.Length() + 1);
+    site.longest = std::max(std::max(static_cast<int32_t>(site.names->built_table->size()), site.sender_size),
+                            leaf->shape.longest_name);
+    // Kept for the next call only where the host counts its name changes, as the call sites are.
+    if (changes == 0)
+    {
+        site.leaf = leaf;
+        site.caller_code = nullptr;
+        return true;
+    }
+    site.caller_code = code_.data;
+    site.caller_ip = caller.ip;
+    site.caller_serial = caller.serial;
+    site.result_texts = result_texts_;
+    site.stretch = code_stretch_;
+    site.name_changes = changes;
+    site.made = decoded_codes_.Made();
+    site.generation = site.names->generation;
+    site.leaf = leaf;
+    return true;
+}
+
 bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 {
     if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || call_handler_kind_ != 0 ||
@@ -83,12 +137,23 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         &processes_[current_] != &caller)
         return false;
     const int caller_index = current_;
-    uint32_t code_value = 0;
-    bool entity_main = false;
-    ScriptCode object;
-    const EntityHandle entity =
-        ResolveCallName(result_argument_.CStr(), caller, &code_value, &entity_main, &object);
-    if (entity == 0 || entity_main || object.IsNull() || CodeKind(object) != CODE_KIND_FUNCTION)
+    LeafSite& site = leaf_site_;
+    const uint32_t changes = host_.NameChanges();
+    // The call the same caller made last from the same place, of the same name, in the same stretch, finds
+    // the same function under the same names.
+    if (site.leaf == nullptr || site.caller_code != code_.data || site.caller_ip != caller.ip ||
+        site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
+        site.stretch != code_stretch_ || changes == 0 || site.name_changes != changes ||
+        site.made != decoded_codes_.Made() || site.names->generation != site.generation ||
+        site.leaf->table != site.names->built_table || site.leaf->data != site.object.data ||
+        site.leaf->stretch != code_stretch_)
+    {
+        site.leaf = nullptr;
+        if (!FindLeafCall(caller, changes))
+            return false;
+    }
+    LeafCode* leaf = site.leaf;
+    if (!leaf->leaf || leaf->refusals >= LeafCodes::MOST_REFUSALS)
         return false;
     int index = -1;
     for (int i = 0; i < PROCESS_COUNT && index < 0; ++i)
@@ -99,14 +164,10 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     ScriptProcess& record = processes_[index];
     if (record.locals.count != 0)
         return false;
-    SpawnNames& names = NamesFor(entity, code_value, entity);
-    // The spawn lends the table it built last only when the object's names are those it was built from.
-    if (!CallTableFits(object, names))
-        return false;
-    LeafCode* leaf =
-        leaf_codes_->For(object.data, object.size, names.built_table, CodeNameCount(object), code_stretch_);
-    if (leaf == nullptr || !leaf->leaf || leaf->refusals >= LeafCodes::MOST_REFUSALS)
-        return false;
+    const EntityHandle entity = site.entity;
+    const uint32_t code_value = site.code_value;
+    const ScriptCode object = site.object;
+    SpawnNames& names = *site.names;
     const LeafShape& shape = leaf->shape;
     if (shape.binds)
     {
@@ -119,33 +180,16 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // The spawn makes the blocks another call holds deferred real first.
     memory_.MakeDeferredReal();
     const std::vector<uint8_t>& table = *names.built_table;
-    const int32_t sender_size = static_cast<int32_t>(caller.name.Length() + 1);
-    const int32_t longest =
-        std::max(std::max(static_cast<int32_t>(table.size()), sender_size), shape.longest_name);
+    const int32_t sender_size = site.sender_size;
     // The call's blocks: its name table, its sender and its parameters' names.
     const uint32_t blocks = 2u + static_cast<uint32_t>(shape.params);
-    if (!memory_.CanDefer(longest, blocks))
+    if (!memory_.CanDefer(site.longest, blocks))
         return false;
     // F12 is polled at the instruction that brings the counter to the interval: the function runs here only
     // when that is none of its own.
     const int counted = opcode_counter_ + shape.header_count;
     if (counted >= F12_POLL_INTERVAL)
         return false;
-    if (leaf->decoded == nullptr || leaf->made != decoded_codes_.Made())
-    {
-        const uint32_t made = decoded_codes_.Made();
-        DecodedCode* decoded = decoded_codes_.For(object.data, object.size);
-        if (decoded_codes_.Made() != made)
-        {
-            // It may have pushed out the sites another record keeps, the caller's among them.
-            NewCodeStretch();
-            return false;
-        }
-        if (decoded == nullptr)
-            return false;
-        leaf->decoded = decoded;
-        leaf->made = made;
-    }
 
     // The record as the function's forms read it after the binding: cleared as a spawn clears it, with the
     // parameters bound as the binding binds numbers. It stays FREE and nobody's callee until the call is
@@ -210,11 +254,12 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 
     // The pool as the call leaves it: its blocks taken in the order the spawn, the caller and the binding
     // take them, and given back in the order the release gives them back (the locals' names first).
-    memory_.Defer(table.data(), static_cast<int32_t>(table.size()));
-    memory_.Defer(caller.name.CStr(), sender_size);
+    ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
+    copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
+    copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
     for (int i = 0; i < shape.params; ++i)
-        memory_.Defer(locals.records[i].name, shape.lengths[i] + 1);
-    memory_.GiveBackDeferred(2);
+        copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
+    memory_.TakeAndGiveBack(copies, blocks, 2);
 
     // The record as the spawn, the run and the release leave it.
     for (int i = 0; i < shape.params; ++i)

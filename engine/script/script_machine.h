@@ -21,6 +21,7 @@
 #include <vector>
 
 class GameShell;
+struct LeafCode;
 class LeafCodes;
 class ScriptMachine;
 
@@ -457,6 +458,31 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
+    // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
+    bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
+    // The last call found to be a leaf's, and from where: the caller's code and ip after the call, the
+    // caller's serial, the result argument's count of texts, the stretch and the host's and the decoded
+    // cache's counts then. A call in a loop is the same call at every turn.
+    struct LeafSite
+    {
+        const uint8_t* caller_code = nullptr;
+        uint16_t caller_ip = 0;
+        uint64_t caller_serial = 0;
+        uint32_t result_texts = 0;
+        uint64_t stretch = 0;
+        uint32_t name_changes = 0;
+        uint32_t made = 0;
+        EntityHandle entity = 0;
+        uint32_t code_value = 0;
+        ScriptCode object;
+        SpawnNames* names = nullptr;
+        uint32_t generation = 0;
+        LeafCode* leaf = nullptr;
+        // The caller's name's block, and the largest of the call's blocks.
+        int32_t sender_size = 0;
+        int32_t longest = 0;
+    };
+    LeafSite leaf_site_;
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.
     void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names);
