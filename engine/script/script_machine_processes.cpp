@@ -230,60 +230,6 @@ ScriptMachine::SpawnNames& ScriptMachine::FindNames(EntityHandle entity, uint32_
     return names;
 }
 
-void ScriptMachine::TakeSpawnNames(ScriptProcess& process, const SpawnNames& names)
-{
-    // A record is mostly reused by the same code (a function called in a loop): its names then stand already,
-    // which the entry they were last copied from tells without comparing them.
-    const uint32_t names_stamp =
-        static_cast<uint32_t>(&names - spawn_names_) + 1 + SPAWN_NAME_CACHE * names.generation;
-    if (process.names_stamp != names_stamp)
-    {
-        if (process.name != names.name)
-            process.name = names.name;
-        if (process.code_name != names.code_name)
-            process.code_name = names.code_name;
-        process.names_stamp = names_stamp;
-    }
-}
-
-void ScriptMachine::FillSpawnedRecord(ScriptProcess& process, int32_t kind, uint16_t ip)
-{
-    process.kind = kind;
-    process.serial = ++spawn_serial_;
-    process.state = ACTIVE;
-    process.kill_flag = 0;
-    process.sender = nullptr;
-    process.event_text = nullptr;
-    process.ip = ip;
-    process.entry_ip = ip;
-    process.stack_top = 0;
-    process.frames_to_wait = 0;
-    process.interrupt_request = 0;
-    process.plan_stamp = 0;
-    process.call_arguments = nullptr;
-    process.call_argument_count = 0;
-    process.parameter_record = nullptr;
-    process.received_argument_count = 0;
-    process.task_group = host_.RootTaskId();
-    process.wait_until_flag = 0;
-    process.wait_until_time = 0;
-    process.disable_nesting = 0;
-    process.mouse_x = 0;
-    process.mouse_y = 0;
-}
-
-void ScriptMachine::ClearWrittenStack(ScriptProcess& process)
-{
-    // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
-    if (process.stack_written <= 4)
-        for (int i = 0; i < process.stack_written; ++i)
-            process.stack[i] = StackEntry();
-    else
-        std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
-    process.stack_written = 0;
-    process.stack_top = 0;
-}
-
 int16_t ScriptMachine::SpawnProcess(EntityHandle entity, uint32_t code_value, uint16_t ip, int32_t kind,
                                     EntityHandle source, const ParameterRecord* record)
 {
