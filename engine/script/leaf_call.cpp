@@ -79,13 +79,16 @@ void LeafCodes::Clear()
 bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
 {
     LeafSite& site = leaf_site_;
-    bool entity_main = false;
-    site.entity =
-        ResolveCallName(result_argument_.CStr(), caller, &site.code_value, &entity_main, &site.object);
-    if (site.entity == 0 || entity_main || site.object.IsNull() ||
-        CodeKind(site.object) != CODE_KIND_FUNCTION)
+    // Resolved as the runner resolves a name it has not kept (its call sites are its own).
+    site.entity = host_.ResolveCodeName(result_argument_.CStr(), &site.code_value);
+    if (site.entity == 0)
         return false;
     site.names = &NamesFor(site.entity, site.code_value, site.entity);
+    if (site.names->is_main)
+        return false;
+    site.object = GetCodeObject(site.entity, site.code_value);
+    if (site.object.IsNull() || CodeKind(site.object) != CODE_KIND_FUNCTION)
+        return false;
     // The spawn lends the table it built last only when the object's names are those it was built from.
     if (!CallTableFits(site.object, *site.names))
         return false;

@@ -235,7 +235,8 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
                 // of a leaf function may be carried out here.
                 if (stop.leave != 0)
                 {
-                    if ((stop.leave == PS_CALL || stop.leave == PS_CALLNOWAIT) && RunLeafCall(process))
+                    if ((stop.leave == PS_CALL || stop.leave == PS_CALLNOWAIT) && call_handler_kind_ == 0 &&
+                        RunLeafCall(process))
                     {
                         ordinary_next = false;
                         continue;
