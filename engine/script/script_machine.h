@@ -482,7 +482,6 @@ class ScriptMachine
         int32_t sender_size = 0;
         int32_t longest = 0;
     };
-    LeafSite leaf_site_;
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.
     void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names)
@@ -540,8 +539,6 @@ class ScriptMachine
     }
     // A local of one number, named by name, holding the number value carries.
     static void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value);
-    bool leaf_calls_ = true;
-    uint64_t leaf_calls_carried_ = 0;
 
     ScriptHost& host_;
     GameShell* shell_ = nullptr;
@@ -550,8 +547,6 @@ class ScriptMachine
     ScriptMemory memory_;
     int32_t error_ = ERROR_NONE;
     EvaluationStack stack_;
-    // The functions read for leaf calls.
-    std::unique_ptr<LeafCodes> leaf_codes_;
     ScriptProcess processes_[PROCESS_COUNT];
     OpcodeHandler handlers_[256] = {};
     // Opcode byte plus operands, by opcode; 0 for a value no instruction uses.
@@ -620,4 +615,11 @@ class ScriptMachine
     bool struct_member_ = false;
     int opcode_counter_ = 0;
     uint16_t opcode_ip_ = 0;
+
+    // ---- Leaf calls' state ----
+    bool leaf_calls_ = true;
+    uint64_t leaf_calls_carried_ = 0;
+    LeafSite leaf_site_;
+    // The functions read for leaf calls.
+    std::unique_ptr<LeafCodes> leaf_codes_;
 };

@@ -148,6 +148,9 @@ class ScriptMemory final : public BlockPool
     // What each deferred block would have held, written into its item when it is given back: a freed
     // block keeps what it held, which a block taken later and not filled to its end shows in a dump.
     BlockCopy deferred_blocks_[MOST_DEFERRED];
+    // The first count free items cycled to the end of the ring as given back from first_back on, each
+    // holding its copy.
+    inline void CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back);
     MakeRealFunction make_real_ = nullptr;
     void* owner_ = nullptr;
     int32_t max_size_ = 0;
