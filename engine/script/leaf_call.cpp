@@ -190,9 +190,22 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         return false;
     // F12 is polled at the instruction that brings the counter to the interval: the function runs here only
     // when that is none of its own.
-    const int counted = opcode_counter_ + shape.header_count;
+    // One poll may fall inside the function, polled here as the interpreter polls it. When the call then
+    // goes the ordinary way (F12 is down, or a form refuses later), the ordinary call's poll at the same
+    // instruction takes this answer instead of asking again.
+    int counted = opcode_counter_ + shape.header_count;
+    int polled = -1;
     if (counted >= F12_POLL_INTERVAL)
-        return false;
+    {
+        // Due at an instruction of the header, which changes nothing anyone sees before it.
+        polled = host_.IsF12Down() ? 1 : 0;
+        if (polled == 1)
+        {
+            f12_answer_ = F12_ANSWER_DOWN;
+            return false;
+        }
+        counted -= F12_POLL_INTERVAL;
+    }
 
     // The record as the function's forms read it after the binding: cleared as a spawn clears it, with the
     // parameters bound as the binding binds numbers. It stays FREE and nobody's callee until the call is
@@ -219,7 +232,15 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     const bool struct_member = struct_member_;
     const uint16_t opcode_ip = opcode_ip_;
     DecodedCode::Stop stop;
-    const int after = leaf->decoded->Run(*this, record, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+    int after = leaf->decoded->Run(*this, record, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+    // Stopped for the poll due at the next instruction: polled as the interpreter polls it, which counts
+    // that instruction as the first after the poll.
+    if (stop.leave == 0 && !stop.ordinary && after == F12_POLL_INTERVAL - 1 && polled < 0)
+    {
+        polled = host_.IsF12Down() ? 1 : 0;
+        if (polled == 0)
+            after = leaf->decoded->Run(*this, record, -1, F12_POLL_INTERVAL, code_stretch_, &stop);
+    }
     bool carried =
         stop.leave == DONE && record.state == DONE && error_ == ERROR_NONE && record.stack_top <= 1;
     if (carried && record.stack_top == 1)
@@ -242,6 +263,8 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         record.state = FREE;
         struct_member_ = struct_member;
         opcode_ip_ = opcode_ip;
+        if (polled >= 0)
+            f12_answer_ = polled == 1 ? F12_ANSWER_DOWN : F12_ANSWER_UP;
         return false;
     }
     leaf->refusals = 0;

@@ -458,6 +458,22 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
+    // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
+    // went the ordinary way after it.
+    bool PollF12()
+    {
+        if (f12_answer_ == F12_ANSWER_NONE)
+            return host_.IsF12Down();
+        const bool down = f12_answer_ == F12_ANSWER_DOWN;
+        f12_answer_ = F12_ANSWER_NONE;
+        return down;
+    }
+    enum F12Answer
+    {
+        F12_ANSWER_NONE,
+        F12_ANSWER_UP,
+        F12_ANSWER_DOWN
+    };
     // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
     bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
     // The last call found to be a leaf's, and from where: the caller's code and ip after the call, the
@@ -619,6 +635,7 @@ class ScriptMachine
     // ---- Leaf calls' state ----
     bool leaf_calls_ = true;
     uint64_t leaf_calls_carried_ = 0;
+    F12Answer f12_answer_ = F12_ANSWER_NONE;
     LeafSite leaf_site_;
     // The functions read for leaf calls.
     std::unique_ptr<LeafCodes> leaf_codes_;

@@ -205,7 +205,7 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
             return PS_CTXSW;
         if (++opcode_counter_ >= F12_POLL_INTERVAL)
         {
-            if (host_.IsF12Down())
+            if (PollF12())
                 ToggleInterpreterStop();
             opcode_counter_ = 0;
         }

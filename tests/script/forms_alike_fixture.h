@@ -37,8 +37,8 @@ class FormsAlikeFixture : public ScriptFixture
     {
         return RunLines(machine, name, 0, false);
     }
-    // The same with the pool's figures after the run and a dump of blocks taken after it; held blocks are
-    // taken from the pool before the run and given back after it.
+    // The same with the number of F12 polls, the pool's figures after the run and a dump of blocks taken
+    // after it; held blocks are taken from the pool before the run and given back after it.
     std::vector<std::string> RunMeasured(ScriptMachine& machine, const std::string& name, int held = 0)
     {
         return RunLines(machine, name, held, true);
@@ -51,6 +51,7 @@ class FormsAlikeFixture : public ScriptFixture
         std::vector<void*> holding;
         for (int i = 0; i < held; ++i)
             holding.push_back(machine.Memory().Alloc(8));
+        const int polls = host_.f12_polls;
         uint32_t code = 0;
         const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
         const int16_t index = machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
@@ -68,6 +69,7 @@ class FormsAlikeFixture : public ScriptFixture
         ReadLog(memory, run);
         if (measured)
         {
+            run.push_back("F12 polled " + std::to_string(host_.f12_polls - polls) + " times");
             Measure(memory, run);
             ReadLog(memory, run);
         }

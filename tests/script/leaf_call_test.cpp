@@ -200,6 +200,7 @@ class LeafCallTest : public FormsAlikeFixture
     // has ended, with the pool's figures and free ring after them.
     Lines RunToEnd(ScriptMachine& machine, const std::string& name)
     {
+        const int polls = host_.f12_polls;
         Lines run = RunOn(machine, name);
         for (int pass = 0; pass < 100 && AnyLive(machine); ++pass)
         {
@@ -207,6 +208,7 @@ class LeafCallTest : public FormsAlikeFixture
             machine.SchedulerPass();
         }
         run.push_back(AnyLive(machine) ? "still running" : "all ended");
+        run.push_back("F12 polled " + std::to_string(host_.f12_polls - polls) + " times");
         ReadLog(machine.Memory(), run);
         Measure(machine.Memory(), run);
         ReadLog(machine.Memory(), run);
