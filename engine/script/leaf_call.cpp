@@ -198,7 +198,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     if (counted >= F12_POLL_INTERVAL)
     {
         // Due at an instruction of the header, which changes nothing anyone sees before it.
-        polled = host_.IsF12Down() ? 1 : 0;
+        polled = PollF12() ? 1 : 0;
         if (polled == 1)
         {
             f12_answer_ = F12_ANSWER_DOWN;
@@ -237,7 +237,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // that instruction as the first after the poll.
     if (stop.leave == 0 && !stop.ordinary && after == F12_POLL_INTERVAL - 1 && polled < 0)
     {
-        polled = host_.IsF12Down() ? 1 : 0;
+        polled = PollF12() ? 1 : 0;
         if (polled == 0)
             after = leaf->decoded->Run(*this, record, -1, F12_POLL_INTERVAL, code_stretch_, &stop);
     }
