@@ -21,6 +21,8 @@
 #include <vector>
 
 class GameShell;
+struct LeafCode;
+class LeafCodes;
 class ScriptMachine;
 
 // An opcode's work: reads its operands at p.ip (the dispatch has checked that they lie inside the object),
@@ -66,6 +68,13 @@ class ScriptMachine
         memory_.MakeDeferredReal();
         defer_blocks_ = on;
     }
+
+    // Off, every call spawns its callee's record; on (from the start), a call of a function that only works
+    // on its own numbers may run it on the record without the spawn (see RunLeafCall). The two ways must
+    // leave the same results, records, log lines, dumps and pool, which the tests compare.
+    void SetLeafCalls(bool on) { leaf_calls_ = on; }
+    // How many calls were carried out that way since the machine was made.
+    uint64_t LeafCallsCarried() const { return leaf_calls_carried_; }
 
     // Opcodes of the command families register here as their commands land; an opcode without a handler is
     // answered as invalid.
@@ -443,6 +452,110 @@ class ScriptMachine
     static const int CALL_SITE_COUNT = 64;
     CallSite call_sites_[CALL_SITE_COUNT];
 
+    // ---- Leaf calls ----
+    // The call the interpreter has just left for (the result argument names the function, the caller's
+    // argument entries are set), carried out without spawning a record when the function is a leaf
+    // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
+    // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
+    bool RunLeafCall(ScriptProcess& caller);
+    // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
+    // went the ordinary way after it.
+    bool PollF12()
+    {
+        if (f12_answer_ == F12_ANSWER_NONE)
+            return host_.IsF12Down();
+        const bool down = f12_answer_ == F12_ANSWER_DOWN;
+        f12_answer_ = F12_ANSWER_NONE;
+        return down;
+    }
+    enum F12Answer
+    {
+        F12_ANSWER_NONE,
+        F12_ANSWER_UP,
+        F12_ANSWER_DOWN
+    };
+    // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
+    bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
+    // The last call found to be a leaf's, and from where: the caller's code and ip after the call, the
+    // caller's serial, the result argument's count of texts, the stretch and the host's and the decoded
+    // cache's counts then. A call in a loop is the same call at every turn.
+    struct LeafSite
+    {
+        const uint8_t* caller_code = nullptr;
+        uint16_t caller_ip = 0;
+        uint64_t caller_serial = 0;
+        uint32_t result_texts = 0;
+        uint64_t stretch = 0;
+        uint32_t name_changes = 0;
+        uint32_t made = 0;
+        EntityHandle entity = 0;
+        uint32_t code_value = 0;
+        ScriptCode object;
+        SpawnNames* names = nullptr;
+        uint32_t generation = 0;
+        LeafCode* leaf = nullptr;
+        // The caller's name's block, and the largest of the call's blocks.
+        int32_t sender_size = 0;
+        int32_t longest = 0;
+    };
+    // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
+    // numbered anew), and its stack cleared as a spawn clears it.
+    void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names)
+    {
+        // A record is mostly reused by the same code (a function called in a loop): its names then stand
+        // already, which the entry they were last copied from tells without comparing them.
+        const uint32_t names_stamp =
+            static_cast<uint32_t>(&names - spawn_names_) + 1 + SPAWN_NAME_CACHE * names.generation;
+        if (process.names_stamp != names_stamp)
+        {
+            if (process.name != names.name)
+                process.name = names.name;
+            if (process.code_name != names.code_name)
+                process.code_name = names.code_name;
+            process.names_stamp = names_stamp;
+        }
+    }
+
+    void FillSpawnedRecord(ScriptProcess& process, int32_t kind, uint16_t ip)
+    {
+        process.kind = kind;
+        process.serial = ++spawn_serial_;
+        process.state = ACTIVE;
+        process.kill_flag = 0;
+        process.sender = nullptr;
+        process.event_text = nullptr;
+        process.ip = ip;
+        process.entry_ip = ip;
+        process.stack_top = 0;
+        process.frames_to_wait = 0;
+        process.interrupt_request = 0;
+        process.plan_stamp = 0;
+        process.call_arguments = nullptr;
+        process.call_argument_count = 0;
+        process.parameter_record = nullptr;
+        process.received_argument_count = 0;
+        process.task_group = host_.RootTaskId();
+        process.wait_until_flag = 0;
+        process.wait_until_time = 0;
+        process.disable_nesting = 0;
+        process.mouse_x = 0;
+        process.mouse_y = 0;
+    }
+
+    static void ClearWrittenStack(ScriptProcess& process)
+    {
+        // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
+        if (process.stack_written <= 4)
+            for (int i = 0; i < process.stack_written; ++i)
+                process.stack[i] = StackEntry();
+        else
+            std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
+        process.stack_written = 0;
+        process.stack_top = 0;
+    }
+    // A local of one number, named by name, holding the number value carries.
+    static void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value);
+
     ScriptHost& host_;
     GameShell* shell_ = nullptr;
     std::vector<ParameterRecord*> task_parameters_;
@@ -518,4 +631,12 @@ class ScriptMachine
     bool struct_member_ = false;
     int opcode_counter_ = 0;
     uint16_t opcode_ip_ = 0;
+
+    // ---- Leaf calls' state ----
+    bool leaf_calls_ = true;
+    uint64_t leaf_calls_carried_ = 0;
+    F12Answer f12_answer_ = F12_ANSWER_NONE;
+    LeafSite leaf_site_;
+    // The functions read for leaf calls.
+    std::unique_ptr<LeafCodes> leaf_codes_;
 };

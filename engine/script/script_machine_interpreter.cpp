@@ -205,7 +205,7 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
             return PS_CTXSW;
         if (++opcode_counter_ >= F12_POLL_INTERVAL)
         {
-            if (host_.IsF12Down())
+            if (PollF12())
                 ToggleInterpreterStop();
             opcode_counter_ = 0;
         }
@@ -231,9 +231,18 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
             if (after != counted)
             {
                 opcode_counter_ = after;
-                // A call or an end, which the runner acts on as it does for the instruction itself.
+                // A call or an end, which the runner acts on as it does for the instruction itself; a call
+                // of a leaf function may be carried out here.
                 if (stop.leave != 0)
+                {
+                    if ((stop.leave == PS_CALL || stop.leave == PS_CALLNOWAIT) && call_handler_kind_ == 0 &&
+                        RunLeafCall(process))
+                    {
+                        ordinary_next = false;
+                        continue;
+                    }
                     return stop.leave;
+                }
                 ordinary_next = stop.ordinary;
                 continue;
             }

@@ -1,6 +1,7 @@
 // The process table: spawning records, their name tables, releasing and killing them, and the dump.
 
 #include "engine/script/input_dispatch.h"
+#include "engine/script/leaf_codes.h"
 #include "engine/script/relative_name.h"
 #include "engine/script/script_machine.h"
 
@@ -35,7 +36,7 @@ bool IsLive(int32_t state)
 
 ScriptMachine::ScriptMachine(ScriptHost& host)
     : host_(host), printer_([this]() { return host_.LogLevel(); }), memory_(printer_),
-      stack_(memory_, printer_, error_)
+      stack_(memory_, printer_, error_), leaf_codes_(std::make_unique<LeafCodes>())
 {
     InstallOpcodes();
     memory_.Init();
@@ -316,18 +317,7 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
     process.entity = entity;
     process.source = source ? source : entity;
     process.code = code_value;
-    // A record is mostly reused by the same code (a function called in a loop): its names then stand already,
-    // which the entry they were last copied from tells without comparing them.
-    const uint32_t names_stamp =
-        static_cast<uint32_t>(&names - spawn_names_) + 1 + SPAWN_NAME_CACHE * names.generation;
-    if (process.names_stamp != names_stamp)
-    {
-        if (process.name != names.name)
-            process.name = names.name;
-        if (process.code_name != names.code_name)
-            process.code_name = names.code_name;
-        process.names_stamp = names_stamp;
-    }
+    TakeSpawnNames(process, names);
     process.locals.ForgetNames();
     deferrable = deferrable && defer_blocks_;
     if (!BuildNameTable(process, executed, names, known_table, deferrable))
@@ -344,35 +334,8 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
         process.bound_code.size != executed.size || (process.bound_decoded != nullptr) != decoded)
         KeepBinding(process, executed);
 
-    process.kind = kind;
-    process.serial = ++spawn_serial_;
-    process.state = ACTIVE;
-    process.kill_flag = 0;
-    process.sender = nullptr;
-    process.event_text = nullptr;
-    process.ip = ip;
-    process.entry_ip = ip;
-    process.stack_top = 0;
-    process.frames_to_wait = 0;
-    process.interrupt_request = 0;
-    process.plan_stamp = 0;
-    process.call_arguments = nullptr;
-    process.call_argument_count = 0;
-    process.parameter_record = nullptr;
-    process.received_argument_count = 0;
-    process.task_group = host_.RootTaskId();
-    process.wait_until_flag = 0;
-    process.wait_until_time = 0;
-    process.disable_nesting = 0;
-    process.mouse_x = 0;
-    process.mouse_y = 0;
-    // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
-    if (process.stack_written <= 4)
-        for (int i = 0; i < process.stack_written; ++i)
-            process.stack[i] = StackEntry();
-    else
-        std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
-    process.stack_written = 0;
+    FillSpawnedRecord(process, kind, ip);
+    ClearWrittenStack(process);
     process.caller = current_ >= 0 ? static_cast<uint16_t>(current_) : NO_PROCESS;
     process.callee = NO_PROCESS;
 

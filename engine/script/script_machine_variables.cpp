@@ -512,10 +512,7 @@ bool ScriptMachine::BindNamedParameters(ScriptProcess& process, const int32_t* n
     return true;
 }
 
-namespace
-{
-// A local of one number, named by name, holding the number value carries.
-void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value)
+void ScriptMachine::SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value)
 {
     local.name = name;
     local.type = value.type;
@@ -525,7 +522,6 @@ void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value)
     local.second = 1;
     local.is_array = false;
 }
-} // namespace
 
 bool ScriptMachine::BindLentNumbers(ScriptProcess& process, const int32_t* names, int count,
                                     const StackEntry* values)

@@ -106,15 +106,25 @@ void ScriptMemory::FreeOutsidePool(void* pointer)
     std::free(pointer);
 }
 
+void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back)
+{
+    uint8_t* items[MOST_DEFERRED];
+    if (count > MOST_DEFERRED || !list_.CycleFirstFree(count, first_back, items))
+        return;
+    for (uint32_t i = 0; i < count; ++i)
+        CopyShort(ItemList::DataOf(items[i]), copies[i].data, copies[i].size);
+}
+
 void ScriptMemory::GiveBackDeferred(uint32_t first_back)
 {
     const uint32_t count = deferred_;
-    uint8_t* items[MOST_DEFERRED];
     deferred_ = 0;
-    if (!list_.CycleFirstFree(count, first_back, items))
-        return;
-    for (uint32_t i = 0; i < count; ++i)
-        CopyShort(ItemList::DataOf(items[i]), deferred_blocks_[i].data, deferred_blocks_[i].size);
+    CycleWithCopies(deferred_blocks_, count, first_back);
+}
+
+void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back)
+{
+    CycleWithCopies(copies, count, first_back);
 }
 
 void ScriptMemory::Dump(int level, const char* title)

@@ -97,6 +97,15 @@ class ScriptMemory final : public BlockPool
     // Gives back every deferred block, the one deferred at first_back first, then those after it, then
     // those before it, as the frees would have.
     void GiveBackDeferred(uint32_t first_back);
+    // What a block holds from its copy.
+    struct BlockCopy
+    {
+        const void* data;
+        uint32_t size;
+    };
+    // Deferring count blocks of these copies, with none deferred yet, and giving them back at once as
+    // GiveBackDeferred does, in one go; only when CanDefer said each would be deferred.
+    void TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back);
 
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
@@ -138,12 +147,10 @@ class ScriptMemory final : public BlockPool
     uint32_t deferred_ = 0;
     // What each deferred block would have held, written into its item when it is given back: a freed
     // block keeps what it held, which a block taken later and not filled to its end shows in a dump.
-    struct DeferredBlock
-    {
-        const void* data;
-        uint32_t size;
-    };
-    DeferredBlock deferred_blocks_[MOST_DEFERRED];
+    BlockCopy deferred_blocks_[MOST_DEFERRED];
+    // The first count free items cycled to the end of the ring as given back from first_back on, each
+    // holding its copy.
+    inline void CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back);
     MakeRealFunction make_real_ = nullptr;
     void* owner_ = nullptr;
     int32_t max_size_ = 0;

@@ -336,15 +336,8 @@ TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsN
     const std::vector<uint8_t> replacement = five.Build();
     for (const bool moved : {false, true})
     {
-        host_.on_write = [&]
-        {
-            std::vector<uint8_t> fresh = replacement;
-            if (moved)
-                bytes.swap(fresh);
-            else
-                bytes = fresh;
-        };
-        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        ReplaceAtWrites(bytes, replacement, moved);
+        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_, &spawning_})
         {
             EXPECT_EQ(RunOn(*machine, "replaced"), (Lines{"result 2", "6"})) << moved;
             bytes = original;
@@ -427,6 +420,7 @@ TEST_F(CallFormsTest, RandomCallProgramsRunAsWithoutTheForms)
         ASSERT_EQ(with_forms, RunMeasured(plain_, name)) << name;
         // The forms and the deferred blocks take the blocks the instructions take, in the same order.
         ASSERT_EQ(with_forms, RunMeasured(taken_, name)) << name;
+        ASSERT_EQ(with_forms, RunMeasured(spawning_, name)) << name;
     }
 }
 
@@ -443,7 +437,7 @@ TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
     host_.AddCode(entity, "_main", door.Build());
     // Each machine registers it, so that their pools have taken the same blocks; the registrations' lines
     // belong to no run.
-    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_, &spawning_})
         ASSERT_TRUE(machine->RegisterObject(entity, 0, 0));
     Lines registration;
     ReadLog(machine_->Memory(), registration);

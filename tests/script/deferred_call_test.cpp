@@ -176,6 +176,7 @@ TEST_F(DeferredCallTest, CallsNearThePeakAndTheFullPoolTakeTheirBlocksAsTheOrdin
             const Lines lines = RunMeasured(*machine_, name, each.held);
             EXPECT_EQ(lines, RunMeasured(plain_, name, each.held)) << name;
             EXPECT_EQ(lines, RunMeasured(taken_, name, each.held)) << name;
+            EXPECT_EQ(lines, RunMeasured(spawning_, name, each.held)) << name;
             if (run == 0)
                 EXPECT_TRUE(Holds(lines, each.shown)) << name;
             EXPECT_TRUE(Holds(lines, "got 5")) << name;
@@ -189,7 +190,7 @@ TEST_F(DeferredCallTest, ACalleeThatYieldsHoldsItsBlocksUntilItEnds)
 {
     AddFunction("Game", "waits", Caller("yields", 1));
     std::vector<Lines> runs;
-    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+    for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_, &spawning_})
     {
         Lines run = RunMeasured(*machine, "waits");
         machine->Memory().Dump(0, "While it waits");
@@ -215,7 +216,7 @@ TEST_F(DeferredCallTest, F12StopsACalleeAtTheSameInstruction)
         const std::string name = std::string("stopped_") + callee;
         AddFunction("Game", name, Caller(callee, 40));
         std::vector<Lines> runs;
-        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_})
+        for (ScriptMachine* machine : {machine_.get(), &plain_, &taken_, &spawning_})
         {
             host_.f12_down = true;
             Lines run = RunMeasured(*machine, name);

@@ -1,7 +1,8 @@
 #pragma once
 
-// A script machine with the decoded forms (the fixture's) beside one without them and one whose calls take
-// every block for real, over the same world: a program run on all three must write the same lines (prints,
+// A script machine with the decoded forms (the fixture's) beside one without them, one whose calls take every
+// block for real and one whose calls all spawn their callees (no leaf calls), over the same world: a program
+// run on all four must write the same lines (prints,
 // errors with their addresses, F12 dumps, memory dumps by item number), leave the same results, peaks and
 // busy counts, and leave the pool's free ring in the same order, which the blocks taken after the run show.
 
@@ -27,6 +28,7 @@ class FormsAlikeFixture : public ScriptFixture
     {
         plain_.SetDecodedForms(false);
         taken_.SetDeferredBlocks(false);
+        spawning_.SetLeafCalls(false);
     }
 
     // Runs the function of Game on the machine until it ends, going on after each F12 stop: the stops, the
@@ -35,8 +37,8 @@ class FormsAlikeFixture : public ScriptFixture
     {
         return RunLines(machine, name, 0, false);
     }
-    // The same with the pool's figures after the run and a dump of blocks taken after it; held blocks are
-    // taken from the pool before the run and given back after it.
+    // The same with the number of F12 polls, the pool's figures after the run and a dump of blocks taken
+    // after it; held blocks are taken from the pool before the run and given back after it.
     std::vector<std::string> RunMeasured(ScriptMachine& machine, const std::string& name, int held = 0)
     {
         return RunLines(machine, name, held, true);
@@ -49,6 +51,7 @@ class FormsAlikeFixture : public ScriptFixture
         std::vector<void*> holding;
         for (int i = 0; i < held; ++i)
             holding.push_back(machine.Memory().Alloc(8));
+        const int polls = host_.f12_polls;
         uint32_t code = 0;
         const EntityHandle entity = host_.ResolveCodeName(("Game." + name).c_str(), &code);
         const int16_t index = machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr);
@@ -66,6 +69,7 @@ class FormsAlikeFixture : public ScriptFixture
         ReadLog(memory, run);
         if (measured)
         {
+            run.push_back("F12 polled " + std::to_string(host_.f12_polls - polls) + " times");
             Measure(memory, run);
             ReadLog(memory, run);
         }
@@ -104,16 +108,31 @@ class FormsAlikeFixture : public ScriptFixture
             memory.Free(block);
     }
 
-    // The lines of the run with the forms, after checking that the runs without them and without deferred
-    // blocks wrote the same.
+    // The lines of the run with the forms, after checking that the runs without them, without deferred
+    // blocks and without leaf calls wrote the same.
     std::vector<std::string> RunAlike(const std::string& name, const CodeBuilder& code, int held = 0)
     {
         AddFunction("Game", name, code);
         const std::vector<std::string> with_forms = RunMeasured(*machine_, name, held);
         EXPECT_EQ(with_forms, RunMeasured(plain_, name, held)) << name;
         EXPECT_EQ(with_forms, RunMeasured(taken_, name, held)) << name;
+        EXPECT_EQ(with_forms, RunMeasured(spawning_, name, held)) << name;
         EXPECT_EQ(machine_->Memory().BusyCount(), 0u) << name;
         return with_forms;
+    }
+
+    // At every entity write from here on, the world gives the object the replacement's bytes: in place, or
+    // moved elsewhere with the old ones freed.
+    void ReplaceAtWrites(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& replacement, bool moved)
+    {
+        host_.on_write = [&bytes, replacement, moved]
+        {
+            std::vector<uint8_t> fresh = replacement;
+            if (moved)
+                bytes.swap(fresh);
+            else
+                bytes = fresh;
+        };
     }
 
     static bool Holds(const std::vector<std::string>& lines, const std::string& text)
@@ -143,5 +162,6 @@ class FormsAlikeFixture : public ScriptFixture
     static const size_t LAST_TAKEN = 24;
     ScriptMachine plain_{host_};
     ScriptMachine taken_{host_};
+    ScriptMachine spawning_{host_};
     std::ifstream log_;
 };

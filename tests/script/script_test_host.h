@@ -101,12 +101,18 @@ class TestScriptHost : public ScriptHost
 
     int log_level = 0;
     bool f12_down = false;
+    // Counts the polls of F12, which a run must make at the same instructions however it is carried out.
+    int f12_polls = 0;
     uint32_t game_time = 0;
     bool user_enabled = true;
     int reads = 0;
 
     int LogLevel() override { return log_level; }
-    bool IsF12Down() override { return f12_down; }
+    bool IsF12Down() override
+    {
+        ++f12_polls;
+        return f12_down;
+    }
     uint32_t GameTime() override { return game_time; }
     bool IsUserEnabled() override { return user_enabled; }
 

@@ -1,0 +1,318 @@
+// A call of a function that only works on its own numbers (leaf_shape.h), run on the record the call would
+// spawn, without spawning it: the record gets what the function's forms read (its stack, its parameters as
+// locals, its names' count), the function runs from its decoded sites, and when it has ended with at most a
+// number on its stack, the value goes back to the caller and everything the spawn, the run and the release
+// would have left is left: the record as a call leaves it, its serial, the caller's stack and links, and the
+// pool, whose blocks the call would have taken deferred and given back at once. Anything the forms cannot
+// carry out (and an F12 poll due inside the function) undoes the attempt, which no one has seen, and the
+// call is made the ordinary way from its start.
+
+#include "engine/script/leaf_codes.h"
+#include "engine/script/script_machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const int F12_POLL_INTERVAL = 100;
+
+bool IsNumber(const StackEntry& entry)
+{
+    return entry.type == VALUE_INT || entry.type == VALUE_FLOAT;
+}
+} // namespace
+
+LeafCode* LeafCodes::For(const uint8_t* data, uint32_t size,
+                         const std::shared_ptr<const std::vector<uint8_t>>& table, uint32_t name_count,
+                         uint64_t stretch)
+{
+    if (data == nullptr || size > MOST_BYTES || table == nullptr)
+        return nullptr;
+    LeafCode* entry = &entries_[last_];
+    if (entry->data != data || entry->size != size || entry->table != table)
+    {
+        entry = nullptr;
+        for (int k = 0; k < CAPACITY && entry == nullptr; ++k)
+            if (entries_[k].data == data && entries_[k].size == size && entries_[k].table == table)
+            {
+                entry = &entries_[k];
+                last_ = k;
+            }
+    }
+    if (entry != nullptr)
+    {
+        if (entry->stretch == stretch)
+            return entry;
+        if (std::memcmp(entry->bytes.data(), data, size) == 0)
+        {
+            entry->stretch = stretch;
+            return entry;
+        }
+    }
+    else
+    {
+        entry = &entries_[next_];
+        last_ = next_;
+        next_ = (next_ + 1) % CAPACITY;
+    }
+    entry->data = data;
+    entry->size = size;
+    entry->bytes.assign(data, data + size);
+    entry->table = table;
+    entry->stretch = stretch;
+    entry->leaf = ReadLeafShape(data, size, table->data(), table->size(), name_count, entry->shape);
+    entry->decoded = nullptr;
+    entry->made = 0;
+    entry->refusals = 0;
+    return entry;
+}
+
+void LeafCodes::Clear()
+{
+    for (LeafCode& entry : entries_)
+        entry = LeafCode();
+    next_ = 0;
+    last_ = 0;
+}
+
+bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
+{
+    LeafSite& site = leaf_site_;
+    // Resolved as the runner resolves a name it has not kept (its call sites are its own).
+    site.entity = host_.ResolveCodeName(result_argument_.CStr(), &site.code_value);
+    if (site.entity == 0)
+        return false;
+    site.names = &NamesFor(site.entity, site.code_value, site.entity);
+    if (site.names->is_main)
+        return false;
+    site.object = GetCodeObject(site.entity, site.code_value);
+    if (site.object.IsNull() || CodeKind(site.object) != CODE_KIND_FUNCTION)
+        return false;
+    // The spawn lends the table it built last only when the object's names are those it was built from.
+    if (!CallTableFits(site.object, *site.names))
+        return false;
+    LeafCode* leaf = leaf_codes_->For(site.object.data, site.object.size, site.names->built_table,
+                                      CodeNameCount(site.object), code_stretch_);
+    if (leaf == nullptr || !leaf->leaf)
+        return false;
+    if (leaf->decoded == nullptr || leaf->made != decoded_codes_.Made())
+    {
+        const uint32_t made = decoded_codes_.Made();
+        DecodedCode* decoded = decoded_codes_.For(site.object.data, site.object.size);
+        if (decoded_codes_.Made() != made)
+        {
+            // It may have pushed out the sites another record keeps, the caller's among them.
+            NewCodeStretch();
+            return false;
+        }
+        if (decoded == nullptr)
+            return false;
+        leaf->decoded = decoded;
+        leaf->made = made;
+    }
+    site.sender_size = static_cast<int32_t>(caller.name.Length() + 1);
+    site.longest = std::max(std::max(static_cast<int32_t>(site.names->built_table->size()), site.sender_size),
+                            leaf->shape.longest_name);
+    // Kept for the next call only where the host counts its name changes, as the call sites are.
+    if (changes == 0)
+    {
+        site.leaf = leaf;
+        site.caller_code = nullptr;
+        return true;
+    }
+    site.caller_code = code_.data;
+    site.caller_ip = caller.ip;
+    site.caller_serial = caller.serial;
+    site.result_texts = result_texts_;
+    site.stretch = code_stretch_;
+    site.name_changes = changes;
+    site.made = decoded_codes_.Made();
+    site.generation = site.names->generation;
+    site.leaf = leaf;
+    return true;
+}
+
+bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
+{
+    if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || call_handler_kind_ != 0 ||
+        caller.event_text != nullptr || interpreter_stopped_ || current_ < 0 ||
+        &processes_[current_] != &caller)
+        return false;
+    const int caller_index = current_;
+    LeafSite& site = leaf_site_;
+    const uint32_t changes = host_.NameChanges();
+    // The call the same caller made last from the same place, of the same name, in the same stretch, finds
+    // the same function under the same names.
+    if (site.leaf == nullptr || site.caller_code != code_.data || site.caller_ip != caller.ip ||
+        site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
+        site.stretch != code_stretch_ || changes == 0 || site.name_changes != changes ||
+        site.made != decoded_codes_.Made() || site.names->generation != site.generation ||
+        site.leaf->table != site.names->built_table || site.leaf->data != site.object.data ||
+        site.leaf->stretch != code_stretch_)
+    {
+        site.leaf = nullptr;
+        if (!FindLeafCall(caller, changes))
+            return false;
+    }
+    LeafCode* leaf = site.leaf;
+    if (!leaf->leaf || leaf->refusals >= LeafCodes::MOST_REFUSALS)
+        return false;
+    int index = -1;
+    for (int i = 0; i < PROCESS_COUNT && index < 0; ++i)
+        if (processes_[i].state == FREE)
+            index = i;
+    if (index < 0)
+        return false;
+    ScriptProcess& record = processes_[index];
+    if (record.locals.count != 0)
+        return false;
+    const EntityHandle entity = site.entity;
+    const uint32_t code_value = site.code_value;
+    const ScriptCode object = site.object;
+    SpawnNames& names = *site.names;
+    const LeafShape& shape = leaf->shape;
+    if (shape.binds)
+    {
+        if (caller.call_arguments == nullptr || caller.call_argument_count != shape.params)
+            return false;
+        for (int i = 0; i < shape.params; ++i)
+            if (!IsNumber(caller.call_arguments[i]))
+                return false;
+    }
+    // The spawn makes the blocks another call holds deferred real first.
+    memory_.MakeDeferredReal();
+    const std::vector<uint8_t>& table = *names.built_table;
+    const int32_t sender_size = site.sender_size;
+    // The call's blocks: its name table, its sender and its parameters' names.
+    const uint32_t blocks = 2u + static_cast<uint32_t>(shape.params);
+    if (!memory_.CanDefer(site.longest, blocks))
+        return false;
+    // F12 is polled at the instruction that brings the counter to the interval: the function runs here only
+    // when that is none of its own.
+    // One poll may fall inside the function, polled here as the interpreter polls it. When the call then
+    // goes the ordinary way (F12 is down, or a form refuses later), the ordinary call's poll at the same
+    // instruction takes this answer instead of asking again.
+    int counted = opcode_counter_ + shape.header_count;
+    int polled = -1;
+    if (counted >= F12_POLL_INTERVAL)
+    {
+        // Due at an instruction of the header, which changes nothing anyone sees before it.
+        polled = PollF12() ? 1 : 0;
+        if (polled == 1)
+        {
+            f12_answer_ = F12_ANSWER_DOWN;
+            return false;
+        }
+        counted -= F12_POLL_INTERVAL;
+    }
+
+    // The record as the function's forms read it after the binding: cleared as a spawn clears it, with the
+    // parameters bound as the binding binds numbers. It stays FREE and nobody's callee until the call is
+    // carried out.
+    ClearWrittenStack(record);
+    record.kind = FUNCTION_CALL;
+    record.caller = NO_PROCESS;
+    record.callee = NO_PROCESS;
+    record.name_count = CodeNameCount(object);
+    record.ip = shape.body_ip;
+    LocalVariableTable& locals = record.locals;
+    locals.ForgetNames();
+    for (int i = 0; i < shape.params; ++i)
+    {
+        SetNumberRecord(locals.records[i],
+                        reinterpret_cast<char*>(const_cast<uint8_t*>(table.data() + shape.offsets[i])),
+                        caller.call_arguments[i]);
+        locals.index[i] = shape.index[i];
+    }
+    for (const LeafShape::NameSlot& slot : shape.name_slots)
+        locals.RememberName(slot.name, slot.parameter);
+    locals.count = static_cast<int16_t>(shape.params);
+
+    const bool struct_member = struct_member_;
+    const uint16_t opcode_ip = opcode_ip_;
+    DecodedCode::Stop stop;
+    int after = leaf->decoded->Run(*this, record, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+    // Stopped for the poll due at the next instruction: polled as the interpreter polls it, which counts
+    // that instruction as the first after the poll.
+    if (stop.leave == 0 && !stop.ordinary && after == F12_POLL_INTERVAL - 1 && polled < 0)
+    {
+        polled = PollF12() ? 1 : 0;
+        if (polled == 0)
+            after = leaf->decoded->Run(*this, record, -1, F12_POLL_INTERVAL, code_stretch_, &stop);
+    }
+    bool carried =
+        stop.leave == DONE && record.state == DONE && error_ == ERROR_NONE && record.stack_top <= 1;
+    if (carried && record.stack_top == 1)
+    {
+        // The value goes into the caller's place holder; without one it would stay with the record, which
+        // its release reports.
+        const StackEntry& value = record.stack[0];
+        const int placeholder = caller.stack_top - caller.call_argument_count - 1;
+        carried = IsNumber(value) && value.index_list == nullptr && placeholder >= 0 &&
+                  placeholder < caller.stack_top && caller.stack[placeholder].type == VALUE_DUMMY;
+    }
+    if (!carried)
+    {
+        // Undone: the record is as free as before, and the call is made the ordinary way.
+        if (stop.ordinary || stop.leave != 0)
+            ++leaf->refusals;
+        locals.count = 0;
+        locals.ForgetNames();
+        record.stack_top = 0;
+        record.state = FREE;
+        struct_member_ = struct_member;
+        opcode_ip_ = opcode_ip;
+        if (polled >= 0)
+            f12_answer_ = polled == 1 ? F12_ANSWER_DOWN : F12_ANSWER_UP;
+        return false;
+    }
+    leaf->refusals = 0;
+    ++leaf_calls_carried_;
+    opcode_counter_ = after;
+
+    // The end: the waiting caller takes the value and goes on.
+    record.caller = static_cast<uint16_t>(caller_index);
+    caller.callee = static_cast<uint16_t>(index);
+    caller.state = PROTECTED;
+    ResumeCaller(record);
+    BindProcess(caller);
+
+    // The pool as the call leaves it: its blocks taken in the order the spawn, the caller and the binding
+    // take them, and given back in the order the release gives them back (the locals' names first).
+    ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
+    copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
+    copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
+    for (int i = 0; i < shape.params; ++i)
+        copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
+    memory_.TakeAndGiveBack(copies, blocks, 2);
+
+    // The record as the spawn, the run and the release leave it.
+    for (int i = 0; i < shape.params; ++i)
+    {
+        locals.records[i].value.elements = nullptr;
+        locals.records[i].name = nullptr;
+    }
+    locals.count = 0;
+    locals.ForgetNames();
+    record.entity = entity;
+    record.source = entity;
+    record.code = code_value;
+    TakeSpawnNames(record, names);
+    if (record.lent_names != names.built_table)
+        record.lent_names = names.built_table;
+    record.bound_code = object;
+    record.bound_decoded = leaf->decoded;
+    record.bound_stretch = code_stretch_;
+    // Ended at the ip after its end, freed, and nobody's callee.
+    const uint16_t ended_at = record.ip;
+    FillSpawnedRecord(record, FUNCTION_CALL, 0);
+    record.state = FREE;
+    record.ip = ended_at;
+    record.received_argument_count = caller.call_argument_count;
+    record.mouse_x = caller.mouse_x;
+    record.mouse_y = caller.mouse_y;
+    record.name_table = nullptr;
+    record.name_count = 0;
+    return true;
+}

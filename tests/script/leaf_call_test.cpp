@@ -1,0 +1,375 @@
+// A call of a function that only works on its own numbers runs on the record it would spawn, without the
+// spawn. Each program runs alike on the machines of FormsAlikeFixture, one of which spawns every callee: the
+// same prints, errors, F12 stops and dumps, the same values, peaks, busy counts and free ring. Leaves are run
+// as such, and functions that do anything more (or run into anything their forms refuse) are called the
+// ordinary way.
+
+#include "forms_alike_fixture.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using Lines = std::vector<std::string>;
+
+namespace
+{
+const uint8_t YIELD = 13;
+const uint8_t DUMP_PROCESSES = 100;
+const uint8_t ADD = 32;
+const uint8_t SUBTRACT = 33;
+const uint8_t MULTIPLY = 34;
+const uint8_t DIVIDE = 35;
+const uint8_t GREATER = 28;
+const uint8_t PRE_DECREMENT = 48;
+const uint8_t ADD_ASSIGN = 53;
+const uint8_t POP = 10;
+const uint8_t BRANCH_IF_ZERO = 8;
+const uint8_t JUMP = 9;
+
+// Binds two parameters, a and b, then the body.
+CodeBuilder TwoParameters(const std::function<void(CodeBuilder&, int, int)>& body)
+{
+    CodeBuilder code;
+    const int a = code.Name("a");
+    const int b = code.Name("b");
+    code.Var(b).Var(a).Op(BIND_PARAMS).I32(2);
+    body(code, a, b);
+    return code.End();
+}
+
+// The value left is a + b.
+void Sum(CodeBuilder& code, int a, int b)
+{
+    code.Load(a).Load(b).Op(ADD);
+}
+} // namespace
+
+class LeafCallTest : public FormsAlikeFixture
+{
+  protected:
+    struct Callee
+    {
+        const char* name;
+        std::function<void(CodeBuilder&, int, int)> body;
+        bool leaf; // whether its calls with two numbers and a place holder are carried out as leaf calls
+    };
+
+    LeafCallTest()
+    {
+        host_.SetInt("Game.flag", 0);
+        host_.SetInt("Game.score", 40);
+        for (const Callee& callee : Callees())
+            AddFunction("Game", callee.name, TwoParameters(callee.body));
+    }
+
+    static std::vector<Callee> Callees()
+    {
+        return {
+            {"sum", Sum, true},
+            // a * 2 - b, with the parameters written.
+            {"written",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Load(a).PushInt(2).Op(MULTIPLY).Var(a).Op(51);
+                 code.PushInt(1).Var(b).Op(ADD_ASSIGN).Op(POP);
+                 code.Load(a).Load(b).Op(SUBTRACT);
+             },
+             true},
+            // b + a + (a - 1) + ... + 1, counting a down in a loop: a large a crosses an F12 poll.
+            {"counts",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 const size_t top = code.Here();
+                 code.Load(a).PushInt(0).Op(GREATER);
+                 const size_t exit = code.Jump(BRANCH_IF_ZERO);
+                 code.Load(a).Var(b).Op(ADD_ASSIGN).Op(POP).Var(a).Op(PRE_DECREMENT).Op(POP);
+                 code.JumpBack(JUMP, top);
+                 code.Land(exit);
+                 code.Load(b);
+             },
+             true},
+            // Nothing given back.
+            {"gives_nothing", [](CodeBuilder&, int, int) {}, true},
+            // a / (b - 1): a divisor 0 ends it with the division error.
+            {"divides",
+             [](CodeBuilder& code, int a, int b) { code.Load(a).Load(b).PushInt(1).Op(SUBTRACT).Op(DIVIDE); },
+             true},
+            // a * 0.5, a FLOAT.
+            {"halves", [](CodeBuilder& code, int a, int) { code.Load(a).PushFloat(0.5f).Op(MULTIPLY); },
+             true},
+            // Pushes until the stack overflows, which its forms refuse.
+            {"overflows",
+             [](CodeBuilder& code, int a, int)
+             {
+                 const size_t top = code.Here();
+                 code.Load(a);
+                 code.JumpBack(JUMP, top);
+             },
+             false},
+            // Near leaves: each does one thing more than a leaf may.
+            {"calls",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Op(PUSH_DUMMY).Load(a).Load(b).PushString(code.Name("Game.sum")).Op(TO_IDENT);
+                 code.Op(CALL).I32(2).Op(POP_PARAMS);
+             },
+             // Not itself, but its calls of sum are leaf calls.
+             true},
+            {"waits",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Op(YIELD);
+                 Sum(code, a, b);
+             },
+             false},
+            {"writes_entity",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Load(a).Store(code.Name("Game.flag"));
+                 Sum(code, a, b);
+             },
+             false},
+            {"reads_entity",
+             [](CodeBuilder& code, int a, int) { code.Load(a).Load(code.Name("Game.score")).Op(ADD); },
+             false},
+            {"makes_local",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 const int c = code.Name("c");
+                 code.Load(a).Store(c).Load(c).Load(b).Op(ADD);
+             },
+             false},
+            {"prints",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Load(a).Print(code.Name("printed %d"), 1);
+                 Sum(code, a, b);
+             },
+             false},
+            {"gives_text", [](CodeBuilder& code, int, int) { code.PushString(code.Name("a text")); }, false},
+            {"dumps",
+             [](CodeBuilder& code, int a, int b)
+             {
+                 code.Op(DUMP_PROCESSES);
+                 Sum(code, a, b);
+             },
+             false},
+        };
+    }
+
+    // Calls the function turns times in a loop with (first, second) pushed as given and prints each value;
+    // lists the processes and the pool after the loop.
+    static CodeBuilder Caller(const std::string& callee, int turns,
+                              const std::function<void(CodeBuilder&)>& arguments, int count = 2,
+                              bool dummy = true)
+    {
+        CodeBuilder code;
+        const int k = code.Name("k");
+        const int name = code.Name("Game." + callee);
+        const int got = code.Name("got %?");
+        code.PushInt(turns).Store(k);
+        const size_t top = code.Here();
+        if (dummy)
+            code.Op(PUSH_DUMMY);
+        arguments(code);
+        code.PushString(name).Op(TO_IDENT).Op(CALL).I32(count).Op(POP_PARAMS);
+        if (dummy)
+            code.Print(got, 1);
+        code.Var(k).Op(PRE_DECREMENT);
+        const size_t exit = code.Jump(BRANCH_IF_ZERO);
+        code.JumpBack(JUMP, top);
+        code.Land(exit);
+        code.Op(DUMP_PROCESSES).End();
+        return code;
+    }
+
+    static void Numbers(CodeBuilder& code, int first, int second) { code.PushInt(first).PushInt(second); }
+
+    // Runs the program alike on every machine; the number of leaf calls the fixture's machine made.
+    uint64_t LeafCallsOf(const std::string& name, const CodeBuilder& code, Lines* lines = nullptr)
+    {
+        const uint64_t before = machine_->LeafCallsCarried();
+        const Lines run = RunAlike(name, code);
+        if (lines != nullptr)
+            *lines = run;
+        return machine_->LeafCallsCarried() - before;
+    }
+
+    // The run of the program, then scheduler passes (each going on after an F12 stop) until every process
+    // has ended, with the pool's figures and free ring after them.
+    Lines RunToEnd(ScriptMachine& machine, const std::string& name)
+    {
+        const int polls = host_.f12_polls;
+        Lines run = RunOn(machine, name);
+        for (int pass = 0; pass < 100 && AnyLive(machine); ++pass)
+        {
+            machine.SetInterpreterStopped(false);
+            machine.SchedulerPass();
+        }
+        run.push_back(AnyLive(machine) ? "still running" : "all ended");
+        run.push_back("F12 polled " + std::to_string(host_.f12_polls - polls) + " times");
+        ReadLog(machine.Memory(), run);
+        Measure(machine.Memory(), run);
+        ReadLog(machine.Memory(), run);
+        return run;
+    }
+
+    static bool AnyLive(ScriptMachine& machine)
+    {
+        for (int i = 0; i < PROCESS_COUNT; ++i)
+            if (machine.GetProcess(i)->state != FREE)
+                return true;
+        return false;
+    }
+};
+
+// Every callee, called 30 times with (3, k) for k from 30 down to 1, with F12 up and held, then run to its
+// end by scheduler passes: the leaves are carried out as leaf calls (except where a poll, an error or a
+// refused form falls inside them), the others never, and every machine writes and leaves the same.
+TEST_F(LeafCallTest, LeavesAndNearLeavesRunAlikeOnEveryMachine)
+{
+    int program = 0;
+    for (const bool f12 : {false, true})
+    {
+        host_.f12_down = f12;
+        for (const Callee& callee : Callees())
+        {
+            const std::string name = "calls_" + std::string(callee.name) + std::to_string(program++);
+            // What gives nothing leaves no value to print.
+            const bool gives = std::string(callee.name) != "gives_nothing";
+            AddFunction("Game", name,
+                        Caller(
+                            callee.name, 30, [](CodeBuilder& code) { code.PushInt(3).Load(code.Name("k")); },
+                            2, gives));
+            const uint64_t before = machine_->LeafCallsCarried();
+            const Lines lines = RunToEnd(*machine_, name);
+            const uint64_t leaves = machine_->LeafCallsCarried() - before;
+            EXPECT_EQ(lines, RunToEnd(plain_, name)) << name;
+            EXPECT_EQ(lines, RunToEnd(taken_, name)) << name;
+            EXPECT_EQ(lines, RunToEnd(spawning_, name)) << name;
+            EXPECT_TRUE(Holds(lines, "all ended")) << name;
+            if (callee.leaf)
+                EXPECT_GT(leaves, f12 ? 3u : 10u) << name << ::testing::PrintToString(lines);
+            else
+                EXPECT_EQ(leaves, 0u) << name;
+        }
+    }
+    host_.f12_down = false;
+}
+
+// A leaf given what it cannot bind as numbers, too few or too many of them, or no place holder for its
+// value is called the ordinary way, with that way's messages, every time.
+TEST_F(LeafCallTest, ArgumentsALeafCannotTakeGoTheOrdinaryWay)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<void(CodeBuilder&)> arguments;
+        int count;
+        bool dummy;
+        const char* shown; // a line the run must show
+        bool leaf;
+    };
+    const Case cases[] = {
+        {"numbers", [](CodeBuilder& code) { Numbers(code, 9, 4); }, 2, true, "got 13", true},
+        {"a float", [](CodeBuilder& code) { code.PushFloat(1.5f).PushInt(2); }, 2, true, "got 3.5", true},
+        {"a text", [](CodeBuilder& code) { code.PushString(code.Name("word")).PushInt(2); }, 2, true,
+         "encountered at addr", false},
+        {"too few", [](CodeBuilder& code) { code.PushInt(2); }, 1, true, "Bad number of parameters", false},
+        {"too many", [](CodeBuilder& code) { code.PushInt(1).PushInt(2).PushInt(3); }, 3, true, "got 3",
+         false},
+        {"no place holder", [](CodeBuilder& code) { Numbers(code, 9, 4); }, 2, false,
+         "Script memory leaks (stack)", false},
+    };
+    int number = 0;
+    for (const Case& each : cases)
+    {
+        Lines lines;
+        const uint64_t leaves = LeafCallsOf("arguments" + std::to_string(number++),
+                                            Caller("sum", 5, each.arguments, each.count, each.dummy), &lines);
+        EXPECT_TRUE(Holds(lines, each.shown)) << each.title;
+        EXPECT_EQ(leaves > 0, each.leaf) << each.title;
+    }
+}
+
+// The world gives the leaf new bytes between two of its calls (in place, or elsewhere with the old ones
+// freed): the next call runs the new ones, on every machine, and a callee turned into a near leaf is called
+// the ordinary way from then on.
+TEST_F(LeafCallTest, ALeafWhoseBytesTheWorldReplacesRunsInItsNewBytes)
+{
+    // flip() writes Game.flag, at which the world replaces sum's bytes.
+    CodeBuilder flip;
+    flip.PushInt(1).Store(flip.Name("Game.flag")).End();
+    AddFunction("Game", "flip", flip);
+    const std::vector<uint8_t> replacements[] = {
+        TwoParameters([](CodeBuilder& code, int a, int b) { code.Load(a).Load(b).Op(SUBTRACT); }).Build(),
+        TwoParameters(
+            [](CodeBuilder& code, int a, int b)
+            {
+                code.Load(a).Print(code.Name("now printing %d"), 1);
+                Sum(code, a, b);
+            })
+            .Build(),
+    };
+    CodeBuilder code;
+    const int k = code.Name("k");
+    const int shown = code.Name("got %d");
+    code.PushInt(4).Store(k);
+    const size_t top = code.Here();
+    code.Op(PUSH_DUMMY).PushInt(9).PushInt(4).PushString(code.Name("Game.sum")).Op(TO_IDENT);
+    code.Op(CALL).I32(2).Op(POP_PARAMS).Print(shown, 1);
+    code.PushString(code.Name("Game.flip")).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    code.Var(k).Op(PRE_DECREMENT);
+    const size_t exit = code.Jump(BRANCH_IF_ZERO);
+    code.JumpBack(JUMP, top);
+    code.Land(exit);
+    code.End();
+    AddFunction("Game", "replaced", code);
+    uint32_t code_value = 0;
+    host_.ResolveCodeName("Game.sum", &code_value);
+    std::vector<uint8_t>& bytes = host_.Bytes(host_.FindEntity("Game"), code_value);
+    const std::vector<uint8_t> original = bytes;
+    int number = 0;
+    for (const std::vector<uint8_t>& replacement : replacements)
+        for (const bool moved : {false, true})
+        {
+            // The first call runs the original, every later one the replacement.
+            ReplaceAtWrites(bytes, replacement, moved);
+            Lines runs[4];
+            ScriptMachine* machines[] = {machine_.get(), &plain_, &taken_, &spawning_};
+            for (int m = 0; m < 4; ++m)
+            {
+                runs[m] = RunMeasured(*machines[m], "replaced");
+                bytes = original;
+            }
+            for (int m = 1; m < 4; ++m)
+                EXPECT_EQ(runs[0], runs[m]) << number << " " << m;
+            EXPECT_TRUE(Holds(runs[0], "got 13")) << number;
+            EXPECT_TRUE(Holds(runs[0], number < 2 ? "got 5" : "now printing 9")) << number;
+            ++number;
+        }
+    host_.on_write = nullptr;
+}
+
+// A function that calls itself until the table is full, then calls the leaf on its way back: the deepest
+// call finds no record for the leaf ("process table full"), each level above finds the one its callee left.
+// A dump of the processes at the deepest level shows the chain.
+TEST_F(LeafCallTest, RecursionFillsTheTableAndLeafCallsFindTheRecordsItLeaves)
+{
+    CodeBuilder deep;
+    const int sum = deep.Name("Game.sum");
+    const int self = deep.Name("Game.deep");
+    deep.Op(PUSH_DUMMY).PushString(self).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(POP);
+    deep.Op(PUSH_DUMMY).PushInt(3).PushInt(4).PushString(sum).Op(TO_IDENT).Op(CALL).I32(2).Op(POP_PARAMS);
+    deep.End();
+    AddFunction("Game", "deep", deep);
+    CodeBuilder top;
+    top.Op(PUSH_DUMMY).PushString(top.Name("Game.deep")).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    top.Print(top.Name("top got %?"), 1).Op(DUMP_PROCESSES).End();
+    Lines lines;
+    const uint64_t leaves = LeafCallsOf("recurses", top, &lines);
+    EXPECT_TRUE(Holds(lines, "process table full"));
+    EXPECT_TRUE(Holds(lines, "top got 7"));
+    EXPECT_GT(leaves, 80u);
+}
