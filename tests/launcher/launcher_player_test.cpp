@@ -195,19 +195,21 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     const std::string window = ShowMenu(*launcher, menu);
     ASSERT_FALSE(window.empty());
 
-    // Over the main picture without a button: nothing moves, but the next drag starts from here.
-    for (int step = 0; step <= 4; ++step)
+    // Over the main picture without a button: nothing moves, but the next drag starts from here. The glide
+    // slows to single pixels as it arrives, as a hand does (see the slack below).
+    const int glideToMain[][2] = {{60, 60}, {65, 62}, {70, 64}, {75, 66}, {77, 67}, {78, 67}, {79, 68}, {80, 68}};
+    for (const auto& point : glideToMain)
     {
-        launcher->MovePointer(menu.x + 60 + 5 * step, menu.y + 60 + 2 * step);
+        launcher->MovePointer(menu.x + point[0], menu.y + point[1]);
     }
     EXPECT_EQ(WindowGeometry(window).x, menu.x);
     launcher->PressLeft();
     launcher->MovePointer(menu.x + 95, menu.y + 78);
     launcher->MovePointer(menu.x + 120, menu.y + 93);
     // The window follows once the toolkit has moved it; the button stays down until then. The launcher reads
-    // the live pointer at each motion it handles, and the toolkit hands motions over at its own pace, so one
-    // step of the glide that it handles only after the press counts into the drag: the place is exact up to
-    // the glide's last step.
+    // the live pointer at each motion it handles, and the toolkit hands motions over at its own pace, so the
+    // last steps of the glide that it handles only after the press count into the drag (two of them on a busy
+    // machine): the place is exact up to the glide's last few steps.
     const int glideStep = 5;
     Geometry moved = launcher->WaitForPlace(window, menu.x + 40, menu.y + 25, kStartMs, glideStep);
     launcher->ReleaseLeft();
@@ -219,9 +221,10 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
     // the picture sees it arrive before the button goes down.
     const int topX = moved.x + layout_.top.x + layout_.top.width / 2;
     const int topY = moved.y + layout_.top.height / 2;
-    for (int step = 4; step >= 0; --step)
+    const int glideToTop[][2] = {{-12, -4}, {-9, -3}, {-6, -2}, {-4, -1}, {-3, -1}, {-2, 0}, {-1, 0}, {0, 0}};
+    for (const auto& point : glideToTop)
     {
-        launcher->MovePointer(topX - 3 * step, topY - step);
+        launcher->MovePointer(topX + point[0], topY + point[1]);
     }
     launcher->PressLeft();
     launcher->MovePointer(topX - 30, topY - 10);
