@@ -52,6 +52,13 @@ class RecordBuffer
         std::memmove(data_ + at, data_ + at + n, size_ - at - n);
         size_ -= static_cast<uint32_t>(n);
     }
+    // n bytes, those past the old size left for the caller to write: an edit that writes every new byte
+    // itself need not clear them first.
+    void ResizeForOverwrite(size_t n)
+    {
+        Reserve(n);
+        size_ = static_cast<uint32_t>(n);
+    }
     // New bytes at the end are zero.
     void Resize(size_t n)
     {

@@ -809,7 +809,9 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
         {FLAG_PRESENT, values[1]}, {FLAG_SHOW, values[2]}, {FLAG_ACTIVE, values[3]}};
     // Setting a flag can run handlers: the entity is fetched again after each change. A flag that already has
     // its value (a new entity's are all set) changes nothing.
-    Entity* flagged = child;
+    const bool fresh =
+        child->TakeStartFlags(XmlBoolean(values[1]), XmlBoolean(values[2]), XmlBoolean(values[3]));
+    Entity* flagged = fresh ? nullptr : child;
     for (const auto& flag : flags)
     {
         const bool value = XmlBoolean(flag.second);
