@@ -242,8 +242,7 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
 {
     if (instance_count_ >= 0xFFFF)
     {
-        EngineLog(0, "Component %s: no more than 65535 instances", name_.CStr());
-        return COMPONENT_NONE;
+        return RefuseInstance();
     }
     const uint32_t index = instance_count_;
     if (new_instance_stale_)
@@ -259,15 +258,31 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
     {
         ResizeChangedBitmap();
     }
-    StoreU32(instance, Entity::HandleOf(owner));
+    StoreU32(instance, owner != nullptr ? owner->GetHandle() : 0);
+    if (!text_variables_.empty())
+    {
+        CopyTextDefaults(instance);
+    }
+    // The bitmap holds the new index (resized above).
+    changed_[index >> 3] = static_cast<uint8_t>(changed_[index >> 3] | (1u << (index & 7)));
+    return index;
+}
+
+// The rare parts of CreateInstance apart, so that the common one stays short.
+uint32_t ComponentType::RefuseInstance() const
+{
+    EngineLog(0, "Component %s: no more than 65535 instances", name_.CStr());
+    return COMPONENT_NONE;
+}
+
+void ComponentType::CopyTextDefaults(uint8_t* instance)
+{
     ValuePool& pool = world_.GetValuePool();
     for (uint32_t v : text_variables_)
     {
         const VariableDescriptor& variable = variables_[v];
         CopyPackedValue(pool, variable.default_value.data(), instance + variable.offset, variable.Type());
     }
-    SetChanged(index, true);
-    return index;
 }
 
 void ComponentType::BuildNewInstance()

@@ -188,6 +188,9 @@ class ComponentType
     void IndexVariable(uint32_t index);
     void ResizeChangedBitmap();
     void BuildNewInstance();
+    // CreateInstance's rare parts: the log line of a full kind, the texts the defaults own.
+    __attribute__((noinline)) uint32_t RefuseInstance() const;
+    __attribute__((noinline)) void CopyTextDefaults(uint8_t* instance);
 
     World& world_;
     EngineString name_;

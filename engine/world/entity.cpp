@@ -120,10 +120,7 @@ Entity::Entity(World& world, const char* name, size_t name_length, Entity* paren
     bytes[LENGTH] = static_cast<uint8_t>(length);
     bytes[LENGTH + 1] = static_cast<uint8_t>(length >> 8);
     bytes[COMPONENTS] = static_cast<uint8_t>(name_length);
-    if (name_length > 0)
-    {
-        std::memcpy(bytes + COMPONENTS + 1, name, name_length);
-    }
+    record_.Write(COMPONENTS + 1, name, name_length);
     // The top-level list starts empty where the record ends.
     top_list_end_ = static_cast<uint16_t>(length);
     const EntityHandle handle = world_.RegisterEntity(this);

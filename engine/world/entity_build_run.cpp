@@ -47,6 +47,10 @@ void WriteBuiltValue(ValuePool& pool, uint8_t* entry, const Entity::BuiltAttribu
         // The text id after the handle of an entity_id, which stays 0 until the fix-up.
         StoreU32(entry + 1 + (type == VARIABLE_ENTITY_ID ? 4 : 0), attribute.text_id);
     }
+    else if (attribute.value != nullptr && IsPlainPackedType(type))
+    {
+        WritePlainPackedValue(entry + 1, type, attribute.value);
+    }
     else if (attribute.value != nullptr)
     {
         WritePackedValue(pool, entry + 1, type, -1, attribute.value);
