@@ -232,6 +232,8 @@ class BuildReader
     bool ReadEntityBegin(RecordView& view);
     // The run's first steps as the pattern for the next runs, when every step has a form the pattern holds.
     void KeepReplay(uint32_t steps);
+    // The kept run's segments (replay_segments_) from its steps' bytes.
+    void KeepSegments(uint32_t steps);
     void ForgetKindVariables();
     VariableCode NestedContainer() const;
 
@@ -308,10 +310,11 @@ class BuildReader
         uint8_t action = REPLAY_SKIP;
         uint8_t type = 0;         // the record's value type, masked; 0 without a value
         uint8_t value_size = 0;   // REPLAY_PLAIN: the number's bytes
-        bool text = false;        // the value is a Str16, whose length ends need
+        bool text = false;        // the value is a Str16, whose length ends its segment
         uint32_t prefix_at = 0;   // the record's bytes up to its value, in replay_bytes_
         uint32_t prefix_size = 0;
-        uint32_t need = 0;        // the bytes up to the value's end, or up to a text's bytes
+        uint32_t segment = 0; // the segment that holds the value, and where in it the value starts
+        uint32_t value_at = 0;
         ComponentType* kind = nullptr;
         uint32_t variable = 0;
         uint32_t offset = 0;
@@ -327,7 +330,19 @@ class BuildReader
     std::vector<ComponentType*> replay_kinds_; // of the components in their order
     std::vector<uint8_t> replay_image_;        // the list bytes the run appends, values zero
     std::vector<uint32_t> replay_offsets_;     // of each attribute's entry in the image
-    std::vector<const uint8_t*> replay_values_; // where each step's value lies in the run being replayed
+    // The kept run's bytes as segments of a fixed layout: each runs up to a text's length field (its text,
+    // of any length, follows it) or to the run's end. A segment is matched at once against its pattern,
+    // the bytes before each value, the value bytes masked out.
+    struct ReplaySegment
+    {
+        uint32_t at = 0; // in replay_pattern_ and replay_mask_
+        uint32_t size = 0;
+        bool text = false; // ends with a text's length field
+    };
+    std::vector<ReplaySegment> replay_segments_;
+    std::vector<uint8_t> replay_pattern_;
+    std::vector<uint8_t> replay_mask_;
+    std::vector<const uint8_t*> replay_bases_; // where each segment lies in the run being replayed
     std::vector<uint8_t> file_buffers_[FILE_BUFFER_COUNT];
     std::vector<char> name_text_;
     std::vector<char> value_text_;

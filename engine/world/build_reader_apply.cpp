@@ -421,12 +421,18 @@ void BuildReader::ApplyEntityBegin()
         return;
     }
     Entity* parent = entity_stack_.back() != 0 ? world_->GetEntity(entity_stack_.back()) : nullptr;
-    Entity* child = parent != nullptr ? parent->AddChild(NameText()) : nullptr;
+    // The name where the record holds it, cut at its first NUL as a C string would be.
+    const char* name = view_.name.size > 0 ? reinterpret_cast<const char*>(view_.name.bytes) : "";
+    Entity* child =
+        parent != nullptr ? parent->AddChild(name, TextLength(view_.name.bytes, view_.name.size)) : nullptr;
     entity_ = Entity::HandleOf(child);
     ResetNested();
-    if (child != nullptr)
+    const uint8_t flags = view_.byte;
+    if (child != nullptr &&
+        !child->TakeStartFlags((flags & FLAG_BYTE_PRESENT) != 0, (flags & FLAG_BYTE_SHOW) != 0,
+                               (flags & FLAG_BYTE_ACTIVE) != 0))
     {
-        ApplyEntityFlags(view_.byte);
+        ApplyEntityFlags(flags);
     }
 }
 
@@ -787,10 +793,7 @@ bool BuildReader::PlanEntityRun(Entity& entity, uint32_t steps)
             {
                 break;
             }
-            const void* nul = view.name.size > 0 ? std::memchr(view.name.bytes, 0, view.name.size) : nullptr;
-            step.name_length = nul != nullptr
-                                   ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - view.name.bytes)
-                                   : view.name.size;
+            step.name_length = TextLength(view.name.bytes, view.name.size);
             list_bytes += Entity::BuiltAttributeSize(type, step.name_length);
             break;
         }
@@ -891,10 +894,7 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
             {
                 // A text goes from the stream into the pool in one copy, up to a NUL among its bytes.
                 const ByteRun& text = view.value.text;
-                const void* nul = text.size > 0 ? std::memchr(text.bytes, 0, text.size) : nullptr;
-                const size_t kept = nul != nullptr
-                                        ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - text.bytes)
-                                        : text.size;
+                const size_t kept = TextLength(text.bytes, text.size);
                 attribute.text_id =
                     pool.SetText(0, kept > 0 ? reinterpret_cast<const char*>(text.bytes) : "", kept);
             }

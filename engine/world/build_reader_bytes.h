@@ -96,6 +96,61 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t n)
     return n == 0 || std::memcmp(a, b, n) == 0;
 }
 
+// Whether the n bytes at a equal those of pattern wherever mask has bits: eight bytes at a time, the last
+// eight overlapping the ones before, and one answer for the whole range.
+inline bool MatchesMasked(const uint8_t* a, const uint8_t* pattern, const uint8_t* mask, size_t n)
+{
+    if (n < 8)
+    {
+        uint32_t diff = 0;
+        for (size_t k = 0; k < n; ++k)
+        {
+            diff |= static_cast<uint32_t>((a[k] ^ pattern[k]) & mask[k]);
+        }
+        return diff == 0;
+    }
+    uint64_t diff = 0;
+    uint64_t x, p, m;
+    size_t k = 0;
+#if defined(__GNUC__)
+    // Sixteen bytes a step where the compiler has vectors of them (two words elsewhere).
+    typedef uint64_t Sixteen __attribute__((vector_size(16)));
+    Sixteen wide = {0, 0};
+    for (; k + 16 <= n; k += 16)
+    {
+        Sixteen wx, wp, wm;
+        std::memcpy(&wx, a + k, 16);
+        std::memcpy(&wp, pattern + k, 16);
+        std::memcpy(&wm, mask + k, 16);
+        wide |= (wx ^ wp) & wm;
+    }
+    diff = wide[0] | wide[1];
+#endif
+    for (; k + 8 <= n; k += 8)
+    {
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&p, pattern + k, 8);
+        std::memcpy(&m, mask + k, 8);
+        diff |= (x ^ p) & m;
+    }
+    if (k < n)
+    {
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&p, pattern + n - 8, 8);
+        std::memcpy(&m, mask + n - 8, 8);
+        diff |= (x ^ p) & m;
+    }
+    return diff == 0;
+}
+
+// The bytes of a run up to its first NUL, as the world reads a name or a text: a stream's texts are mostly
+// a few bytes without one.
+inline uint32_t TextLength(const uint8_t* bytes, uint32_t size)
+{
+    const void* nul = size > 0 ? std::memchr(bytes, 0, size) : nullptr;
+    return nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - bytes) : size;
+}
+
 // The little-endian words of a number or vector (4 to 16 bytes) as the machine holds them.
 inline void CopyLittleWords(void* out, const uint8_t* at, size_t bytes)
 {

@@ -31,7 +31,6 @@ void BuildReader::KeepReplay(uint32_t steps)
     if (replay_.size() < steps)
     {
         replay_.resize(steps);
-        replay_values_.resize(steps);
     }
     replay_bytes_.clear();
     replay_packs_.clear();
@@ -111,8 +110,8 @@ void BuildReader::KeepReplay(uint32_t steps)
             return;
         }
         replay.prefix_size = static_cast<uint32_t>(replay_bytes_.size()) - replay.prefix_at;
-        replay.need = replay.prefix_size + (replay.text ? 2 : FixedValueSize(replay.type));
     }
+    KeepSegments(steps);
     // The list bytes the run appends, as the one edit lays them out.
     std::vector<Entity::BuiltAttribute> attributes;
     for (uint32_t i = 0; i < steps; ++i)
@@ -136,6 +135,39 @@ void BuildReader::KeepReplay(uint32_t steps)
     replay_list_bytes_ = list_bytes;
     replay_generation_ = kind_generation_;
     replay_steps_ = steps;
+}
+
+void BuildReader::KeepSegments(uint32_t steps)
+{
+    replay_segments_.clear();
+    replay_pattern_.clear();
+    replay_mask_.clear();
+    ReplaySegment segment;
+    for (uint32_t i = 0; i < steps; ++i)
+    {
+        ReplayStep& replay = replay_[i];
+        const uint8_t* prefix = replay_bytes_.data() + replay.prefix_at;
+        replay_pattern_.insert(replay_pattern_.end(), prefix, prefix + replay.prefix_size);
+        replay_mask_.insert(replay_mask_.end(), replay.prefix_size, 0xFF);
+        replay.segment = static_cast<uint32_t>(replay_segments_.size());
+        replay.value_at = static_cast<uint32_t>(replay_pattern_.size()) - segment.at;
+        const uint32_t value_size = replay.text ? 2 : FixedValueSize(replay.type);
+        replay_pattern_.insert(replay_pattern_.end(), value_size, 0);
+        replay_mask_.insert(replay_mask_.end(), value_size, 0);
+        segment.size = static_cast<uint32_t>(replay_pattern_.size()) - segment.at;
+        if (replay.text)
+        {
+            segment.text = true;
+            replay_segments_.push_back(segment);
+            segment = ReplaySegment();
+            segment.at = static_cast<uint32_t>(replay_pattern_.size());
+        }
+    }
+    if (segment.size > 0)
+    {
+        replay_segments_.push_back(segment);
+    }
+    replay_bases_.resize(replay_segments_.size());
 }
 
 // What follows a run is mostly the next entity's EntityBegin: read in place when it lies whole in memory.
@@ -171,17 +203,24 @@ bool BuildReader::ReplayEntityRun(bool& read)
     // Matched whole before anything is applied: a run that differs anywhere goes the general way.
     const uint8_t* at = next_;
     const uint8_t* const bytes = replay_bytes_.data();
-    for (uint32_t i = 0; i < replay_steps_; ++i)
+    const uint8_t* const pattern = replay_pattern_.data();
+    const uint8_t* const mask = replay_mask_.data();
+    // The tables are read through pointers held here: the stores of the apply below go through byte
+    // pointers, after which the compiler would fetch each vector's start again.
+    const uint32_t segments = static_cast<uint32_t>(replay_segments_.size());
+    const ReplaySegment* const segment_table = replay_segments_.data();
+    const uint8_t** const bases = replay_bases_.data();
+    for (uint32_t s = 0; s < segments; ++s)
     {
-        const ReplayStep& replay = replay_[i];
-        if (static_cast<size_t>(end_ - at) < replay.need ||
-            !SameBytes(at, bytes + replay.prefix_at, replay.prefix_size))
+        const ReplaySegment& segment = segment_table[s];
+        if (static_cast<size_t>(end_ - at) < segment.size ||
+            !MatchesMasked(at, pattern + segment.at, mask + segment.at, segment.size))
         {
             return false;
         }
-        replay_values_[i] = at + replay.prefix_size;
-        at += replay.need;
-        if (replay.text)
+        bases[s] = at;
+        at += segment.size;
+        if (segment.text)
         {
             const size_t size = static_cast<size_t>(at[-2] | at[-1] << 8);
             if (static_cast<size_t>(end_ - at) < size)
@@ -210,15 +249,19 @@ bool BuildReader::ReplayEntityRun(bool& read)
     uint32_t attributes = 0;
     uint8_t* instance = nullptr;
     ValuePool& pool = world_->GetValuePool();
-    for (uint32_t i = 0; i < replay_steps_; ++i)
+    const uint32_t steps = replay_steps_;
+    const ReplayStep* const step_table = replay_.data();
+    ComponentHandle* const handle_table = run_handles_.data();
+    Entity::BuiltAttribute* const attribute_table = run_attributes_.data();
+    for (uint32_t i = 0; i < steps; ++i)
     {
-        const ReplayStep& replay = replay_[i];
-        const uint8_t* value = replay_values_[i];
+        const ReplayStep& replay = step_table[i];
+        const uint8_t* value = bases[replay.segment] + replay.value_at;
         switch (replay.action)
         {
         case REPLAY_COMPONENT:
             component_ = replay.kind->GetKindIndex() << 16 | replay.kind->CreateInstance(entity);
-            run_handles_[handles++] = component_;
+            handle_table[handles++] = component_;
             // Its values follow before the kind makes another instance, which may move the block.
             instance = replay.kind->GetInstanceData(component_);
             component_slot_ = handles - 1;
@@ -244,9 +287,7 @@ bool BuildReader::ReplayEntityRun(bool& read)
             {
                 // A text goes from the stream into the pool in one copy, up to a NUL among its bytes.
                 const size_t size = static_cast<size_t>(value[0] | value[1] << 8);
-                const void* nul = size > 0 ? std::memchr(value + 2, 0, size) : nullptr;
-                const size_t kept =
-                    nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - (value + 2)) : size;
+                const size_t kept = TextLength(value + 2, static_cast<uint32_t>(size));
                 attribute.text_id =
                     pool.SetText(0, kept > 0 ? reinterpret_cast<const char*>(value + 2) : "", kept);
             }
@@ -262,17 +303,16 @@ bool BuildReader::ReplayEntityRun(bool& read)
                                       ? static_cast<const void*>(&step.view.value.integer)
                                       : static_cast<const void*>(step.view.value.floats);
             }
-            run_attributes_[attributes++] = attribute;
+            attribute_table[attributes++] = attribute;
             break;
         }
         default:
             break;
         }
     }
-    const VariableCode code =
-        entity->TakeBuiltImage(run_handles_.data(), handles, replay_image_.data(),
-                               static_cast<uint32_t>(replay_image_.size()), run_attributes_.data(),
-                               replay_offsets_.data(), attributes);
+    const VariableCode code = entity->TakeBuiltImage(handle_table, handles, replay_image_.data(),
+                                                     static_cast<uint32_t>(replay_image_.size()),
+                                                     attribute_table, replay_offsets_.data(), attributes);
     if (attributes > 0)
     {
         nested_code_ = code;

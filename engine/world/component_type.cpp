@@ -156,13 +156,14 @@ bool ComponentType::AddVariable(const char* name, uint32_t type_word, const void
     stride_ += size;
     if (instance_count_ > 0 && size > 0)
     {
-        std::vector<uint8_t> data(static_cast<size_t>(instance_count_) * stride_, 0);
+        InstanceBlock data;
+        data.Resize(static_cast<size_t>(instance_count_) * stride_);
         for (uint32_t i = 0; i < instance_count_; ++i)
         {
-            CopyBytes(data.data() + static_cast<size_t>(i) * stride_,
-                        data_.data() + static_cast<size_t>(i) * old_stride, old_stride);
+            CopyBytes(data.Data() + static_cast<size_t>(i) * stride_,
+                      data_.Data() + static_cast<size_t>(i) * old_stride, old_stride);
         }
-        data_.swap(data);
+        data_.Swap(data);
         // Every instance takes the default (strings copied into ids of their own) and applies it anew.
         const VariableDescriptor& added = variables_.back();
         for (uint32_t i = 0; i < instance_count_; ++i)
@@ -241,8 +242,7 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
 {
     if (instance_count_ >= 0xFFFF)
     {
-        EngineLog(0, "Component %s: no more than 65535 instances", name_.CStr());
-        return COMPONENT_NONE;
+        return RefuseInstance();
     }
     const uint32_t index = instance_count_;
     if (new_instance_stale_)
@@ -252,22 +252,37 @@ uint32_t ComponentType::CreateInstance(Entity* owner)
     // The block grows geometrically: a build adds thousands of instances of one kind, and a copy of the
     // whole block per instance made loading quadratic. Pointers into it were never valid across a creation.
     // The new instance is the image of the defaults, appended in one copy.
-    data_.insert(data_.end(), new_instance_.begin(), new_instance_.end());
+    uint8_t* instance = data_.Append(new_instance_.data(), stride_);
     ++instance_count_;
     if ((instance_count_ >> 3) >= changed_.size())
     {
         ResizeChangedBitmap();
     }
-    uint8_t* instance = InstanceAt(index);
-    StoreU32(instance, Entity::HandleOf(owner));
+    StoreU32(instance, owner != nullptr ? owner->GetHandle() : 0);
+    if (!text_variables_.empty())
+    {
+        CopyTextDefaults(instance);
+    }
+    // The bitmap holds the new index (resized above).
+    changed_[index >> 3] = static_cast<uint8_t>(changed_[index >> 3] | (1u << (index & 7)));
+    return index;
+}
+
+// The rare parts of CreateInstance apart, so that the common one stays short.
+uint32_t ComponentType::RefuseInstance() const
+{
+    EngineLog(0, "Component %s: no more than 65535 instances", name_.CStr());
+    return COMPONENT_NONE;
+}
+
+void ComponentType::CopyTextDefaults(uint8_t* instance)
+{
     ValuePool& pool = world_.GetValuePool();
     for (uint32_t v : text_variables_)
     {
         const VariableDescriptor& variable = variables_[v];
         CopyPackedValue(pool, variable.default_value.data(), instance + variable.offset, variable.Type());
     }
-    SetChanged(index, true);
-    return index;
 }
 
 void ComponentType::BuildNewInstance()
@@ -347,12 +362,7 @@ void ComponentType::DestroyInstance(uint32_t index)
     {
         SetChanged(i, IsChanged(i + 1));
     }
-    std::vector<uint8_t> data(static_cast<size_t>(instance_count_ - 1) * stride_);
-    CopyBytes(data.data(), data_.data(), static_cast<size_t>(index) * stride_);
-    CopyBytes(data.data() + static_cast<size_t>(index) * stride_,
-                data_.data() + static_cast<size_t>(index + 1) * stride_,
-                static_cast<size_t>(instance_count_ - index - 1) * stride_);
-    data_.swap(data);
+    data_.Erase(static_cast<size_t>(index) * stride_, stride_);
     --instance_count_;
     // Each owner of a moved instance corrects its handles once, however many of them it holds.
     std::vector<EntityHandle> owners;
@@ -764,6 +774,6 @@ void ComponentType::ClearInstances()
     instance_count_ = 0;
     // The block keeps its room, as the entity pool keeps its chunks: the next build adds about as many
     // instances again, and regrowing the block from nothing copied it whole at every doubling.
-    data_.clear();
+    data_.Clear();
     changed_.clear();
 }

@@ -10,6 +10,7 @@
 // the descriptor's default). Fields are read and written with memcpy only.
 
 #include "engine/host/base/engine_string.h"
+#include "engine/world/instance_block.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world_event.h"
 
@@ -177,16 +178,19 @@ class ComponentType
 
     uint8_t* InstanceAt(uint32_t instance)
     {
-        return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
+        return instance < instance_count_ ? data_.Data() + static_cast<size_t>(instance) * stride_ : nullptr;
     }
     const uint8_t* InstanceAt(uint32_t instance) const
     {
-        return instance < instance_count_ ? data_.data() + static_cast<size_t>(instance) * stride_ : nullptr;
+        return instance < instance_count_ ? data_.Data() + static_cast<size_t>(instance) * stride_ : nullptr;
     }
     void FreeInstanceValues(uint32_t instance);
     void IndexVariable(uint32_t index);
     void ResizeChangedBitmap();
     void BuildNewInstance();
+    // CreateInstance's rare parts: the log line of a full kind, the texts the defaults own.
+    __attribute__((noinline)) uint32_t RefuseInstance() const;
+    __attribute__((noinline)) void CopyTextDefaults(uint8_t* instance);
 
     World& world_;
     EngineString name_;
@@ -205,7 +209,7 @@ class ComponentType
     uint32_t kind_index_;
     uint8_t event_flags_;
     uint32_t kind_code_;
-    std::vector<uint8_t> data_;
+    InstanceBlock data_;
     // A new instance starts as this image of the defaults, owner word and initial copies zero; the areas of
     // the variables that own pool texts (listed apart) and of arrays are zero too. Built again after a
     // variable or a default changed: a build creates thousands of instances of one kind.

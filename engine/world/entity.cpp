@@ -91,9 +91,13 @@ size_t Entity::PoolBlockSize()
     return sizeof(Entity) + BLOCK_HEADER;
 }
 
-Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), node_(0)
+Entity::Entity(World& world, const char* name, Entity* parent)
+    : Entity(world, name, name ? std::strlen(name) : 0, parent)
 {
-    size_t name_length = name ? std::strlen(name) : 0;
+}
+
+Entity::Entity(World& world, const char* name, size_t name_length, Entity* parent) : world_(world), node_(0)
+{
     if (name_length > MAX_NAME_LENGTH)
     {
         EngineLog(0, "Entity name of %zu bytes cut to %u: %.32s...", name_length, MAX_NAME_LENGTH, name);
@@ -102,18 +106,21 @@ Entity::Entity(World& world, const char* name, Entity* parent) : world_(world), 
     const size_t length = HEADER_SIZE + name_length;
     // The fresh record holds the whole header and the name, so its fields are written in place without the
     // view's bounds checks: every entity of a build passes here.
-    record_.Assign(length);
+    // Every byte is written here: the header's 13 and the name length as two cleared words (the room inside
+    // the entity always holds 16), then the name and its NUL.
+    record_.ResizeForOverwrite(length);
     uint8_t* bytes = record_.Data();
+    const uint64_t zero = 0;
+    std::memcpy(bytes, &zero, 8);
+    std::memcpy(bytes + 8, &zero, 8);
+    bytes[length - 1] = 0;
     const uint16_t parent_slot = parent ? static_cast<uint16_t>(parent->GetHandle() >> 16) : 0;
     bytes[PARENT] = static_cast<uint8_t>(parent_slot);
     bytes[PARENT + 1] = static_cast<uint8_t>(parent_slot >> 8);
     bytes[LENGTH] = static_cast<uint8_t>(length);
     bytes[LENGTH + 1] = static_cast<uint8_t>(length >> 8);
     bytes[COMPONENTS] = static_cast<uint8_t>(name_length);
-    if (name_length > 0)
-    {
-        std::memcpy(bytes + COMPONENTS + 1, name, name_length);
-    }
+    record_.Write(COMPONENTS + 1, name, name_length);
     // The top-level list starts empty where the record ends.
     top_list_end_ = static_cast<uint16_t>(length);
     const EntityHandle handle = world_.RegisterEntity(this);
@@ -139,12 +146,13 @@ void Entity::StartFlagsWhileLoading()
     // have no consequence beyond its own record: the events that SetFlag sends only copy each flag, anded
     // with its ancestors', into the inherited flag, and presence waits for the reader's closing steps. So
     // the bytes are written as those calls leave them, without the walks.
-    RecordView view = View();
+    // The record was just made: its header is there to write in place.
+    uint8_t* bytes = record_.Data();
     const uint8_t own = (1u << FLAG_PRESENT) | (1u << FLAG_SHOW) | (1u << FLAG_ACTIVE);
-    view.SetU8(FLAGS, static_cast<uint8_t>(view.U8(FLAGS) | own));
+    bytes[FLAGS] = static_cast<uint8_t>(bytes[FLAGS] | own);
     if (!world_.IsBuildReading())
     {
-        view.SetU8(2, static_cast<uint8_t>(view.U8(2) | 1u));
+        bytes[2] = static_cast<uint8_t>(bytes[2] | 1u);
     }
     // The three walks of GetInheritedFlag in one: each flag holds while every entity up the parent chain
     // (presence: or its camera-chain flag) has it, within the same step limit.
@@ -163,7 +171,40 @@ void Entity::StartFlagsWhileLoading()
     }
     const uint32_t inherited = (present ? 1u << FLAG_PRESENT_INHERITED : 0) |
                                (shown ? 1u << FLAG_SHOW_INHERITED : 0) | (active ? 1u << FLAG_ACTIVE_INHERITED : 0);
-    view.SetU8(FLAGS, static_cast<uint8_t>(view.U8(FLAGS) | inherited));
+    bytes[FLAGS] = static_cast<uint8_t>(bytes[FLAGS] | inherited);
+}
+
+bool Entity::TakeStartFlags(bool present, bool shown, bool active)
+{
+    // A new entity has its own three flags and the inherited copies its ancestors give it, no camera-chain
+    // flag, no node, component or child. While a file is read, SetFlag's consequences for it stop at its own
+    // record: clearing a flag clears its inherited copy (the next bit), and presence's change is counted.
+    const uint8_t own = (1u << FLAG_PRESENT) | (1u << FLAG_SHOW) | (1u << FLAG_ACTIVE);
+    const uint8_t fresh_mask = own | (1u << FLAG_CAMERA_CHAIN) | (1u << FLAG_HAS_CHILD_LIST);
+    uint8_t* bytes = record_.Data();
+    if (!world_.IsLoading() || node_ != 0 || record_.Size() < HEADER_SIZE || bytes[COMPONENT_COUNT] != 0 ||
+        (bytes[FLAGS] & fresh_mask) != own)
+    {
+        return false;
+    }
+    const uint8_t wanted =
+        static_cast<uint8_t>((present ? 1u << FLAG_PRESENT : 0) | (shown ? 1u << FLAG_SHOW : 0) |
+                             (active ? 1u << FLAG_ACTIVE : 0));
+    const uint8_t cleared = static_cast<uint8_t>(own & ~wanted);
+    if (cleared == 0)
+    {
+        return true;
+    }
+    bytes[FLAGS] = static_cast<uint8_t>(bytes[FLAGS] & ~cleared & ~(cleared << 1));
+    if (!world_.IsBuildReading())
+    {
+        bytes[2] = static_cast<uint8_t>(bytes[2] | 1u);
+    }
+    if ((cleared & (1u << FLAG_PRESENT)) != 0)
+    {
+        world_.NotePresenceFlagChange();
+    }
+    return true;
 }
 
 Entity::~Entity()
@@ -333,8 +374,13 @@ Entity* Entity::FindChildByPath(const char* path) const
 
 Entity* Entity::AddChild(const char* name)
 {
+    return AddChild(name, name ? std::strlen(name) : 0);
+}
+
+Entity* Entity::AddChild(const char* name, size_t name_length)
+{
     uint32_t listed = 0;
-    ChildListIn(record_.Data(), record_.Size(), listed);
+    const int listed_at = ChildListIn(record_.Data(), record_.Size(), listed);
     if (listed >= MAX_CHILDREN)
     {
         EngineLog(0, "Entity %s: no more than %u children", GetName().CStr(), MAX_CHILDREN);
@@ -342,10 +388,14 @@ Entity* Entity::AddChild(const char* name)
     }
     if (GetRecordLength() + 4u > MAX_RECORD_LENGTH)
     {
-        EngineLog(0, "Entity %s: record full, child %s not added", GetName().CStr(), name ? name : "");
+        EngineLog(0, "Entity %s: record full, child %.*s not added", GetName().CStr(),
+                  static_cast<int>(name ? name_length : 0), name ? name : "");
         return nullptr;
     }
-    Entity* child = world_.NewEntity(name, this);
+    // While a file is read a new entity runs no handler (its flags are written in place), so the list
+    // found above still holds.
+    const bool loading = world_.IsLoading();
+    Entity* child = world_.NewEntity(name, name ? name_length : 0, this);
     const uint16_t slot = static_cast<uint16_t>(child->GetHandle() >> 16);
     if (slot == 0)
     {
@@ -353,8 +403,8 @@ Entity* Entity::AddChild(const char* name)
         return nullptr;
     }
     // The child's creation ran handlers that may have edited this record: offsets are taken only now.
-    uint32_t current = 0;
-    int at = ChildListIn(record_.Data(), record_.Size(), current);
+    uint32_t current = listed;
+    int at = loading ? listed_at : ChildListIn(record_.Data(), record_.Size(), current);
     if (at >= 0)
     {
         const int end = at + 2 + 2 * static_cast<int>(current);

@@ -76,6 +76,9 @@ class Entity
     // Creates the record and takes a slot of the World's entity table; parent may be null (the root). It does
     // not enter the entity in the parent's child list (AddChild does). A name over 255 bytes is cut.
     Entity(World& world, const char* name, Entity* parent);
+    // The same with the name's length known: its first name_length bytes, which hold no NUL, need no
+    // terminator (a reader passes a name where it lies in the file).
+    Entity(World& world, const char* name, size_t name_length, Entity* parent);
     // Destroys the entity and its whole subtree.
     ~Entity();
 
@@ -94,6 +97,11 @@ class Entity
     // A child appended to the child list; null (one log line) when the entity holds 32767 children, the
     // record would pass 65535 bytes or the entity table is full.
     Entity* AddChild(const char* name);
+    // The same with the name's first name_length bytes, which hold no NUL.
+    Entity* AddChild(const char* name, size_t name_length);
+    // Flags 0, 4 and 2 of an entity AddChild has just made while a file is read, set as SetFlag sets them
+    // in turn; false, nothing changed, when the entity is no longer as it was made (SetFlag then).
+    bool TakeStartFlags(bool present, bool shown, bool active);
 
     // Tree and names.
     World& GetWorld() const { return world_; }
@@ -367,8 +375,10 @@ class Entity
     NodeHandle node_;
     // Whether a struct or array entry was ever added: only then can a resize move an offset stored in an
     // entry, so only then are the lists walked to correct them.
-    // The handles in front of the name and list_bytes zero bytes at the end; the list's start.
-    uint8_t* TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes);
+    // The handles in front of the name and list_bytes bytes at the end, zero unless list_written (the caller
+    // then writes every one of them); the list's start.
+    uint8_t* TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes,
+                              bool list_written);
     bool holds_containers_ = false;
     // Where the top-level list ends (0: unknown, found by stepping over the entries): every attribute of a
     // build is appended there. Set when the record is made and by each top-level append; every resize at or

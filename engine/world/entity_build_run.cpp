@@ -47,6 +47,10 @@ void WriteBuiltValue(ValuePool& pool, uint8_t* entry, const Entity::BuiltAttribu
         // The text id after the handle of an entity_id, which stays 0 until the fix-up.
         StoreU32(entry + 1 + (type == VARIABLE_ENTITY_ID ? 4 : 0), attribute.text_id);
     }
+    else if (attribute.value != nullptr && IsPlainPackedType(type))
+    {
+        WritePlainPackedValue(entry + 1, type, attribute.value);
+    }
     else if (attribute.value != nullptr)
     {
         WritePackedValue(pool, entry + 1, type, -1, attribute.value);
@@ -103,14 +107,23 @@ uint32_t Entity::LayOutBuiltList(uint8_t* list, ValuePool* pool, const uint8_t* 
     return at;
 }
 
-uint8_t* Entity::TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes)
+uint8_t* Entity::TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes,
+                                  bool list_written)
 {
     const size_t old_size = record_.Size();
     const size_t handle_bytes = 4u * handle_count;
     const size_t new_size = old_size + handle_bytes + list_bytes;
     world_.NoteNameChange();
-    // The name moves behind the handles; the grown bytes are zero, as the inserts leave them.
-    record_.Resize(new_size);
+    // The name moves behind the handles; the grown bytes are zero, as the inserts leave them, unless the
+    // caller writes the whole list.
+    if (list_written)
+    {
+        record_.ResizeForOverwrite(new_size);
+    }
+    else
+    {
+        record_.Resize(new_size);
+    }
     uint8_t* data = record_.Data();
     std::memmove(data + COMPONENTS + handle_bytes, data + COMPONENTS, old_size - COMPONENTS);
     if (handle_count > 0)
@@ -150,7 +163,7 @@ VariableCode Entity::TakeBuiltRun(const ComponentHandle* handles, uint32_t handl
     {
         return 0;
     }
-    uint8_t* list = TakeBuiltHandles(handles, handle_count, list_bytes);
+    uint8_t* list = TakeBuiltHandles(handles, handle_count, list_bytes, false);
     LayOutBuiltList(list, &world_.GetValuePool(), packs, pack_count, attributes, attribute_count, nullptr);
     const uint32_t last_at =
         attribute_count > 0
@@ -168,7 +181,8 @@ VariableCode Entity::TakeBuiltImage(const ComponentHandle* handles, uint32_t han
     {
         return 0;
     }
-    uint8_t* list = TakeBuiltHandles(handles, handle_count, image_size);
+    // The image covers the whole list, values zero.
+    uint8_t* list = TakeBuiltHandles(handles, handle_count, image_size, true);
     if (image_size > 0)
     {
         std::memcpy(list, image, image_size);

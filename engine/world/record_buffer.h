@@ -52,6 +52,16 @@ class RecordBuffer
         std::memmove(data_ + at, data_ + at + n, size_ - at - n);
         size_ -= static_cast<uint32_t>(n);
     }
+    // n bytes, those past the old size left for the caller to write: an edit that writes every new byte
+    // itself need not clear them first.
+    void ResizeForOverwrite(size_t n)
+    {
+        Reserve(n);
+        size_ = static_cast<uint32_t>(n);
+    }
+    // n bytes from outside the record written at at (at + n at most the size): mostly a name of a few
+    // bytes, moved without a call.
+    void Write(size_t at, const void* from, size_t n) { Move(data_ + at, static_cast<const uint8_t*>(from), n); }
     // New bytes at the end are zero.
     void Resize(size_t n)
     {

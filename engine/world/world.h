@@ -188,7 +188,8 @@ class World : public WorldServices
     // Replaces the entity tree by a new root "Root" (build loading).
     void ReplaceRoot();
     // A child entity in the World's entity pool (Entity::AddChild); delete destroys it.
-    Entity* NewEntity(const char* name, Entity* parent);
+    // The name is its first name_length bytes (no NUL among them).
+    Entity* NewEntity(const char* name, size_t name_length, Entity* parent);
 
     // --- Events ---
     void PostEvent(WorldEvent* event);

@@ -2,7 +2,7 @@
 
 #include "engine/world/world.h"
 
-Entity* World::NewEntity(const char* name, Entity* parent)
+Entity* World::NewEntity(const char* name, size_t name_length, Entity* parent)
 {
-    return new (entity_pool_) Entity(*this, name, parent);
+    return new (entity_pool_) Entity(*this, name, name_length, parent);
 }

@@ -809,7 +809,9 @@ void ReadEntity(Elements& elements, const ElementView& element, const Context& c
         {FLAG_PRESENT, values[1]}, {FLAG_SHOW, values[2]}, {FLAG_ACTIVE, values[3]}};
     // Setting a flag can run handlers: the entity is fetched again after each change. A flag that already has
     // its value (a new entity's are all set) changes nothing.
-    Entity* flagged = child;
+    const bool fresh =
+        child->TakeStartFlags(XmlBoolean(values[1]), XmlBoolean(values[2]), XmlBoolean(values[3]));
+    Entity* flagged = fresh ? nullptr : child;
     for (const auto& flag : flags)
     {
         const bool value = XmlBoolean(flag.second);
@@ -858,6 +860,10 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     // The component's slot and each variable as MakeVariableCode by name would address them, found once
     // for the component and once per kind and name: past what a code addresses nothing is set.
     const uint32_t slot = entity->FindComponentSlot(component);
+    // While a build is read a number runs no handler: it goes straight into the new instance, which holds
+    // still until the next instance of its kind is made, as SetInstanceValue copies it (its changed bit is
+    // set again).
+    const bool building = context.world.IsBuildReading();
     for (int i = 1; i < element.count && slot <= variable_code::MAX_SLOT; ++i)
     {
         const XmlAttribute attribute = element.Nth(i);
@@ -884,7 +890,15 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
                 last.type_word = type_word;
                 last.text = PaddedWords(attribute.value);
             }
-            if (const void* value = last.Value())
+            const void* value = last.Value();
+            const VariableDescriptor* descriptor = building ? kind->GetVariable(variable) : nullptr;
+            uint8_t* instance = descriptor != nullptr ? kind->GetInstanceData(component) : nullptr;
+            if (value != nullptr && instance != nullptr && IsPlainPackedType(descriptor->Type()))
+            {
+                WritePlainPackedValue(instance + descriptor->offset, descriptor->Type(), value);
+                kind->SetChanged(component, true);
+            }
+            else if (value != nullptr)
             {
                 entity->SetFoundComponentValue(*kind, component, slot, variable, value);
             }

@@ -825,6 +825,36 @@ TEST_F(BuildLoadTest, ComponentValuesReachOnlyAddressableComponentsOfTheCurrentE
     EXPECT_EQ(PositionInSlot(*world_, "D", 0), "none");
 }
 
+// An entity's name is the record's bytes up to their first NUL, as a C string reads them: the entity is
+// found by that much of its name, and its record holds no more of it.
+TEST_F(BuildLoadTest, EntityNamesAreCutAtTheirFirstNul)
+{
+    std::vector<BuildRecord> records = {Record(TAG_ENTITY_BEGIN, "Root"), Record(TAG_BEGIN_CHILDREN)};
+    for (const std::string& name :
+         {std::string("Door\0Hall", 9), std::string("\0Hidden", 7), std::string("Gate")})
+    {
+        records.push_back(Record(TAG_ENTITY_BEGIN, ""));
+        records.back().name = name;
+        records.back().byte = 7;
+    }
+    records.push_back(Record(TAG_END_CHILDREN));
+    WriteBytes("Names.ebr", EncodeBuild(records, 0));
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Names.ebr").c_str()));
+    const Entity* root = world_->GetRoot();
+    ASSERT_EQ(root->GetChildCount(), 3u);
+    const char* const expected[] = {"Door", "", "Gate"};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        const Entity* child = root->GetChild(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_STREQ(child->GetName().CStr(), expected[i]);
+        // The header, the name and its NUL: nothing of the name past the cut.
+        EXPECT_EQ(child->RecordSize(), 14u + std::strlen(expected[i])) << i;
+    }
+    EXPECT_EQ(world_->FindEntityByPath("Door"), root->GetChild(0));
+    EXPECT_EQ(world_->FindEntityByPath("Door\0Hall"), root->GetChild(0));
+}
+
 // Components name their kind by its name as it stands at their record: a kind the stream defines later is
 // none before and found after, and a name cut by a NUL names the kind before the NUL.
 TEST_F(BuildLoadTest, ComponentKindsAreFoundByTheNameAtTheirRecord)

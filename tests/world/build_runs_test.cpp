@@ -460,3 +460,35 @@ TEST_F(BuildRunsTest, AKindThatChangesBetweenThingsLoadsAlike)
     records.push_back(Record(TAG_END_CHILDREN));
     ExpectSameOnBothRoads(records);
 }
+
+// A new entity's flag byte gives it the flags a later EntityFlags record would: the same own and inherited
+// flags, below a parent that is shown or hidden, present or not, active or not.
+TEST_F(BuildRunsTest, AnEntitysFlagByteActsAsAFlagsRecordAfterIt)
+{
+    for (const uint8_t parent : {7, 6, 5, 3})
+    {
+        for (uint8_t flags = 0; flags < 8; ++flags)
+        {
+            BuildRecord late_parent = Record(TAG_ENTITY_FLAGS);
+            late_parent.byte = parent;
+            BuildRecord late = Record(TAG_ENTITY_FLAGS);
+            late.byte = flags;
+            const std::vector<uint8_t> at_begin =
+                EncodeBuild(Build({Child("Parent", parent, {Record(TAG_BEGIN_CHILDREN)}),
+                                   Child("Thing", flags, {}),
+                                   {Record(TAG_END_CHILDREN)}}),
+                            0);
+            const std::vector<uint8_t> afterwards =
+                EncodeBuild(Build({Child("Parent", 7, {late_parent, Record(TAG_BEGIN_CHILDREN)}),
+                                   Child("Thing", 7, {late}),
+                                   {Record(TAG_END_CHILDREN)}}),
+                            0);
+            // The two records more are all that may differ.
+            std::string expected = Load(afterwards, true);
+            expected = expected.substr(expected.find('\n'));
+            std::string loaded = Load(at_begin, true);
+            loaded = loaded.substr(loaded.find('\n'));
+            EXPECT_EQ(loaded, expected) << "parent " << int(parent) << " flags " << int(flags);
+        }
+    }
+}
