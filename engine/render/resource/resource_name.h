@@ -68,7 +68,8 @@ class ResourceName
     // text may lie inside this name's own bytes.
     void assign(const char* text, size_t n);
     // Takes text into the inline bytes when it is shorter than them and can be read a block at a time;
-    // false (nothing taken) otherwise. Only for a name that holds nothing yet.
+    // false otherwise (the size and the heap bytes untouched; the inline bytes may hold a part of the text,
+    // which nothing reads). Only for a name that holds nothing yet.
     VELMOTH_NAME_COPY_ATTRIBUTES bool copyShort(const char* text);
     // assign of the text up to its NUL; null is the empty name.
     void assignText(const char* text);
@@ -118,26 +119,29 @@ inline bool ResourceName::copyShort(const char* text)
     if (reinterpret_cast<uintptr_t>(text) % kPage > kPage - kInline)
         return false;
     // Most names end in the first half: the second is read only for a longer one. The blocks up to the NUL's
-    // go in whole: the bytes after the NUL are never read. (No helper function: this function's loads are
-    // the ones AddressSanitizer leaves alone.)
-    __m128i blocks[4];
-    uint64_t nuls = 0;
-    unsigned taken = 0;
-    while (nuls == 0 && taken < 4)
-    {
-        for (unsigned b = taken; b < taken + 2; ++b)
-        {
-            blocks[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * b));
-            const unsigned mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[b], _mm_setzero_si128())));
-            nuls |= static_cast<uint64_t>(mask) << (16 * b);
-        }
-        taken += 2;
-    }
+    // go in whole, as four stores at most: the bytes after the NUL are never read. (No helper function and
+    // no array of blocks: this function's loads are the ones AddressSanitizer leaves alone, and an array
+    // indexed by a count goes through the stack and a string move.)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+    const uint64_t first_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)));
+    const uint64_t second_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, zero)));
+    uint64_t nuls = first_nuls | (second_nuls << 16);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 16), second);
     if (nuls == 0)
-        return false;
-    for (unsigned b = 0; b < taken; ++b)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 16 * b), blocks[b]);
+    {
+        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 32));
+        const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 48));
+        const uint64_t third_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(third, zero)));
+        const uint64_t fourth_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(fourth, zero)));
+        nuls = (third_nuls << 32) | (fourth_nuls << 48);
+        if (nuls == 0)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 32), third);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 48), fourth);
+    }
     size_ = static_cast<size_t>(__builtin_ctzll(nuls));
     return true;
 #else
