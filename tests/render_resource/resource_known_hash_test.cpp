@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,20 @@ class RenamingResource : public Resource
     static Resource* create(const char* name, int flags) { return new RenamingResource(name, flags); }
 };
 
+// Keeps the length of the name it is made with but not all of its bytes: every '~' becomes a '#'.
+class RetouchingResource : public Resource
+{
+  public:
+    static constexpr int TYPE = 53;
+    RetouchingResource(const char* name, int flags) : Resource(TYPE, name, flags)
+    {
+        std::string own = name;
+        std::replace(own.begin(), own.end(), '~', '#');
+        this->name = own;
+    }
+    static Resource* create(const char* name, int flags) { return new RetouchingResource(name, flags); }
+};
+
 class KnownHashTest : public RenderCoreTest
 {
   protected:
@@ -45,6 +61,8 @@ class KnownHashTest : public RenderCoreTest
                                             PlainResource::create);
         coreResourceManager()->registerType(RenamingResource::TYPE, "Renaming", nullptr, nullptr,
                                             RenamingResource::create);
+        coreResourceManager()->registerType(RetouchingResource::TYPE, "Retouching", nullptr, nullptr,
+                                            RetouchingResource::create);
     }
 };
 
@@ -103,6 +121,37 @@ TEST_F(KnownHashTest, AResourceThatTakesAnotherNameIsFiledUnderItsOwn)
         EXPECT_EQ(findResource(RenamingResource::TYPE, own.c_str()), handles[i]);
         EXPECT_EQ(findResourceByHash(RenamingResource::TYPE, HashName(own.c_str())), handles[i]);
         EXPECT_EQ(findResourceByHash(RenamingResource::TYPE, HashName(asked[i].c_str())), 0);
+    }
+}
+
+// A name of the asked length whose bytes differ in one place is another name, wherever the byte lies: at
+// either end, in the middle of a short name, or in the middle of a name longer than its ends.
+TEST_F(KnownHashTest, AResourceThatChangesOneByteOfItsNameIsFiledUnderItsOwn)
+{
+    for (size_t length : {1, 5, 8, 9, 12, 16, 17, 20, 24, 31, 32, 33, 40, 48, 63})
+    {
+        std::set<size_t> places = {0, length / 2, length - 1};
+        for (size_t place : {7, 8, 15, 16, 17, 23, 24, 31, 32})
+            if (place < length)
+                places.insert(place);
+        for (size_t place : places)
+        {
+            std::string asked(length, 'n');
+            asked[place] = '~';
+            std::string own = asked;
+            own[place] = '#';
+            SCOPED_TRACE(asked);
+            bool loaded = true;
+            bool ready = true;
+            const ResourceHandle h =
+                addPackEntryResource(RetouchingResource::TYPE, asked.c_str(), asked.size(), false,
+                                     HashName(asked.c_str()), 0, &loaded, &ready);
+            ASSERT_NE(h, 0);
+            EXPECT_EQ(getResourceName(h), own);
+            EXPECT_EQ(findResource(RetouchingResource::TYPE, own.c_str()), h);
+            EXPECT_EQ(findResourceByHash(RetouchingResource::TYPE, HashName(own.c_str())), h);
+            EXPECT_EQ(findResourceByHash(RetouchingResource::TYPE, HashName(asked.c_str())), 0);
+        }
     }
 }
 

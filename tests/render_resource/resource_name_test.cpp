@@ -1,5 +1,7 @@
 #include "engine/render/resource/resource_name.h"
 
+#include "engine/render/resource/resource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,12 @@ TEST(ResourceName, ReadsLikeAStringOnEitherSideOfTheInlineRoom)
         EXPECT_EQ(other, "x");
         EXPECT_EQ(name, text) << "a copy is its own name";
     }
+    // No text at all is the empty name, as a resource made without a name has.
+    const char* none = nullptr;
+    ResourceName unnamed(none);
+    EXPECT_TRUE(unnamed.empty());
+    EXPECT_STREQ(unnamed.c_str(), "");
+    EXPECT_STREQ(Resource(19, none, 0).name.c_str(), "");
 }
 
 // A short name is measured and copied with wide loads that may read past its end, but never past the page of

@@ -5,15 +5,6 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/resource/resource_pool.h"
 
-Resource::Resource(int type, const char* name, int flags) : Resource(type, name, flags, nullptr) {}
-
-Resource::Resource(int type, const char* name, int flags, ResourceManager* manager)
-    : name(name != nullptr ? name : ""), handle(0), flags(flags), internalRefs(0), loaded(false),
-      noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),
-      manager(manager), nameHash_(0), nameHashKnown_(false)
-{
-}
-
 Resource::~Resource() {}
 
 void* Resource::operator new(size_t bytes)

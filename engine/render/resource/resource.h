@@ -22,9 +22,15 @@ class Resource
     static constexpr int FLAG_NO_QUERY = 1;
     static constexpr int MAX_PACK_IDS = static_cast<int>(PackIdBytes::MAX_IDS);
 
-    Resource(int type, const char* name, int flags);
+    // Inline, as the name's copy is: a pack makes its thousands of resources through the types' factories.
+    Resource(int type, const char* name, int flags) : Resource(type, name, flags, nullptr) {}
     // For a constructor that makes GL objects or takes shared ones: of the manager the resource is made for.
-    Resource(int type, const char* name, int flags, ResourceManager* manager);
+    Resource(int type, const char* name, int flags, ResourceManager* manager)
+        : name(name), handle(0), flags(flags), internalRefs(0), loaded(false),
+          noQuery((flags & FLAG_NO_QUERY) != 0), userRefs(0), type(static_cast<uint8_t>(type)), packType(0),
+          manager(manager), nameHash_(0), nameHashKnown_(false)
+    {
+    }
     virtual ~Resource();
 
     Resource(const Resource&) = delete;

@@ -11,10 +11,17 @@ namespace
 {
 const size_t INITIAL_ROOM = 100;
 
+uint64_t Word(const char* at)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
 // Whether the n bytes at a and b are equal, compared a word at a time inline. The library's compare reads a
 // name that a factory has only just copied with one wide load that has to wait until the copy's stores reach
-// the cache; the copy of a short name is one or two overlapping stores, and each word read here lies inside
-// one of them.
+// the cache. A name of up to 32 bytes, which nearly every one is, is four overlapping words from its two
+// ends, compared without a branch between them; only a longer one has a middle, word by word.
 bool SameBytes(const char* a, const char* b, size_t n)
 {
     if (n < 8)
@@ -24,18 +31,16 @@ bool SameBytes(const char* a, const char* b, size_t n)
                 return false;
         return true;
     }
-    uint64_t x = 0;
-    uint64_t y = 0;
-    for (size_t i = 0; i + 8 <= n; i += 8)
-    {
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
+    uint64_t differ = (Word(a) ^ Word(b)) | (Word(a + n - 8) ^ Word(b + n - 8));
+    if (n <= 16)
+        return differ == 0;
+    differ |= (Word(a + 8) ^ Word(b + 8)) | (Word(a + n - 16) ^ Word(b + n - 16));
+    if (differ != 0)
+        return false;
+    for (size_t i = 16; i + 16 < n; i += 8)
+        if (Word(a + i) != Word(b + i))
             return false;
-    }
-    std::memcpy(&x, a + n - 8, 8);
-    std::memcpy(&y, b + n - 8, 8);
-    return x == y;
+    return true;
 }
 
 } // namespace
@@ -118,7 +123,8 @@ int ResourceManager::insert(Resource* resource, const ResourceHashIndex::Probe& 
 
 // Inline in its callers: a pack's reader makes its thousands of resources through make, which has the
 // name's hash at hand, and the calls and the hash's second reading cost as much as the filing itself.
-inline int ResourceManager::insert(Resource* resource, uint32_t nameHash, const ResourceHashIndex::Probe& probe)
+inline __attribute__((always_inline)) int ResourceManager::insert(Resource* resource, uint32_t nameHash,
+                                                                  const ResourceHashIndex::Probe& probe)
 {
     int slot = 0;
     if (!emptySlots_.empty())
@@ -189,8 +195,12 @@ int ResourceManager::addResource(int type, const char* name, int flags, bool use
     return res != nullptr ? res->handle : 0;
 }
 
-Resource* ResourceManager::addPackEntry(int type, const char* name, size_t length, bool hasColon,
-                                        uint32_t nameHash, const Resource** namesake, bool* made)
+// Flattened: a pack's reader makes its thousands of resources through it, and the library's append to the
+// list, though its room was reserved, is otherwise a call of its own that saves and restores six registers
+// for the three instructions of its work.
+__attribute__((flatten)) Resource* ResourceManager::addPackEntry(int type, const char* name, size_t length,
+                                                                 bool hasColon, uint32_t nameHash,
+                                                                 const Resource** namesake, bool* made)
 {
     Resource* found = nullptr;
     const Resource* other = nullptr;
@@ -237,9 +247,10 @@ bool ResourceManager::refusesName(int type, const char* name, size_t length, boo
 
 // Inline in both of its callers: a pack's reader makes its thousands of resources through it, and the call
 // with its seven arguments costs a good part of what making a small resource does.
-inline __attribute__((always_inline)) Resource*
-ResourceManager::make(int type, const char* name, size_t length, int flags, bool userCall, uint32_t nameHash,
-                      const ResourceHashIndex::Probe& probe)
+inline __attribute__((always_inline)) Resource* ResourceManager::make(int type, const char* name,
+                                                                      size_t length, int flags, bool userCall,
+                                                                      uint32_t nameHash,
+                                                                      const ResourceHashIndex::Probe& probe)
 {
     const ResourceTypeEntry* entry = findType(type);
     if (entry == nullptr)

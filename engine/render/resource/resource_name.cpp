@@ -4,58 +4,8 @@
 #include <cstring>
 #include <ostream>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// The loads read past the name's end, inside its first page, on purpose: AddressSanitizer is not to check
-// them (it still checks everything this function's callers do with the name).
-#if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize("address")))
-#endif
-bool ResourceName::copyShort(const char* text)
+void ResourceName::assignText(const char* text)
 {
-#if defined(__SSE2__)
-    static_assert(kInline == 64, "a short name is copied as four 16-byte blocks");
-    // The bytes read past the name's end lie in the page of its first byte, which is readable as a whole.
-    const size_t kPage = 4096;
-    if (reinterpret_cast<uintptr_t>(text) % kPage > kPage - kInline)
-        return false;
-    // Most names end in the first half: the second is read only for a longer one. The blocks up to the NUL's
-    // go in whole: the bytes after the NUL are never read. (No helper function: this function's loads are
-    // the ones AddressSanitizer leaves alone.)
-    __m128i blocks[4];
-    uint64_t nuls = 0;
-    unsigned taken = 0;
-    while (nuls == 0 && taken < 4)
-    {
-        for (unsigned b = taken; b < taken + 2; ++b)
-        {
-            blocks[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * b));
-            const unsigned mask =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocks[b], _mm_setzero_si128())));
-            nuls |= static_cast<uint64_t>(mask) << (16 * b);
-        }
-        taken += 2;
-    }
-    if (nuls == 0)
-        return false;
-    for (unsigned b = 0; b < taken; ++b)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 16 * b), blocks[b]);
-    size_ = static_cast<size_t>(__builtin_ctzll(nuls));
-    return true;
-#else
-    (void)text;
-    return false;
-#endif
-}
-
-ResourceName::ResourceName(const char* text)
-{
-    // A resource is made by name for every entry of a pack, and the names are short: measured and copied in
-    // one pass of wide loads rather than by a length and then a copy.
-    if (text != nullptr && copyShort(text))
-        return;
     assign(text, text != nullptr ? std::strlen(text) : 0);
 }
 
