@@ -16,25 +16,31 @@ DecodedCode::DecodedCode(const uint8_t* data, uint32_t size) : data_(data), size
 void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) const
 {
     // Windows of 8 bytes that lie inside the object (it holds at least MAX_SPAN bytes) and together cover
-    // [ip, ip + length); a byte of a window outside that run is masked out.
+    // [ip, ip + length), then the far run; a byte of a window outside its run is masked out. The decoder
+    // keeps both runs within the windows there are.
     const uint32_t last_window = size_ - 8;
-    for (int w = 0; w < DecodedSite::WINDOWS; ++w)
+    const uint32_t runs[2][2] = {{ip, length}, {site.far_ip, site.far_length}};
+    int w = 0;
+    for (const auto& run : runs)
     {
-        const uint32_t start = std::min<uint32_t>(ip + 8u * w, last_window);
-        uint64_t mask = 0;
-        for (uint32_t byte = 0; byte < 8; ++byte)
+        const uint32_t begin = run[0];
+        const uint32_t end = run[0] + run[1];
+        for (uint32_t offset = 0; offset < run[1] && w < DecodedSite::WINDOWS; offset += 8, ++w)
         {
-            const uint32_t at = start + byte;
-            if (at >= ip && at < ip + length)
-                mask |= uint64_t{0xFF} << (8 * byte);
+            const uint32_t start = std::min<uint32_t>(begin + offset, last_window);
+            uint64_t mask = 0;
+            for (uint32_t byte = 0; byte < 8; ++byte)
+            {
+                const uint32_t at = start + byte;
+                if (at >= begin && at < end)
+                    mask |= uint64_t{0xFF} << (8 * byte);
+            }
+            site.window[w] = static_cast<uint16_t>(start);
+            site.mask[w] = mask;
+            site.expect[w] = Load(data_ + start) & mask;
         }
-        site.window[w] = static_cast<uint16_t>(start);
-        site.mask[w] = mask;
-        site.expect[w] = Load(data_ + start) & mask;
     }
-    // The windows past the first ones that cover the run hold nothing to compare.
-    site.windows = static_cast<uint8_t>(
-        std::max<uint32_t>(1, std::min<uint32_t>((length + 7) / 8, DecodedSite::WINDOWS)));
+    site.windows = static_cast<uint8_t>(std::max(1, w));
 }
 
 // Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.

@@ -67,10 +67,18 @@ struct DecodedSite
     static const int MAX_STEPS = 3;
     uint8_t step_count = 0;
     Step steps[MAX_STEPS] = {};
+    // The operator a fused statement applies to its local (a compound assignment's operator, 0 for a plain
+    // store), or a loop's step of its counter (++x, --x, x++ or x--).
+    uint8_t local_op = 0;
+    // A site that goes on at a jump's target stands for the bytes there too: where they begin and how many.
+    uint16_t far_ip = 0;
+    uint8_t far_length = 0;
 
     // The bytes decoded: 8-byte windows of the object, each compared under its mask; most sites are short
     // enough for the first one or two.
     static const int WINDOWS = 3;
+    // How many windows the bytes of a site take: its run from its ip, and the far run at a jump's target.
+    static int WindowsFor(uint32_t length, uint32_t far_length) { return (length + 7) / 8 + (far_length + 7) / 8; }
     uint8_t windows = WINDOWS;
     uint16_t window[WINDOWS] = {};
     uint64_t expect[WINDOWS] = {};
@@ -202,3 +210,7 @@ class DecodedCodeCache
 // whole instructions inside the object. With single set, the form of the one instruction at ip.
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length,
                     bool single = false);
+// The form of a loop's idioms that each stand for a longer run as one site (a statement that combines a
+// computed value into a local; a step of the loop's counter with the test at the loop's head that the jump
+// back leads to); false when the instructions at ip are none of them.
+bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length);
