@@ -1,6 +1,7 @@
 #include "engine/script/decoded_code.h"
 
 #include "engine/script/opcode_table.h"
+#include "engine/script/script_machine.h"
 #include "engine/script/script_process.h"
 
 #include <algorithm>
@@ -43,6 +44,14 @@ void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) cons
     site.windows = static_cast<uint8_t>(std::max(1, w));
 }
 
+namespace
+{
+bool UnusualEnd(const DecodedSite& site)
+{
+    return site.leave != 0 || site.jump_skips_last || site.stops_early;
+}
+} // namespace
+
 // Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
@@ -62,6 +71,7 @@ DecodedCode::Decode(uint16_t ip)
     }
     Remember(site, ip, length);
     site.checked_in_run = run_;
+    site.unusual_end = UnusualEnd(site);
     uint32_t number = index_[ip];
     // The first instruction lies inside the site's bytes, so it is checked with them.
     DecodedSite single;
@@ -75,7 +85,10 @@ DecodedCode::Decode(uint16_t ip)
             singles_.emplace_back();
         }
         if (site.single != 0)
+        {
+            single.unusual_end = UnusualEnd(single);
             singles_[site.single] = single;
+        }
     }
     if (number == 0)
     {
@@ -117,23 +130,26 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         }
         if (!site->form(machine, process, *site))
         {
-            // The first instruction alone may still have what its form needs.
-            if (site->single == 0)
+            // The first instruction alone may still have what its form needs, unless the form has raised
+            // the error of that instruction (a load's read), which ends the run there.
+            if (site->single == 0 || machine.Error() != ERROR_NONE)
                 return counter;
             site = &singles_[site->single];
             if (!site->form(machine, process, *site))
                 return counter;
         }
         counter += site->count;
-        // Both are rare: one test for the two keeps the common site's way short.
-        if ((site->leave | static_cast<uint8_t>(site->jump_skips_last)) != 0)
+        // All are rare: one test for them keeps the common site's way short.
+        if (site->unusual_end)
         {
             if (site->leave != 0)
             {
                 stop->leave = site->leave;
                 return counter;
             }
-            if (process.ip == site->jump_ip)
+            if (site->stops_early && process.ip == site->first_next_ip)
+                counter -= site->count - 1;
+            else if (site->jump_skips_last && process.ip == site->jump_ip)
                 --counter;
         }
     }

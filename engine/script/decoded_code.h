@@ -26,13 +26,27 @@ typedef bool (*SiteForm)(ScriptMachine& machine, ScriptProcess& process, const D
 
 struct DecodedSite
 {
+    // What Run reads of every site comes first, in one cache line with the form.
     // Null for an instruction without a specialised form: the ordinary dispatch runs it.
     SiteForm form = nullptr;
+    // The machine's stretch in which the bytes were last found unchanged.
+    uint64_t checked_in_run = 0;
+    // For a site of several instructions, the number of the form of its first instruction alone (0 for
+    // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
+    // carry out the whole run.
+    uint16_t single = 0;
+    // A site whose form may carry out its first instruction alone (a load whose value the rest cannot take):
+    // the ip it then leaves, past that instruction.
+    uint16_t first_next_ip = 0;
     // The ip after the site's last instruction, and for a branch the ip it jumps to.
     uint16_t next_ip = 0;
     uint16_t jump_ip = 0;
     // How many instructions the site stands for (each one counts toward the F12 poll).
     uint8_t count = 1;
+    // Set at decode when the site leaves, skips its last jump or may stop early: only then does Run look at
+    // how the site ended.
+    bool unusual_end = false;
+    bool stops_early = false;
     // A branch whose last instruction is the jump after it: when the branch jumps, that jump is not run.
     bool jump_skips_last = false;
     // The operator of a fused run (a relation, arithmetic, integer or assignment opcode).
@@ -42,6 +56,12 @@ struct DecodedSite
     uint16_t leave_ip = 0; // the ip of that instruction; for a load of a name alone, the load's ip
     // A call's run begins with the place holder for the function's value.
     bool pushes_dummy = false;
+    // The operator a fused statement applies to its local (a compound assignment's operator, 0 for a plain
+    // store), or a loop's step of its counter (++x, --x, x++ or x--).
+    uint8_t local_op = 0;
+    // A site that goes on at a jump's target stands for the bytes there too: where they begin and how many.
+    uint8_t far_length = 0;
+    uint16_t far_ip = 0;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of
     // the local a run stores into.
     int32_t a = 0;
@@ -67,12 +87,6 @@ struct DecodedSite
     static const int MAX_STEPS = 3;
     uint8_t step_count = 0;
     Step steps[MAX_STEPS] = {};
-    // The operator a fused statement applies to its local (a compound assignment's operator, 0 for a plain
-    // store), or a loop's step of its counter (++x, --x, x++ or x--).
-    uint8_t local_op = 0;
-    // A site that goes on at a jump's target stands for the bytes there too: where they begin and how many.
-    uint16_t far_ip = 0;
-    uint8_t far_length = 0;
 
     // The bytes decoded: 8-byte windows of the object, each compared under its mask; most sites are short
     // enough for the first one or two.
@@ -83,12 +97,6 @@ struct DecodedSite
     uint16_t window[WINDOWS] = {};
     uint64_t expect[WINDOWS] = {};
     uint64_t mask[WINDOWS] = {};
-    // The machine's stretch in which the bytes were last found unchanged.
-    uint64_t checked_in_run = 0;
-    // For a site of several instructions, the number of the form of its first instruction alone (0 for
-    // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
-    // carry out the whole run.
-    uint16_t single = 0;
     // A load of an entity variable keeps what its name resolved to while the host's count of name changes
     // stands, with the name it was resolved for (a name resolves against the running process's name).
     struct KeptVariable

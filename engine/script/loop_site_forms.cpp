@@ -15,6 +15,7 @@
 #include "engine/script/site_operators.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -116,6 +117,55 @@ struct StepAndTest
         return true;
     }
 };
+
+// load name; push_var x; op=; pop: x combined with the value named, a local's INT or an entity variable's.
+// An entity variable whose value the rest cannot take (another type, a divisor 0) is loaded as the load
+// instruction loads it, and the site ends after it (stops_early); a read that fails raises its error at
+// the load, as the load does.
+struct LoadIntoLocal
+{
+    // The value's kind is known only when the form runs.
+    template <uint8_t OP, bool, bool> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s);
+};
+
+template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+{
+    int32_t* local = IntOfLocal(p, s.target);
+    if (local == nullptr || p.stack_top > STACK_SIZE - 2)
+        return false;
+    int32_t result;
+    if (const int32_t* named = IntOfLocal(p, s.b))
+    {
+        if (!Apply<OP>(*local, *named, &result))
+            return false;
+    }
+    else
+    {
+        // Only a name known to be no local of the process (with as many locals as it has now) is read.
+        if (static_cast<uint32_t>(s.b) >= p.name_count ||
+            p.locals.by_name[s.b] != (LOCAL_NAME_MISS | static_cast<uint16_t>(p.locals.count)))
+            return false;
+        m.SetOpcodeIp(s.leave_ip);
+        void* value = nullptr;
+        int32_t type = VALUE_ANY;
+        if (!m.ReadKeptVariable(s.b, s.kept, &value, &type) || m.Error() != ERROR_NONE)
+            return false;
+        int32_t number = 0;
+        if (value != nullptr && type == VALUE_INT)
+            std::memcpy(&number, value, sizeof(number));
+        if (value == nullptr || type != VALUE_INT || !Apply<OP>(*local, number, &result))
+        {
+            if (value != nullptr)
+                m.Stack().push(value, type);
+            p.ip = s.first_next_ip;
+            return true;
+        }
+    }
+    *local = result;
+    m.ClearStructMember();
+    p.ip = s.next_ip;
+    return true;
+}
 
 // ---- Decoding ----
 
@@ -278,6 +328,25 @@ bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int co
     s.touches_local = true;
     return s.form != nullptr;
 }
+bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
+{
+    bool local = false;
+    if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsAssignOp(in[2].op) ||
+        in[3].op != POP)
+        return false;
+    s.target = static_cast<int32_t>(in[1].operand);
+    s.b_local = true;
+    s.op = AssignOperator(in[2].op);
+    s.form = ForOperator<LoadIntoLocal>(s.op, true, true);
+    s.count = 4;
+    s.next_ip = static_cast<uint16_t>(in[3].next);
+    s.leave_ip = static_cast<uint16_t>(ip);
+    s.stops_early = true;
+    s.first_next_ip = static_cast<uint16_t>(in[0].next);
+    s.touches_local = true;
+    *length = in[3].next - ip;
+    return s.form != nullptr;
+}
 } // namespace
 
 bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length)
@@ -289,7 +358,11 @@ bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, Decoded
     {
         s = DecodedSite();
         if (!DecodeLoopEnd(data, size, in, count, s, ip, length))
-            return false;
+        {
+            s = DecodedSite();
+            if (!DecodeLoadIntoLocal(in, count, s, ip, length))
+                return false;
+        }
     }
     site = s;
     return true;

@@ -13,7 +13,8 @@ namespace
 {
 const uint8_t GT = 28, LT = 29, LE = 31, ADD = 32, SUB = 33, MUL = 34, DIV = 35, MOD = 36;
 const uint8_t PRE_INC = 47, PRE_DEC = 48, POST_INC = 49, POST_DEC = 50;
-const uint8_t JZ = 8, JMP = 9, POP = 10, ASSIGN = 51, ADD_ASSIGN = 53, SUB_ASSIGN = 55, MOD_ASSIGN = 58;
+const uint8_t JZ = 8, JMP = 9, POP = 10, ASSIGN = 51, ADD_ASSIGN = 53, SUB_ASSIGN = 55, DIV_ASSIGN = 57,
+              MOD_ASSIGN = 58;
 
 // The names every program of these tests may use.
 struct Names
@@ -149,10 +150,29 @@ TEST_F(FormsAlikeFixture, LoopIdiomsGiveWhatTheirInstructionsGive)
              code.End();
          },
          {"35"}},
+        // A value loaded and combined into a local: an entity variable's INT, a local's, then one that a
+        // compound assignment takes only after the load (a FLOAT into a FLOAT local, the ordinary way).
+        {"loads",
+         [](CodeBuilder& code, const Names& n)
+         {
+             const int real = code.Name("Game.r");
+             code.PushInt(10).Store(n.sum).PushInt(3).Store(n.x).PushFloat(0.5f).Store(n.f);
+             Loop(code, n, 3,
+                  [&]
+                  {
+                      code.Load(n.n).Var(n.sum).Op(ADD_ASSIGN).Op(POP);
+                      code.Load(n.x).Var(n.sum).Op(SUB_ASSIGN).Op(POP);
+                      code.Load(real).Var(n.f).Op(ADD_ASSIGN).Op(POP);
+                  });
+             PrintLocals(code, n, {n.sum, n.f});
+             code.End();
+         },
+         {"16", "8.000000"}},
     };
     for (const Program& program : programs)
     {
         host_.SetInt("Game.n", 5);
+        host_.SetFloat("Game.r", 2.5f);
         CodeBuilder code;
         const Names names(code);
         program.build(code, names);
@@ -247,6 +267,35 @@ TEST_F(FormsAlikeFixture, LoopIdiomFailuresAreReportedAtTheirOwnInstruction)
              return at;
          },
          "expected int in y++", "VARIABLE ERROR"},
+        // An entity variable loaded for a compound assignment that cannot take it: the load is done, the
+        // assignment fails; one whose read fails fails at the load, once.
+        {"loaded text",
+         [](CodeBuilder& code, const Names& n)
+         {
+             code.PushInt(1).Store(n.sum).Load(code.Name("Game.t")).Var(n.sum);
+             const size_t at = code.Here();
+             code.Op(ADD_ASSIGN).Op(POP);
+             return at;
+         },
+         "Invalid add assignment type of sum (INT instead STRING)", "VARIABLE ERROR"},
+        {"loaded zero",
+         [](CodeBuilder& code, const Names& n)
+         {
+             code.PushInt(1).Store(n.sum).Load(code.Name("Game.z")).Var(n.sum);
+             const size_t at = code.Here();
+             code.Op(DIV_ASSIGN).Op(POP);
+             return at;
+         },
+         "division by zero in assignment sum.", "DIVISION ERROR"},
+        {"loaded nothing",
+         [](CodeBuilder& code, const Names& n)
+         {
+             code.PushInt(1).Store(n.sum);
+             const size_t at = code.Here();
+             code.Load(code.Name("Game.none")).Var(n.sum).Op(ADD_ASSIGN).Op(POP);
+             return at;
+         },
+         "Variable Game.none used before definition", "VARIABLE ERROR"},
         {"bound",
          [](CodeBuilder& code, const Names& n)
          {
@@ -262,6 +311,8 @@ TEST_F(FormsAlikeFixture, LoopIdiomFailuresAreReportedAtTheirOwnInstruction)
          },
          "Variable x used before definition", "VARIABLE ERROR"},
     };
+    host_.SetString("Game.t", "text");
+    host_.SetInt("Game.z", 0);
     for (const Failure& failure : failures)
     {
         CodeBuilder code;
