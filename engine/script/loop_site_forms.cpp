@@ -105,8 +105,11 @@ struct StepAndTest
         const int32_t before = *local;
         const bool up = s.local_op == 47 || s.local_op == 49;
         *local = static_cast<int32_t>(static_cast<uint32_t>(before) + (up ? 1u : 0xFFFFFFFFu));
-        int32_t x, y, condition;
-        if (!Operand<A_LOCAL>(p, s.a, &x) || !Operand<B_LOCAL>(p, s.b, &y) || !Apply<OP>(x, y, &condition))
+        // The test mostly reads the counter itself, found already.
+        int32_t x = *local;
+        int32_t y, condition;
+        if ((!(A_LOCAL && s.a == s.target) && !Operand<A_LOCAL>(p, s.a, &x)) || !Operand<B_LOCAL>(p, s.b, &y) ||
+            !Apply<OP>(x, y, &condition))
         {
             // The test's operands are not INTs, or it divides by 0: nothing was done.
             *local = before;
