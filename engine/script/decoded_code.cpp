@@ -50,6 +50,30 @@ bool UnusualEnd(const DecodedSite& site)
 {
     return site.leave != 0 || site.jump_skips_last || site.stops_early;
 }
+
+const uint8_t HEADER_SKIP = 4;
+const uint8_t JUMP = 9;
+
+// A jump alone (the skip over a function's header, which every call begins with, or a jump that no run
+// before it took) goes on in the site at its target: the two become one site that stands for the jump's
+// bytes and, as its far run, the target's. False when the target's site has no form, has a far run of its
+// own, may stop early or does not fit the windows beside the jump.
+bool JoinJumpTarget(const uint8_t* data, uint32_t size, uint16_t ip, uint32_t length, DecodedSite& site)
+{
+    if ((data[ip] != HEADER_SKIP && data[ip] != JUMP) || site.count != 1 || site.jump_ip >= size)
+        return false;
+    DecodedSite target;
+    uint32_t target_length = 0;
+    if (!DecodeSiteForm(data, size, site.jump_ip, target, &target_length) || target.form == nullptr ||
+        target.far_length != 0 || target.stops_early || target.count >= UINT8_MAX ||
+        DecodedSite::WindowsFor(length, target_length) > DecodedSite::WINDOWS)
+        return false;
+    target.far_ip = site.jump_ip;
+    target.far_length = static_cast<uint8_t>(target_length);
+    ++target.count;
+    site = target;
+    return true;
+}
 } // namespace
 
 // Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.
@@ -68,6 +92,10 @@ DecodedCode::Decode(uint16_t ip)
         // Nothing to remember: the ordinary dispatch reports the instruction.
         if (length == 0)
             return nullptr;
+    }
+    else
+    {
+        JoinJumpTarget(data_, size_, ip, length, site);
     }
     Remember(site, ip, length);
     site.checked_in_run = run_;

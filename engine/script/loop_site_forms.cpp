@@ -83,7 +83,10 @@ struct StatementIntoLocal
         int32_t value;
         if (local == nullptr || p.stack_top > STACK_SIZE - 2 || !Expression<OP, A_LOCAL, B_LOCAL>(p, s, &value))
             return false;
-        if (s.local_op != 0 && !ApplyAny(s.local_op, *local, value, &value))
+        // Sums are the common compound assignment: added here, the others through the operator table.
+        if (s.local_op == 32)
+            value = static_cast<int32_t>(static_cast<uint32_t>(*local) + static_cast<uint32_t>(value));
+        else if (s.local_op != 0 && !ApplyAny(s.local_op, *local, value, &value))
             return false;
         *local = value;
         m.ClearStructMember();

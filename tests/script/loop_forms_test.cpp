@@ -344,30 +344,70 @@ TEST_F(FormsAlikeFixture, LoopIdiomsAcrossTheF12PollStopAtTheSameInstructions)
     EXPECT_TRUE(Holds(lines, "5370"));
 }
 
-TEST_F(FormsAlikeFixture, ALoopHeadRewrittenAfterItsEndWasDecodedRunsInItsNewBytes)
+TEST_F(FormsAlikeFixture, BytesAtAJumpsTargetRewrittenAfterTheJumpWasDecodedRunInTheirNewForm)
 {
-    // The loop's end is decoded with its head, far from it: rewriting the head's bound must be seen there.
-    CodeBuilder code;
-    const Names n(code);
-    code.PushInt(0).Store(n.sum);
-    code.PushInt(0).Store(n.i);
-    const size_t top = code.Here();
-    code.Load(n.i);
-    const size_t bound = code.Here() + 1;
-    code.PushInt(4).Op(LT);
-    const size_t exit = code.Jump(JZ);
-    Statement(code, n.sum, ADD_ASSIGN, [&] { code.Load(n.i).PushInt(1).Op(ADD); });
-    code.Var(n.i).Op(POST_INC).Op(POP).JumpBack(JMP, top);
-    code.Land(exit);
-    PrintLocals(code, n, {n.sum});
-    code.End();
-    const Lines first = RunAlike("bound", code);
-    uint32_t value = 0;
-    host_.ResolveCodeName("Game.bound", &value);
-    EXPECT_TRUE(Holds(first, "10"));
-    const int32_t six = 6;
-    std::memcpy(&host_.Bytes(host_.FindEntity("Game"), value)[code.CodeStart() + bound], &six, 4);
-    const Lines second = RunMeasured(*machine_, "bound");
-    EXPECT_EQ(second, RunMeasured(plain_, "bound"));
-    EXPECT_TRUE(Holds(second, "21"));
+    // A loop's end is decoded with its head, and a jump with the run at its target, far from them: rewriting
+    // a constant there must be seen by the site that stands for both.
+    struct Case
+    {
+        const char* name;
+        std::function<size_t(CodeBuilder&, const Names&)> build; // gives the constant's place
+        const char* before;
+        const char* after; // with the constant 6
+    };
+    const Case cases[] = {
+        {"bound",
+         [](CodeBuilder& code, const Names& n)
+         {
+             code.PushInt(0).Store(n.sum);
+             code.PushInt(0).Store(n.i);
+             const size_t top = code.Here();
+             code.Load(n.i);
+             const size_t bound = code.Here() + 1;
+             code.PushInt(4).Op(LT);
+             const size_t exit = code.Jump(JZ);
+             Statement(code, n.sum, ADD_ASSIGN, [&] { code.Load(n.i).PushInt(1).Op(ADD); });
+             code.Var(n.i).Op(POST_INC).Op(POP).JumpBack(JMP, top);
+             code.Land(exit);
+             return bound;
+         },
+         "10", "21"},
+        {"jump",
+         [](CodeBuilder& code, const Names& n)
+         {
+             // The print has no form, so the jump after it is a site of its own.
+             code.PushInt(1).Store(n.sum).Load(n.sum).Print(n.format, 1);
+             const size_t over = code.Jump(JMP);
+             code.PushInt(99).Store(n.sum);
+             code.Land(over);
+             code.Load(n.sum);
+             const size_t constant = code.Here() + 1;
+             code.PushInt(4).Op(ADD).Var(n.sum).Op(ASSIGN);
+             return constant;
+         },
+         "5", "7"},
+    };
+    for (const Case& c : cases)
+    {
+        CodeBuilder code;
+        const Names n(code);
+        const size_t constant = c.build(code, n);
+        PrintLocals(code, n, {n.sum});
+        code.End();
+        const Lines first = RunAlike(c.name, code);
+        uint32_t value = 0;
+        host_.ResolveCodeName((std::string("Game.") + c.name).c_str(), &value);
+        EXPECT_TRUE(Holds(first, c.before)) << c.name;
+        const int32_t six = 6;
+        std::memcpy(&host_.Bytes(host_.FindEntity("Game"), value)[code.CodeStart() + constant], &six, 4);
+        // A few runs, so that the F12 poll, which counts on from run to run, does not split the site in all
+        // of them; all three machines run each, so that their pools keep the same history.
+        for (int run = 0; run < 3; ++run)
+        {
+            const Lines second = RunMeasured(*machine_, c.name);
+            EXPECT_EQ(second, RunMeasured(plain_, c.name)) << c.name;
+            EXPECT_EQ(second, RunMeasured(taken_, c.name)) << c.name;
+            EXPECT_TRUE(Holds(second, c.after)) << c.name << " run " << run;
+        }
+    }
 }
