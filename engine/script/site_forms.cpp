@@ -380,7 +380,8 @@ struct PushResult
     template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     {
         int32_t result;
-        if (OnValues<OP>(p, s, &result) && Chain(p, s, &result))
+        // Most runs have no steps (a + b): the test keeps the call of Chain off their way.
+        if (OnValues<OP>(p, s, &result) && (s.step_count == 0 || Chain(p, s, &result)))
         {
             Push(p, result);
             return Done(m, p, s);
@@ -400,7 +401,7 @@ struct CombineTop
     {
         int32_t result;
         StackEntry* top = OnTopAndValue<OP>(p, s, &result);
-        if (top != nullptr && Chain(p, s, &result))
+        if (top != nullptr && (s.step_count == 0 || Chain(p, s, &result)))
         {
             top->value.i = result;
             return Done(m, p, s);
