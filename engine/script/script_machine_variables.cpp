@@ -761,7 +761,10 @@ bool ScriptMachine::ReadKeptVariable(int32_t name_index, DecodedSite::KeptVariab
     EntityHandle entity = kept.entity;
     uint32_t code = kept.code;
     const int read = host_.ReadResolvedVariable(kept.entity, kept.code, &value, &type, true);
-    *result = FollowStructMembers(read, name_index, name, &type, &value, &entity, &code, false);
+    // An INT found is what loops read most; it needs none of the struct, BOOLEAN or error steps.
+    *result = read == 1 && type == VALUE_INT
+                  ? value
+                  : FollowStructMembers(read, name_index, name, &type, &value, &entity, &code, false);
     *result_type = type;
     return true;
 }
