@@ -149,13 +149,13 @@ class DecodedCode
     {
         if (ip >= size_)
             return nullptr;
+        // Number 0 is never checked in a stretch (they count from 1), so one test serves a site not
+        // decoded yet and one not checked in this stretch.
         const uint32_t number = index_[ip];
-        if (number == 0)
-            return Decode(ip);
         DecodedSite& site = sites_[number];
         if (site.checked_in_run != run_)
         {
-            if (!Matches(site))
+            if (number == 0 || !Matches(site))
                 return Decode(ip);
             site.checked_in_run = run_;
         }
