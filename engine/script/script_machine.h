@@ -266,6 +266,9 @@ class ScriptMachine
     // to last time while the host's count of name changes stands; false, with nothing done, when the host
     // keeps no resolutions or the name does not resolve to a variable a script reads.
     bool LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept);
+    // The read of LoadKeptVariable without the push: the value's address and type, or a null value when the
+    // read raised its error; false as there.
+    bool ReadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept, void** value, int32_t* type);
 
     // ---- For the opcode handlers ----
     const uint8_t* Code() const { return code_.data; }
