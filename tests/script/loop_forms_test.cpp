@@ -401,12 +401,13 @@ TEST_F(FormsAlikeFixture, BytesAtAJumpsTargetRewrittenAfterTheJumpWasDecodedRunI
         const int32_t six = 6;
         std::memcpy(&host_.Bytes(host_.FindEntity("Game"), value)[code.CodeStart() + constant], &six, 4);
         // A few runs, so that the F12 poll, which counts on from run to run, does not split the site in all
-        // of them; all three machines run each, so that their pools keep the same history.
+        // of them; every machine runs each, so that their pools keep the same history.
         for (int run = 0; run < 3; ++run)
         {
             const Lines second = RunMeasured(*machine_, c.name);
             EXPECT_EQ(second, RunMeasured(plain_, c.name)) << c.name;
             EXPECT_EQ(second, RunMeasured(taken_, c.name)) << c.name;
+            EXPECT_EQ(second, RunMeasured(spawning_, c.name)) << c.name;
             EXPECT_TRUE(Holds(second, c.after)) << c.name << " run " << run;
         }
     }
