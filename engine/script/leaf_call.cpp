@@ -16,6 +16,7 @@
 namespace
 {
 const int F12_POLL_INTERVAL = 100;
+const uint8_t POP_PARAMS = 112;
 
 bool IsNumber(const StackEntry& entry)
 {
@@ -314,5 +315,36 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     record.mouse_y = caller.mouse_y;
     record.name_table = nullptr;
     record.name_count = 0;
+    TakeArgumentsOff(caller);
     return true;
+}
+
+void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller)
+{
+    // A call is mostly followed by its pop_params, whose form would take the numbers off next: done here
+    // instead, when the F12 poll is not due at it, as that form does it (the instruction counted, the
+    // entries cleared as their release would leave them).
+    if (caller.ip >= code_.size || code_.data[caller.ip] != POP_PARAMS || instruction_length_[POP_PARAMS] != 1 ||
+        opcode_counter_ + 1 >= F12_POLL_INTERVAL)
+        return;
+    const int arguments = caller.call_argument_count;
+    if (arguments > caller.stack_top)
+        return;
+    for (int k = 1; k <= arguments; ++k)
+    {
+        const StackEntry& entry = caller.stack[caller.stack_top - k];
+        if (!IsNumber(entry) || entry.index_list != nullptr)
+            return;
+    }
+    for (int k = 0; k < arguments; ++k)
+    {
+        StackEntry& entry = caller.stack[--caller.stack_top];
+        entry.type = VALUE_UNKNOWN;
+        entry.value.block = nullptr;
+        entry.index_count = 0;
+    }
+    caller.call_arguments = nullptr;
+    caller.call_argument_count = 0;
+    ++caller.ip;
+    ++opcode_counter_;
 }

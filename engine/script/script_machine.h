@@ -461,6 +461,8 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
+    // After a leaf call: the caller's pop_params that follows it, carried out at once when it can be.
+    void TakeArgumentsOff(ScriptProcess& caller);
     // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
     // went the ordinary way after it.
     bool PollF12()
