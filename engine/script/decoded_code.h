@@ -24,9 +24,10 @@ struct DecodedSite;
 // divisor ...) and nothing was changed, so that the first instruction runs the ordinary way instead.
 typedef bool (*SiteForm)(ScriptMachine& machine, ScriptProcess& process, const DecodedSite& site);
 
-struct DecodedSite
+// Each site begins a cache line, and what Run reads of every site comes first, in that line with the form:
+// a loop's sites then take the fewest lines, at the same places whatever else the program holds.
+struct alignas(64) DecodedSite
 {
-    // What Run reads of every site comes first, in one cache line with the form.
     // Null for an instruction without a specialised form: the ordinary dispatch runs it.
     SiteForm form = nullptr;
     // The machine's stretch in which the bytes were last found unchanged.
