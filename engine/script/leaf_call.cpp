@@ -66,13 +66,18 @@ LeafCode* LeafCodes::For(const uint8_t* data, uint32_t size,
     entry->decoded = nullptr;
     entry->made = 0;
     entry->refusals = 0;
+    ++entry->readings;
     return entry;
 }
 
 void LeafCodes::Clear()
 {
     for (LeafCode& entry : entries_)
+    {
+        const uint32_t readings = entry.readings;
         entry = LeafCode();
+        entry.readings = readings + 1;
+    }
     next_ = 0;
     last_ = 0;
 }
@@ -281,12 +286,27 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 
     // The pool as the call leaves it: its blocks taken in the order the spawn, the caller and the binding
     // take them, and given back in the order the release gives them back (the locals' names first).
-    ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
-    copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
-    copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
-    for (int i = 0; i < shape.params; ++i)
-        copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
-    memory_.TakeAndGiveBack(copies, blocks, 2);
+    // The same site's last give-back, with nothing reaching the pool since, copied the same bytes: the
+    // same leaf's names from the same table (which its entry keeps alive, unchanged) and the same caller's
+    // name (which stays while the caller runs).
+    const uint64_t mark = memory_.OwedMark();
+    if (mark == 0 || mark != site.owed_mark || site.owed_leaf != leaf || site.owed_readings != leaf->readings ||
+        site.owed_table != table.data() ||
+        site.owed_caller != caller.serial || site.owed_sender != caller.name.CStr() || !memory_.OweAgain())
+    {
+        ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
+        copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
+        copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
+        for (int i = 0; i < shape.params; ++i)
+            copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
+        memory_.TakeAndGiveBack(copies, blocks, 2);
+        site.owed_mark = memory_.OwedMark();
+        site.owed_leaf = leaf;
+        site.owed_readings = leaf->readings;
+        site.owed_table = table.data();
+        site.owed_caller = caller.serial;
+        site.owed_sender = caller.name.CStr();
+    }
 
     // The record as the spawn, the run and the release leave it.
     for (int i = 0; i < shape.params; ++i)

@@ -502,6 +502,14 @@ class ScriptMachine
         // The caller's name's block, and the largest of the call's blocks.
         int32_t sender_size = 0;
         int32_t longest = 0;
+        // The give-back this site owed the pool last, which the next one repeats while the pool's mark
+        // stands: the leaf, its table and the caller whose name it copied.
+        uint64_t owed_mark = 0;
+        const LeafCode* owed_leaf = nullptr;
+        uint32_t owed_readings = 0;
+        const uint8_t* owed_table = nullptr;
+        uint64_t owed_caller = 0;
+        const char* owed_sender = nullptr;
     };
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.

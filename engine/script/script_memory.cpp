@@ -165,6 +165,7 @@ void ScriptMemory::GiveBackDeferred(uint32_t first_back)
 
 void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back)
 {
+    ++owed_mark_;
     if (owed_cycles_ != 0)
     {
         if (owed_cycles_ < MOST_OWED && deferred_ == 0 && SameAsOwed(copies, count, first_back))
@@ -225,6 +226,7 @@ void ScriptMemory::Settle()
 
 void ScriptMemory::PayOwed()
 {
+    ++owed_mark_;
     const uint32_t cycles = owed_cycles_;
     owed_cycles_ = 0;
     BlockCopy copies[MOST_DEFERRED];

@@ -113,6 +113,17 @@ class ScriptMemory final : public BlockPool
     // reset, deferred blocks), many at once in one rearrangement of the ring, so that the ring's order and
     // every block's bytes end as the give-backs one by one would have left them.
     void TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back);
+    // Changes whenever a give-back is owed by TakeAndGiveBack or the owed ones are paid; 0 for none owed.
+    uint64_t OwedMark() const { return owed_cycles_ != 0 ? owed_mark_ : 0; }
+    // One more give-back of the copies owed last, for a caller that knows they hold the same bytes (it
+    // owed them itself, and OwedMark is what it was just after); false when the count is full.
+    bool OweAgain()
+    {
+        if (owed_cycles_ == 0 || owed_cycles_ >= MOST_OWED)
+            return false;
+        ++owed_cycles_;
+        return true;
+    }
 
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
@@ -167,6 +178,7 @@ class ScriptMemory final : public BlockPool
     // Owed give-backs (see TakeAndGiveBack): how many, of how many blocks each, the first given back, and
     // the copies' sizes and bytes as they were given back (the sources may change once the pool is paid).
     uint32_t owed_cycles_ = 0;
+    uint64_t owed_mark_ = 0;
     uint32_t owed_count_ = 0;
     uint32_t owed_first_back_ = 0;
     uint32_t owed_sizes_[MOST_DEFERRED] = {};
