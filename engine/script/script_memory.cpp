@@ -94,6 +94,9 @@ void ScriptMemory::Init()
 {
     list_.Init(ItemList::MODE_HEAP, "script memory", ItemList::HEADER_SIZE + BLOCK_SIZE, BLOCK_COUNT,
                &printer_);
+    // A new ring: give-backs owed to the old one went with it.
+    owed_cycles_ = 0;
+    ++owed_mark_;
     peak_ = 0;
     active_ = true;
 }
