@@ -377,8 +377,8 @@ TEST_F(LeafCallTest, RecursionFillsTheTableAndLeafCallsFindTheRecordsItLeaves)
 
 // A leaf called in a loop that reaches nothing else in the pool gives its blocks back to the free ring many
 // times before anyone looks: however many (a few, enough to go round the ring once, many times round) and
-// however the ring's length falls against the blocks a call takes (the held blocks shorten it), every
-// machine ends with the same free ring, item for item, each block holding the same bytes, stale ones after
+// however the ring's length falls against the blocks a call takes (the held blocks shorten it, near a full
+// pool down to just those blocks), every machine ends with the same free ring, item for item, each block holding the same bytes, stale ones after
 // its text included. Each loop is also run with a print every seventh turn, which reads the pool between.
 TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
 {
@@ -422,7 +422,7 @@ TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
     for (const Callee& callee : callees)
         for (const int turns : {40, 700, 3000})
             for (const bool prints : {false, true})
-                for (const int held : {0, 1, 2, 3, 4})
+                for (const int held : {0, 1, 2, 3, 4, 1991, 1992, 1993})
                 {
                     CodeBuilder code;
                     const int k = code.Name("k");
@@ -454,8 +454,10 @@ TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
                     const uint64_t before = machine_->LeafCallsCarried();
                     const Lines lines = RunAlike(title, code, held);
                     EXPECT_TRUE(Holds(lines, "total ")) << title;
-                    EXPECT_GE(machine_->LeafCallsCarried() - before, static_cast<uint64_t>(turns) * 9 / 10)
-                        << title;
+                    // Near a full pool the ring is as long as the blocks of one call, or the call does not fit.
+                    if (held < 1000)
+                        EXPECT_GE(machine_->LeafCallsCarried() - before, static_cast<uint64_t>(turns) * 9 / 10)
+                            << title;
                     const Lines carried = ring(machine_->Memory());
                     EXPECT_EQ(carried, ring(spawning_.Memory())) << title;
                     EXPECT_EQ(carried, ring(taken_.Memory())) << title;
