@@ -272,6 +272,7 @@ int main(int argc, char** argv)
         long long lua_sum = 0;
         std::vector<double> script_times;
         std::vector<double> lua_times;
+        const uint64_t leaves_before = machine.LeafCallsCarried();
         for (int round = 0; round < ROUNDS; ++round)
         {
             script_times.push_back(Seconds(
@@ -290,11 +291,14 @@ int main(int argc, char** argv)
                 }));
         }
         const long long script_sum = host.Find("Game.result")->i;
+        // A call the machine stops running inline shows here before it shows in the times.
+        const uint64_t leaves = (machine.LeafCallsCarried() - leaves_before) / ROUNDS;
         const double script = bench::Median(script_times);
         const double lua_time = bench::Median(lua_times);
         std::printf("%s%s\n", c == 0 ? "" : "\n", loop.title);
         std::printf("script machine: %.3f ms (sum %lld)\n", script * 1000.0, script_sum);
         std::printf("Lua 5.4:        %.3f ms (sum %lld)\n", lua_time * 1000.0, lua_sum);
+        std::printf("leaf calls a round: %llu\n", static_cast<unsigned long long>(leaves));
         if (loop.label == nullptr)
             std::printf("ratio script machine / Lua 5.4 = %.2f\n", script / lua_time);
         else

@@ -1,6 +1,7 @@
 #include "engine/script/decoded_code.h"
 
 #include "engine/script/opcode_table.h"
+#include "engine/script/script_machine.h"
 #include "engine/script/script_process.h"
 
 #include <algorithm>
@@ -16,26 +17,64 @@ DecodedCode::DecodedCode(const uint8_t* data, uint32_t size) : data_(data), size
 void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) const
 {
     // Windows of 8 bytes that lie inside the object (it holds at least MAX_SPAN bytes) and together cover
-    // [ip, ip + length); a byte of a window outside that run is masked out.
+    // [ip, ip + length), then the far run; a byte of a window outside its run is masked out. The decoder
+    // keeps both runs within the windows there are.
     const uint32_t last_window = size_ - 8;
-    for (int w = 0; w < DecodedSite::WINDOWS; ++w)
+    const uint32_t runs[2][2] = {{ip, length}, {site.far_ip, site.far_length}};
+    int w = 0;
+    for (const auto& run : runs)
     {
-        const uint32_t start = std::min<uint32_t>(ip + 8u * w, last_window);
-        uint64_t mask = 0;
-        for (uint32_t byte = 0; byte < 8; ++byte)
+        const uint32_t begin = run[0];
+        const uint32_t end = run[0] + run[1];
+        for (uint32_t offset = 0; offset < run[1] && w < DecodedSite::WINDOWS; offset += 8, ++w)
         {
-            const uint32_t at = start + byte;
-            if (at >= ip && at < ip + length)
-                mask |= uint64_t{0xFF} << (8 * byte);
+            const uint32_t start = std::min<uint32_t>(begin + offset, last_window);
+            uint64_t mask = 0;
+            for (uint32_t byte = 0; byte < 8; ++byte)
+            {
+                const uint32_t at = start + byte;
+                if (at >= begin && at < end)
+                    mask |= uint64_t{0xFF} << (8 * byte);
+            }
+            site.window[w] = static_cast<uint16_t>(start);
+            site.mask[w] = mask;
+            site.expect[w] = Load(data_ + start) & mask;
         }
-        site.window[w] = static_cast<uint16_t>(start);
-        site.mask[w] = mask;
-        site.expect[w] = Load(data_ + start) & mask;
     }
-    // The windows past the first ones that cover the run hold nothing to compare.
-    site.windows = static_cast<uint8_t>(
-        std::max<uint32_t>(1, std::min<uint32_t>((length + 7) / 8, DecodedSite::WINDOWS)));
+    site.windows = static_cast<uint8_t>(std::max(1, w));
 }
+
+namespace
+{
+bool UnusualEnd(const DecodedSite& site)
+{
+    return site.leave != 0 || site.jump_skips_last || site.stops_early;
+}
+
+const uint8_t HEADER_SKIP = 4;
+const uint8_t JUMP = 9;
+
+// A jump alone (the skip over a function's header, which every call begins with, or a jump that no run
+// before it took) goes on in the site at its target: the two become one site that stands for the jump's
+// bytes and, as its far run, the target's. False when the target's site has no form, has a far run of its
+// own, may stop early or does not fit the windows beside the jump.
+bool JoinJumpTarget(const uint8_t* data, uint32_t size, uint16_t ip, uint32_t length, DecodedSite& site)
+{
+    if ((data[ip] != HEADER_SKIP && data[ip] != JUMP) || site.count != 1 || site.jump_ip >= size)
+        return false;
+    DecodedSite target;
+    uint32_t target_length = 0;
+    if (!DecodeSiteForm(data, size, site.jump_ip, target, &target_length) || target.form == nullptr ||
+        target.far_length != 0 || target.stops_early || target.count >= UINT8_MAX ||
+        DecodedSite::WindowsFor(length, target_length) > DecodedSite::WINDOWS)
+        return false;
+    target.far_ip = site.jump_ip;
+    target.far_length = static_cast<uint8_t>(target_length);
+    ++target.count;
+    site = target;
+    return true;
+}
+} // namespace
 
 // Out of line: it runs once a site, and kept apart it leaves the loop of Run its registers.
 #if defined(__GNUC__)
@@ -54,8 +93,13 @@ DecodedCode::Decode(uint16_t ip)
         if (length == 0)
             return nullptr;
     }
+    else
+    {
+        JoinJumpTarget(data_, size_, ip, length, site);
+    }
     Remember(site, ip, length);
     site.checked_in_run = run_;
+    site.unusual_end = UnusualEnd(site);
     uint32_t number = index_[ip];
     // The first instruction lies inside the site's bytes, so it is checked with them.
     DecodedSite single;
@@ -69,7 +113,10 @@ DecodedCode::Decode(uint16_t ip)
             singles_.emplace_back();
         }
         if (site.single != 0)
+        {
+            single.unusual_end = UnusualEnd(single);
             singles_[site.single] = single;
+        }
     }
     if (number == 0)
     {
@@ -111,23 +158,26 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         }
         if (!site->form(machine, process, *site))
         {
-            // The first instruction alone may still have what its form needs.
-            if (site->single == 0)
+            // The first instruction alone may still have what its form needs, unless the form has raised
+            // the error of that instruction (a load's read), which ends the run there.
+            if (site->single == 0 || machine.Error() != ERROR_NONE)
                 return counter;
             site = &singles_[site->single];
             if (!site->form(machine, process, *site))
                 return counter;
         }
         counter += site->count;
-        // Both are rare: one test for the two keeps the common site's way short.
-        if ((site->leave | static_cast<uint8_t>(site->jump_skips_last)) != 0)
+        // All are rare: one test for them keeps the common site's way short.
+        if (site->unusual_end)
         {
             if (site->leave != 0)
             {
                 stop->leave = site->leave;
                 return counter;
             }
-            if (process.ip == site->jump_ip)
+            if (site->stops_early && process.ip == site->first_next_ip)
+                counter -= site->count - 1;
+            else if (site->jump_skips_last && process.ip == site->jump_ip)
                 --counter;
         }
     }

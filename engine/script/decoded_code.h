@@ -24,15 +24,30 @@ struct DecodedSite;
 // divisor ...) and nothing was changed, so that the first instruction runs the ordinary way instead.
 typedef bool (*SiteForm)(ScriptMachine& machine, ScriptProcess& process, const DecodedSite& site);
 
-struct DecodedSite
+// Each site begins a cache line, and what Run reads of every site comes first, in that line with the form:
+// a loop's sites then take the fewest lines, at the same places whatever else the program holds.
+struct alignas(64) DecodedSite
 {
     // Null for an instruction without a specialised form: the ordinary dispatch runs it.
     SiteForm form = nullptr;
+    // The machine's stretch in which the bytes were last found unchanged.
+    uint64_t checked_in_run = 0;
+    // For a site of several instructions, the number of the form of its first instruction alone (0 for
+    // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
+    // carry out the whole run.
+    uint16_t single = 0;
+    // A site whose form may carry out its first instruction alone (a load whose value the rest cannot take):
+    // the ip it then leaves, past that instruction.
+    uint16_t first_next_ip = 0;
     // The ip after the site's last instruction, and for a branch the ip it jumps to.
     uint16_t next_ip = 0;
     uint16_t jump_ip = 0;
     // How many instructions the site stands for (each one counts toward the F12 poll).
     uint8_t count = 1;
+    // Set at decode when the site leaves, skips its last jump or may stop early: only then does Run look at
+    // how the site ended.
+    bool unusual_end = false;
+    bool stops_early = false;
     // A branch whose last instruction is the jump after it: when the branch jumps, that jump is not run.
     bool jump_skips_last = false;
     // The operator of a fused run (a relation, arithmetic, integer or assignment opcode).
@@ -42,6 +57,12 @@ struct DecodedSite
     uint16_t leave_ip = 0; // the ip of that instruction; for a load of a name alone, the load's ip
     // A call's run begins with the place holder for the function's value.
     bool pushes_dummy = false;
+    // The operator a fused statement applies to its local (a compound assignment's operator, 0 for a plain
+    // store), or a loop's step of its counter (++x, --x, x++ or x--).
+    uint8_t local_op = 0;
+    // A site that goes on at a jump's target stands for the bytes there too: where they begin and how many.
+    uint8_t far_length = 0;
+    uint16_t far_ip = 0;
     // Operands: a name index or a constant for each of the two values a run reads, and the name index of
     // the local a run stores into.
     int32_t a = 0;
@@ -71,16 +92,12 @@ struct DecodedSite
     // The bytes decoded: 8-byte windows of the object, each compared under its mask; most sites are short
     // enough for the first one or two.
     static const int WINDOWS = 3;
+    // How many windows the bytes of a site take: its run from its ip, and the far run at a jump's target.
+    static int WindowsFor(uint32_t length, uint32_t far_length) { return (length + 7) / 8 + (far_length + 7) / 8; }
     uint8_t windows = WINDOWS;
     uint16_t window[WINDOWS] = {};
     uint64_t expect[WINDOWS] = {};
     uint64_t mask[WINDOWS] = {};
-    // The machine's stretch in which the bytes were last found unchanged.
-    uint64_t checked_in_run = 0;
-    // For a site of several instructions, the number of the form of its first instruction alone (0 for
-    // none): it runs when the F12 poll is due among the site's instructions, or when the site's form cannot
-    // carry out the whole run.
-    uint16_t single = 0;
     // A load of an entity variable keeps what its name resolved to while the host's count of name changes
     // stands, with the name it was resolved for (a name resolves against the running process's name).
     struct KeptVariable
@@ -133,13 +150,13 @@ class DecodedCode
     {
         if (ip >= size_)
             return nullptr;
+        // Number 0 is never checked in a stretch (they count from 1), so one test serves a site not
+        // decoded yet and one not checked in this stretch.
         const uint32_t number = index_[ip];
-        if (number == 0)
-            return Decode(ip);
         DecodedSite& site = sites_[number];
         if (site.checked_in_run != run_)
         {
-            if (!Matches(site))
+            if (number == 0 || !Matches(site))
                 return Decode(ip);
             site.checked_in_run = run_;
         }
@@ -202,3 +219,7 @@ class DecodedCodeCache
 // whole instructions inside the object. With single set, the form of the one instruction at ip.
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length,
                     bool single = false);
+// The form of a loop's idioms that each stand for a longer run as one site (a statement that combines a
+// computed value into a local; a step of the loop's counter with the test at the loop's head that the jump
+// back leads to); false when the instructions at ip are none of them.
+bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length);

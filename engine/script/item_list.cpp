@@ -168,6 +168,35 @@ bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** ite
     return true;
 }
 
+int64_t ItemList::FreeOrder(uint8_t** items, uint32_t most) const
+{
+    if (free_head_ == nullptr)
+        return -1;
+    uint32_t count = 0;
+    for (uint32_t link = ReadLink(free_head_, NEXT); link != FREE_HEAD_LINK; ++count)
+    {
+        if (link == 0 || count == most || link - 1 >= area_bytes_)
+            return -1;
+        items[count] = area_ + (link - 1);
+        link = ReadLink(items[count], NEXT);
+    }
+    return count;
+}
+
+void ItemList::RelinkFree(uint8_t* const* items, uint32_t count)
+{
+    uint32_t previous = FREE_HEAD_LINK;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t link = LinkOf(items[i]);
+        WriteLink(ItemAt(previous), NEXT, link);
+        WriteLink(items[i], PREV, previous);
+        previous = link;
+    }
+    WriteLink(ItemAt(previous), NEXT, FREE_HEAD_LINK);
+    WriteLink(free_head_, PREV, previous);
+}
+
 bool ItemList::InsertBusy(uint8_t* item)
 {
     if (item[TAG] != TAG_DETACHED)

@@ -74,6 +74,11 @@ class ItemList
     // At most MOST_CYCLED items.
     static const uint32_t MOST_CYCLED = 16;
     bool CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items);
+    // The free items in the order they would be taken, into items (room for most); their number, or -1 for
+    // a ring that does not close within most items or holds a link to no item.
+    int64_t FreeOrder(uint8_t** items, uint32_t most) const;
+    // Links the free ring anew with these free items, in this order (every free item once).
+    void RelinkFree(uint8_t* const* items, uint32_t count);
     bool RemoveBusy(uint8_t* item);
     bool InsertBusy(uint8_t* item);
     bool InsertFree(uint8_t* item);

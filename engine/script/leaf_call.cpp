@@ -16,6 +16,7 @@
 namespace
 {
 const int F12_POLL_INTERVAL = 100;
+const uint8_t POP_PARAMS = 112;
 
 bool IsNumber(const StackEntry& entry)
 {
@@ -65,13 +66,18 @@ LeafCode* LeafCodes::For(const uint8_t* data, uint32_t size,
     entry->decoded = nullptr;
     entry->made = 0;
     entry->refusals = 0;
+    ++entry->readings;
     return entry;
 }
 
 void LeafCodes::Clear()
 {
     for (LeafCode& entry : entries_)
+    {
+        const uint32_t readings = entry.readings;
         entry = LeafCode();
+        entry.readings = readings + 1;
+    }
     next_ = 0;
     last_ = 0;
 }
@@ -280,12 +286,27 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 
     // The pool as the call leaves it: its blocks taken in the order the spawn, the caller and the binding
     // take them, and given back in the order the release gives them back (the locals' names first).
-    ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
-    copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
-    copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
-    for (int i = 0; i < shape.params; ++i)
-        copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
-    memory_.TakeAndGiveBack(copies, blocks, 2);
+    // The same site's last give-back, with nothing reaching the pool since, copied the same bytes: the
+    // same leaf's names from the same table (which its entry keeps alive, unchanged) and the same caller's
+    // name (which stays while the caller runs).
+    const uint64_t mark = memory_.OwedMark();
+    if (mark == 0 || mark != site.owed_mark || site.owed_leaf != leaf || site.owed_readings != leaf->readings ||
+        site.owed_table != table.data() ||
+        site.owed_caller != caller.serial || site.owed_sender != caller.name.CStr() || !memory_.OweAgain())
+    {
+        ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
+        copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
+        copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
+        for (int i = 0; i < shape.params; ++i)
+            copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
+        memory_.TakeAndGiveBack(copies, blocks, 2);
+        site.owed_mark = memory_.OwedMark();
+        site.owed_leaf = leaf;
+        site.owed_readings = leaf->readings;
+        site.owed_table = table.data();
+        site.owed_caller = caller.serial;
+        site.owed_sender = caller.name.CStr();
+    }
 
     // The record as the spawn, the run and the release leave it.
     for (int i = 0; i < shape.params; ++i)
@@ -314,5 +335,36 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     record.mouse_y = caller.mouse_y;
     record.name_table = nullptr;
     record.name_count = 0;
+    TakeArgumentsOff(caller);
     return true;
+}
+
+void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller)
+{
+    // A call is mostly followed by its pop_params, whose form would take the numbers off next: done here
+    // instead, when the F12 poll is not due at it, as that form does it (the instruction counted, the
+    // entries cleared as their release would leave them).
+    if (caller.ip >= code_.size || code_.data[caller.ip] != POP_PARAMS || instruction_length_[POP_PARAMS] != 1 ||
+        opcode_counter_ + 1 >= F12_POLL_INTERVAL)
+        return;
+    const int arguments = caller.call_argument_count;
+    if (arguments > caller.stack_top)
+        return;
+    for (int k = 1; k <= arguments; ++k)
+    {
+        const StackEntry& entry = caller.stack[caller.stack_top - k];
+        if (!IsNumber(entry) || entry.index_list != nullptr)
+            return;
+    }
+    for (int k = 0; k < arguments; ++k)
+    {
+        StackEntry& entry = caller.stack[--caller.stack_top];
+        entry.type = VALUE_UNKNOWN;
+        entry.value.block = nullptr;
+        entry.index_count = 0;
+    }
+    caller.call_arguments = nullptr;
+    caller.call_argument_count = 0;
+    ++caller.ip;
+    ++opcode_counter_;
 }

@@ -28,6 +28,8 @@ struct LeafCode
     // Runs refused by a form (an operand of another type, a full stack ...) since the last one carried out:
     // a function that keeps refusing is no longer tried.
     uint32_t refusals = 0;
+    // Counts the readings of the entry's bytes: a new one may have found other names.
+    uint32_t readings = 0;
 };
 
 class LeafCodes

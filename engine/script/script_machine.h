@@ -266,6 +266,9 @@ class ScriptMachine
     // to last time while the host's count of name changes stands; false, with nothing done, when the host
     // keeps no resolutions or the name does not resolve to a variable a script reads.
     bool LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept);
+    // The read of LoadKeptVariable without the push: the value's address and type, or a null value when the
+    // read raised its error; false as there.
+    bool ReadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept, void** value, int32_t* type);
 
     // ---- For the opcode handlers ----
     const uint8_t* Code() const { return code_.data; }
@@ -458,6 +461,8 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
+    // After a leaf call: the caller's pop_params that follows it, carried out at once when it can be.
+    void TakeArgumentsOff(ScriptProcess& caller);
     // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
     // went the ordinary way after it.
     bool PollF12()
@@ -497,6 +502,14 @@ class ScriptMachine
         // The caller's name's block, and the largest of the call's blocks.
         int32_t sender_size = 0;
         int32_t longest = 0;
+        // The give-back this site owed the pool last, which the next one repeats while the pool's mark
+        // stands: the leaf, its table and the caller whose name it copied.
+        uint64_t owed_mark = 0;
+        const LeafCode* owed_leaf = nullptr;
+        uint32_t owed_readings = 0;
+        const uint8_t* owed_table = nullptr;
+        uint64_t owed_caller = 0;
+        const char* owed_sender = nullptr;
     };
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.

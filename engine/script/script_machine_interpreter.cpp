@@ -250,7 +250,12 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         ordinary_next = false;
         const int result = DispatchOne(process);
         if (result != CONTINUE_RUNNING)
+        {
+            // A call the forms did not run (the F12 poll fell among its instructions) may still be a leaf's.
+            if ((result == PS_CALL || result == PS_CALLNOWAIT) && call_handler_kind_ == 0 && RunLeafCall(process))
+                continue;
             return result;
+        }
         // A process that the instruction started (through an event) may have ended this one and freed it.
         if (process.state == FREE)
             return PS_NOP;

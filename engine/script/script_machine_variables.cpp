@@ -722,6 +722,18 @@ void ScriptMachine::StackToVarIdent()
 
 bool ScriptMachine::LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept)
 {
+    void* value = nullptr;
+    int32_t type = VALUE_ANY;
+    if (!ReadKeptVariable(name_index, kept, &value, &type))
+        return false;
+    if (value != nullptr)
+        stack_.push(value, type);
+    return true;
+}
+
+bool ScriptMachine::ReadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept, void** result,
+                                     int32_t* result_type)
+{
     const uint32_t changes = host_.NameChanges();
     const char* name = stack_.name_text(name_index);
     if (changes == 0 || name == nullptr)
@@ -745,8 +757,10 @@ bool ScriptMachine::LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariab
     EntityHandle entity = kept.entity;
     uint32_t code = kept.code;
     const int read = host_.ReadResolvedVariable(kept.entity, kept.code, &value, &type, true);
-    void* result = FollowStructMembers(read, name_index, name, &type, &value, &entity, &code, false);
-    if (result != nullptr)
-        stack_.push(result, type);
+    // An INT found is what loops read most; it needs none of the struct, BOOLEAN or error steps.
+    *result = read == 1 && type == VALUE_INT
+                  ? value
+                  : FollowStructMembers(read, name_index, name, &type, &value, &entity, &code, false);
+    *result_type = type;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/script/item_list.h"
 
 #include <cstdint>
+#include <vector>
 
 class ScriptPrinter;
 
@@ -28,7 +29,7 @@ class ScriptMemory final : public BlockPool
     {
         // Inline for the common case, a pool block while the pool has room: every text a script makes
         // comes from here.
-        if (size < 1 || size > BLOCK_SIZE || !active_ || deferred_ != 0)
+        if (size < 1 || size > BLOCK_SIZE || !active_ || (deferred_ | owed_cycles_) != 0)
             return AllocOutsidePool(size);
         uint8_t* item = list_.BusyCount() < MOST_BUSY ? list_.Take() : nullptr;
         if (item == nullptr)
@@ -44,8 +45,8 @@ class ScriptMemory final : public BlockPool
     {
         if (pointer == nullptr)
             return;
-        if (deferred_ != 0)
-            MakeDeferredReal();
+        if ((deferred_ | owed_cycles_) != 0)
+            Settle();
         uint8_t* item = active_ ? list_.ItemOfData(pointer) : nullptr;
         if (item == nullptr || ItemList::TagOf(item) != ItemList::TAG_BUSY)
         {
@@ -93,6 +94,8 @@ class ScriptMemory final : public BlockPool
         make_real_(owner_);
     }
     static const uint32_t MOST_DEFERRED = 16;
+    // Owed give-backs are paid at this many even when nothing reaches the pool.
+    static const uint32_t MOST_OWED = 1u << 30;
     static_assert(MOST_DEFERRED <= ItemList::MOST_CYCLED, "every deferred block is given back in one cycle");
     // Gives back every deferred block, the one deferred at first_back first, then those after it, then
     // those before it, as the frees would have.
@@ -104,8 +107,23 @@ class ScriptMemory final : public BlockPool
         uint32_t size;
     };
     // Deferring count blocks of these copies, with none deferred yet, and giving them back at once as
-    // GiveBackDeferred does, in one go; only when CanDefer said each would be deferred.
+    // GiveBackDeferred does, in one go; only when CanDefer said each would be deferred. A call in a loop
+    // gives back the same copies at every turn with nothing else reaching the pool between them: such
+    // give-backs are owed to the ring and paid when anything next reaches it (an Alloc, a Free, a dump, a
+    // reset, deferred blocks), many at once in one rearrangement of the ring, so that the ring's order and
+    // every block's bytes end as the give-backs one by one would have left them.
     void TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back);
+    // Changes whenever a give-back is owed by TakeAndGiveBack or the owed ones are paid; 0 for none owed.
+    uint64_t OwedMark() const { return owed_cycles_ != 0 ? owed_mark_ : 0; }
+    // One more give-back of the copies owed last, for a caller that knows they hold the same bytes (it
+    // owed them itself, and OwedMark is what it was just after); false when the count is full.
+    bool OweAgain()
+    {
+        if (owed_cycles_ == 0 || owed_cycles_ >= MOST_OWED)
+            return false;
+        ++owed_cycles_;
+        return true;
+    }
 
     // Lists the used blocks (each with a short prefix of its text).
     void Dump(int level, const char* title);
@@ -137,6 +155,12 @@ class ScriptMemory final : public BlockPool
     void* AllocWhenFull(int32_t size);
     void FreeOutsidePool(void* pointer);
     void RaisePeak();
+    // Pays the owed give-backs, then makes the deferred blocks real: in the order they happened.
+    void Settle();
+    void PayOwed();
+    // The ring as owed_cycles_ give-backs of the owed copies leave it, arranged at once.
+    bool PayOwedAtOnce(const BlockCopy* copies, uint64_t cycles);
+    bool SameAsOwed(const BlockCopy* copies, uint32_t count, uint32_t first_back) const;
 
     ScriptPrinter& printer_;
     ItemList list_;
@@ -151,6 +175,19 @@ class ScriptMemory final : public BlockPool
     // The first count free items cycled to the end of the ring as given back from first_back on, each
     // holding its copy.
     inline void CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back);
+    // Owed give-backs (see TakeAndGiveBack): how many, of how many blocks each, the first given back, and
+    // the copies' sizes and bytes as they were given back (the sources may change once the pool is paid).
+    uint32_t owed_cycles_ = 0;
+    uint64_t owed_mark_ = 0;
+    uint32_t owed_count_ = 0;
+    uint32_t owed_first_back_ = 0;
+    uint32_t owed_sizes_[MOST_DEFERRED] = {};
+    uint32_t owed_bytes_size_ = 0;
+    std::vector<uint8_t> owed_bytes_;
+    // Room for the free ring when many give-backs are paid at once.
+    std::vector<uint8_t*> ring_;
+    std::vector<uint8_t*> arranged_;
+    std::vector<uint32_t> positions_;
     MakeRealFunction make_real_ = nullptr;
     void* owner_ = nullptr;
     int32_t max_size_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/script/decoded_code.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
+#include "engine/script/site_operators.h"
 
 #include <climits>
 #include <cstdint>
@@ -16,6 +17,13 @@
 
 namespace
 {
+using site_operators::Apply;
+using site_operators::ApplyAny;
+using site_operators::AssignOperator;
+using site_operators::IsAssignOp;
+using site_operators::IsBinary;
+using site_operators::IsStep;
+
 // ---- Running ----
 
 // The local of a name index when it holds one value (no array); null otherwise (not made yet, an index
@@ -104,107 +112,6 @@ void Drop(ScriptProcess& p, int n)
         entry.type = VALUE_UNKNOWN;
         entry.value.block = nullptr;
         entry.index_count = 0;
-    }
-}
-
-// The INT result of a binary operator (a relation, arithmetic or an integer operator) as its instruction
-// gives it; false for a divisor 0, which the instruction reports. One function per operator, so that each
-// form works its operator out at compile time.
-template <uint8_t OP> bool Apply(int32_t x, int32_t y, int32_t* out)
-{
-    const uint32_t ux = static_cast<uint32_t>(x);
-    const uint32_t uy = static_cast<uint32_t>(y);
-    switch (OP)
-    {
-    case 26:
-        *out = x == y;
-        return true;
-    case 27:
-        *out = x != y;
-        return true;
-    case 28:
-        *out = x > y;
-        return true;
-    case 29:
-        *out = x < y;
-        return true;
-    case 30:
-        *out = x >= y;
-        return true;
-    case 31:
-        *out = x <= y;
-        return true;
-    case 32:
-        *out = static_cast<int32_t>(ux + uy);
-        return true;
-    case 33:
-        *out = static_cast<int32_t>(ux - uy);
-        return true;
-    case 34:
-        *out = static_cast<int32_t>(ux * uy);
-        return true;
-    case 35:
-        if (y == 0)
-            return false;
-        *out = x == INT_MIN && y == -1 ? INT_MIN : x / y;
-        return true;
-    case 36:
-        if (y == 0)
-            return false;
-        *out = y == -1 ? 0 : x % y;
-        return true;
-    case 37:
-        *out = x & y;
-        return true;
-    case 38:
-        *out = x | y;
-        return true;
-    case 39:
-        *out = x ^ y;
-        return true;
-    case 41:
-        *out = static_cast<int32_t>(ux << (uy & 31));
-        return true;
-    case 42:
-        *out = x >> (uy & 31);
-        return true;
-    case 43:
-        *out = x && y;
-        return true;
-    default:
-        *out = x || y;
-        return true;
-    }
-}
-
-// Apply for an operator known only when the form runs.
-bool ApplyAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
-{
-    switch (op)
-    {
-#define VELMOTH_SITE_APPLY(N)                                                                                \
-    case N:                                                                                                  \
-        return Apply<N>(x, y, out);
-        VELMOTH_SITE_APPLY(26)
-        VELMOTH_SITE_APPLY(27)
-        VELMOTH_SITE_APPLY(28)
-        VELMOTH_SITE_APPLY(29)
-        VELMOTH_SITE_APPLY(30)
-        VELMOTH_SITE_APPLY(31)
-        VELMOTH_SITE_APPLY(32)
-        VELMOTH_SITE_APPLY(33)
-        VELMOTH_SITE_APPLY(34)
-        VELMOTH_SITE_APPLY(35)
-        VELMOTH_SITE_APPLY(36)
-        VELMOTH_SITE_APPLY(37)
-        VELMOTH_SITE_APPLY(38)
-        VELMOTH_SITE_APPLY(39)
-        VELMOTH_SITE_APPLY(41)
-        VELMOTH_SITE_APPLY(42)
-        VELMOTH_SITE_APPLY(43)
-#undef VELMOTH_SITE_APPLY
-    default:
-        return Apply<44>(x, y, out);
     }
 }
 
@@ -473,7 +380,8 @@ struct PushResult
     template <uint8_t OP> static bool Run(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
     {
         int32_t result;
-        if (OnValues<OP>(p, s, &result) && Chain(p, s, &result))
+        // Most runs have no steps (a + b): the test keeps the call of Chain off their way.
+        if (OnValues<OP>(p, s, &result) && (s.step_count == 0 || Chain(p, s, &result)))
         {
             Push(p, result);
             return Done(m, p, s);
@@ -493,7 +401,7 @@ struct CombineTop
     {
         int32_t result;
         StackEntry* top = OnTopAndValue<OP>(p, s, &result);
-        if (top != nullptr && Chain(p, s, &result))
+        if (top != nullptr && (s.step_count == 0 || Chain(p, s, &result)))
         {
             top->value.i = result;
             return Done(m, p, s);
@@ -941,28 +849,6 @@ struct Instruction
 
 const uint8_t BIND_PARAMETERS = 5;
 
-bool IsBinary(uint8_t op)
-{
-    return (op >= 26 && op <= 39) || (op >= 41 && op <= 44);
-}
-
-bool IsAssignOp(uint8_t op)
-{
-    return op >= 53 && op <= 63;
-}
-
-bool IsStep(uint8_t op)
-{
-    return op >= 47 && op <= 50;
-}
-
-// The binary operator an assignment operator combines with.
-uint8_t AssignOperator(uint8_t op)
-{
-    static const uint8_t OPERATORS[] = {32, 32, 33, 34, 35, 36, 41, 42, 37, 38, 39};
-    return OPERATORS[op - 53];
-}
-
 // A name index the forms can keep: one whose local the process remembers by index.
 bool IsKeptName(int64_t name)
 {
@@ -1078,6 +964,9 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     }
     if (count == 0)
         return false;
+    // The loop idioms of several runs each, before the runs they begin with.
+    if (!single && DecodeLoopSiteForm(data, size, ip, s, length))
+        return true;
     auto take = [&](int n, SiteForm form, bool branch = false)
     {
         s.form = form;

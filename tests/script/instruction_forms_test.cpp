@@ -363,8 +363,9 @@ namespace
 // dups, the unary operators, prints and forward branches, in a loop of three turns whose counter branches
 // with a jump after it. Stack shapes are not kept sound, so that the errors are reached as well. With
 // entity variables, loads and stores of "Game.n" (an INT) and loads of "Game.r" (a FLOAT) and "Game.t" (a
-// text) are mixed in.
-CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
+// text) are mixed in. With loop_idiom the loop is written as the compiler writes a counted loop: the test
+// of its counter at its head, the step and the jump back at its end.
+CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, bool loop_idiom = false)
 {
     static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
     static const uint8_t BINARY[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44};
@@ -379,8 +380,18 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
     const int real = code.Name("Game.r");
     for (int local : locals)
         code.PushInt(VALUES[pick(14)]).Store(local);
-    code.PushInt(3).Store(turns);
+    code.PushInt(loop_idiom ? 0 : 3).Store(turns);
     const size_t top = code.Here();
+    size_t idiom_exit = 0;
+    if (loop_idiom)
+    {
+        // k < 3, or 3 > k.
+        if (random() % 2 == 0)
+            code.Load(turns).PushInt(3).Op(29);
+        else
+            code.PushInt(3).Load(turns).Op(28);
+        idiom_exit = code.Jump(8);
+    }
     std::vector<size_t> open_branches;
     int depth = 0;
     for (size_t k = 0, length = 5 + pick(40); k < length; ++k)
@@ -462,10 +473,18 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false)
     }
     for (; !open_branches.empty(); open_branches.pop_back())
         code.Land(open_branches.back());
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
-    code.Land(exit);
+    if (loop_idiom)
+    {
+        code.Var(turns).Op(random() % 2 == 0 ? 47 : 49).Op(10).JumpBack(9, top);
+        code.Land(idiom_exit);
+    }
+    else
+    {
+        code.Var(turns).Op(48);
+        const size_t exit = code.Jump(8);
+        code.JumpBack(9, top);
+        code.Land(exit);
+    }
     for (int local : locals)
         code.Load(local).Print(format, 1);
     code.End();
@@ -481,7 +500,7 @@ namespace
 // same. Every other program runs with F12 held, which stops it every 100 instructions. The entity variables
 // start each run with the same values.
 void RunRandomProgramsAlike(TestScriptHost& host, ScriptMachine& machine, const std::string& log_path,
-                            uint32_t seed, int programs, bool entity_variables)
+                            uint32_t seed, int programs, bool entity_variables, bool loop_idiom = false)
 {
     ScriptMachine plain(host);
     plain.SetDecodedForms(false);
@@ -500,7 +519,7 @@ void RunRandomProgramsAlike(TestScriptHost& host, ScriptMachine& machine, const 
     for (int program = 0; program < programs; ++program)
     {
         const std::string name = "random" + std::to_string(program);
-        const uint32_t code = host.AddCode(game, name, RandomProgram(random, entity_variables).Build());
+        const uint32_t code = host.AddCode(game, name, RandomProgram(random, entity_variables, loop_idiom).Build());
         host.f12_down = program % 2 == 1;
         std::vector<std::string> runs[2];
         for (ScriptMachine* run_on : {&machine, &plain})
@@ -540,6 +559,12 @@ TEST_F(ScriptFixture, RandomProgramsWithEntityVariablesRunAsWithoutTheForms)
     RunRandomProgramsAlike(host_, *machine_, folder_ / "Script.log", 20261218, 300, true);
     // The machine with the forms read through kept resolutions (the one without them never does).
     EXPECT_GT(host_.reads, 0);
+}
+
+// Counted loops whose end and head run as one site, with statements into locals among the random runs.
+TEST_F(ScriptFixture, RandomCountedLoopsRunAsWithoutTheForms)
+{
+    RunRandomProgramsAlike(host_, *machine_, folder_ / "Script.log", 20261219, 400, true, true);
 }
 
 TEST_F(ScriptFixture, AKeptEntityReadTakesTheVariableAsItIsNow)

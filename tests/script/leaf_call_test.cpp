@@ -20,6 +20,7 @@ const uint8_t ADD = 32;
 const uint8_t SUBTRACT = 33;
 const uint8_t MULTIPLY = 34;
 const uint8_t DIVIDE = 35;
+const uint8_t MODULO = 36;
 const uint8_t GREATER = 28;
 const uint8_t PRE_DECREMENT = 48;
 const uint8_t ADD_ASSIGN = 53;
@@ -372,4 +373,93 @@ TEST_F(LeafCallTest, RecursionFillsTheTableAndLeafCallsFindTheRecordsItLeaves)
     EXPECT_TRUE(Holds(lines, "process table full"));
     EXPECT_TRUE(Holds(lines, "top got 7"));
     EXPECT_GT(leaves, 80u);
+}
+
+// A leaf called in a loop that reaches nothing else in the pool gives its blocks back to the free ring many
+// times before anyone looks: however many (a few, enough to go round the ring once, many times round) and
+// however the ring's length falls against the blocks a call takes (the held blocks shorten it, near a full
+// pool down to just those blocks), every machine ends with the same free ring, item for item, each block holding the same bytes, stale ones after
+// its text included. Each loop is also run with a print every seventh turn, which reads the pool between.
+TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
+{
+    struct Callee
+    {
+        const char* name;
+        int params;
+    };
+    // One, two and three parameters: three, four and five blocks a call, named by texts of several lengths.
+    const Callee callees[] = {{"inc", 1}, {"sum", 2}, {"three", 3}};
+    {
+        CodeBuilder one;
+        const int a = one.Name("a_longer_name");
+        one.Var(a).Op(BIND_PARAMS).I32(1).Load(a).PushInt(1).Op(ADD);
+        AddFunction("Game", "inc", one.End());
+        CodeBuilder three;
+        const int x = three.Name("x");
+        const int y = three.Name("yy");
+        const int z = three.Name("a parameter whose name is longer than a short copy");
+        three.Var(z).Var(y).Var(x).Op(BIND_PARAMS).I32(3);
+        three.Load(x).Load(y).Op(ADD).Load(z).Op(SUBTRACT);
+        AddFunction("Game", "three", three.End());
+    }
+    // Every free block in the order it would be taken, with its first bytes; the ring is left as it was.
+    const auto ring = [](ScriptMemory& memory)
+    {
+        std::vector<char*> taken;
+        while (memory.BusyCount() < ScriptMemory::BLOCK_COUNT - 1)
+            taken.push_back(static_cast<char*>(memory.Alloc(1)));
+        Lines items;
+        for (char* block : taken)
+        {
+            const auto word = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block - ItemList::HEADER_SIZE));
+            items.push_back(std::to_string(memory.ItemNumber(word)) + ":" + std::string(block, 80));
+        }
+        for (char* block : taken)
+            memory.Free(block);
+        return items;
+    };
+    int program = 0;
+    for (const Callee& callee : callees)
+        for (const int turns : {40, 700, 3000})
+            for (const bool prints : {false, true})
+                for (const int held : {0, 1, 2, 3, 4, 1991, 1992, 1993})
+                {
+                    CodeBuilder code;
+                    const int k = code.Name("k");
+                    const int total = code.Name("total");
+                    const int name = code.Name(std::string("Game.") + callee.name);
+                    const int format = code.Name("total %d");
+                    code.PushInt(0).Store(total).PushInt(turns).Store(k);
+                    const size_t top = code.Here();
+                    code.Op(PUSH_DUMMY);
+                    for (int i = 0; i < callee.params; ++i)
+                        code.Load(k);
+                    code.PushString(name).Op(TO_IDENT).Op(CALL).I32(callee.params).Op(POP_PARAMS);
+                    code.Var(total).Op(ADD_ASSIGN).Op(POP);
+                    if (prints)
+                    {
+                        code.Load(k).PushInt(7).Op(MODULO);
+                        const size_t skip = code.Jump(BRANCH_IF_ZERO);
+                        code.Load(total).Print(format, 1);
+                        code.Land(skip);
+                    }
+                    code.Var(k).Op(PRE_DECREMENT);
+                    const size_t exit = code.Jump(BRANCH_IF_ZERO);
+                    code.JumpBack(JUMP, top);
+                    code.Land(exit);
+                    code.Load(total).Print(format, 1).End();
+                    const std::string title = "ring" + std::to_string(program++) + "_" + callee.name + "_" +
+                                              std::to_string(turns) + (prints ? "_prints_" : "_") +
+                                              std::to_string(held);
+                    const uint64_t before = machine_->LeafCallsCarried();
+                    const Lines lines = RunAlike(title, code, held);
+                    EXPECT_TRUE(Holds(lines, "total ")) << title;
+                    // Near a full pool the ring is as long as the blocks of one call, or the call does not fit.
+                    if (held < 1000)
+                        EXPECT_GE(machine_->LeafCallsCarried() - before, static_cast<uint64_t>(turns) * 9 / 10)
+                            << title;
+                    const Lines carried = ring(machine_->Memory());
+                    EXPECT_EQ(carried, ring(spawning_.Memory())) << title;
+                    EXPECT_EQ(carried, ring(taken_.Memory())) << title;
+                }
 }
