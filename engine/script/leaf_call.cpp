@@ -223,7 +223,6 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     record.name_count = CodeNameCount(object);
     record.ip = shape.body_ip;
     LocalVariableTable& locals = record.locals;
-    locals.ForgetNames();
     for (int i = 0; i < shape.params; ++i)
     {
         SetNumberRecord(locals.records[i],
@@ -231,8 +230,15 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
                         caller.call_arguments[i]);
         locals.index[i] = shape.index[i];
     }
-    for (const LeafShape::NameSlot& slot : shape.name_slots)
-        locals.RememberName(slot.name, slot.parameter);
+    // The names the same leaf left remembered here stand while no one has forgotten them since: the
+    // spawn's forgetting and remembering them again would leave the same.
+    if (site.names_record != index || site.names_leaf != leaf || site.names_readings != leaf->readings ||
+        site.names_forgets != locals.forgets)
+    {
+        locals.ForgetNames();
+        for (const LeafShape::NameSlot& slot : shape.name_slots)
+            locals.RememberName(slot.name, slot.parameter);
+    }
     locals.count = static_cast<int16_t>(shape.params);
 
     const bool struct_member = struct_member_;
@@ -315,7 +321,11 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         locals.records[i].name = nullptr;
     }
     locals.count = 0;
-    locals.ForgetNames();
+    // Left remembered for the next call of this leaf: the record is free, and a spawn on it forgets them.
+    site.names_record = index;
+    site.names_leaf = leaf;
+    site.names_readings = leaf->readings;
+    site.names_forgets = locals.forgets;
     record.entity = entity;
     record.source = entity;
     record.code = code_value;

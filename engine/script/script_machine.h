@@ -510,6 +510,12 @@ class ScriptMachine
         const uint8_t* owed_table = nullptr;
         uint64_t owed_caller = 0;
         const char* owed_sender = nullptr;
+        // The record whose local names the last carried call left remembered, as that leaf remembers
+        // them, and its forget count then: the next call of the same leaf on it finds them standing.
+        int names_record = -1;
+        const LeafCode* names_leaf = nullptr;
+        uint32_t names_readings = 0;
+        uint32_t names_forgets = 0;
     };
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.

@@ -61,6 +61,9 @@ struct LocalVariableTable
     // One past the highest name index remembered since the last forget: a call forgets its names twice
     // (at spawn and at release) and mostly knows a few, so only those are cleared.
     uint16_t names_known = LOCAL_NAME_SLOTS;
+    // Counts the forgets: whoever left names remembered in a free record knows by it that they still stand
+    // (a record is only run after a spawn, which forgets first).
+    uint32_t forgets = 0;
 
     LocalVariableTable() { ForgetNames(); }
     void ForgetNames()
@@ -72,6 +75,7 @@ struct LocalVariableTable
         else
             std::memset(by_name, 0xFF, sizeof(by_name[0]) * names_known);
         names_known = 0;
+        ++forgets;
     }
     // name_index lies below LOCAL_NAME_SLOTS.
     void RememberName(int32_t name_index, uint16_t answer)

@@ -463,3 +463,57 @@ TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
                     EXPECT_EQ(carried, ring(taken_.Memory())) << title;
                 }
 }
+
+// Leaves whose names sit at the same name indexes for other parameters, and a function that makes a local,
+// called in turn from one loop: each call finds the record the one before left, with the local names the
+// one before remembered in it, and each must read its own parameters.
+TEST_F(LeafCallTest, LeavesTakingTurnsOnOneRecordReadTheirOwnParameters)
+{
+    // a - b, with a bound first and named first.
+    AddFunction("Game", "minus",
+                TwoParameters([](CodeBuilder& code, int a, int b) { code.Load(a).Load(b).Op(SUBTRACT); }));
+    // a - b again, with a bound second and named second: name index 0 is now b, the first parameter.
+    CodeBuilder swapped;
+    const int b = swapped.Name("b");
+    const int a = swapped.Name("a");
+    swapped.Var(a).Var(b).Op(BIND_PARAMS).I32(2).Load(a).Load(b).Op(SUBTRACT);
+    AddFunction("Game", "minus_swapped", swapped.End());
+    // a * 10 + b, over a third name before them.
+    CodeBuilder third;
+    third.Name("unused");
+    const int x = third.Name("a");
+    const int y = third.Name("b");
+    third.Var(y).Var(x).Op(BIND_PARAMS).I32(2).Load(x).PushInt(10).Op(MULTIPLY).Load(y).Op(ADD);
+    AddFunction("Game", "scaled", third.End());
+
+    const std::vector<std::vector<const char*>> orders = {
+        {"minus", "minus_swapped"},
+        {"minus_swapped", "minus", "minus"},
+        {"minus", "makes_local", "minus_swapped", "makes_local"},
+        {"scaled", "minus_swapped", "scaled", "minus"},
+    };
+    int program = 0;
+    for (const std::vector<const char*>& order : orders)
+    {
+        CodeBuilder code;
+        const int k = code.Name("k");
+        const int got = code.Name("got %?");
+        code.PushInt(6).Store(k);
+        const size_t top = code.Here();
+        for (const char* callee : order)
+        {
+            code.Op(PUSH_DUMMY).Load(k).PushInt(2).PushString(code.Name("Game." + std::string(callee)));
+            code.Op(TO_IDENT).Op(CALL).I32(2).Op(POP_PARAMS).Print(got, 1);
+        }
+        code.Var(k).Op(PRE_DECREMENT);
+        const size_t exit = code.Jump(BRANCH_IF_ZERO);
+        code.JumpBack(JUMP, top);
+        code.Land(exit);
+        code.Op(DUMP_PROCESSES).End();
+        const std::string name = "turns" + std::to_string(program++);
+        Lines lines;
+        const uint64_t leaves = LeafCallsOf(name, code, &lines);
+        EXPECT_GE(leaves, 10u) << name;
+        EXPECT_TRUE(Holds(lines, "got 4")) << name << ::testing::PrintToString(lines); // minus(6, 2)
+    }
+}
