@@ -1,5 +1,6 @@
 #include "engine/script/decoded_code.h"
 
+#include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/script_process.h"
@@ -51,16 +52,13 @@ bool UnusualEnd(const DecodedSite& site)
     return site.leave != 0 || site.jump_skips_last || site.stops_early;
 }
 
-const uint8_t HEADER_SKIP = 4;
-const uint8_t JUMP = 9;
-
 // A jump alone (the skip over a function's header, which every call begins with, or a jump that no run
 // before it took) goes on in the site at its target: the two become one site that stands for the jump's
 // bytes and, as its far run, the target's. False when the target's site has no form, has a far run of its
 // own, may stop early or does not fit the windows beside the jump.
 bool JoinJumpTarget(const uint8_t* data, uint32_t size, uint16_t ip, uint32_t length, DecodedSite& site)
 {
-    if ((data[ip] != HEADER_SKIP && data[ip] != JUMP) || site.count != 1 || site.jump_ip >= size)
+    if ((data[ip] != opcode::HEADER_SKIP && data[ip] != opcode::JUMP) || site.count != 1 || site.jump_ip >= size)
         return false;
     DecodedSite target;
     uint32_t target_length = 0;

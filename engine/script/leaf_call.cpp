@@ -8,6 +8,7 @@
 // call is made the ordinary way from its start.
 
 #include "engine/script/leaf_codes.h"
+#include "engine/script/opcode_numbers.h"
 #include "engine/script/script_machine.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 namespace
 {
 const int F12_POLL_INTERVAL = 100;
-const uint8_t POP_PARAMS = 112;
 
 bool IsNumber(const StackEntry& entry)
 {
@@ -354,8 +354,8 @@ void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller)
     // A call is mostly followed by its pop_params, whose form would take the numbers off next: done here
     // instead, when the F12 poll is not due at it, as that form does it (the instruction counted, the
     // entries cleared as their release would leave them).
-    if (caller.ip >= code_.size || code_.data[caller.ip] != POP_PARAMS || instruction_length_[POP_PARAMS] != 1 ||
-        opcode_counter_ + 1 >= F12_POLL_INTERVAL)
+    if (caller.ip >= code_.size || code_.data[caller.ip] != opcode::POP_PARAMS ||
+        instruction_length_[opcode::POP_PARAMS] != 1 || opcode_counter_ + 1 >= F12_POLL_INTERVAL)
         return;
     const int arguments = caller.call_argument_count;
     if (arguments > caller.stack_top)

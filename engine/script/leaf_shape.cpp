@@ -2,25 +2,21 @@
 
 #include "engine/script/evaluation_stack.h"
 #include "engine/script/opcode_table.h"
+#include "engine/script/opcode_numbers.h"
 #include "engine/script/script_process.h"
 
 #include <cstring>
 
 namespace
 {
-const uint8_t HEADER_SKIP = 4;
-const uint8_t BIND_PARAMETERS = 5;
-const uint8_t BRANCH_IF_ZERO = 8;
-const uint8_t JUMP = 9;
-const uint8_t END = 12;
-
 // The instructions whose decoded forms change nothing but the running record (its stack, its locals and
 // its ip) and the struct-member flag: pops, constants, loads and pushes of names, the arithmetic, integer
 // and relation operators, the steps, assignments and compound assignments, and the jumps. Each runs only
 // from its form, which refuses what it cannot carry out; the call is then made the ordinary way.
 bool IsLeafInstruction(uint8_t op)
 {
-    if (op == HEADER_SKIP || op == BRANCH_IF_ZERO || op == JUMP || op == 10 || op == END)
+    if (op == opcode::HEADER_SKIP || op == opcode::JUMP_IF_ZERO || op == opcode::JUMP || op == opcode::POP ||
+        op == opcode::END)
         return true;
     if (op >= 14 && op <= 17)
         return true;
@@ -50,7 +46,7 @@ const char* NameText(const uint8_t* table, size_t table_size, uint32_t count, in
 
 uint32_t JumpTarget(const DecodedInstruction& in)
 {
-    const int64_t distance = in.info->number == HEADER_SKIP ? in.operands[1] : in.operands[0];
+    const int64_t distance = in.info->number == opcode::HEADER_SKIP ? in.operands[1] : in.operands[0];
     return static_cast<uint16_t>(in.ip + in.length + static_cast<int16_t>(distance));
 }
 } // namespace
@@ -60,7 +56,7 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
 {
     out = LeafShape();
     DecodedInstruction in;
-    if (!DecodeInstruction(data, size, 0, in) || in.info->number != HEADER_SKIP)
+    if (!DecodeInstruction(data, size, 0, in) || in.info->number != opcode::HEADER_SKIP)
         return false;
     uint32_t ip = JumpTarget(in);
     out.header_count = 1;
@@ -76,7 +72,7 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
         pushed[pushes++] = static_cast<int32_t>(in.operands[0]);
         at += in.length;
     }
-    if (pushes > 0 && DecodeInstruction(data, size, at, in) && in.info->number == BIND_PARAMETERS &&
+    if (pushes > 0 && DecodeInstruction(data, size, at, in) && in.info->number == opcode::BIND_PARAMETERS &&
         in.operands[0] == pushes)
     {
         out.binds = true;
@@ -150,15 +146,15 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
                 out.name_slots.push_back(
                     {static_cast<int32_t>(in.operands[0]), static_cast<uint16_t>(parameter)});
         }
-        if (op == END)
+        if (op == opcode::END)
             continue;
-        if (op == JUMP || op == HEADER_SKIP || op == BRANCH_IF_ZERO)
+        if (op == opcode::JUMP || op == opcode::HEADER_SKIP || op == opcode::JUMP_IF_ZERO)
         {
             const uint32_t target = JumpTarget(in);
             if (target >= size)
                 return false;
             pending.push_back(target);
-            if (op != BRANCH_IF_ZERO)
+            if (op != opcode::JUMP_IF_ZERO)
                 continue;
         }
         pending.push_back(next + in.length);

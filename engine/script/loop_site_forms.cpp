@@ -10,6 +10,7 @@
 // is wrong. The operators are those of the shorter forms (site_operators.h).
 
 #include "engine/script/decoded_code.h"
+#include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/site_operators.h"
@@ -20,11 +21,6 @@
 namespace
 {
 using namespace site_operators;
-
-const uint8_t JUMP_IF_ZERO = 8;
-const uint8_t JUMP = 9;
-const uint8_t POP = 10;
-const uint8_t ASSIGN = 51;
 
 // ---- Running ----
 
@@ -290,12 +286,12 @@ bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, 
     if (n == 0 || n + 1 >= count || !VarPush(in[n]))
         return false;
     int last = n + 1;
-    if (IsAssignOp(in[last].op) && last + 1 < count && in[last + 1].op == POP)
+    if (IsAssignOp(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
     {
         s.local_op = AssignOperator(in[last].op);
         ++last;
     }
-    else if (in[last].op != ASSIGN)
+    else if (in[last].op != opcode::ASSIGN)
     {
         return false;
     }
@@ -311,12 +307,12 @@ bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, 
 bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int count, DecodedSite& s,
                    uint32_t ip, uint32_t* length)
 {
-    if (count < 4 || !VarPush(in[0]) || !IsStep(in[1].op) || in[2].op != POP || in[3].op != JUMP)
+    if (count < 4 || !VarPush(in[0]) || !IsStep(in[1].op) || in[2].op != opcode::POP || in[3].op != opcode::JUMP)
         return false;
     const uint32_t top = JumpTarget(in[3]);
     Decoded head[4];
     if (ReadRun(data, size, top, DecodedCode::MAX_SPAN, head, 4) < 4 || DecodeExpression(head, 3, s) != 3 ||
-        head[3].op != JUMP_IF_ZERO)
+        head[3].op != opcode::JUMP_IF_ZERO)
         return false;
     const uint32_t tail_length = in[3].next - ip;
     const uint32_t head_length = head[3].next - top;
@@ -338,7 +334,7 @@ bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t 
 {
     bool local = false;
     if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsAssignOp(in[2].op) ||
-        in[3].op != POP)
+        in[3].op != opcode::POP)
         return false;
     s.target = static_cast<int32_t>(in[1].operand);
     s.b_local = true;

@@ -7,6 +7,7 @@
 // read's, as the load does, and ends the forms' run.
 
 #include "engine/script/decoded_code.h"
+#include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/site_operators.h"
@@ -847,8 +848,6 @@ struct Instruction
     int64_t second = 0; // the second operand, for the header skip's distance
 };
 
-const uint8_t BIND_PARAMETERS = 5;
-
 // A name index the forms can keep: one whose local the process remembers by index.
 bool IsKeptName(int64_t name)
 {
@@ -1154,7 +1153,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             ++pushes;
         const uint8_t after = op(pushes);
         // A function's parameter names and their binding.
-        if (after == BIND_PARAMETERS && in[pushes].operand == pushes &&
+        if (after == opcode::BIND_PARAMETERS && in[pushes].operand == pushes &&
             pushes <= ScriptMachine::MAX_NAMED_PARAMETERS)
         {
             for (int k = 0; k < pushes; ++k)
