@@ -16,8 +16,6 @@
 
 namespace
 {
-const int F12_POLL_INTERVAL = 100;
-
 bool IsNumber(const StackEntry& entry)
 {
     return entry.type == VALUE_INT || entry.type == VALUE_FLOAT;

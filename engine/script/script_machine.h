@@ -648,6 +648,8 @@ class ScriptMachine
     bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);
     BoundNames bound_names_;
     bool struct_member_ = false;
+    // The interpreter polls F12 once this many instructions; a leaf call counts into the same count.
+    static constexpr int F12_POLL_INTERVAL = 100;
     int opcode_counter_ = 0;
     uint16_t opcode_ip_ = 0;
 

@@ -7,7 +7,6 @@
 
 namespace
 {
-const int F12_POLL_INTERVAL = 100;
 // A registration program only defines handlers and imports; one that has not ended after this many
 // instructions loops, and would hang the start of every game.
 const int REGISTRATION_STEP_LIMIT = 100000;
