@@ -11,7 +11,8 @@ build=${VELMOTH_TEST_BUILD:-build/test}
 CC=clang CXX=clang++ cmake -S . -B "$build" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DVELMOTH_SANITIZE=ON -DVELMOTH_FUZZ=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "$target"
+# As in test.sh: VELMOTH_JOBS limits the build's jobs on a machine shared with other builds.
+cmake --build "$build" -j "${VELMOTH_JOBS:-$(nproc)}" --target "$target"
 
 binary=$(find "$build/tests/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
 corpus_name=${target#fuzz_}
