@@ -141,6 +141,7 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
     run_ = stretch;
     stop->leave = 0;
     stop->ordinary = true;
+    stop->carried = false;
     for (;;)
     {
         const DecodedSite* site = At(process.ip);
@@ -170,7 +171,24 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         {
             if (site->leave != 0)
             {
-                stop->leave = site->leave;
+                // Nothing read from this object before a call is used after it: the callee's run may have
+                // decoded sites anew, and a call not carried may even have pushed this object out.
+                const int leave = site->leave;
+                if (leave == PS_CALL || leave == PS_CALLNOWAIT)
+                {
+                    const LeafCallEnd end = machine.CarryLeafCall(process, *this, stretch, &counter);
+                    if (end != LeafCallEnd::NOT_CARRIED)
+                    {
+                        // Said even when the run ends for another reason later: the counter may then have
+                        // come round to where it began.
+                        stop->carried = true;
+                        if (end == LeafCallEnd::GO_ON)
+                            continue;
+                        stop->ordinary = false;
+                        return counter;
+                    }
+                }
+                stop->leave = leave;
                 return counter;
             }
             if (site->stops_early && process.ip == site->first_next_ip)

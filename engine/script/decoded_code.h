@@ -135,11 +135,26 @@ class DecodedCode
         // The instruction at the ip has no form, or its form could not carry it out: the ordinary dispatch
         // runs it next (else the F12 poll is due first).
         bool ordinary = false;
+        // A call of a leaf function was carried out among the sites (the counter has the callee's
+        // instructions): the run has done something even when the counter came back where it began.
+        bool carried = false;
+    };
+    // What became of a call site's leave that the machine was asked to carry out as a leaf call: not
+    // carried (the run ends at the leave, for the runner), carried with the runner's checks before the next
+    // instruction all holding (the sites go on from the caller's ip), or carried with one of them due (the
+    // run ends there and the runner goes on with them).
+    enum class LeafCallEnd
+    {
+        NOT_CARRIED,
+        GO_ON,
+        CARRIED,
     };
     // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
     // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
     // the instructions run, and says in stop why it ended. stretch: the machine's number of the stretch it
-    // runs in, above 0. Kept out of line: the loop lives in a few registers.
+    // runs in, above 0. A call site hands its call to the machine (ScriptMachine::CarryLeafCall), and when a
+    // leaf call was carried out the run goes on after it without leaving. Kept out of line: the loop lives
+    // in a few registers.
     int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, uint64_t stretch,
             Stop* stop);
 
