@@ -28,7 +28,8 @@ typedef bool (*SiteForm)(ScriptMachine& machine, ScriptProcess& process, const D
 // a loop's sites then take the fewest lines, at the same places whatever else the program holds.
 struct alignas(64) DecodedSite
 {
-    // Null for an instruction without a specialised form: the ordinary dispatch runs it.
+    // Null for an instruction without a specialised form until it is kept: a kept site then has one that
+    // carries out nothing, so that the ordinary dispatch runs the instruction (Run asks no other question).
     SiteForm form = nullptr;
     // The machine's stretch in which the bytes were last found unchanged.
     uint64_t checked_in_run = 0;
@@ -159,8 +160,8 @@ class DecodedCode
             Stop* stop);
 
   private:
-    // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no
-    // specialised form (the ordinary dispatch runs it and reports what is wrong with it).
+    // The site at ip, decoded now when it is new or its bytes have changed; null for an ip outside the object
+    // or one whose instruction cannot be read (the ordinary dispatch reports what is wrong with it).
     const DecodedSite* At(uint16_t ip)
     {
         if (ip >= size_)
@@ -175,7 +176,7 @@ class DecodedCode
                 return Decode(ip);
             site.checked_in_run = run_;
         }
-        return site.form != nullptr ? &site : nullptr;
+        return &site;
     }
 
     static uint64_t Load(const uint8_t* at)
