@@ -259,12 +259,17 @@ DecodedCode::LeafCallEnd ScriptMachine::CarryLeafCall(ScriptProcess& process, co
                                                       uint64_t stretch, int* counter)
 {
     // As the runner takes a call site's leave: with no error raised, the counter where the sites left it.
-    // The counter stays there when the call is not carried: the runner sets it so after the sites.
+    // A call not carried leaves the counter as it was, for whoever runs these sites (a leaf's own sites
+    // run inside a leaf call, whose counter is not yet the machine's, and refuse every call).
     if (call_handler_kind_ != 0 || error_ != ERROR_NONE)
         return DecodedCode::LeafCallEnd::NOT_CARRIED;
+    const int before = opcode_counter_;
     opcode_counter_ = *counter;
     if (!RunLeafCall(process))
+    {
+        opcode_counter_ = before;
         return DecodedCode::LeafCallEnd::NOT_CARRIED;
+    }
     *counter = opcode_counter_;
     // The runner's checks before its next instruction, which the caller's sites may run at once when none
     // of them is due: no error, no wait, the interpreter not stopped, and the caller's sites still those of
