@@ -47,6 +47,12 @@ void DecodedCode::Remember(DecodedSite& site, uint16_t ip, uint32_t length) cons
 
 namespace
 {
+// The form of an instruction that has none: the ordinary dispatch runs it.
+bool WithoutForm(ScriptMachine&, ScriptProcess&, const DecodedSite&)
+{
+    return false;
+}
+
 bool UnusualEnd(const DecodedSite& site)
 {
     return site.leave != 0 || site.jump_skips_last || site.stops_early;
@@ -102,7 +108,9 @@ DecodedCode::Decode(uint16_t ip)
     // The first instruction lies inside the site's bytes, so it is checked with them.
     DecodedSite single;
     uint32_t single_length = 0;
-    if (site.count > 1 && DecodeSiteForm(data_, size_, ip, single, &single_length, true))
+    if (site.form == nullptr)
+        site.form = WithoutForm;
+    else if (site.count > 1 && DecodeSiteForm(data_, size_, ip, single, &single_length, true))
     {
         site.single = number != 0 ? sites_[number].single : 0;
         if (site.single == 0 && singles_.size() <= UINT16_MAX)
@@ -129,7 +137,7 @@ DecodedCode::Decode(uint16_t ip)
     {
         sites_[number] = site;
     }
-    return site.form != nullptr ? &sites_[number] : nullptr;
+    return &sites_[number];
 }
 
 #if defined(__GNUC__)
@@ -141,6 +149,7 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
     run_ = stretch;
     stop->leave = 0;
     stop->ordinary = true;
+    stop->carried = false;
     for (;;)
     {
         const DecodedSite* site = At(process.ip);
@@ -170,7 +179,24 @@ int DecodedCode::Run(ScriptMachine& machine, ScriptProcess& process, int counter
         {
             if (site->leave != 0)
             {
-                stop->leave = site->leave;
+                // Nothing read from this object before a call is used after it: the callee's run may have
+                // decoded sites anew, and a call not carried may even have pushed this object out.
+                const int leave = site->leave;
+                if (leave == PS_CALL || leave == PS_CALLNOWAIT)
+                {
+                    const LeafCallEnd end = machine.CarryLeafCall(process, *this, stretch, &counter);
+                    if (end != LeafCallEnd::NOT_CARRIED)
+                    {
+                        // Said even when the run ends for another reason later: the counter may then have
+                        // come round to where it began.
+                        stop->carried = true;
+                        if (end == LeafCallEnd::GO_ON)
+                            continue;
+                        stop->ordinary = false;
+                        return counter;
+                    }
+                }
+                stop->leave = leave;
                 return counter;
             }
             if (site->stops_early && process.ip == site->first_next_ip)

@@ -28,7 +28,8 @@ typedef bool (*SiteForm)(ScriptMachine& machine, ScriptProcess& process, const D
 // a loop's sites then take the fewest lines, at the same places whatever else the program holds.
 struct alignas(64) DecodedSite
 {
-    // Null for an instruction without a specialised form: the ordinary dispatch runs it.
+    // Null for an instruction without a specialised form until it is kept: a kept site then has one that
+    // carries out nothing, so that the ordinary dispatch runs the instruction (Run asks no other question).
     SiteForm form = nullptr;
     // The machine's stretch in which the bytes were last found unchanged.
     uint64_t checked_in_run = 0;
@@ -135,17 +136,32 @@ class DecodedCode
         // The instruction at the ip has no form, or its form could not carry it out: the ordinary dispatch
         // runs it next (else the F12 poll is due first).
         bool ordinary = false;
+        // A call of a leaf function was carried out among the sites (the counter has the callee's
+        // instructions): the run has done something even when the counter came back where it began.
+        bool carried = false;
+    };
+    // What became of a call site's leave that the machine was asked to carry out as a leaf call: not
+    // carried (the run ends at the leave, for the runner), carried with the runner's checks before the next
+    // instruction all holding (the sites go on from the caller's ip), or carried with one of them due (the
+    // run ends there and the runner goes on with them).
+    enum class LeafCallEnd
+    {
+        NOT_CARRIED,
+        GO_ON,
+        CARRIED,
     };
     // Runs the process's sites one after the other from its ip while each stands for fewer instructions than
     // counter may still grow by below limit, and its form can carry it out; returns the counter grown by
     // the instructions run, and says in stop why it ended. stretch: the machine's number of the stretch it
-    // runs in, above 0. Kept out of line: the loop lives in a few registers.
+    // runs in, above 0. A call site hands its call to the machine (ScriptMachine::CarryLeafCall), and when a
+    // leaf call was carried out the run goes on after it without leaving. Kept out of line: the loop lives
+    // in a few registers.
     int Run(ScriptMachine& machine, ScriptProcess& process, int counter, int limit, uint64_t stretch,
             Stop* stop);
 
   private:
-    // The site at ip, decoded now when it is new or its bytes have changed; null for an ip that has no
-    // specialised form (the ordinary dispatch runs it and reports what is wrong with it).
+    // The site at ip, decoded now when it is new or its bytes have changed; null for an ip outside the object
+    // or one whose instruction cannot be read (the ordinary dispatch reports what is wrong with it).
     const DecodedSite* At(uint16_t ip)
     {
         if (ip >= size_)
@@ -160,7 +176,7 @@ class DecodedCode
                 return Decode(ip);
             site.checked_in_run = run_;
         }
-        return site.form != nullptr ? &site : nullptr;
+        return &site;
     }
 
     static uint64_t Load(const uint8_t* at)

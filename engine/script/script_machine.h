@@ -188,6 +188,10 @@ class ScriptMachine
 
     // ---- Interpreter ----
     int InterpretProcess(ScriptProcess& process);
+    // A call site's leave met by the decoded sites of the running process at counter: the leaf call carried
+    // out as the runner carries it, and whether the sites may go on at once (see DecodedCode::Run).
+    DecodedCode::LeafCallEnd CarryLeafCall(ScriptProcess& process, const DecodedCode& code, uint64_t stretch,
+                                           int* counter);
     void ToggleInterpreterStop();
     void RaiseScriptError(int32_t code, const char* format, ...) VELMOTH_PRINTF_FORMAT(3, 4);
     void ResumeCaller(ScriptProcess& process);

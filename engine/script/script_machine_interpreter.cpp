@@ -227,21 +227,15 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
                 opcode_counter_ = after + 1;
                 continue;
             }
-            if (after != counted)
+            if (after != counted || stop.carried)
             {
                 opcode_counter_ = after;
-                // A call or an end, which the runner acts on as it does for the instruction itself; a call
-                // of a leaf function may be carried out here.
+                // A call or an end, which the runner acts on as it does for the instruction itself. The
+                // sites have asked for a call to be carried out as a leaf call already (CarryLeafCall):
+                // one that leaves here was not, and asking again would poll F12 again.
                 if (stop.leave != 0)
-                {
-                    if ((stop.leave == PS_CALL || stop.leave == PS_CALLNOWAIT) && call_handler_kind_ == 0 &&
-                        RunLeafCall(process))
-                    {
-                        ordinary_next = false;
-                        continue;
-                    }
                     return stop.leave;
-                }
+                // After a leaf call carried among the sites ordinary is false.
                 ordinary_next = stop.ordinary;
                 continue;
             }
@@ -259,6 +253,31 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         if (process.state == FREE)
             return PS_NOP;
     }
+}
+
+DecodedCode::LeafCallEnd ScriptMachine::CarryLeafCall(ScriptProcess& process, const DecodedCode& code,
+                                                      uint64_t stretch, int* counter)
+{
+    // As the runner takes a call site's leave: with no error raised, the counter where the sites left it.
+    // A call not carried leaves the counter as it was, for whoever runs these sites (a leaf's own sites
+    // run inside a leaf call, whose counter is not yet the machine's, and refuse every call).
+    if (call_handler_kind_ != 0 || error_ != ERROR_NONE)
+        return DecodedCode::LeafCallEnd::NOT_CARRIED;
+    const int before = opcode_counter_;
+    opcode_counter_ = *counter;
+    if (!RunLeafCall(process))
+    {
+        opcode_counter_ = before;
+        return DecodedCode::LeafCallEnd::NOT_CARRIED;
+    }
+    *counter = opcode_counter_;
+    // The runner's checks before its next instruction, which the caller's sites may run at once when none
+    // of them is due: no error, no wait, the interpreter not stopped, and the caller's sites still those of
+    // the same stretch. An F12 poll due at the next instruction needs no test: the sites then run none.
+    if (error_ == ERROR_NONE && process.frames_to_wait == 0 && !process.wait_until_flag &&
+        !interpreter_stopped_ && decoded_ == &code && code_stretch_ == stretch)
+        return DecodedCode::LeafCallEnd::GO_ON;
+    return DecodedCode::LeafCallEnd::CARRIED;
 }
 
 int ScriptMachine::DispatchOne(ScriptProcess& process)

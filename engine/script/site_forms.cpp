@@ -79,16 +79,22 @@ StackEntry* TopInt(ScriptProcess& p, int k)
     return entry.type == VALUE_INT && entry.index_list == nullptr ? &entry : nullptr;
 }
 
+// An entry of the type, cleared as a push clears it.
+void Clear(StackEntry& entry, int32_t type)
+{
+    entry.type = type;
+    entry.value.block = nullptr;
+    entry.index_count = 0;
+    entry.index_list = nullptr;
+}
+
 // A new top entry of the type, cleared as a push clears it; the caller has checked the room.
 StackEntry& PushEntry(ScriptProcess& p, int32_t type)
 {
     StackEntry& entry = p.stack[p.stack_top++];
     if (p.stack_top > p.stack_written)
         p.stack_written = p.stack_top;
-    entry.type = type;
-    entry.value.block = nullptr;
-    entry.index_count = 0;
-    entry.index_list = nullptr;
+    Clear(entry, type);
     return entry;
 }
 
@@ -590,34 +596,70 @@ bool StoreTop(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 // called name pushed, the name taken off again by the call, which leaves the top n entries as the arguments
 // and the interpreter with its result code for the runner. The name is the text of a name index, pushed as
 // a VAR or as a string turned into an identifier. A call without the wait, which would turn name-table
-// texts among its arguments into copies, is carried out only on the arguments it pushes itself.
-bool CallFunction(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
+// texts among its arguments into copies, is carried out only on the arguments it pushes itself. There is
+// one form for each shape of the run (with or without the place holder, how many values), so that a loop's
+// call writes its entries without counting them out.
+template <bool DUMMY, int VALUES, bool LOCALS>
+bool CallOf(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 {
-    const int values = s.step_count;
-    const int pushes = (s.pushes_dummy ? 1 : 0) + values + 1;
-    if (!HasRoom(p, pushes) || static_cast<uint32_t>(s.target) >= p.name_count)
-        return false;
-    int32_t value[DecodedSite::MAX_STEPS];
-    for (int k = 0; k < values; ++k)
-        if (!Value(p, s.steps[k].local, s.steps[k].real, s.steps[k].operand, &value[k]))
-            return false;
-    const char* name = m.Stack().name_text(s.target);
+    constexpr int PUSHES = (DUMMY ? 1 : 0) + VALUES + 1;
+    const int top = p.stack_top;
     const int arguments = s.b;
-    if (name == nullptr || arguments > p.stack_top + pushes - 1 ||
-        (s.leave == PS_CALLNOWAIT && arguments > values))
+    // Room for the pushes, the arguments among the entries the call leaves, a name of the process's. (A
+    // call without the wait of more arguments than the run pushes is not decoded as one.)
+    if (top > STACK_SIZE - PUSHES || arguments > top + PUSHES - 1 ||
+        static_cast<uint32_t>(s.target) >= p.name_count)
         return false;
-    if (s.pushes_dummy)
-        PushEntry(p, VALUE_DUMMY);
-    for (int k = 0; k < values; ++k)
-        Push(p, value[k]);
+    // The values are INT constants or locals (the decoder takes no other): a local must hold one INT. Its
+    // value is read again below, once nothing can fail, so that the entries are written in one go.
+    if (LOCALS)
+        for (int k = 0; k < VALUES; ++k)
+            if (s.steps[k].local && IntLocal(p, s.steps[k].operand) == nullptr)
+                return false;
+    const char* name = m.Stack().name_text(s.target);
+    if (name == nullptr)
+        return false;
+    StackEntry* entry = &p.stack[top];
+    if (DUMMY)
+        Clear(*entry++, VALUE_DUMMY);
+    for (int k = 0; k < VALUES; ++k)
+    {
+        const DecodedSite::Step& step = s.steps[k];
+        Clear(*entry, VALUE_INT);
+        entry->value.i = LOCALS && step.local ? IntLocal(p, step.operand)->value.i : step.operand;
+        ++entry;
+    }
     // The name's entry, pushed and released again by the call.
-    PushEntry(p, VALUE_UNKNOWN);
-    --p.stack_top;
-    m.SetCallResult(p, s.target, name, 0);
-    p.call_arguments = arguments > 0 ? &p.stack[p.stack_top - arguments] : nullptr;
+    Clear(*entry, VALUE_UNKNOWN);
+    if (top + PUSHES > p.stack_written)
+        p.stack_written = static_cast<int16_t>(top + PUSHES);
+    const int after = top + PUSHES - 1;
+    p.stack_top = static_cast<int16_t>(after);
+    p.call_arguments = arguments > 0 ? &p.stack[after - arguments] : nullptr;
     p.call_argument_count = static_cast<uint8_t>(arguments);
     m.SetOpcodeIp(s.leave_ip);
-    return Done(m, p, s);
+    // A run that reads a local does what every variable access does first.
+    if (LOCALS)
+        m.ClearStructMember();
+    p.ip = s.next_ip;
+    // Last: a name kept from the call before needs nothing more, the common way in a loop.
+    m.SetCallResult(p, s.target, name, 0);
+    return true;
+}
+
+// The form for the site's shape: with or without the place holder, how many values, any of them a local.
+SiteForm CallFunction(const DecodedSite& s)
+{
+    static const SiteForm FORMS[2][2][DecodedSite::MAX_STEPS + 1] = {
+        {{CallOf<false, 0, false>, CallOf<false, 1, false>, CallOf<false, 2, false>, CallOf<false, 3, false>},
+         {CallOf<false, 0, true>, CallOf<false, 1, true>, CallOf<false, 2, true>, CallOf<false, 3, true>}},
+        {{CallOf<true, 0, false>, CallOf<true, 1, false>, CallOf<true, 2, false>, CallOf<true, 3, false>},
+         {CallOf<true, 0, true>, CallOf<true, 1, true>, CallOf<true, 2, true>, CallOf<true, 3, true>}},
+    };
+    bool locals = false;
+    for (int k = 0; k < s.step_count; ++k)
+        locals = locals || s.steps[k].local;
+    return FORMS[s.pushes_dummy ? 1 : 0][locals ? 1 : 0][s.step_count];
 }
 
 // push_string name; stack_to_ident; call_handler kind: the name pushed as an identifier and taken off again
@@ -922,6 +964,9 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
         return 0;
     s.b = in[n].operand < 0 ? 0 : static_cast<int32_t>(in[n].operand);
     s.leave = in[n].op == 110 ? PS_CALL : PS_CALLNOWAIT;
+    // A call without the wait takes only the arguments the run pushes itself (see CallOf).
+    if (s.leave == PS_CALLNOWAIT && s.b > s.step_count)
+        return 0;
     s.leave_ip = static_cast<uint16_t>(in[n - 1].next);
     site = s;
     return n + 1;
@@ -1045,7 +1090,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     }
     else if (const int call = DecodeCall(in, count, s))
     {
-        return take(call, CallFunction);
+        return take(call, CallFunction(s));
     }
     else if (const int call = DecodeHandlerCall(in, count, s))
     {
