@@ -211,11 +211,6 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
     {
         return nullptr;
     }
-    if (const char* fault = CheckPackEntryData(entry, source.Size()))
-    {
-        EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
-        return fault;
-    }
     // A small entry of data that the source lends is taken before its resource is found, so that a new
     // resource is made and loaded in one call; any other is read only once its resource is known to need it.
     const size_t size = static_cast<size_t>(entry.size);
@@ -223,6 +218,16 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
     if (size <= FilePackSource::kLargestWindowRead && entry.type != RESOURCE_EFI &&
         entry.type != RESOURCE_ETE)
         early = source.LendAt(entry.offset, size);
+    // What a source lends lies inside it, and a small entry's size fits the readers' int: only the data of
+    // an entry that was not lent needs checking against the file.
+    if (early == nullptr)
+    {
+        if (const char* fault = CheckPackEntryData(entry, source.Size()))
+        {
+            EngineLog(0, "PackResources: entry '%s' skipped: %s", entry.name, fault);
+            return fault;
+        }
+    }
     PackEntryData early_data{early, static_cast<int>(size + 1), pack_id};
     char early_after = '\0';
     if (early != nullptr)

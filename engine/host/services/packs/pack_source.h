@@ -19,7 +19,8 @@ class PackSource
     virtual bool ReadAt(uint64_t offset, void* dest, size_t count) = 0;
     // The count bytes at offset where the source already holds them, with one more byte after them that the
     // caller may overwrite for a terminator as long as it puts the byte back; valid until the next call.
-    // Null when the source cannot lend them (the caller then reads them into a block of its own).
+    // Null when the source cannot lend them (the caller then reads them into a block of its own), and always
+    // for bytes that do not lie inside the source's Size().
     virtual char* LendAt(uint64_t offset, size_t count)
     {
         (void)offset;
