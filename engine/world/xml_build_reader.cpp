@@ -176,6 +176,36 @@ inline __attribute__((always_inline)) bool IsName(const char* text, bool words, 
     return SameName(text, name.bytes);
 }
 
+// Whether the texts a and b are the same, both of which may be read a word at a time past their NULs
+// (IsName's words): a word at a time up to the one that holds b's NUL, where a must have its NUL too. a is
+// read no further than b, and up to there it has no NUL before b's.
+inline bool SameWords(const char* a, const char* b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t LOW = 0x0101010101010101u;
+    const uint64_t HIGH = 0x8080808080808080u;
+    for (size_t at = 0;; at += 8)
+    {
+        const uint64_t own = WordAt(b + at);
+        const uint64_t difference = WordAt(a + at) ^ own;
+        // The lowest byte flagged here is the first NUL (bytes above it may be flagged wrongly).
+        const uint64_t zeros = (own - LOW) & ~own & HIGH;
+        if (zeros != 0)
+        {
+            const size_t nul = static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+            const uint64_t used = nul == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (nul + 1))) - 1;
+            return (difference & used) == 0;
+        }
+        if (difference != 0)
+        {
+            return false;
+        }
+    }
+#else
+    return SameName(a, b);
+#endif
+}
+
 // One element as the handlers see it, from the tree or from the pull reader: its name and its attributes,
 // valid until the next element is read.
 struct ElementView
@@ -404,13 +434,14 @@ struct VariableChain
 class VariableNames
 {
   public:
-    static constexpr PaddedName NO_TEXT = {{}, PaddedName::ROOM, 0, 0};
     // The last number text a component gave one variable of a kind, with what its conversion gave: the
     // components of a kind mostly give a variable the same text again (a scale "1 1 1", a light's type, a
     // colour), which is then taken from here instead of being converted again.
     struct LastNumber
     {
-        PaddedName text = NO_TEXT; // of length ROOM when there is none
+        // The pull reader's value, which it keeps for its life (and so for the whole read) and which may be
+        // read a word at a time past its end; null when there is none.
+        const char* text = nullptr;
         uint32_t type_word = 0;
         bool converted = false; // XmlNumber's result
         int32_t integer = 0;
@@ -928,13 +959,12 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         if (element.words && attribute.value != nullptr && named.number)
         {
             VariableNames::LastNumber& last = named.last;
-            if (last.type_word != type_word || last.text.length >= PaddedName::ROOM ||
-                !IsName(attribute.value, true, last.text))
+            if (last.type_word != type_word || last.text == nullptr || !SameWords(attribute.value, last.text))
             {
                 last.converted = XmlNumber(attribute.value, type_word, true, last.integer, last.floats);
                 last.boolean = last.integer != 0 ? 1 : 0;
                 last.type_word = type_word;
-                last.text = PaddedWords(attribute.value);
+                last.text = attribute.value;
             }
             const void* value = last.Value();
             if (value != nullptr && instance != nullptr && named.plain)
