@@ -48,6 +48,15 @@ int ChildListIn(const uint8_t* bytes, size_t size, uint32_t& count)
     return static_cast<int>(at);
 }
 
+// The refusal of a record that would grow past its limit, apart: every edit of a record passes the test,
+// and the log line's set-up kept registers busy in the common path.
+__attribute__((noinline, cold)) bool RefuseRecord(const Entity& entity, int new_length)
+{
+    EngineLog(0, "Entity %s: record of %d bytes refused (at most %u)", entity.GetName().CStr(), new_length,
+              MAX_RECORD_LENGTH);
+    return false;
+}
+
 } // namespace
 
 void* Entity::operator new(size_t size)
@@ -461,9 +470,7 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     if (offset < 0 || offset > length || extra < 0 || (delta < 0 && offset - delta > length) ||
         new_length > static_cast<int>(MAX_RECORD_LENGTH))
     {
-        EngineLog(0, "Entity %s: record of %d bytes refused (at most %u)", GetName().CStr(), new_length,
-                  MAX_RECORD_LENGTH);
-        return false;
+        return RefuseRecord(*this, new_length);
     }
     // Children, attributes and components live in the record: what a path names may change with it.
     world_.NoteNameChange();
@@ -499,7 +506,11 @@ bool Entity::ResizeRecord(int offset, int delta, int extra)
     {
         record_.Erase(static_cast<size_t>(offset), static_cast<size_t>(-delta));
     }
-    record_.Resize(static_cast<size_t>(new_length));
+    // The insertion or removal left length + delta bytes: only extra bytes at the end remain to be added.
+    if (extra > 0)
+    {
+        record_.Resize(static_cast<size_t>(new_length));
+    }
     View().SetU16(LENGTH, static_cast<uint16_t>(new_length));
     return true;
 }

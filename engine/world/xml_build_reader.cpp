@@ -176,6 +176,36 @@ inline __attribute__((always_inline)) bool IsName(const char* text, bool words, 
     return SameName(text, name.bytes);
 }
 
+// Whether the texts a and b are the same, both of which may be read a word at a time past their NULs
+// (IsName's words): a word at a time up to the one that holds b's NUL, where a must have its NUL too. a is
+// read no further than b, and up to there it has no NUL before b's.
+inline bool SameWords(const char* a, const char* b)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const uint64_t LOW = 0x0101010101010101u;
+    const uint64_t HIGH = 0x8080808080808080u;
+    for (size_t at = 0;; at += 8)
+    {
+        const uint64_t own = WordAt(b + at);
+        const uint64_t difference = WordAt(a + at) ^ own;
+        // The lowest byte flagged here is the first NUL (bytes above it may be flagged wrongly).
+        const uint64_t zeros = (own - LOW) & ~own & HIGH;
+        if (zeros != 0)
+        {
+            const size_t nul = static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+            const uint64_t used = nul == 7 ? ~uint64_t(0) : (uint64_t(1) << (8 * (nul + 1))) - 1;
+            return (difference & used) == 0;
+        }
+        if (difference != 0)
+        {
+            return false;
+        }
+    }
+#else
+    return SameName(a, b);
+#endif
+}
+
 // One element as the handlers see it, from the tree or from the pull reader: its name and its attributes,
 // valid until the next element is read.
 struct ElementView
@@ -404,13 +434,14 @@ struct VariableChain
 class VariableNames
 {
   public:
-    static constexpr PaddedName NO_TEXT = {{}, PaddedName::ROOM, 0, 0};
     // The last number text a component gave one variable of a kind, with what its conversion gave: the
     // components of a kind mostly give a variable the same text again (a scale "1 1 1", a light's type, a
     // colour), which is then taken from here instead of being converted again.
     struct LastNumber
     {
-        PaddedName text = NO_TEXT; // of length ROOM when there is none
+        // The pull reader's value, which it keeps for its life (and so for the whole read) and which may be
+        // read a word at a time past its end; null when there is none.
+        const char* text = nullptr;
         uint32_t type_word = 0;
         bool converted = false; // XmlNumber's result
         int32_t integer = 0;
@@ -442,33 +473,66 @@ class VariableNames
         bool settable = false;  // a variable that a code addresses
         bool number = false;    // its value is converted from the text, not taken as a text
         uint32_t type_word = 0; // its value type with its hint byte
+        // Where a number goes in an instance while a build is read: the variable's packed type, whether it
+        // is written in place (IsPlainPackedType) and its offset.
+        uint32_t packed_type = 0;
+        bool plain = false;
+        uint16_t offset = 0;
     };
 
-    // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
-    // Valid until the next call. The usual case in place at the caller: the name after the last one found,
-    // of a kind whose variables are as they were; the rest in FindAny.
-    inline __attribute__((always_inline)) Named& Find(uint32_t kind_index, const ComponentType& kind,
-                                                      const char* name, bool words)
+  private:
+    struct Kind
+    {
+        const ComponentType* kind = nullptr;
+        uint32_t count = 0;
+        size_t next = 0;
+        std::vector<Named> names;
+    };
+
+  public:
+    // The names of a kind as they stand, for the attributes of one component: null when the kind's
+    // variables changed since (or were never looked at), for Find to look up afresh. Valid while no handler
+    // runs and no other kind is looked at.
+    Kind* NamesOf(uint32_t kind_index, const ComponentType& kind)
     {
         if (kind_index < kinds_.size())
         {
             Kind& entry = kinds_[kind_index];
-            const size_t count_named = entry.names.size();
-            if (entry.kind == &kind && entry.count == kind.GetVariableCount() && count_named > 0)
+            if (entry.kind == &kind && entry.count == kind.GetVariableCount())
             {
-                // After the last name the first comes again, with the next component of the kind.
-                const size_t at = entry.next < count_named ? entry.next : 0;
-                Named& named = entry.names[at];
-                if (named.padded.length < PaddedName::ROOM && IsName(name, words, named.padded))
-                {
-                    entry.next = at + 1;
-                    return named;
-                }
+                return &entry;
             }
         }
-        return FindAny(kind_index, kind, name, words);
+        return nullptr;
     }
 
+    // Find for the attributes of one component, with the kind's names taken once by NamesOf: the name after
+    // the last one found, in place at the caller, else FindAny (after which entry holds the names it kept).
+    inline __attribute__((always_inline)) Named& FindIn(Kind*& entry, uint32_t kind_index,
+                                                        const ComponentType& kind, const char* name, bool words)
+    {
+        if (entry != nullptr)
+        {
+            // Pointers instead of a count: the size of a vector of these is a division.
+            Named* const first = entry->names.data();
+            Named* const end = first + (entry->names.end() - entry->names.begin());
+            // After the last name the first comes again, with the next component of the kind.
+            Named* at = first + entry->next;
+            at = at < end ? at : first;
+            if (at != end && at->padded.length < PaddedName::ROOM && IsName(name, words, at->padded))
+            {
+                entry->next = static_cast<size_t>(at - first) + 1;
+                return *at;
+            }
+        }
+        Named& found = FindAny(kind_index, kind, name, words);
+        entry = &kinds_[kind_index];
+        return found;
+    }
+
+    // The variable of kind that name stands for (FindVariable's answer), with the last number it was given.
+    // Valid until the next call. FindIn takes the usual case in place at the caller: the name after the
+    // last one found, of a kind whose variables are as they were; the rest comes here.
     __attribute__((noinline)) Named& FindAny(uint32_t kind_index, const ComponentType& kind, const char* name,
                                              bool words)
     {
@@ -505,6 +569,9 @@ class VariableNames
             added.settable = added.variable < MAX_KIND_VARIABLES;
             added.number = !IsTextType(static_cast<uint8_t>(type));
             added.type_word = type | (descriptor->type_word & VARIABLE_HINT_MASK);
+            added.packed_type = descriptor->Type();
+            added.plain = IsPlainPackedType(descriptor->Type());
+            added.offset = descriptor->offset;
         }
         entry.names.push_back(std::move(added));
         entry.next = count_named + 1;
@@ -588,13 +655,6 @@ class VariableNames
     }
 
   private:
-    struct Kind
-    {
-        const ComponentType* kind = nullptr;
-        uint32_t count = 0;
-        size_t next = 0;
-        std::vector<Named> names;
-    };
     struct FoundKind
     {
         ComponentType* kind;
@@ -862,19 +922,36 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
     const uint32_t slot = entity->FindComponentSlot(component);
     // While a build is read a number runs no handler: it goes straight into the new instance, which holds
     // still until the next instance of its kind is made, as SetInstanceValue copies it (its changed bit is
-    // set again).
+    // set again). So the instance, the kind's names and the entity are taken once for the component and
+    // again only after a value that went through the entity, which may have run handlers; the changed bit
+    // is set before that and at the end.
     const bool building = context.world.IsBuildReading();
-    for (int i = 1; i < element.count && slot <= variable_code::MAX_SLOT; ++i)
+    VariableNames& names = context.names;
+    auto* kind_names = names.NamesOf(kind_index, *kind);
+    uint8_t* instance = building ? kind->GetInstanceData(component) : nullptr;
+    bool changed = false;
+    auto set_through_entity = [&](uint32_t variable, const void* value)
+    {
+        if (changed)
+        {
+            kind->SetChanged(component, true);
+            changed = false;
+        }
+        entity->SetFoundComponentValue(*kind, component, slot, variable, value);
+        entity = context.GetEntity();
+        kind_names = names.NamesOf(kind_index, *kind);
+        instance = building ? kind->GetInstanceData(component) : nullptr;
+    };
+    for (int i = 1; i < element.count && slot <= variable_code::MAX_SLOT && entity != nullptr; ++i)
     {
         const XmlAttribute attribute = element.Nth(i);
         if (attribute.name == nullptr)
         {
             continue;
         }
-        VariableNames::Named& named = context.names.Find(kind_index, *kind, attribute.name, element.words);
+        VariableNames::Named& named = names.FindIn(kind_names, kind_index, *kind, attribute.name, element.words);
         const uint32_t variable = named.variable;
-        entity = context.GetEntity();
-        if (!named.settable || entity == nullptr)
+        if (!named.settable)
         {
             continue;
         }
@@ -882,33 +959,34 @@ void ReadComponent(Elements& elements, const ElementView& element, const Context
         if (element.words && attribute.value != nullptr && named.number)
         {
             VariableNames::LastNumber& last = named.last;
-            if (last.type_word != type_word || last.text.length >= PaddedName::ROOM ||
-                !IsName(attribute.value, true, last.text))
+            if (last.type_word != type_word || last.text == nullptr || !SameWords(attribute.value, last.text))
             {
                 last.converted = XmlNumber(attribute.value, type_word, true, last.integer, last.floats);
                 last.boolean = last.integer != 0 ? 1 : 0;
                 last.type_word = type_word;
-                last.text = PaddedWords(attribute.value);
+                last.text = attribute.value;
             }
             const void* value = last.Value();
-            const VariableDescriptor* descriptor = building ? kind->GetVariable(variable) : nullptr;
-            uint8_t* instance = descriptor != nullptr ? kind->GetInstanceData(component) : nullptr;
-            if (value != nullptr && instance != nullptr && IsPlainPackedType(descriptor->Type()))
+            if (value != nullptr && instance != nullptr && named.plain)
             {
-                WritePlainPackedValue(instance + descriptor->offset, descriptor->Type(), value);
-                kind->SetChanged(component, true);
+                WritePlainPackedValue(instance + named.offset, named.packed_type, value);
+                changed = true;
             }
             else if (value != nullptr)
             {
-                entity->SetFoundComponentValue(*kind, component, slot, variable, value);
+                set_through_entity(variable, value);
             }
             continue;
         }
         const TextValue value(attribute.value, type_word, true);
         if (value.Get() != nullptr)
         {
-            entity->SetFoundComponentValue(*kind, component, slot, variable, value.Get());
+            set_through_entity(variable, value.Get());
         }
+    }
+    if (changed)
+    {
+        kind->SetChanged(component, true);
     }
     ReadChildren(elements, context.With(context.entity, context.kind));
 }

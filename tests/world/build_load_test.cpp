@@ -753,6 +753,85 @@ TEST_F(BuildLoadTest, RepeatedComponentTextsEachReadAsTheirOwn)
     }
 }
 
+// A component whose numbers go into its instance in place (floats, vectors, enumeration names) in turn with
+// values that go through the entity (a boolean, a text) holds every one of them, the later in-place ones
+// after an instance of its kind was made in between too, with its changed bit as the binary twin leaves it.
+TEST_F(BuildLoadTest, NumbersInPlaceAndValuesThroughTheEntityAllLand)
+{
+    const char* const xml = R"(<Root>
+  <Entity name="A">
+    <Component name="Light" radius="3" cast_shadows="true" color="0.5 0.25 1" type="LIGHT_SPOT" power="2"/>
+    <Component name="Light" cast_shadows="true" radius="7"/>
+    <Component name="Label2D" caption="Hi" align="ALIGN_CENTER"/>
+  </Entity>
+  <Entity name="B">
+    <Component name="Light" power="4" cast_shadows="false" radius="9" angle="30"/>
+  </Entity>
+</Root>)";
+    EXPECT_TRUE(WriteTwins(xml).empty());
+    struct Expected
+    {
+        const char* entity;
+        uint32_t slot;
+        const char* variable;
+        std::vector<float> floats; // or one integer, as a float
+    };
+    const Expected expected[] = {
+        {"A", 0, "radius", {3}},       {"A", 0, "color", {0.5f, 0.25f, 1}}, {"A", 0, "power", {2}},
+        {"A", 0, "cast_shadows", {1}}, {"A", 1, "radius", {7}},             {"A", 1, "cast_shadows", {1}},
+        {"A", 1, "power", {1}},        {"B", 0, "power", {4}},              {"B", 0, "radius", {9}},
+        {"B", 0, "angle", {30}},       {"B", 0, "cast_shadows", {0}},
+    };
+    std::string changed_in_binary;
+    for (const char* build : {"Game.ebr", "Game.eb5"})
+    {
+        SCOPED_TRACE(build);
+        ASSERT_TRUE(world_->LoadBuild(EnginePath(build).c_str()));
+        ComponentType* light = world_->FindComponentType("Light");
+        ASSERT_NE(light, nullptr);
+        for (const Expected& e : expected)
+        {
+            SCOPED_TRACE(std::string(e.entity) + " " + e.variable);
+            const Entity* entity = world_->FindEntityByPath(e.entity);
+            ASSERT_NE(entity, nullptr);
+            const uint32_t variable = light->FindVariable(e.variable);
+            const VariableDescriptor* descriptor = light->GetVariable(variable);
+            ASSERT_NE(descriptor, nullptr);
+            float floats[4] = {-1, -1, -1, -1};
+            int32_t integer = -1;
+            uint8_t boolean = 9;
+            void* value = descriptor->Type() == VARIABLE_BOOLEAN   ? static_cast<void*>(&boolean)
+                          : descriptor->Type() == VARIABLE_INTEGER ? static_cast<void*>(&integer)
+                                                                   : static_cast<void*>(floats);
+            light->GetInstanceValue(entity->GetComponentHandle(e.slot) & 0xFFFF, variable, value, 0);
+            if (value == floats)
+            {
+                EXPECT_EQ(std::vector<float>(floats, floats + e.floats.size()), e.floats);
+            }
+            else
+            {
+                EXPECT_EQ(value == &boolean ? boolean : integer, static_cast<int32_t>(e.floats[0]));
+            }
+        }
+        int32_t type = -1;
+        light->GetInstanceValue(world_->FindEntityByPath("A")->GetComponentHandle(0) & 0xFFFF,
+                                light->FindVariable("type"), &type, 0);
+        EXPECT_EQ(type, 200);
+        std::string changed;
+        for (uint32_t i = 0; i < light->GetInstanceCount(); ++i)
+        {
+            changed += light->IsChanged(i) ? '1' : '0';
+        }
+        if (changed_in_binary.empty())
+        {
+            changed_in_binary = changed;
+        }
+        EXPECT_EQ(changed, changed_in_binary);
+        EXPECT_EQ(changed.size(), 3u);
+    }
+    EXPECT_EQ(LoadAndDump("Game.eb5"), LoadAndDump("Game.ebr"));
+}
+
 // The position of the Node3D in the given slot of an entity, or a marker when there is none.
 std::string PositionInSlot(World& world, const char* path, uint32_t slot)
 {
