@@ -532,8 +532,9 @@ TEST_F(LeafCallTest, LeavesTakingTurnsOnOneRecordReadTheirOwnParameters)
 
 // A body of two loads of parameters and an operator, for every operator its form takes, loading the two
 // parameters in order, reversed, or one of them twice, called with INTs, with the edges of the operators
-// that wrap or refuse, and with a FLOAT in either place: every machine writes and leaves the same. Bodies
-// one byte away from one (a unary operator, a load8) are in the table too.
+// that wrap or refuse, and with a FLOAT in either place: every machine writes and leaves the same. A body one
+// byte away from one (a unary operator in the operator's place, which leaves two values) and bodies that
+// load the second value by load8 are in the table too.
 TEST_F(LeafCallTest, TwoLoadsAndAnOperatorRunAlikeForEveryOperatorAndOperands)
 {
     struct Body
