@@ -79,9 +79,11 @@ int RunLeafBody(ScriptMachine& machine, const LeafBody& body, DecodedCode& decod
                 int counter, int limit, uint64_t stretch, DecodedCode::Stop* stop)
 {
     // Only while the poll is due at none of the body's instructions, and with no caller for the end to
-    // resume.
-    if (body.evaluate != nullptr && counter + LeafBody::COUNT < limit && record.caller == NO_PROCESS &&
-        body.evaluate(machine, body, record))
+    // resume. The common way, laid out as the leaf call's straight path: taken as the unlikely one, it was
+    // placed far from it, and the call took longer.
+    if (__builtin_expect(body.evaluate != nullptr && counter + LeafBody::COUNT < limit &&
+                             record.caller == NO_PROCESS && body.evaluate(machine, body, record),
+                         1))
     {
         stop->leave = DONE;
         stop->ordinary = true;
