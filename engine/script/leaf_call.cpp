@@ -242,7 +242,8 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     const bool struct_member = struct_member_;
     const uint16_t opcode_ip = opcode_ip_;
     DecodedCode::Stop stop;
-    int after = leaf->decoded->Run(*this, record, counted, F12_POLL_INTERVAL, code_stretch_, &stop);
+    int after = RunLeafBody(*this, shape.body, *leaf->decoded, record, counted, F12_POLL_INTERVAL,
+                            code_stretch_, &stop);
     // Stopped for the poll due at the next instruction: polled as the interpreter polls it, which counts
     // that instruction as the first after the poll.
     if (stop.leave == 0 && !stop.ordinary && after == F12_POLL_INTERVAL - 1 && polled < 0)

@@ -167,5 +167,6 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
         if (!known)
             out.name_slots.push_back({out.names[i], static_cast<uint16_t>(i)});
     }
+    ReadLeafBody(data, size, out, out.body);
     return true;
 }

@@ -6,6 +6,8 @@
 // local), so the machine may run such a call on the record it would spawn without spawning it (see
 // ScriptMachine::RunLeafCall).
 
+#include "engine/script/leaf_body.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -37,6 +39,8 @@ struct LeafShape
     std::vector<NameSlot> name_slots;
     // The longest parameter name's block, its terminator included.
     int32_t longest_name = 0;
+    // The body, when it is one the leaf call evaluates at once.
+    LeafBody body;
 };
 
 // Reads the function in data (size bytes) whose name indexes resolve in the built name table table

@@ -24,6 +24,9 @@ using site_operators::AssignOperator;
 using site_operators::IsAssignOp;
 using site_operators::IsBinary;
 using site_operators::IsStep;
+using site_operators::Push;
+using site_operators::ClearEntry;
+using site_operators::PushEntry;
 
 // ---- Running ----
 
@@ -77,30 +80,6 @@ StackEntry* TopInt(ScriptProcess& p, int k)
         return nullptr;
     StackEntry& entry = p.stack[p.stack_top - k];
     return entry.type == VALUE_INT && entry.index_list == nullptr ? &entry : nullptr;
-}
-
-// An entry of the type, cleared as a push clears it.
-void Clear(StackEntry& entry, int32_t type)
-{
-    entry.type = type;
-    entry.value.block = nullptr;
-    entry.index_count = 0;
-    entry.index_list = nullptr;
-}
-
-// A new top entry of the type, cleared as a push clears it; the caller has checked the room.
-StackEntry& PushEntry(ScriptProcess& p, int32_t type)
-{
-    StackEntry& entry = p.stack[p.stack_top++];
-    if (p.stack_top > p.stack_written)
-        p.stack_written = p.stack_top;
-    Clear(entry, type);
-    return entry;
-}
-
-void Push(ScriptProcess& p, int32_t value)
-{
-    PushEntry(p, VALUE_INT).value.i = value;
 }
 
 // An entry that owns nothing (no text, no array, no index list): taking it off frees nothing.
@@ -621,16 +600,16 @@ bool CallOf(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
         return false;
     StackEntry* entry = &p.stack[top];
     if (DUMMY)
-        Clear(*entry++, VALUE_DUMMY);
+        ClearEntry(*entry++, VALUE_DUMMY);
     for (int k = 0; k < VALUES; ++k)
     {
         const DecodedSite::Step& step = s.steps[k];
-        Clear(*entry, VALUE_INT);
+        ClearEntry(*entry, VALUE_INT);
         entry->value.i = LOCALS && step.local ? IntLocal(p, step.operand)->value.i : step.operand;
         ++entry;
     }
     // The name's entry, pushed and released again by the call.
-    Clear(*entry, VALUE_UNKNOWN);
+    ClearEntry(*entry, VALUE_UNKNOWN);
     if (top + PUSHES > p.stack_written)
         p.stack_written = static_cast<int16_t>(top + PUSHES);
     const int after = top + PUSHES - 1;
@@ -851,35 +830,15 @@ bool VarStep(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 // ---- Decoding ----
 
 // The form's function for a binary operator.
+template <typename FORM> struct FormFor
+{
+    template <uint8_t OP> static SiteForm For() { return &FORM::template Run<OP>; }
+    static SiteForm None() { return nullptr; }
+};
+
 template <typename FORM> SiteForm ForOperator(uint8_t op)
 {
-    switch (op)
-    {
-#define VELMOTH_SITE_OPERATOR(N)                                                                             \
-    case N:                                                                                                  \
-        return &FORM::template Run<N>;
-        VELMOTH_SITE_OPERATOR(26)
-        VELMOTH_SITE_OPERATOR(27)
-        VELMOTH_SITE_OPERATOR(28)
-        VELMOTH_SITE_OPERATOR(29)
-        VELMOTH_SITE_OPERATOR(30)
-        VELMOTH_SITE_OPERATOR(31)
-        VELMOTH_SITE_OPERATOR(32)
-        VELMOTH_SITE_OPERATOR(33)
-        VELMOTH_SITE_OPERATOR(34)
-        VELMOTH_SITE_OPERATOR(35)
-        VELMOTH_SITE_OPERATOR(36)
-        VELMOTH_SITE_OPERATOR(37)
-        VELMOTH_SITE_OPERATOR(38)
-        VELMOTH_SITE_OPERATOR(39)
-        VELMOTH_SITE_OPERATOR(41)
-        VELMOTH_SITE_OPERATOR(42)
-        VELMOTH_SITE_OPERATOR(43)
-        VELMOTH_SITE_OPERATOR(44)
-#undef VELMOTH_SITE_OPERATOR
-    default:
-        return nullptr;
-    }
+    return site_operators::ForBinary<FormFor<FORM>>(op);
 }
 
 struct Instruction

@@ -1,7 +1,10 @@
 #pragma once
 
 // The binary operators of the instruction sites on INT values, as the relation, arithmetic and integer
-// instructions give their results: shared by the forms of single runs and of the fused loop idioms.
+// instructions give their results, and the push of a result: shared by the forms of single runs, the fused
+// loop idioms and the leaf bodies evaluated at once (leaf_body.h).
+
+#include "engine/script/script_process.h"
 
 #include <climits>
 #include <cstdint>
@@ -107,6 +110,63 @@ inline bool ApplyAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
     default:
         return Apply<44>(x, y, out);
     }
+}
+
+// For an operator known only when a site is decoded: MAKE::For<N>() for the binary operator whose opcode N
+// op is, MAKE::None() for any other opcode. The forms take their operator at compile time through it.
+template <typename MAKE> auto ForBinary(uint8_t op) -> decltype(MAKE::None())
+{
+    switch (op)
+    {
+#define VELMOTH_SITE_BINARY(N)                                                                               \
+    case N:                                                                                                  \
+        return MAKE::template For<N>();
+        VELMOTH_SITE_BINARY(26)
+        VELMOTH_SITE_BINARY(27)
+        VELMOTH_SITE_BINARY(28)
+        VELMOTH_SITE_BINARY(29)
+        VELMOTH_SITE_BINARY(30)
+        VELMOTH_SITE_BINARY(31)
+        VELMOTH_SITE_BINARY(32)
+        VELMOTH_SITE_BINARY(33)
+        VELMOTH_SITE_BINARY(34)
+        VELMOTH_SITE_BINARY(35)
+        VELMOTH_SITE_BINARY(36)
+        VELMOTH_SITE_BINARY(37)
+        VELMOTH_SITE_BINARY(38)
+        VELMOTH_SITE_BINARY(39)
+        VELMOTH_SITE_BINARY(41)
+        VELMOTH_SITE_BINARY(42)
+        VELMOTH_SITE_BINARY(43)
+        VELMOTH_SITE_BINARY(44)
+#undef VELMOTH_SITE_BINARY
+    default:
+        return MAKE::None();
+    }
+}
+
+// An entry of the type, cleared as a push clears it.
+inline void ClearEntry(StackEntry& entry, int32_t type)
+{
+    entry.type = type;
+    entry.value.block = nullptr;
+    entry.index_count = 0;
+    entry.index_list = nullptr;
+}
+
+// A new top entry of the type, cleared as a push clears it; the caller has checked the room.
+inline StackEntry& PushEntry(ScriptProcess& p, int32_t type)
+{
+    StackEntry& entry = p.stack[p.stack_top++];
+    if (p.stack_top > p.stack_written)
+        p.stack_written = p.stack_top;
+    ClearEntry(entry, type);
+    return entry;
+}
+
+inline void Push(ScriptProcess& p, int32_t value)
+{
+    PushEntry(p, VALUE_INT).value.i = value;
 }
 
 // The opcodes of the operator families.

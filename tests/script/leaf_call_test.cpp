@@ -6,6 +6,7 @@
 
 #include "forms_alike_fixture.h"
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ const uint8_t ADD_ASSIGN = 53;
 const uint8_t POP = 10;
 const uint8_t BRANCH_IF_ZERO = 8;
 const uint8_t JUMP = 9;
+const uint8_t LOAD8 = 25;
+const uint8_t EQUAL = 26;
+const uint8_t LESS_OR_EQUAL = 31;
+const uint8_t BIT_AND = 37;
+const uint8_t BIT_NOT = 40;
+const uint8_t SHIFT_LEFT = 41;
+const uint8_t SHIFT_RIGHT = 42;
+const uint8_t LOGICAL_OR = 44;
 
 // Binds two parameters, a and b, then the body.
 CodeBuilder TwoParameters(const std::function<void(CodeBuilder&, int, int)>& body)
@@ -305,6 +314,8 @@ TEST_F(LeafCallTest, ALeafWhoseBytesTheWorldReplacesRunsInItsNewBytes)
     AddFunction("Game", "flip", flip);
     const std::vector<uint8_t> replacements[] = {
         TwoParameters([](CodeBuilder& code, int a, int b) { code.Load(a).Load(b).Op(SUBTRACT); }).Build(),
+        // One byte away too: the first load's name.
+        TwoParameters([](CodeBuilder& code, int, int b) { code.Load(b).Load(b).Op(ADD); }).Build(),
         TwoParameters(
             [](CodeBuilder& code, int a, int b)
             {
@@ -347,7 +358,8 @@ TEST_F(LeafCallTest, ALeafWhoseBytesTheWorldReplacesRunsInItsNewBytes)
             for (int m = 1; m < 4; ++m)
                 EXPECT_EQ(runs[0], runs[m]) << number << " " << m;
             EXPECT_TRUE(Holds(runs[0], "got 13")) << number;
-            EXPECT_TRUE(Holds(runs[0], number < 2 ? "got 5" : "now printing 9")) << number;
+            const char* const after[] = {"got 5", "got 8", "now printing 9"};
+            EXPECT_TRUE(Holds(runs[0], after[number / 2])) << number;
             ++number;
         }
     host_.on_write = nullptr;
@@ -516,4 +528,209 @@ TEST_F(LeafCallTest, LeavesTakingTurnsOnOneRecordReadTheirOwnParameters)
         EXPECT_GE(leaves, 10u) << name;
         EXPECT_TRUE(Holds(lines, "got 4")) << name << ::testing::PrintToString(lines); // minus(6, 2)
     }
+}
+
+// A body of two loads of parameters and an operator, for every operator its form takes, loading the two
+// parameters in order, reversed, or one of them twice, called with INTs, with the edges of the operators
+// that wrap or refuse, and with a FLOAT in either place: every machine writes and leaves the same. A body one
+// byte away from one (a unary operator in the operator's place, which leaves two values) and bodies that
+// load the second value by load8 are in the table too.
+TEST_F(LeafCallTest, TwoLoadsAndAnOperatorRunAlikeForEveryOperatorAndOperands)
+{
+    struct Body
+    {
+        uint8_t op;
+        bool a_first;  // loads a first, else b
+        bool a_second; // loads a second, else b
+        bool load8;    // the second load as load8
+    };
+    std::vector<Body> bodies;
+    const uint8_t operators[] = {ADD,         SUBTRACT,   MULTIPLY,      DIVIDE,  MODULO,
+                                 EQUAL,       GREATER,    LESS_OR_EQUAL, BIT_AND, SHIFT_LEFT,
+                                 SHIFT_RIGHT, LOGICAL_OR, BIT_NOT};
+    for (const uint8_t op : operators)
+        for (const int order : {0, 1, 2, 3})
+            bodies.push_back({op, order == 0 || order == 2, order == 1 || order == 2, false});
+    bodies.push_back({ADD, true, false, true});
+    bodies.push_back({DIVIDE, false, true, true});
+    struct Pair
+    {
+        const char* title;
+        std::function<void(CodeBuilder&)> push;
+        bool ints;           // both INTs
+        bool divisor_zero_a; // a is 0 at the last turn
+        bool divisor_zero_b; // b is 0 at the last turn
+    };
+    const Pair pairs[] = {
+        {"7 3", [](CodeBuilder& code) { Numbers(code, 7, 3); }, true, false, false},
+        {"-7 2", [](CodeBuilder& code) { Numbers(code, -7, 2); }, true, false, false},
+        {"min -1", [](CodeBuilder& code) { Numbers(code, INT_MIN, -1); }, true, false, false},
+        {"max 1", [](CodeBuilder& code) { Numbers(code, INT_MAX, 1); }, true, false, false},
+        {"-1 33", [](CodeBuilder& code) { Numbers(code, -1, 33); }, true, false, false},
+        // k - 1 reaches 0 at the last turn, when the earlier turns have carried the call out.
+        {"5 k-1", [](CodeBuilder& code) { code.PushInt(5).Load(code.Name("k")).PushInt(1).Op(SUBTRACT); },
+         true, false, true},
+        {"k-1 5", [](CodeBuilder& code) { code.Load(code.Name("k")).PushInt(1).Op(SUBTRACT).PushInt(5); },
+         true, true, false},
+        {"1.5 2", [](CodeBuilder& code) { code.PushFloat(1.5f).PushInt(2); }, false, false, false},
+        {"3 2.5", [](CodeBuilder& code) { code.PushInt(3).PushFloat(2.5f); }, false, false, false},
+    };
+    int program = 0;
+    for (const Body& body : bodies)
+    {
+        const std::string callee = "body" + std::to_string(program);
+        AddFunction("Game", callee,
+                    TwoParameters(
+                        [&body](CodeBuilder& code, int a, int b)
+                        {
+                            code.Load(body.a_first ? a : b);
+                            if (body.load8)
+                                code.Op(LOAD8).Byte(static_cast<uint8_t>(body.a_second ? a : b));
+                            else
+                                code.Load(body.a_second ? a : b);
+                            code.Op(body.op);
+                        }));
+        const bool divides = body.op == DIVIDE || body.op == MODULO;
+        for (const Pair& pair : pairs)
+        {
+            const std::string name = callee + "_" + std::to_string(program++);
+            const std::string title = name + " op " + std::to_string(body.op) + (body.a_first ? " a" : " b") +
+                                      (body.a_second ? "a" : "b") + " with " + pair.title;
+            Lines lines;
+            const uint64_t leaves = LeafCallsOf(name, Caller(callee, 4, pair.push), &lines);
+            const bool refused = divides && (body.a_second ? pair.divisor_zero_a : pair.divisor_zero_b);
+            if (refused)
+            {
+                EXPECT_GE(leaves, 1u) << title;
+                EXPECT_TRUE(Holds(lines, "DIVISION ERROR encountered at addr")) << title;
+            }
+            else if (pair.ints && body.op != BIT_NOT)
+            {
+                // The first call decodes the function and goes the ordinary way; a poll may fall in one more.
+                EXPECT_GE(leaves, 2u) << title << ::testing::PrintToString(lines);
+            }
+        }
+    }
+}
+
+// The F12 poll falls at every instruction of a turn in turn, the body's among them (a turn's length is
+// prime to the interval for one of the pads), with F12 up and held: every machine stops at the same places
+// and writes and leaves the same.
+TEST_F(LeafCallTest, APollDueAtEachInstructionOfTheBodyRunsAlike)
+{
+    AddFunction("Game", "halving",
+                TwoParameters([](CodeBuilder& code, int a, int b) { code.Load(b).Load(a).Op(DIVIDE); }));
+    int program = 0;
+    for (const bool f12 : {false, true})
+    {
+        host_.f12_down = f12;
+        for (const char* callee : {"sum", "halving"})
+            for (int pad = 0; pad < 4; ++pad)
+            {
+                const std::string name = "polled" + std::to_string(program++);
+                AddFunction("Game", name,
+                            Caller(callee, 101,
+                                   [pad](CodeBuilder& code)
+                                   {
+                                       // Jumps to the next instruction: one instruction each.
+                                       for (int k = 0; k < pad; ++k)
+                                           code.Land(code.Jump(JUMP));
+                                       code.Load(code.Name("k")).PushInt(2);
+                                   }));
+                const Lines lines = RunToEnd(*machine_, name);
+                EXPECT_EQ(lines, RunToEnd(plain_, name)) << name;
+                EXPECT_EQ(lines, RunToEnd(taken_, name)) << name;
+                EXPECT_EQ(lines, RunToEnd(spawning_, name)) << name;
+                EXPECT_TRUE(Holds(lines, "all ended")) << name;
+            }
+    }
+    host_.f12_down = false;
+}
+
+// What the records and the machine hold just after a call, seen at the caller's next entity write: every
+// record as the call left it (its stack entries, its ip, state, links and serial) is the same on every
+// machine, whichever way each carried the call out, and so is the high mark of the entries written on those
+// that run the callee's decoded forms (the instructions one by one push and pop more).
+TEST_F(LeafCallTest, TheRecordsAfterALeafBodyAreTheOrdinaryCallsOnEveryMachine)
+{
+    ScriptMachine* running = nullptr;
+    Lines seen;
+    Lines written;
+    host_.on_write = [&running, &seen, &written]
+    {
+        std::string line = "opcode ip " + std::to_string(running->OpcodeIp()) + " struct member " +
+                           std::to_string(running->StructMemberFlag());
+        for (int i = 0; i < PROCESS_COUNT; ++i)
+        {
+            const ScriptProcess& p = *running->GetProcess(i);
+            line += " | " + std::to_string(i) + ": kind " + std::to_string(p.kind) + " state " +
+                    std::to_string(p.state) + " ip " + std::to_string(p.ip) + " top " +
+                    std::to_string(p.stack_top) + " caller " + std::to_string(p.caller) + " callee " +
+                    std::to_string(p.callee) + " serial " + std::to_string(p.serial) + " names " +
+                    std::to_string(p.name_count) + " locals " + std::to_string(p.locals.count) +
+                    " arguments " + std::to_string(p.call_argument_count) + "/" +
+                    std::to_string(p.received_argument_count);
+            for (int k = 0; k < 4; ++k)
+                line += " [" + std::to_string(p.stack[k].type) + " " + std::to_string(p.stack[k].value.i) +
+                        " " + std::to_string(p.stack[k].index_count) +
+                        (p.stack[k].index_list != nullptr ? " list]" : "]");
+        }
+        seen.push_back(line);
+        std::string marks;
+        for (int i = 0; i < PROCESS_COUNT; ++i)
+            marks += " " + std::to_string(running->GetProcess(i)->stack_written);
+        written.push_back(marks);
+    };
+    AddFunction("Game", "reversed",
+                TwoParameters([](CodeBuilder& code, int a, int b) { code.Load(b).Load(a).Op(DIVIDE); }));
+    struct Case
+    {
+        const char* callee;
+        std::function<void(CodeBuilder&)> arguments;
+    };
+    const Case cases[] = {
+        {"sum", [](CodeBuilder& code) { Numbers(code, 9, 4); }},
+        {"reversed", [](CodeBuilder& code) { Numbers(code, 4, 9); }},
+        {"reversed", [](CodeBuilder& code) { code.PushFloat(2.0f).PushInt(9); }},
+        {"reversed", [](CodeBuilder& code) { Numbers(code, 0, 9); }},
+    };
+    int program = 0;
+    for (const Case& each : cases)
+    {
+        CodeBuilder code;
+        const int k = code.Name("k");
+        const int flag = code.Name("Game.flag");
+        code.PushInt(5).Store(k);
+        const size_t top = code.Here();
+        code.Op(PUSH_DUMMY);
+        each.arguments(code);
+        code.PushString(code.Name("Game." + std::string(each.callee))).Op(TO_IDENT).Op(CALL).I32(2);
+        code.Op(POP_PARAMS).Op(POP).PushInt(1).Store(flag);
+        code.Var(k).Op(PRE_DECREMENT);
+        const size_t exit = code.Jump(BRANCH_IF_ZERO);
+        code.JumpBack(JUMP, top);
+        code.Land(exit);
+        code.End();
+        const std::string name = "records" + std::to_string(program++);
+        AddFunction("Game", name, code);
+        Lines runs[4];
+        Lines marks[4];
+        ScriptMachine* machines[] = {machine_.get(), &plain_, &taken_, &spawning_};
+        for (int m = 0; m < 4; ++m)
+        {
+            running = machines[m];
+            seen.clear();
+            written.clear();
+            RunMeasured(*machines[m], name);
+            runs[m] = seen;
+            marks[m] = written;
+        }
+        EXPECT_EQ(runs[0].size(), 5u) << name;
+        for (int m = 1; m < 4; ++m)
+            EXPECT_EQ(runs[0], runs[m]) << name << " " << m;
+        // The machine without decoded forms (1) pushes the loads' values one by one.
+        for (int m = 2; m < 4; ++m)
+            EXPECT_EQ(marks[0], marks[m]) << name << " " << m;
+    }
+    host_.on_write = nullptr;
 }
