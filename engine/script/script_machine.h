@@ -461,8 +461,13 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
-    // After a leaf call: the caller's pop_params that follows it, carried out at once when it can be.
-    void TakeArgumentsOff(ScriptProcess& caller);
+    // After a leaf call: the caller's pop_params that follows it, carried out at once when its arguments
+    // own nothing (numbers without index lists), as ArgumentsOwnNothing tells of the entries on top.
+    void TakeArgumentsOff(ScriptProcess& caller, bool own_nothing);
+    static bool ArgumentsOwnNothing(const ScriptProcess& caller);
+    // The fields of a carried leaf call's record that the spawn writes and the run and the release leave,
+    // as the site's call leaves them.
+    void FillLeafRecord(ScriptProcess& record);
     // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
     // went the ordinary way after it.
     bool PollF12()
@@ -516,7 +521,19 @@ class ScriptMachine
         const LeafCode* names_leaf = nullptr;
         uint32_t names_readings = 0;
         uint32_t names_forgets = 0;
+        // Numbers the site's fillings (0 for none); what the filling found that every call of it reads: the
+        // function's name count, whether a one-byte pop_params follows the call, the host's root task.
+        uint64_t fill = 0;
+        uint32_t name_count = 0;
+        bool pops_after = false;
+        uint32_t root_task = 0;
+        // The record the last carried call of this filling left, and its forget count then: while it
+        // stands, the fields FillLeafRecord writes hold what it would write again.
+        int kept_record = -1;
+        uint64_t kept_fill = 0;
+        uint32_t kept_forgets = 0;
     };
+    uint64_t leaf_fills_ = 0;
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.
     void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names)
@@ -540,25 +557,46 @@ class ScriptMachine
         process.kind = kind;
         process.serial = ++spawn_serial_;
         process.state = ACTIVE;
-        process.kill_flag = 0;
-        process.sender = nullptr;
-        process.event_text = nullptr;
+        ClearSpawnedWaits(process);
         process.ip = ip;
         process.entry_ip = ip;
         process.stack_top = 0;
+        process.received_argument_count = 0;
+        process.task_group = host_.RootTaskId();
+        process.mouse_x = 0;
+        process.mouse_y = 0;
+    }
+    // What a spawn leaves none of: a kill, a sender and an event text, waits, interrupts, the arguments of
+    // a call it makes, its own copy of a task's arguments and input it disabled.
+    static void ClearSpawnedWaits(ScriptProcess& process)
+    {
+        process.kill_flag = 0;
+        process.sender = nullptr;
+        process.event_text = nullptr;
         process.frames_to_wait = 0;
         process.interrupt_request = 0;
         process.plan_stamp = 0;
         process.call_arguments = nullptr;
         process.call_argument_count = 0;
         process.parameter_record = nullptr;
-        process.received_argument_count = 0;
-        process.task_group = host_.RootTaskId();
         process.wait_until_flag = 0;
         process.wait_until_time = 0;
         process.disable_nesting = 0;
-        process.mouse_x = 0;
-        process.mouse_y = 0;
+    }
+    // A callee's INT on top (owning nothing) given back into the caller's place holder placed, as a push
+    // would fill it, and the callee's entry cleared as its release would.
+    static void GiveIntBack(StackEntry& placed, ScriptProcess& callee)
+    {
+        StackEntry& value = callee.stack[callee.stack_top - 1];
+        placed.type = VALUE_INT;
+        placed.value.block = nullptr;
+        placed.value.i = value.value.i;
+        placed.index_count = 0;
+        placed.index_list = nullptr;
+        --callee.stack_top;
+        value.type = VALUE_UNKNOWN;
+        value.value.block = nullptr;
+        value.index_count = 0;
     }
 
     static void ClearWrittenStack(ScriptProcess& process)

@@ -111,17 +111,14 @@ class LeafRecordTest : public FormsAlikeFixture
         }
         // The same place at every turn: the write comes on the last turn, between two of its calls.
         code.Load(k).PushInt(1).Op(SUBTRACT);
-        const size_t skip = code.Jump(BRANCH_IF_ZERO);
-        code.Op(PUSH_DUMMY).Load(k).PushInt(2).PushString(name).Op(TO_IDENT);
-        code.Op(CALL).I32(2).Op(POP_PARAMS);
-        Take(code, callee, total);
-        const size_t next = code.Jump(JUMP);
-        code.Land(skip);
+        const size_t to_write = code.Jump(BRANCH_IF_ZERO);
+        const size_t to_call = code.Jump(JUMP);
+        code.Land(to_write);
         code.PushInt(1).Store(flag);
+        code.Land(to_call);
         code.Op(PUSH_DUMMY).Load(k).PushInt(2).PushString(name).Op(TO_IDENT);
         code.Op(CALL).I32(2).Op(POP_PARAMS);
         Take(code, callee, total);
-        code.Land(next);
         code.Var(k).Op(PRE_DECREMENT);
         const size_t exit = code.Jump(BRANCH_IF_ZERO);
         code.JumpBack(JUMP, top);
@@ -173,13 +170,28 @@ class LeafRecordTest : public FormsAlikeFixture
         const int d = spawned.Name("d");
         spawned.Var(d).Var(c).Op(BIND_PARAMS).I32(2).Load(c).Store(spawned.Name("e")).Load(d);
         AddFunction("Game", "spawned", spawned.End());
+        // Run from outside: a function of other names, with a local; one that calls two leaves.
+        CodeBuilder nested;
+        nested.PushInt(4).Store(nested.Name("q")).PushInt(1).Store(nested.Name("r"));
+        AddFunction("Game", "nested", nested.End());
+        CodeBuilder nested_leaves;
+        for (const char* leaf : {"Game.minus", "Game.sum"})
+        {
+            nested_leaves.Op(PUSH_DUMMY)
+                .PushInt(8)
+                .PushInt(3)
+                .PushString(nested_leaves.Name(leaf))
+                .Op(TO_IDENT);
+            nested_leaves.Op(CALL).I32(2).Op(POP_PARAMS).Op(POP);
+        }
+        AddFunction("Game", "nested_leaves", nested_leaves.End());
     }
 };
 
 // A leaf called again and again from one place leaves its record as the spawning machine does, whatever
 // reaches the record, the table or the pool between two of its calls: another leaf or a spawned call taking
-// the same record, the machine writing the record's mouse or sender, killing it, resetting the table,
-// dumping the processes or the pool.
+// the same record, the machine writing the record's mouse or sender, killing it, running other functions
+// on it from outside, dumping the processes or the pool.
 TEST_F(LeafRecordTest, WhatComesBetweenTwoCallsOfOnePlaceIsLeftAsTheSpawnsLeaveIt)
 {
     struct Case
@@ -197,14 +209,41 @@ TEST_F(LeafRecordTest, WhatComesBetweenTwoCallsOfOnePlaceIsLeftAsTheSpawnsLeaveI
                 return i;
         return -1;
     };
+    // A function run to its end from outside the running one, as a world event runs its handlers: it takes
+    // the record the next call takes, spawned and released there.
+    const auto nested_run = [this](const char* name)
+    {
+        return [this, name](ScriptMachine& machine)
+        {
+            ScriptMachine::NestedRun nested(machine);
+            uint32_t code = 0;
+            const EntityHandle entity = host_.ResolveCodeName(name, &code);
+            machine.ExecuteProcess(machine.SpawnProcess(entity, code, 0, FUNCTION_CALL, 0, nullptr));
+        };
+    };
+    // A spawn of the running function on the record the next call takes, released again without running,
+    // within the stretch: the place's next call finds its record written by someone else.
+    const auto spawn_given_up = [](ScriptMachine& machine)
+    {
+        const ScriptProcess running = *machine.GetProcess(machine.CurrentProcess());
+        ScriptMachine::NestedRun nested(machine);
+        const int16_t index =
+            machine.SpawnProcess(running.entity, running.code, 0, FUNCTION_CALL, 0, nullptr);
+        if (index >= 0)
+            machine.FreeProcess(*machine.GetProcess(index));
+    };
     const Case cases[] = {
         {"alone", "", nothing},
         {"another leaf", "minus", nothing},
         {"a spawned call", "spawned", nothing},
-        {"the mouse", "", [&](ScriptMachine& machine) { machine.SetProcessMouse(free_record(machine), 7, 9); }},
+        {"the mouse", "",
+         [&](ScriptMachine& machine) { machine.SetProcessMouse(free_record(machine), 7, 9); }},
         {"a sender", "",
          [&](ScriptMachine& machine) { machine.SetProcessSender(free_record(machine), "someone"); }},
         {"a kill", "", [&](ScriptMachine& machine) { machine.KillProcess(free_record(machine)); }},
+        {"a nested run", "", nested_run("Game.nested")},
+        {"a spawn given up", "", spawn_given_up},
+        {"a nested run calling leaves", "", nested_run("Game.nested_leaves")},
         {"a dump of the processes", "", [](ScriptMachine& machine) { machine.DumpProcessTable(0); }},
         {"a dump of the pool", "", [](ScriptMachine& machine) { machine.Memory().Dump(0, "between"); }},
         {"a block taken and given back", "",
@@ -215,7 +254,8 @@ TEST_F(LeafRecordTest, WhatComesBetweenTwoCallsOfOnePlaceIsLeftAsTheSpawnsLeaveI
         for (const Case& each : cases)
         {
             uint64_t leaves = 0;
-            RunRecorded("between" + std::to_string(number++), Loop(leaf, 12, each.other), each.between, &leaves);
+            RunRecorded("between" + std::to_string(number++), Loop(leaf, 12, each.other), each.between,
+                        &leaves);
             EXPECT_GE(leaves, 5u) << leaf << " " << each.title;
         }
 }
