@@ -138,31 +138,28 @@ bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
     site.result_texts = result_texts_;
     site.stretch = code_stretch_;
     site.name_changes = changes;
-    site.made = decoded_codes_.Made();
-    site.generation = site.names->generation;
+    site.names_stamp = names_stamp_;
     site.leaf = leaf;
     return true;
 }
 
 bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 {
-    if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || call_handler_kind_ != 0 ||
-        caller.event_text != nullptr || interpreter_stopped_ || current_ < 0 ||
+    if (call_handler_kind_ != 0 || caller.event_text != nullptr || interpreter_stopped_ || current_ < 0 ||
         &processes_[current_] != &caller)
         return false;
     LeafSite& site = leaf_site_;
     const uint32_t changes = host_.NameChanges();
     // The call the same caller made last from the same place, of the same name, in the same stretch, finds
-    // the same function under the same names.
-    if (site.leaf == nullptr || site.caller_code != code_.data || site.caller_ip != caller.ip ||
+    // the same function under the same names. A site is kept only while leaf calls are on (with the forms
+    // and deferred blocks they need): turning any off forgets it.
+    if (site.caller_code != code_.data || site.caller_ip != caller.ip ||
         site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
-        site.stretch != code_stretch_ || changes == 0 || site.name_changes != changes ||
-        site.made != decoded_codes_.Made() || site.names->generation != site.generation ||
-        site.leaf->table != site.names->built_table || site.leaf->data != site.object.data ||
-        site.leaf->stretch != code_stretch_)
+        site.stretch != code_stretch_ || site.name_changes != changes || site.names_stamp != names_stamp_)
     {
+        site.caller_code = nullptr;
         site.leaf = nullptr;
-        if (!FindLeafCall(caller, changes))
+        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || !FindLeafCall(caller, changes))
             return false;
     }
     LeafCode* leaf = site.leaf;
@@ -310,10 +307,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // The same site's last give-back, with nothing reaching the pool since, copied the same bytes: the
     // same leaf's names from the same table (which its entry keeps alive, unchanged) and the same caller's
     // name (which stays while the caller runs).
-    const uint64_t mark = memory_.OwedMark();
-    if (mark == 0 || mark != site.owed_mark || site.owed_leaf != leaf ||
-        site.owed_readings != leaf->readings || site.owed_table != table.data() ||
-        site.owed_caller != caller.serial || site.owed_sender != caller.name.CStr() || !memory_.OweAgain())
+    if (site.owed_fill != site.fill || memory_.OwedMark() != site.owed_mark || !memory_.OweAgain())
     {
         ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
         copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
@@ -322,11 +316,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
             copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
         memory_.TakeAndGiveBack(copies, blocks, 2);
         site.owed_mark = memory_.OwedMark();
-        site.owed_leaf = leaf;
-        site.owed_readings = leaf->readings;
-        site.owed_table = table.data();
-        site.owed_caller = caller.serial;
-        site.owed_sender = caller.name.CStr();
+        site.owed_fill = site.fill;
     }
 
     // The record as the spawn, the run and the release leave it.

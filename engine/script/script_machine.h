@@ -67,12 +67,17 @@ class ScriptMachine
     {
         memory_.MakeDeferredReal();
         defer_blocks_ = on;
+        leaf_site_.caller_code = nullptr;
     }
 
     // Off, every call spawns its callee's record; on (from the start), a call of a function that only works
     // on its own numbers may run it on the record without the spawn (see RunLeafCall). The two ways must
     // leave the same results, records, log lines, dumps and pool, which the tests compare.
-    void SetLeafCalls(bool on) { leaf_calls_ = on; }
+    void SetLeafCalls(bool on)
+    {
+        leaf_calls_ = on;
+        leaf_site_.caller_code = nullptr;
+    }
     // How many calls were carried out that way since the machine was made.
     uint64_t LeafCallsCarried() const { return leaf_calls_carried_; }
 
@@ -416,6 +421,9 @@ class ScriptMachine
         return FindNames(entity, code, source, changes);
     }
     SpawnNames& FindNames(EntityHandle entity, uint32_t code, EntityHandle source, uint32_t changes);
+    // Changes whenever an entry's names or built table do (its generation or built_table), so that whoever
+    // kept an entry knows by one number that it still holds what it held.
+    uint64_t names_stamp_ = 1;
     static const int SPAWN_NAME_CACHE = 8;
     SpawnNames spawn_names_[SPAWN_NAME_CACHE];
     int next_spawn_name_ = 0;
@@ -486,9 +494,11 @@ class ScriptMachine
     };
     // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
     bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
-    // The last call found to be a leaf's, and from where: the caller's code and ip after the call, the
-    // caller's serial, the result argument's count of texts, the stretch and the host's and the decoded
-    // cache's counts then. A call in a loop is the same call at every turn.
+    // The last call found to be a leaf's, and from where: the caller's code and ip after the call (null
+    // code for a site kept for no further call), the caller's serial, the result argument's count of
+    // texts, the stretch, the host's count of name changes and the spawn names' stamp then. A call in a
+    // loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
+    // decoded anew (a new decoding begins a new stretch), and only a filling reads a leaf's entry again.
     struct LeafSite
     {
         const uint8_t* caller_code = nullptr;
@@ -497,24 +507,19 @@ class ScriptMachine
         uint32_t result_texts = 0;
         uint64_t stretch = 0;
         uint32_t name_changes = 0;
-        uint32_t made = 0;
+        uint64_t names_stamp = 0;
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         ScriptCode object;
         SpawnNames* names = nullptr;
-        uint32_t generation = 0;
         LeafCode* leaf = nullptr;
         // The caller's name's block, and the largest of the call's blocks.
         int32_t sender_size = 0;
         int32_t longest = 0;
-        // The give-back this site owed the pool last, which the next one repeats while the pool's mark
-        // stands: the leaf, its table and the caller whose name it copied.
+        // The give-back this site's filling owed the pool last, which the next one repeats while the pool's
+        // mark stands: the filling stands for the same leaf, table and caller, whose name it copied.
         uint64_t owed_mark = 0;
-        const LeafCode* owed_leaf = nullptr;
-        uint32_t owed_readings = 0;
-        const uint8_t* owed_table = nullptr;
-        uint64_t owed_caller = 0;
-        const char* owed_sender = nullptr;
+        uint64_t owed_fill = 0;
         // The record whose local names the last carried call left remembered, as that leaf remembers
         // them, and its forget count then: the next call of the same leaf on it finds them standing.
         int names_record = -1;
@@ -601,10 +606,11 @@ class ScriptMachine
 
     static void ClearWrittenStack(ScriptProcess& process)
     {
-        // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
+        // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call:
+        // an entry's bytes in two stores.
         if (process.stack_written <= 4)
             for (int i = 0; i < process.stack_written; ++i)
-                process.stack[i] = StackEntry();
+                std::memset(static_cast<void*>(&process.stack[i]), 0, sizeof(StackEntry));
         else
             std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
         process.stack_written = 0;
