@@ -345,10 +345,12 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     site.kept_fill = site.fill;
     site.kept_forgets = locals.forgets;
     // The pop_params after the call when its poll is not due: the arguments are the ones read above.
-    const bool on_top =
-        count == 0 || (count <= caller.stack_top && arguments == caller.stack + caller.stack_top - count);
     if (site.pops_after && opcode_counter_ + 1 < F12_POLL_INTERVAL)
+    {
+        const bool on_top =
+            count <= caller.stack_top && arguments == caller.stack + (caller.stack_top - count);
         TakeArgumentsOff(caller, on_top ? (not_numbers | lists) == 0 : ArgumentsOwnNothing(caller));
+    }
     return true;
 }
 
@@ -392,14 +394,14 @@ void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller, bool own_nothing)
     // leave them), when the arguments own nothing.
     if (!own_nothing)
         return;
-    const int arguments = caller.call_argument_count;
-    for (int k = 0; k < arguments; ++k)
+    const int top = caller.stack_top - caller.call_argument_count;
+    for (StackEntry* entry = caller.stack + top; entry < caller.stack + caller.stack_top; ++entry)
     {
-        StackEntry& entry = caller.stack[--caller.stack_top];
-        entry.type = VALUE_UNKNOWN;
-        entry.value.block = nullptr;
-        entry.index_count = 0;
+        entry->type = VALUE_UNKNOWN;
+        entry->value.block = nullptr;
+        entry->index_count = 0;
     }
+    caller.stack_top = static_cast<int16_t>(top);
     caller.call_arguments = nullptr;
     caller.call_argument_count = 0;
     ++caller.ip;

@@ -606,13 +606,15 @@ class ScriptMachine
 
     static void ClearWrittenStack(ScriptProcess& process)
     {
-        // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call:
-        // an entry's bytes in two stores.
-        if (process.stack_written <= 4)
-            for (int i = 0; i < process.stack_written; ++i)
-                std::memset(static_cast<void*>(&process.stack[i]), 0, sizeof(StackEntry));
-        else
-            std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
+        // A call's record has mostly written one or two entries, cleared in a few stores without a call.
+        const int written = process.stack_written;
+        if (written == 2)
+            std::memset(static_cast<void*>(process.stack), 0, 2 * sizeof(StackEntry));
+        else if (written == 1)
+            std::memset(static_cast<void*>(process.stack), 0, sizeof(StackEntry));
+        else if (written > 2)
+            std::memset(static_cast<void*>(process.stack), 0,
+                        sizeof(StackEntry) * static_cast<size_t>(written));
         process.stack_written = 0;
         process.stack_top = 0;
     }
