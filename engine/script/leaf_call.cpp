@@ -225,17 +225,20 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     record.name_count = site.name_count;
     record.ip = shape.body_ip;
     LocalVariableTable& locals = record.locals;
-    for (int i = 0; i < shape.params; ++i)
-    {
-        SetNumberRecord(locals.records[i],
-                        reinterpret_cast<char*>(const_cast<uint8_t*>(table.data() + shape.offsets[i])),
-                        arguments[i]);
-        locals.index[i] = shape.index[i];
-    }
     // The record as the last call of this site left it, untouched since: no spawn, release or leaf call
     // undone has forgotten its names, and only those write a free record's fields.
     const bool kept =
         site.kept_record == index && site.kept_fill == site.fill && site.kept_forgets == locals.forgets;
+    const int params = shape.params;
+    LocalVariable* const records = locals.records;
+    const uint8_t* const texts = table.data();
+    for (int i = 0; i < params; ++i)
+        SetNumberRecord(records[i], reinterpret_cast<char*>(const_cast<uint8_t*>(texts + shape.offsets[i])),
+                        arguments[i]);
+    // The name order, which the run leaves.
+    if (!kept)
+        for (int i = 0; i < params; ++i)
+            locals.index[i] = shape.index[i];
     // The names the same leaf left remembered here stand while no one has forgotten them since: the
     // spawn's forgetting and remembering them again would leave the same.
     if (!kept && (site.names_record != index || site.names_leaf != leaf ||
@@ -267,8 +270,9 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         // The value goes into the caller's place holder; without one it would stay with the record, which
         // its release reports.
         const StackEntry& value = record.stack[0];
+        // (It lies below the arguments, under the caller's top.)
         carried = IsNumber(value) && value.index_list == nullptr && placeholder >= 0 &&
-                  placeholder < caller.stack_top && caller.stack[placeholder].type == VALUE_DUMMY;
+                  caller.stack[placeholder].type == VALUE_DUMMY;
     }
     if (!carried)
     {
@@ -320,10 +324,10 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     }
 
     // The record as the spawn, the run and the release leave it.
-    for (int i = 0; i < shape.params; ++i)
+    for (LocalVariable* local = records; local < records + params; ++local)
     {
-        locals.records[i].value.elements = nullptr;
-        locals.records[i].name = nullptr;
+        local->value.elements = nullptr;
+        local->name = nullptr;
     }
     locals.count = 0;
     // Left remembered for the next call of this leaf: the record is free, and a spawn on it forgets them.
