@@ -270,9 +270,8 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         // The value goes into the caller's place holder; without one it would stay with the record, which
         // its release reports.
         const StackEntry& value = record.stack[0];
-        // (It lies below the arguments, under the caller's top.)
         carried = IsNumber(value) && value.index_list == nullptr && placeholder >= 0 &&
-                  caller.stack[placeholder].type == VALUE_DUMMY;
+                  placeholder < caller.stack_top && caller.stack[placeholder].type == VALUE_DUMMY;
     }
     if (!carried)
     {
@@ -324,10 +323,10 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     }
 
     // The record as the spawn, the run and the release leave it.
-    for (LocalVariable* local = records; local < records + params; ++local)
+    for (int i = 0; i < shape.params; ++i)
     {
-        local->value.elements = nullptr;
-        local->name = nullptr;
+        locals.records[i].value.elements = nullptr;
+        locals.records[i].name = nullptr;
     }
     locals.count = 0;
     // Left remembered for the next call of this leaf: the record is free, and a spawn on it forgets them.
