@@ -115,6 +115,13 @@ bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
         leaf->decoded = decoded;
         leaf->made = made;
     }
+    site.fill = ++leaf_fills_;
+    site.name_count = CodeNameCount(site.object);
+    // The site's instruction after the call, in the caller's bytes, which stand through the stretch.
+    site.pops_after = caller.ip < code_.size && code_.data[caller.ip] == opcode::POP_PARAMS &&
+                      instruction_length_[opcode::POP_PARAMS] == 1;
+    // The host's root task, as a spawn asks for it; the world changes it only where a new stretch begins.
+    site.root_task = host_.RootTaskId();
     site.sender_size = static_cast<int32_t>(caller.name.Length() + 1);
     site.longest = std::max(std::max(static_cast<int32_t>(site.names->built_table->size()), site.sender_size),
                             leaf->shape.longest_name);
@@ -131,32 +138,28 @@ bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
     site.result_texts = result_texts_;
     site.stretch = code_stretch_;
     site.name_changes = changes;
-    site.made = decoded_codes_.Made();
-    site.generation = site.names->generation;
+    site.names_stamp = names_stamp_;
     site.leaf = leaf;
     return true;
 }
 
 bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
 {
-    if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || call_handler_kind_ != 0 ||
-        caller.event_text != nullptr || interpreter_stopped_ || current_ < 0 ||
+    if (call_handler_kind_ != 0 || caller.event_text != nullptr || interpreter_stopped_ || current_ < 0 ||
         &processes_[current_] != &caller)
         return false;
-    const int caller_index = current_;
     LeafSite& site = leaf_site_;
     const uint32_t changes = host_.NameChanges();
     // The call the same caller made last from the same place, of the same name, in the same stretch, finds
-    // the same function under the same names.
-    if (site.leaf == nullptr || site.caller_code != code_.data || site.caller_ip != caller.ip ||
+    // the same function under the same names. A site is kept only while leaf calls are on (with the forms
+    // and deferred blocks they need): turning any off forgets it.
+    if (site.caller_code != code_.data || site.caller_ip != caller.ip ||
         site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
-        site.stretch != code_stretch_ || changes == 0 || site.name_changes != changes ||
-        site.made != decoded_codes_.Made() || site.names->generation != site.generation ||
-        site.leaf->table != site.names->built_table || site.leaf->data != site.object.data ||
-        site.leaf->stretch != code_stretch_)
+        site.stretch != code_stretch_ || site.name_changes != changes || site.names_stamp != names_stamp_)
     {
+        site.caller_code = nullptr;
         site.leaf = nullptr;
-        if (!FindLeafCall(caller, changes))
+        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || !FindLeafCall(caller, changes))
             return false;
     }
     LeafCode* leaf = site.leaf;
@@ -171,23 +174,24 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     ScriptProcess& record = processes_[index];
     if (record.locals.count != 0)
         return false;
-    const EntityHandle entity = site.entity;
-    const uint32_t code_value = site.code_value;
-    const ScriptCode object = site.object;
-    SpawnNames& names = *site.names;
     const LeafShape& shape = leaf->shape;
-    if (shape.binds)
-    {
-        if (caller.call_arguments == nullptr || caller.call_argument_count != shape.params)
-            return false;
-        for (int i = 0; i < shape.params; ++i)
-            if (!IsNumber(caller.call_arguments[i]))
-                return false;
-    }
+    // The arguments, read once for the binding and for the pop_params that mostly follows the call: whether
+    // each is a number, and whether any carries an index list.
+    const int count = caller.call_argument_count;
+    const StackEntry* arguments = caller.call_arguments;
+    uint32_t not_numbers = 0;
+    uintptr_t lists = 0;
+    if (arguments != nullptr)
+        for (int i = 0; i < count; ++i)
+        {
+            not_numbers |= static_cast<uint32_t>(arguments[i].type - VALUE_INT) > 1u ? 1u : 0u;
+            lists |= reinterpret_cast<uintptr_t>(arguments[i].index_list);
+        }
+    if (shape.binds && (arguments == nullptr || count != shape.params || not_numbers != 0))
+        return false;
     // The spawn makes the blocks another call holds deferred real first.
     memory_.MakeDeferredReal();
-    const std::vector<uint8_t>& table = *names.built_table;
-    const int32_t sender_size = site.sender_size;
+    const std::vector<uint8_t>& table = *leaf->table;
     // The call's blocks: its name table, its sender and its parameters' names.
     const uint32_t blocks = 2u + static_cast<uint32_t>(shape.params);
     if (!memory_.CanDefer(site.longest, blocks))
@@ -218,20 +222,27 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     record.kind = FUNCTION_CALL;
     record.caller = NO_PROCESS;
     record.callee = NO_PROCESS;
-    record.name_count = CodeNameCount(object);
+    record.name_count = site.name_count;
     record.ip = shape.body_ip;
     LocalVariableTable& locals = record.locals;
-    for (int i = 0; i < shape.params; ++i)
-    {
-        SetNumberRecord(locals.records[i],
-                        reinterpret_cast<char*>(const_cast<uint8_t*>(table.data() + shape.offsets[i])),
-                        caller.call_arguments[i]);
-        locals.index[i] = shape.index[i];
-    }
+    // The record as the last call of this site left it, untouched since: no spawn, release or leaf call
+    // undone has forgotten its names, and only those write a free record's fields.
+    const bool kept =
+        site.kept_record == index && site.kept_fill == site.fill && site.kept_forgets == locals.forgets;
+    const int params = shape.params;
+    LocalVariable* const records = locals.records;
+    const uint8_t* const texts = table.data();
+    for (int i = 0; i < params; ++i)
+        SetNumberRecord(records[i], reinterpret_cast<char*>(const_cast<uint8_t*>(texts + shape.offsets[i])),
+                        arguments[i]);
+    // The name order, which the run leaves.
+    if (!kept)
+        for (int i = 0; i < params; ++i)
+            locals.index[i] = shape.index[i];
     // The names the same leaf left remembered here stand while no one has forgotten them since: the
     // spawn's forgetting and remembering them again would leave the same.
-    if (site.names_record != index || site.names_leaf != leaf || site.names_readings != leaf->readings ||
-        site.names_forgets != locals.forgets)
+    if (!kept && (site.names_record != index || site.names_leaf != leaf ||
+                  site.names_readings != leaf->readings || site.names_forgets != locals.forgets))
     {
         locals.ForgetNames();
         for (const LeafShape::NameSlot& slot : shape.name_slots)
@@ -254,12 +265,12 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     }
     bool carried =
         stop.leave == DONE && record.state == DONE && error_ == ERROR_NONE && record.stack_top <= 1;
+    const int placeholder = caller.stack_top - count - 1;
     if (carried && record.stack_top == 1)
     {
         // The value goes into the caller's place holder; without one it would stay with the record, which
         // its release reports.
         const StackEntry& value = record.stack[0];
-        const int placeholder = caller.stack_top - caller.call_argument_count - 1;
         carried = IsNumber(value) && value.index_list == nullptr && placeholder >= 0 &&
                   placeholder < caller.stack_top && caller.stack[placeholder].type == VALUE_DUMMY;
     }
@@ -282,11 +293,17 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     ++leaf_calls_carried_;
     opcode_counter_ = after;
 
-    // The end: the waiting caller takes the value and goes on.
-    record.caller = static_cast<uint16_t>(caller_index);
-    caller.callee = static_cast<uint16_t>(index);
-    caller.state = PROTECTED;
-    ResumeCaller(record);
+    // The end: the waiting caller takes the value and goes on, as the callee's end resumes it. The record
+    // has been nobody's callee all along, and the caller is left nobody's caller.
+    caller.state = ACTIVE;
+    caller.callee = NO_PROCESS;
+    if (record.stack_top == 1)
+    {
+        if (record.stack[0].type == VALUE_INT)
+            GiveIntBack(caller.stack[placeholder], record);
+        else
+            ReturnValueToCaller(caller, record);
+    }
     BindProcess(caller);
 
     // The pool as the call leaves it: its blocks taken in the order the spawn, the caller and the binding
@@ -294,23 +311,16 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // The same site's last give-back, with nothing reaching the pool since, copied the same bytes: the
     // same leaf's names from the same table (which its entry keeps alive, unchanged) and the same caller's
     // name (which stays while the caller runs).
-    const uint64_t mark = memory_.OwedMark();
-    if (mark == 0 || mark != site.owed_mark || site.owed_leaf != leaf || site.owed_readings != leaf->readings ||
-        site.owed_table != table.data() ||
-        site.owed_caller != caller.serial || site.owed_sender != caller.name.CStr() || !memory_.OweAgain())
+    if (site.owed_fill != site.fill || memory_.OwedMark() != site.owed_mark || !memory_.OweAgain())
     {
         ScriptMemory::BlockCopy copies[2 + LeafShape::MOST_PARAMETERS];
         copies[0] = {table.data(), static_cast<uint32_t>(table.size())};
-        copies[1] = {caller.name.CStr(), static_cast<uint32_t>(sender_size)};
+        copies[1] = {caller.name.CStr(), static_cast<uint32_t>(site.sender_size)};
         for (int i = 0; i < shape.params; ++i)
             copies[2 + i] = {locals.records[i].name, static_cast<uint32_t>(shape.lengths[i] + 1)};
         memory_.TakeAndGiveBack(copies, blocks, 2);
         site.owed_mark = memory_.OwedMark();
-        site.owed_leaf = leaf;
-        site.owed_readings = leaf->readings;
-        site.owed_table = table.data();
-        site.owed_caller = caller.serial;
-        site.owed_sender = caller.name.CStr();
+        site.owed_fill = site.fill;
     }
 
     // The record as the spawn, the run and the release leave it.
@@ -325,53 +335,77 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     site.names_leaf = leaf;
     site.names_readings = leaf->readings;
     site.names_forgets = locals.forgets;
-    record.entity = entity;
-    record.source = entity;
-    record.code = code_value;
-    TakeSpawnNames(record, names);
-    if (record.lent_names != names.built_table)
-        record.lent_names = names.built_table;
-    record.bound_code = object;
-    record.bound_decoded = leaf->decoded;
-    record.bound_stretch = code_stretch_;
-    // Ended at the ip after its end, freed, and nobody's callee.
-    const uint16_t ended_at = record.ip;
-    FillSpawnedRecord(record, FUNCTION_CALL, 0);
+    // Numbered as a spawn numbers it; ended at the ip after its end, its stack as the run and the return
+    // left it, freed, and nobody's callee.
+    record.serial = ++spawn_serial_;
     record.state = FREE;
-    record.ip = ended_at;
-    record.received_argument_count = caller.call_argument_count;
+    record.received_argument_count = static_cast<uint8_t>(count);
     record.mouse_x = caller.mouse_x;
     record.mouse_y = caller.mouse_y;
-    record.name_table = nullptr;
     record.name_count = 0;
-    TakeArgumentsOff(caller);
+    if (!kept)
+        FillLeafRecord(record);
+    site.kept_record = index;
+    site.kept_fill = site.fill;
+    site.kept_forgets = locals.forgets;
+    // The pop_params after the call when its poll is not due: the arguments are the ones read above.
+    if (site.pops_after && opcode_counter_ + 1 < F12_POLL_INTERVAL)
+    {
+        const bool on_top =
+            count <= caller.stack_top && arguments == caller.stack + (caller.stack_top - count);
+        TakeArgumentsOff(caller, on_top ? (not_numbers | lists) == 0 : ArgumentsOwnNothing(caller));
+    }
     return true;
 }
 
-void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller)
+void ScriptMachine::FillLeafRecord(ScriptProcess& record)
 {
-    // A call is mostly followed by its pop_params, whose form would take the numbers off next: done here
-    // instead, when the F12 poll is not due at it, as that form does it (the instruction counted, the
-    // entries cleared as their release would leave them).
-    if (caller.ip >= code_.size || code_.data[caller.ip] != opcode::POP_PARAMS ||
-        instruction_length_[opcode::POP_PARAMS] != 1 || opcode_counter_ + 1 >= F12_POLL_INTERVAL)
-        return;
+    // What the spawn writes that the run and the release leave: the same for every call of the site.
+    const LeafSite& site = leaf_site_;
+    record.entity = site.entity;
+    record.source = site.entity;
+    record.code = site.code_value;
+    TakeSpawnNames(record, *site.names);
+    if (record.lent_names != site.leaf->table)
+        record.lent_names = site.leaf->table;
+    record.bound_code = site.object;
+    record.bound_decoded = site.leaf->decoded;
+    record.bound_stretch = code_stretch_;
+    ClearSpawnedWaits(record);
+    record.entry_ip = 0;
+    record.task_group = site.root_task;
+    record.name_table = nullptr;
+}
+
+bool ScriptMachine::ArgumentsOwnNothing(const ScriptProcess& caller)
+{
     const int arguments = caller.call_argument_count;
     if (arguments > caller.stack_top)
-        return;
+        return false;
     for (int k = 1; k <= arguments; ++k)
     {
         const StackEntry& entry = caller.stack[caller.stack_top - k];
         if (!IsNumber(entry) || entry.index_list != nullptr)
-            return;
+            return false;
     }
-    for (int k = 0; k < arguments; ++k)
+    return true;
+}
+
+void ScriptMachine::TakeArgumentsOff(ScriptProcess& caller, bool own_nothing)
+{
+    // A call is mostly followed by its pop_params, whose form would take the numbers off next: done here
+    // instead, as that form does it (the instruction counted, the entries cleared as their release would
+    // leave them), when the arguments own nothing.
+    if (!own_nothing)
+        return;
+    const int top = caller.stack_top - caller.call_argument_count;
+    for (StackEntry* entry = caller.stack + top; entry < caller.stack + caller.stack_top; ++entry)
     {
-        StackEntry& entry = caller.stack[--caller.stack_top];
-        entry.type = VALUE_UNKNOWN;
-        entry.value.block = nullptr;
-        entry.index_count = 0;
+        entry->type = VALUE_UNKNOWN;
+        entry->value.block = nullptr;
+        entry->index_count = 0;
     }
+    caller.stack_top = static_cast<int16_t>(top);
     caller.call_arguments = nullptr;
     caller.call_argument_count = 0;
     ++caller.ip;

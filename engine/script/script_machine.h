@@ -67,12 +67,17 @@ class ScriptMachine
     {
         memory_.MakeDeferredReal();
         defer_blocks_ = on;
+        leaf_site_.caller_code = nullptr;
     }
 
     // Off, every call spawns its callee's record; on (from the start), a call of a function that only works
     // on its own numbers may run it on the record without the spawn (see RunLeafCall). The two ways must
     // leave the same results, records, log lines, dumps and pool, which the tests compare.
-    void SetLeafCalls(bool on) { leaf_calls_ = on; }
+    void SetLeafCalls(bool on)
+    {
+        leaf_calls_ = on;
+        leaf_site_.caller_code = nullptr;
+    }
     // How many calls were carried out that way since the machine was made.
     uint64_t LeafCallsCarried() const { return leaf_calls_carried_; }
 
@@ -420,6 +425,9 @@ class ScriptMachine
         return FindNames(entity, code, source, changes);
     }
     SpawnNames& FindNames(EntityHandle entity, uint32_t code, EntityHandle source, uint32_t changes);
+    // Changes whenever an entry's names or built table do (its generation or built_table), so that whoever
+    // kept an entry knows by one number that it still holds what it held.
+    uint64_t names_stamp_ = 1;
     static const int SPAWN_NAME_CACHE = 8;
     SpawnNames spawn_names_[SPAWN_NAME_CACHE];
     int next_spawn_name_ = 0;
@@ -465,8 +473,13 @@ class ScriptMachine
     // (leaf_shape.h) and everything the ordinary way would do can be left as it would leave it; true when
     // it was, and the caller goes on. False with nothing seen changed: the runner makes the call.
     bool RunLeafCall(ScriptProcess& caller);
-    // After a leaf call: the caller's pop_params that follows it, carried out at once when it can be.
-    void TakeArgumentsOff(ScriptProcess& caller);
+    // After a leaf call: the caller's pop_params that follows it, carried out at once when its arguments
+    // own nothing (numbers without index lists), as ArgumentsOwnNothing tells of the entries on top.
+    void TakeArgumentsOff(ScriptProcess& caller, bool own_nothing);
+    static bool ArgumentsOwnNothing(const ScriptProcess& caller);
+    // The fields of a carried leaf call's record that the spawn writes and the run and the release leave,
+    // as the site's call leaves them.
+    void FillLeafRecord(ScriptProcess& record);
     // The interpreter's poll of F12: the answer a leaf call's poll of the same instruction got, when the call
     // went the ordinary way after it.
     bool PollF12()
@@ -485,9 +498,11 @@ class ScriptMachine
     };
     // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
     bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
-    // The last call found to be a leaf's, and from where: the caller's code and ip after the call, the
-    // caller's serial, the result argument's count of texts, the stretch and the host's and the decoded
-    // cache's counts then. A call in a loop is the same call at every turn.
+    // The last call found to be a leaf's, and from where: the caller's code and ip after the call (null
+    // code for a site kept for no further call), the caller's serial, the result argument's count of
+    // texts, the stretch, the host's count of name changes and the spawn names' stamp then. A call in a
+    // loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
+    // decoded anew (a new decoding begins a new stretch), and only a filling reads a leaf's entry again.
     struct LeafSite
     {
         const uint8_t* caller_code = nullptr;
@@ -496,31 +511,38 @@ class ScriptMachine
         uint32_t result_texts = 0;
         uint64_t stretch = 0;
         uint32_t name_changes = 0;
-        uint32_t made = 0;
+        uint64_t names_stamp = 0;
         EntityHandle entity = 0;
         uint32_t code_value = 0;
         ScriptCode object;
         SpawnNames* names = nullptr;
-        uint32_t generation = 0;
         LeafCode* leaf = nullptr;
         // The caller's name's block, and the largest of the call's blocks.
         int32_t sender_size = 0;
         int32_t longest = 0;
-        // The give-back this site owed the pool last, which the next one repeats while the pool's mark
-        // stands: the leaf, its table and the caller whose name it copied.
+        // The give-back this site's filling owed the pool last, which the next one repeats while the pool's
+        // mark stands: the filling stands for the same leaf, table and caller, whose name it copied.
         uint64_t owed_mark = 0;
-        const LeafCode* owed_leaf = nullptr;
-        uint32_t owed_readings = 0;
-        const uint8_t* owed_table = nullptr;
-        uint64_t owed_caller = 0;
-        const char* owed_sender = nullptr;
+        uint64_t owed_fill = 0;
         // The record whose local names the last carried call left remembered, as that leaf remembers
         // them, and its forget count then: the next call of the same leaf on it finds them standing.
         int names_record = -1;
         const LeafCode* names_leaf = nullptr;
         uint32_t names_readings = 0;
         uint32_t names_forgets = 0;
+        // Numbers the site's fillings (0 for none); what the filling found that every call of it reads: the
+        // function's name count, whether a one-byte pop_params follows the call, the host's root task.
+        uint64_t fill = 0;
+        uint32_t name_count = 0;
+        bool pops_after = false;
+        uint32_t root_task = 0;
+        // The record the last carried call of this filling left, and its forget count then: while it
+        // stands, the fields FillLeafRecord writes hold what it would write again.
+        int kept_record = -1;
+        uint64_t kept_fill = 0;
+        uint32_t kept_forgets = 0;
     };
+    uint64_t leaf_fills_ = 0;
     // The names a spawn copies into its record, the fields it sets (ip as the entry, the record ACTIVE and
     // numbered anew), and its stack cleared as a spawn clears it.
     void TakeSpawnNames(ScriptProcess& process, const SpawnNames& names)
@@ -544,35 +566,59 @@ class ScriptMachine
         process.kind = kind;
         process.serial = ++spawn_serial_;
         process.state = ACTIVE;
-        process.kill_flag = 0;
-        process.sender = nullptr;
-        process.event_text = nullptr;
+        ClearSpawnedWaits(process);
         process.ip = ip;
         process.entry_ip = ip;
         process.stack_top = 0;
+        process.received_argument_count = 0;
+        process.task_group = host_.RootTaskId();
+        process.mouse_x = 0;
+        process.mouse_y = 0;
+    }
+    // What a spawn leaves none of: a kill, a sender and an event text, waits, interrupts, the arguments of
+    // a call it makes, its own copy of a task's arguments and input it disabled.
+    static void ClearSpawnedWaits(ScriptProcess& process)
+    {
+        process.kill_flag = 0;
+        process.sender = nullptr;
+        process.event_text = nullptr;
         process.frames_to_wait = 0;
         process.interrupt_request = 0;
         process.plan_stamp = 0;
         process.call_arguments = nullptr;
         process.call_argument_count = 0;
         process.parameter_record = nullptr;
-        process.received_argument_count = 0;
-        process.task_group = host_.RootTaskId();
         process.wait_until_flag = 0;
         process.wait_until_time = 0;
         process.disable_nesting = 0;
-        process.mouse_x = 0;
-        process.mouse_y = 0;
+    }
+    // A callee's INT on top (owning nothing) given back into the caller's place holder placed, as a push
+    // would fill it, and the callee's entry cleared as its release would.
+    static void GiveIntBack(StackEntry& placed, ScriptProcess& callee)
+    {
+        StackEntry& value = callee.stack[callee.stack_top - 1];
+        placed.type = VALUE_INT;
+        placed.value.block = nullptr;
+        placed.value.i = value.value.i;
+        placed.index_count = 0;
+        placed.index_list = nullptr;
+        --callee.stack_top;
+        value.type = VALUE_UNKNOWN;
+        value.value.block = nullptr;
+        value.index_count = 0;
     }
 
     static void ClearWrittenStack(ScriptProcess& process)
     {
-        // A call's record has mostly written a few entries, which a loop clears in fewer steps than a call.
-        if (process.stack_written <= 4)
-            for (int i = 0; i < process.stack_written; ++i)
-                process.stack[i] = StackEntry();
-        else
-            std::memset(process.stack, 0, sizeof(StackEntry) * static_cast<size_t>(process.stack_written));
+        // A call's record has mostly written one or two entries, cleared in a few stores without a call.
+        const int written = process.stack_written;
+        if (written == 2)
+            std::memset(static_cast<void*>(process.stack), 0, 2 * sizeof(StackEntry));
+        else if (written == 1)
+            std::memset(static_cast<void*>(process.stack), 0, sizeof(StackEntry));
+        else if (written > 2)
+            std::memset(static_cast<void*>(process.stack), 0,
+                        sizeof(StackEntry) * static_cast<size_t>(written));
         process.stack_written = 0;
         process.stack_top = 0;
     }

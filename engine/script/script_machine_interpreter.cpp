@@ -122,18 +122,8 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
     StackEntry& value = callee.stack[callee.stack_top - 1];
     if (value.type == VALUE_INT && value.index_list == nullptr)
     {
-        // Most functions give a number: it takes the place holder's place as a push would fill it, and the
-        // callee's entry, which owns nothing, is cleared as its release would.
-        StackEntry& placed = caller.stack[placeholder];
-        placed.type = VALUE_INT;
-        placed.value.block = nullptr;
-        placed.value.i = value.value.i;
-        placed.index_count = 0;
-        placed.index_list = nullptr;
-        --callee.stack_top;
-        value.type = VALUE_UNKNOWN;
-        value.value.block = nullptr;
-        value.index_count = 0;
+        // Most functions give a number.
+        GiveIntBack(caller.stack[placeholder], callee);
         return;
     }
     const int16_t saved_top = caller.stack_top;

@@ -184,6 +184,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     names.fit_stretch = 0;
     names.source_table.assign(code.data + table, code.data + table + source_end);
     names.built_table = std::make_shared<const std::vector<uint8_t>>(scratch, scratch + used);
+    ++names_stamp_;
     names.built_count = count;
     return true;
 }
@@ -227,6 +228,7 @@ ScriptMachine::SpawnNames& ScriptMachine::FindNames(EntityHandle entity, uint32_
     names.built_table.reset();
     names.fit_stretch = 0;
     ++names.generation;
+    ++names_stamp_;
     return names;
 }
 
@@ -718,6 +720,7 @@ void ScriptMachine::ResetProcessTable()
         names.entity = 0;
         ++names.generation;
     }
+    ++names_stamp_;
     printer_.ScriptPrintLevel(5, "done process table");
     memory_.Dump(1, "Script Memory Dump After Reset Process Table");
 }
