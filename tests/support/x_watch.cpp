@@ -79,7 +79,11 @@ bool XWatch::drain(long pingStamp, unsigned long pinged)
 
 bool XWatch::waitForEvents(int remainingMs)
 {
-    XFlush(asDisplay(display_));
+    // Events that came in with the reply to a request made since the last drain (a window's contents read,
+    // its attributes asked) already wait in the connection's queue, and the socket has nothing more to
+    // tell: waiting on it would sleep through them until the deadline.
+    if (XEventsQueued(asDisplay(display_), QueuedAfterFlush) > 0)
+        return true;
     pollfd watched = {ConnectionNumber(asDisplay(display_)), POLLIN, 0};
     return poll(&watched, 1, remainingMs) > 0;
 }
