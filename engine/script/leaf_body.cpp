@@ -38,7 +38,7 @@ struct EvaluatorFor
 // The parameter a load names, or -1 for an instruction that is no load of one.
 int LoadedParameter(const DecodedInstruction& in, const LeafShape& shape)
 {
-    if (in.info->number != 24 && in.info->number != 25)
+    if (in.info->number != opcode::LOAD16 && in.info->number != opcode::LOAD8)
         return -1;
     for (const LeafShape::NameSlot& slot : shape.name_slots)
         if (slot.name == in.operands[0])

@@ -9,6 +9,12 @@
 
 namespace
 {
+// The loads and pushes of a name.
+bool NamesAVariable(uint8_t op)
+{
+    return op == opcode::PUSH_VAR16 || op == opcode::PUSH_VAR8 || op == opcode::LOAD16 || op == opcode::LOAD8;
+}
+
 // The instructions whose decoded forms change nothing but the running record (its stack, its locals and
 // its ip) and the struct-member flag: pops, constants, loads and pushes of names, the arithmetic, integer
 // and relation operators, the steps, assignments and compound assignments, and the jumps. Each runs only
@@ -20,16 +26,11 @@ bool IsLeafInstruction(uint8_t op)
         return true;
     if (op >= 14 && op <= 17)
         return true;
-    if (op == 19 || op == 20 || op == 24 || op == 25)
+    if (NamesAVariable(op))
         return true;
     if ((op >= 26 && op <= 39) || (op >= 41 && op <= 44))
         return true;
     return (op >= 47 && op <= 51) || (op >= 53 && op <= 63);
-}
-
-bool NamesAVariable(uint8_t op)
-{
-    return op == 19 || op == 20 || op == 24 || op == 25;
 }
 
 // The text of a name index of the built table, or null when its entry or text does not lie inside it.

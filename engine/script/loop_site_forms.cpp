@@ -236,7 +236,7 @@ int ReadRun(const uint8_t* data, uint32_t size, uint32_t ip, uint32_t span, Deco
 // An INT operand: a constant of one of the INT pushes, or a load of a name the process remembers by index.
 bool IntSource(const Decoded& in, bool* local, int32_t* operand)
 {
-    *local = in.op == 24 || in.op == 25;
+    *local = in.op == opcode::LOAD16 || in.op == opcode::LOAD8;
     if (in.op == 14 || in.op == 15 || in.op == 16)
     {
         *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));

@@ -13,6 +13,10 @@ const uint8_t JUMP_IF_ZERO = 8;
 const uint8_t JUMP = 9;
 const uint8_t POP = 10;
 const uint8_t END = 12;
+const uint8_t PUSH_VAR16 = 19;
+const uint8_t PUSH_VAR8 = 20;
+const uint8_t LOAD16 = 24;
+const uint8_t LOAD8 = 25;
 const uint8_t ASSIGN = 51;
 const uint8_t POP_PARAMS = 112;
 } // namespace opcode

@@ -866,7 +866,7 @@ bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
         *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
         return true;
     }
-    if ((in.op == 24 || in.op == 25) && IsKeptName(in.operand))
+    if ((in.op == opcode::LOAD16 || in.op == opcode::LOAD8) && IsKeptName(in.operand))
     {
         *local = true;
         *operand = static_cast<int32_t>(in.operand);
