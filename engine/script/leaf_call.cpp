@@ -181,6 +181,8 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     const StackEntry* arguments = caller.call_arguments;
     uint32_t not_numbers = 0;
     uintptr_t lists = 0;
+    // One unsigned compare tells a number (an INT or a FLOAT) from every other type.
+    static_assert(VALUE_FLOAT == VALUE_INT + 1, "the two number types follow each other");
     if (arguments != nullptr)
         for (int i = 0; i < count; ++i)
         {
