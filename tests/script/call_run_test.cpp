@@ -11,18 +11,6 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-// The further instructions the loops are made of.
-enum : uint8_t
-{
-    ADD = 32,
-    ADD_ASSIGN = 53,
-    PRE_DECREMENT = 48,
-    POP = 10,
-    BRANCH_IF_ZERO = 8,
-    JUMP = 9,
-    DUMP_PROCESSES = 100,
-};
-
 // A function of a and b giving a + b: with keep set through a local of its own, which no leaf may make.
 CodeBuilder Sum(bool keep)
 {

@@ -13,9 +13,6 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t YIELD = 13;
-const uint8_t DUMP_PROCESSES = 100;
-const uint8_t SUBTRACT = 33;
 
 // Binds two parameters, a and b, and leaves a - b after the given body.
 CodeBuilder TwoParameters(const std::function<void(CodeBuilder&, int, int)>& body)

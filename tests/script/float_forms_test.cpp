@@ -10,7 +10,7 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t EQ = 26, NE = 27, GT = 28, LT = 29, GE = 30, LE = 31, ADD = 32, SUB = 33, MUL = 34, DIV = 35,
+const uint8_t EQ = 26, NE = 27, GT = 28, LT = 29, GE = 30, LE = 31, SUB = 33, MUL = 34, DIV = 35,
               MOD = 36;
 } // namespace
 

@@ -20,6 +20,17 @@ const uint8_t POP_PARAMS = 112;
 const uint8_t BIND_PARAMS = 5;
 const uint8_t TO_IDENT = 97;
 const uint8_t PUSH_VAR8 = 20;
+// And those the called functions and the loops around the calls are made of.
+const uint8_t YIELD = 13;
+const uint8_t DUMP_PROCESSES = 100;
+const uint8_t ADD = 32;
+const uint8_t SUBTRACT = 33;
+const uint8_t MULTIPLY = 34;
+const uint8_t PRE_DECREMENT = 48;
+const uint8_t ADD_ASSIGN = 53;
+const uint8_t POP = 10;
+const uint8_t BRANCH_IF_ZERO = 8;
+const uint8_t JUMP = 9;
 
 class FormsAlikeFixture : public ScriptFixture
 {

@@ -15,19 +15,9 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t YIELD = 13;
-const uint8_t DUMP_PROCESSES = 100;
-const uint8_t ADD = 32;
-const uint8_t SUBTRACT = 33;
-const uint8_t MULTIPLY = 34;
 const uint8_t DIVIDE = 35;
 const uint8_t MODULO = 36;
 const uint8_t GREATER = 28;
-const uint8_t PRE_DECREMENT = 48;
-const uint8_t ADD_ASSIGN = 53;
-const uint8_t POP = 10;
-const uint8_t BRANCH_IF_ZERO = 8;
-const uint8_t JUMP = 9;
 const uint8_t LOAD8 = 25;
 const uint8_t EQUAL = 26;
 const uint8_t LESS_OR_EQUAL = 31;

@@ -14,14 +14,6 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t ADD = 32;
-const uint8_t MULTIPLY = 34;
-const uint8_t SUBTRACT = 33;
-const uint8_t PRE_DECREMENT = 48;
-const uint8_t ADD_ASSIGN = 53;
-const uint8_t POP = 10;
-const uint8_t BRANCH_IF_ZERO = 8;
-const uint8_t JUMP = 9;
 
 // Every field a call leaves in a record, as text. The names a leaf call leaves remembered in a free record
 // (by_name) are left out: the spawn forgets them first.

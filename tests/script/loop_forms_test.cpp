@@ -11,9 +11,9 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t GT = 28, LT = 29, LE = 31, ADD = 32, SUB = 33, MUL = 34, DIV = 35, MOD = 36;
+const uint8_t GT = 28, LT = 29, LE = 31, SUB = 33, MUL = 34, DIV = 35, MOD = 36;
 const uint8_t PRE_INC = 47, PRE_DEC = 48, POST_INC = 49, POST_DEC = 50;
-const uint8_t JZ = 8, JMP = 9, POP = 10, ASSIGN = 51, ADD_ASSIGN = 53, SUB_ASSIGN = 55, DIV_ASSIGN = 57,
+const uint8_t JZ = 8, JMP = 9, ASSIGN = 51, SUB_ASSIGN = 55, DIV_ASSIGN = 57,
               MOD_ASSIGN = 58;
 
 // The names every program of these tests may use.
