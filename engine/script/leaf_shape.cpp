@@ -4,6 +4,7 @@
 #include "engine/script/opcode_table.h"
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/script_process.h"
+#include "engine/script/site_operators.h"
 
 #include <cstring>
 
@@ -28,9 +29,8 @@ bool IsLeafInstruction(uint8_t op)
         return true;
     if (NamesAVariable(op))
         return true;
-    if ((op >= 26 && op <= 39) || (op >= 41 && op <= 44))
-        return true;
-    return (op >= 47 && op <= 51) || (op >= 53 && op <= 63);
+    return site_operators::IsBinary(op) || site_operators::IsStep(op) || op == opcode::ASSIGN ||
+           site_operators::IsAssignOp(op);
 }
 
 // The text of a name index of the built table, or null when its entry or text does not lie inside it.
