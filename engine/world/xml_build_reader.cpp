@@ -439,8 +439,9 @@ class VariableNames
     // colour), which is then taken from here instead of being converted again.
     struct LastNumber
     {
-        // The pull reader's value, which it keeps for its life (and so for the whole read) and which may be
-        // read a word at a time past its end; null when there is none.
+        // The pull reader's value, which may be read a word at a time past its end; null when there is none.
+        // A build's reader keeps every element's names and values for its life (KEEP_ALL: those decoded
+        // apart too), so the text stands for the whole read; with KEEP_CURRENT it would not.
         const char* text = nullptr;
         uint32_t type_word = 0;
         bool converted = false; // XmlNumber's result
