@@ -223,9 +223,11 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
         "attribute 'b' type 4 = (9 8)",
         "attribute 'talk' type 12 = code[5,4,3]",
         "attribute 'zoom' type 3 = (1.5)",
-        "pack 0 'Scene' from file 0",
-        "pack 1 'Hud' from file 1",
-        "pack 2 'Extra' from file 0",
+        // Each present member counts one load of its packs: Scene by its own list, Hud by the camera's
+        // EntityPacks (Hero is not present).
+        "pack 0 'Scene' from file 0 requests 1 loaded 1",
+        "pack 1 'Hud' from file 1 requests 1 loaded 1",
+        "pack 2 'Extra' from file 0 requests 0 loaded 0",
         "resource 'door.eim' type 7 pack type 10 packs 0 2",
         "text 'Greeting' value ",
         " [Hello] [there]",
@@ -243,6 +245,17 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
     for (const char* word : absent)
     {
         EXPECT_EQ(xml.find(word), std::string::npos) << word;
+    }
+
+    // When the scene goes, its members give their loads back and both packs unload, in either form.
+    for (const char* build : {"Game.eb5", "Game.ebr"})
+    {
+        SCOPED_TRACE(build);
+        LoadAndDump(build);
+        world_->FindEntityByPath("Scene")->SetFlag(FLAG_PRESENT, false);
+        const std::string gone = DumpWorld(*world_, TEXT_KEYS);
+        EXPECT_NE(gone.find("pack 0 'Scene' from file 0 requests 0 loaded 0"), std::string::npos) << gone;
+        EXPECT_NE(gone.find("pack 1 'Hud' from file 1 requests 0 loaded 0"), std::string::npos) << gone;
     }
 }
 
