@@ -546,6 +546,12 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
     records.back().number = 1;
     records.push_back(Record(TAG_ADD_COMPONENT, "NoSuchKind"));
     records.push_back(Record(TAG_COMPONENT_VALUE, "points", VARIABLE_FLOAT));
+    // The lost component's array, named as Region3D's is: it goes with its component.
+    BuildRecord lost_points = Record(TAG_COMPONENT_ARRAY, "points", VARIABLE_ARRAY_OF_VECTOR3);
+    lost_points.elements.resize(2);
+    lost_points.elements[1].floats[0] = 8;
+    lost_points.number = 2;
+    records.push_back(lost_points);
     records.push_back(Record(TAG_SCRIPT_KIND_VARIABLE, "orphan", VARIABLE_INTEGER)); // no kind yet
     records.push_back(Record(TAG_END_NESTED));
     records.push_back(Record(TAG_END_NESTED));
@@ -564,6 +570,11 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
     records.back().height = 2;
     records.push_back(Record(TAG_TEXT, "key"));
     records.push_back(Record(200));
+    // The same right after an entity's begin, where its components are read as one run.
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Second"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Region3D"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "NoSuchKind"));
+    records.push_back(lost_points);
     records.push_back(Record(TAG_END_CHILDREN));
     records.push_back(Record(TAG_END_CHILDREN));
     records.push_back(Record(TAG_ENTITY_BEGIN, "Root again")); // empty stack: the root once more
@@ -582,6 +593,7 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
     }
     EXPECT_EQ(dump.find("lost"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("(8 0 0)"), std::string::npos) << "the lost component's array\n" << dump;
     EXPECT_EQ(dump.find("Ignored"), std::string::npos) << "the first entity record never renames the root";
     EXPECT_EQ(world_->GetThumbnailWidth(), 3u);
     EXPECT_EQ(world_->GetThumbnail().size(), 24u);
