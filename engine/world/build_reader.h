@@ -259,6 +259,9 @@ class BuildReader
     std::vector<uint32_t> pack_ids_;
     uint32_t parse_pack_count_ = 0;
     ComponentHandle component_ = COMPONENT_NONE;
+    // An AddComponent named no kind: component_ is none from then on until a known kind's, and what
+    // follows it is that lost component's, not to be found by name in the entity as a save's arrays are.
+    bool component_dropped_ = false;
     uint32_t component_slot_ = 0; // where component_ was added, checked before each use
     bool component_checked_ = false;
     Entity* checked_entity_ = nullptr;

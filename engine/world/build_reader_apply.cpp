@@ -339,6 +339,7 @@ void BuildReader::Apply()
                 // Cut at the first NUL, as the kind was looked for.
                 const char* name = NameText();
                 dropped_.Note(name, std::strlen(name));
+                component_dropped_ = true;
             }
             component_slot_ = entity->GetComponentCount() - 1;
         }
@@ -565,8 +566,10 @@ void BuildReader::ApplyComponentArray()
     VariableCode code = CurrentComponentCode();
     Entity* entity = CurrentEntity();
     // Saves and node files select existing entities and add no component: their arrays are found by name in
-    // the entity, as their values are, and the saved elements take the place of the current ones.
-    const bool replace = component_ == COMPONENT_NONE && entity != nullptr;
+    // the entity, as their values are, and the saved elements take the place of the current ones. The
+    // arrays of a component of no known kind go with it: found by name they would replace another
+    // component's array.
+    const bool replace = component_ == COMPONENT_NONE && !component_dropped_ && entity != nullptr;
     if (replace)
     {
         int status = 0;
@@ -864,6 +867,7 @@ void BuildReader::ApplyEntityRun(uint32_t steps)
                 // Cut at the first NUL, as the kind was looked for.
                 const char* name = TextOf(view.name, name_text_);
                 dropped_.Note(name, std::strlen(name));
+                component_dropped_ = true;
             }
             component_slot_ = handles - 1;
             break;

@@ -1180,7 +1180,11 @@ void ReadEntityPacks(const ElementView& element, const Context& context)
                                return;
                            }
                            member->AddPackByName(pack);
-                           if (member->GetFlag(FLAG_PRESENT_INHERITED))
+                           // An entity counts a load of each of its packs when its node is made and gives it
+                           // back when the node goes: one that has its node already counts the new pack now.
+                           // One still waiting for its node (as while a build is read) counts it then, as
+                           // the binary form's members do.
+                           if (member->GetNode() != 0)
                            {
                                core.LoadPack(index, false);
                            }

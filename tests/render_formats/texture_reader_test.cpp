@@ -11,7 +11,9 @@
 
 using namespace formats;
 using texture_writer::Bytes;
+using texture_writer::concat;
 using texture_writer::DdsSpec;
+using texture_writer::writePsd;
 
 namespace
 {
@@ -689,36 +691,15 @@ TEST(TextureFile, JpegScansThatNameAnUndefinedHuffmanTableAreRefusedUndecoded)
     }
 }
 
-// An RGB PSD file of width x 1 texels with the given channel count, depth and compression, then its data.
-Bytes psd(uint16_t channels, uint32_t width, uint16_t depth, uint16_t compression, const Bytes& data)
-{
-    Bytes bytes = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
-    auto put = [&bytes](uint32_t value, int count)
-    {
-        for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
-            bytes.push_back(uint8_t(value >> shift));
-    };
-    put(channels, 2);
-    put(1, 4); // height
-    put(width, 4);
-    put(depth, 2);
-    put(3, 2); // RGB
-    for (int section = 0; section < 3; ++section)
-        put(0, 4);
-    put(compression, 2);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
-
 TEST(TextureFile, PsdColoursDarkerThanTheirWhiteMatteAreRefusedUndecoded)
 {
     // The decoder works a blend with white back out of every half-transparent texel; a colour darker than
     // the blend's white share would become a value below 0.
     const std::string dark = "Invalid image format (PSD colour darker than its white matte)";
     // Planes one after the other: red, green, blue, alpha (and a fifth the decoder skips).
-    expectRefused(psd(4, 1, 8, 0, {0x00, 0xFF, 0xFF, 0x80}), dark);
-    expectRefused(psd(5, 2, 8, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x80, 0x80, 0, 0}), dark);
-    expectRefused(psd(4, 1, 16, 0, {0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x40, 0x00}), dark);
+    expectRefused(writePsd(4, 1, 1, 8, 0, {0x00, 0xFF, 0xFF, 0x80}), dark);
+    expectRefused(writePsd(5, 2, 1, 8, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0x80, 0x80, 0, 0}), dark);
+    expectRefused(writePsd(4, 1, 1, 16, 0, {0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x40, 0x00}), dark);
     // Run-length channels behind each row's byte counts: the second texel's blue, found past two runs of
     // each earlier channel.
     const Bytes counts = {0, 3, 0, 3, 0, 3, 0, 2};
@@ -726,14 +707,53 @@ TEST(TextureFile, PsdColoursDarkerThanTheirWhiteMatteAreRefusedUndecoded)
     const Bytes channels = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00,
                             0xFF, 0x00, 0xFF, 0x00, 0x10, 0xFF, 0x80};
     runs.insert(runs.end(), channels.begin(), channels.end());
-    expectRefused(psd(4, 2, 8, 1, runs), dark);
+    expectRefused(writePsd(4, 2, 1, 8, 1, runs), dark);
 
     // White, a colour at the matte and opaque or clear texels of any colour decode.
-    expectDecoded(psd(4, 1, 8, 0, {0xFF, 0xFF, 0xFF, 0x80}), 1, {0xFF, 0xFF, 0xFF, 0x80});
-    expectDecoded(psd(4, 2, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}), 2,
+    expectDecoded(writePsd(4, 1, 1, 8, 0, {0xFF, 0xFF, 0xFF, 0x80}), 1, {0xFF, 0xFF, 0xFF, 0x80});
+    expectDecoded(writePsd(4, 2, 1, 8, 0, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}), 2,
                   {0, 0, 0, 0xFF, 0, 0, 0, 0});
     runs[runs.size() - 3] = 0xFF;
-    expectDecoded(psd(4, 2, 8, 1, runs), 2, {0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0x80});
+    expectDecoded(writePsd(4, 2, 1, 8, 1, runs), 2, {0xFF, 0xFF, 0xFF, 0x80, 0xFF, 0xFF, 0xFF, 0x80});
+}
+
+TEST(TextureFile, PsdImagesWhoseDataCannotHoldTheirPlanesAreRefusedUndecoded)
+{
+    // The decoder reads zeros past the end of the data and makes every texel the header names. Run-length
+    // data holds a row table of two bytes per row of each plane, then runs of at most 128 samples per two
+    // bytes; raw planes hold every sample.
+    const std::string cut = "Invalid image format (PSD data shorter than its texels)";
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+    };
+    Bytes sections = writePsd(3, 2, 2, 8, 0, Bytes(12, 7));
+    sections[29] = 99; // the mode data claims 99 bytes
+    const Case cases[] = {
+        {"42 bytes of 9249 x 5889 run-length texels", writePsd(3, 9249, 5889, 8, 1, {0x81, 0})},
+        {"a row table cut short", writePsd(3, 2, 2, 8, 1, Bytes(11, 0))},
+        {"run-length planes a byte short",
+         writePsd(3, 300, 1, 8, 1, concat({0, 6, 0, 6, 0, 6}, Bytes(17, 0x81)))},
+        {"raw 8-bit planes a byte short", writePsd(3, 2, 2, 8, 0, Bytes(11, 7))},
+        {"raw 16-bit planes a byte short", writePsd(4, 2, 1, 16, 0, Bytes(15, 7))},
+        {"sections that reach past the data", sections},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        expectRefused(c.file, cut);
+    }
+    ASSERT_EQ(42u, cases[0].file.size());
+
+    // Whole images decode: raw planes (red, green, blue), and one run of 128 texels in each plane.
+    expectDecoded(writePsd(3, 2, 1, 8, 0, {0x10, 0x40, 0x20, 0x50, 0x30, 0x60}), 2,
+                  {0x10, 0x20, 0x30, 255, 0x40, 0x50, 0x60, 255});
+    Bytes runs = {0, 2, 0, 2, 0, 2, 0x81, 0x11, 0x81, 0x22, 0x81, 0x33};
+    Bytes texels;
+    for (int i = 0; i < 128; ++i)
+        texels.insert(texels.end(), {0x11, 0x22, 0x33, 255});
+    expectDecoded(writePsd(3, 128, 1, 8, 1, runs), 128, texels);
 }
 
 TEST(TextureFile, BmpImagesWhoseDataCannotHoldTheirRowsAreRefusedUndecoded)

@@ -286,6 +286,7 @@ TEST_F(TextureGlTest, EveryLoadFailureReturnsToTheDefaultCubeWithOneError)
     };
     const std::vector<Case> cases = {
         {Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}, "Invalid image format ("},
+        {writePsd(3, 9249, 5889, 8, 1, {0x81, 0}), "Invalid image format (PSD data shorter than its texels)"},
         {writeDds(badHeader), "Invalid DDS header"},
         {writeDds(volume), "Unsupported DDS texture type"},
         {unknownFormat, "Unsupported DDS pixel format"},

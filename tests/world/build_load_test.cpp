@@ -223,9 +223,11 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
         "attribute 'b' type 4 = (9 8)",
         "attribute 'talk' type 12 = code[5,4,3]",
         "attribute 'zoom' type 3 = (1.5)",
-        "pack 0 'Scene' from file 0",
-        "pack 1 'Hud' from file 1",
-        "pack 2 'Extra' from file 0",
+        // Each present member counts one load of its packs: Scene by its own list, Hud by the camera's
+        // EntityPacks (Hero is not present).
+        "pack 0 'Scene' from file 0 requests 1 loaded 1",
+        "pack 1 'Hud' from file 1 requests 1 loaded 1",
+        "pack 2 'Extra' from file 0 requests 0 loaded 0",
         "resource 'door.eim' type 7 pack type 10 packs 0 2",
         "text 'Greeting' value ",
         " [Hello] [there]",
@@ -243,6 +245,17 @@ TEST_F(BuildLoadTest, XmlBuildAndItsBinaryTwinsLoadToTheSameWorld)
     for (const char* word : absent)
     {
         EXPECT_EQ(xml.find(word), std::string::npos) << word;
+    }
+
+    // When the scene goes, its members give their loads back and both packs unload, in either form.
+    for (const char* build : {"Game.eb5", "Game.ebr"})
+    {
+        SCOPED_TRACE(build);
+        LoadAndDump(build);
+        world_->FindEntityByPath("Scene")->SetFlag(FLAG_PRESENT, false);
+        const std::string gone = DumpWorld(*world_, TEXT_KEYS);
+        EXPECT_NE(gone.find("pack 0 'Scene' from file 0 requests 0 loaded 0"), std::string::npos) << gone;
+        EXPECT_NE(gone.find("pack 1 'Hud' from file 1 requests 0 loaded 0"), std::string::npos) << gone;
     }
 }
 
@@ -533,6 +546,12 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
     records.back().number = 1;
     records.push_back(Record(TAG_ADD_COMPONENT, "NoSuchKind"));
     records.push_back(Record(TAG_COMPONENT_VALUE, "points", VARIABLE_FLOAT));
+    // The lost component's array, named as Region3D's is: it goes with its component.
+    BuildRecord lost_points = Record(TAG_COMPONENT_ARRAY, "points", VARIABLE_ARRAY_OF_VECTOR3);
+    lost_points.elements.resize(2);
+    lost_points.elements[1].floats[0] = 8;
+    lost_points.number = 2;
+    records.push_back(lost_points);
     records.push_back(Record(TAG_SCRIPT_KIND_VARIABLE, "orphan", VARIABLE_INTEGER)); // no kind yet
     records.push_back(Record(TAG_END_NESTED));
     records.push_back(Record(TAG_END_NESTED));
@@ -551,6 +570,11 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
     records.back().height = 2;
     records.push_back(Record(TAG_TEXT, "key"));
     records.push_back(Record(200));
+    // The same right after an entity's begin, where its components are read as one run.
+    records.push_back(Record(TAG_ENTITY_BEGIN, "Second"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "Region3D"));
+    records.push_back(Record(TAG_ADD_COMPONENT, "NoSuchKind"));
+    records.push_back(lost_points);
     records.push_back(Record(TAG_END_CHILDREN));
     records.push_back(Record(TAG_END_CHILDREN));
     records.push_back(Record(TAG_ENTITY_BEGIN, "Root again")); // empty stack: the root once more
@@ -569,6 +593,7 @@ TEST_F(BuildLoadTest, HostileRecordsAreDroppedWithoutHarm)
         EXPECT_NE(dump.find(line), std::string::npos) << line << "\n" << dump;
     }
     EXPECT_EQ(dump.find("lost"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("(8 0 0)"), std::string::npos) << "the lost component's array\n" << dump;
     EXPECT_EQ(dump.find("Ignored"), std::string::npos) << "the first entity record never renames the root";
     EXPECT_EQ(world_->GetThumbnailWidth(), 3u);
     EXPECT_EQ(world_->GetThumbnail().size(), 24u);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -186,6 +187,42 @@ TEST_F(RootHandler, ARefusedShadowLevelStaysAndNotifiesEveryLightAtEachApply)
     Refresh(root_, "Root");
     EXPECT_TRUE(trace.empty());
     EXPECT_EQ(GetInt(lamp, "@render_node") != 0, true);
+}
+
+// A build whose entity holds a Root beside a Light: rebuilding the lights for the Root's level applies that
+// Root again, which leaves the level to its next apply. Levels of 2 and more are applied as 2 where the
+// engine runs at shader level 2, and refused below it.
+TEST_F(RootHandler, ARootBesideALightLoadsAndRunsAtTheLevelItCanHave)
+{
+    struct Case
+    {
+        int shader_level;
+        int32_t shadow_level;
+        int expected;
+    };
+    const Case cases[] = {{2, 3, 2}, {2, 40, 2}, {1, 3, 0}, {2, 1, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.shadow_level) + " at shader level " + std::to_string(c.shader_level));
+        ReplaceWorld(c.shader_level);
+        AddRecordingKind(*world_, "Watch", 0x0124, 40, trace);
+        core_->SetShadowLevel(0);
+        Write("Lit.eb5", "<Root><Entity name=\"Lamp\"><Component name=\"Node3D\"/>"
+                         "<Component name=\"Root\" shadow_level=\"" +
+                             std::to_string(c.shadow_level) +
+                             "\"/><Component name=\"Light\"/><Component name=\"Watch\"/></Entity></Root>");
+        trace.clear();
+        ASSERT_TRUE(world_->LoadBuild("Lit.eb5"));
+        Entity* lamp = world_->FindEntityByPath("Lamp");
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_NE(GetInt(lamp, "@render_node"), 0);
+        EXPECT_EQ(CoreRender::GetShadowLevel(), c.expected);
+        EXPECT_EQ(GetInt(lamp, "shader_level"), c.shader_level);
+        // The lamp's light was rebuilt for the level.
+        EXPECT_NE(std::find(trace.begin(), trace.end(), "Watch 0 0 event0 Lamp"), trace.end());
+        PlayFrames(3);
+        EXPECT_EQ(CoreRender::GetShadowLevel(), c.expected);
+    }
 }
 
 TEST_F(RootHandler, VolumesAndMouseSpeedReachTheSoundServiceAndTheMouse)

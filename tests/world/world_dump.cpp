@@ -211,7 +211,8 @@ std::string DumpWorld(World& world, const std::vector<std::string>& text_keys)
     for (uint32_t i = 0; i < core.GetPackCount(); ++i)
     {
         Pack* pack = core.GetPack(i);
-        out << "pack " << i << " '" << pack->name.CStr() << "' from file " << int(pack->from_file) << "\n";
+        out << "pack " << i << " '" << pack->name.CStr() << "' from file " << int(pack->from_file)
+            << " requests " << pack->requests << " loaded " << int(pack->loaded) << "\n";
     }
     for (int pack_type = 10; pack_type <= 17; ++pack_type)
     {

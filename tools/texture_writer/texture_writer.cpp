@@ -215,4 +215,26 @@ Bytes writeHdr(uint32_t width, uint32_t height, const std::vector<float>& rgb)
     return out;
 }
 
+Bytes writePsd(uint16_t channels, uint32_t width, uint32_t height, uint16_t depth, uint16_t compression,
+               const Bytes& data)
+{
+    Bytes out = {'8', 'B', 'P', 'S', 0, 1, 0, 0, 0, 0, 0, 0};
+    // Big-endian, as PSD stores every number.
+    auto put = [&out](uint32_t value, int count)
+    {
+        for (int shift = 8 * (count - 1); shift >= 0; shift -= 8)
+            out.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    put(channels, 2);
+    put(height, 4);
+    put(width, 4);
+    put(depth, 2);
+    put(3, 2); // RGB
+    for (int section = 0; section < 3; ++section)
+        put(0, 4);
+    put(compression, 2);
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
 } // namespace texture_writer

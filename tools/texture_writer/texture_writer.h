@@ -1,7 +1,7 @@
 #pragma once
 
 // Builds texture files in memory: the "EIM " header, DDS files in every layout the texture reader takes (and
-// a few it refuses, through the raw header fields), and PNG and Radiance HDR images.
+// a few it refuses, through the raw header fields), and PNG, Radiance HDR and PSD images.
 
 #include <cstdint>
 #include <vector>
@@ -58,5 +58,10 @@ bool saveBytes(const char* path, const Bytes& bytes);
 // width x height x 4 bytes of RGBA as PNG; float RGB as a Radiance HDR file.
 Bytes writePng(uint32_t width, uint32_t height, const Bytes& rgba);
 Bytes writeHdr(uint32_t width, uint32_t height, const std::vector<float>& rgb);
+
+// An RGB PSD file's header of that channel count, size, depth and compression (0 raw, 1 run-length), with
+// empty mode, resource and layer sections, then the data as given (planes, or a row table and runs).
+Bytes writePsd(uint16_t channels, uint32_t width, uint32_t height, uint16_t depth, uint16_t compression,
+               const Bytes& data);
 
 } // namespace texture_writer

@@ -433,6 +433,57 @@ class PsdRunLengthChannel
     uint8_t value_ = 0;
 };
 
+// The fields of a PSD header that the decoder reads, and where the image data begins after them.
+struct PsdHeader
+{
+    uint32_t channels = 0;
+    uint64_t height = 0;
+    uint64_t width = 0;
+    uint32_t depth = 0;       // bits per sample
+    uint32_t compression = 0; // 0 raw planes, 1 run-length
+    uint64_t dataStart = 0;   // beyond the end when the sections' lengths reach past the data
+};
+
+// False for data that is no PSD, for one the decoder refuses by its header itself (channel count, depth,
+// colour mode, compression), and for sizes above the limits, which are refused as too large before or, where
+// they read negative, by the decoder.
+bool readPsdHeader(const uint8_t* data, uint64_t size, PsdHeader& psd)
+{
+    PsdBytes header(data, size, 0);
+    if (header.u32() != 0x38425053 || header.u16() != 1) // "8BPS", version 1
+        return false;
+    header.skip(6);
+    psd.channels = header.u16();
+    psd.height = header.u32();
+    psd.width = header.u32();
+    psd.depth = header.u16();
+    if (psd.channels > 16 || (psd.depth != 8 && psd.depth != 16) || header.u16() != 3 ||
+        psd.width > static_cast<uint64_t>(kLargestSide) || psd.height > static_cast<uint64_t>(kLargestSide))
+        return false;
+    for (int section = 0; section < 3; ++section) // mode data, image resources, layers
+        header.skip(header.u32());
+    psd.compression = header.u16();
+    psd.dataStart = header.at();
+    return psd.compression <= 1;
+}
+
+// Whether a PSD's data cannot hold the planes its header names. The decoder reads zeros past the end of the
+// data and makes every texel: 42 bytes named 9249 x 5889 texels of run-length data, a texture of zeros that
+// cost seconds and hundreds of megabytes at each load. Raw planes take their samples' bytes; run-length data
+// has its row table (two bytes for each row of each plane), then each plane's runs, of which a packet of
+// two bytes gives at most 128 samples.
+bool psdCutShort(const uint8_t* data, uint64_t size)
+{
+    PsdHeader psd;
+    if (!readPsdHeader(data, size, psd))
+        return false;
+    const uint64_t samples = psd.width * psd.height;
+    const uint64_t needed = psd.compression == 0
+                                ? samples * psd.channels * (psd.depth / 8)
+                                : psd.height * psd.channels * 2 + psd.channels * ((samples + 127) / 128 * 2);
+    return psd.dataStart > size || needed > size - psd.dataStart;
+}
+
 // Whether the decoder's removal of a white matte would turn a texel's colour into a value below 0 (a
 // conversion that is undefined behaviour). The decoder takes the colour of every texel of an RGB PSD with an
 // alpha channel, alpha neither 0 nor full, for the colour blended with white and works the blend back; a
@@ -440,25 +491,11 @@ class PsdRunLengthChannel
 // decoder reads them (16-bit samples by their high byte, planes one after the other).
 bool psdColourBelowWhiteMatte(const uint8_t* data, uint64_t size)
 {
-    PsdBytes header(data, size, 0);
-    if (header.u32() != 0x38425053 || header.u16() != 1) // "8BPS", version 1
+    PsdHeader psd;
+    // Fewer than four channels have no alpha.
+    if (!readPsdHeader(data, size, psd) || psd.channels < 4)
         return false;
-    header.skip(6);
-    const uint32_t channels = header.u16();
-    const uint64_t height = header.u32();
-    const uint64_t width = header.u32();
-    const uint32_t depth = header.u16();
-    // Fewer than four channels have no alpha; the decoder refuses the other counts, depths and modes itself,
-    // and sizes above the limits are refused before.
-    if (channels < 4 || channels > 16 || (depth != 8 && depth != 16) || header.u16() != 3 ||
-        width > static_cast<uint64_t>(kLargestSide) || height > static_cast<uint64_t>(kLargestSide))
-        return false;
-    for (int section = 0; section < 3; ++section) // mode data, image resources, layers
-        header.skip(header.u32());
-    const uint32_t compression = header.u16();
-    if (compression > 1)
-        return false;
-    const uint64_t samples = width * height;
+    const uint64_t samples = psd.width * psd.height;
     uint8_t texel[4];
     auto belowMatte = [&texel]()
     {
@@ -473,10 +510,10 @@ bool psdColourBelowWhiteMatte(const uint8_t* data, uint64_t size)
                 return true;
         return false;
     };
-    if (compression == 0)
+    if (psd.compression == 0)
     {
-        const uint64_t sampleBytes = depth / 8;
-        const uint64_t start = header.at();
+        const uint64_t sampleBytes = psd.depth / 8;
+        const uint64_t start = psd.dataStart;
         for (uint64_t i = 0; i < samples; ++i)
         {
             for (uint64_t c = 0; c < 4; ++c)
@@ -488,9 +525,9 @@ bool psdColourBelowWhiteMatte(const uint8_t* data, uint64_t size)
     }
     // Each row's byte count per channel comes first; then the channels' runs one after the other, so the
     // first three are walked once to find where the next begins.
-    header.skip(static_cast<uint32_t>(height * channels * 2));
+    PsdBytes at(data, size, psd.dataStart);
+    at.skip(static_cast<uint32_t>(psd.height * psd.channels * 2));
     std::vector<PsdRunLengthChannel> planes;
-    PsdBytes at = header;
     for (int c = 0; c < 4; ++c)
     {
         planes.emplace_back(at, samples);
@@ -522,6 +559,9 @@ const char* imageRefusal(const uint8_t* data, uint64_t size)
         return refusal;
     if (tooLarge(data, size))
         return "image too large";
+    // Before the matte is looked for, which walks every texel the header names.
+    if (psdCutShort(data, size))
+        return "PSD data shorter than its texels";
     if (psdColourBelowWhiteMatte(data, size))
         return "PSD colour darker than its white matte";
     if (const char* refusal = pngRefusal(data, size))

@@ -39,12 +39,15 @@ void RootKind::Apply(int message, int event_kind, ComponentHandle handle, Entity
         mouse->SetSpeed(ReadFloat(data, "mouse_speed"));
     }
     const int32_t shadow_level = ReadInt(data, "shadow_level");
-    if (CoreRender::GetShadowLevel() != shadow_level)
+    // A refused level, and one above 2 (stored as 2), keep differing, so the lights are notified again at
+    // every apply until it is taken or the variable changes back. Never inside the sweep itself: a Root
+    // beside a Light is applied again by it, and would start the next sweep within this one, without end.
+    if (!sweeping_lights_ && CoreRender::GetShadowLevel() != shadow_level)
     {
-        // A refused level keeps differing, so the lights are notified again at every apply until it is
-        // taken or the variable changes back.
         core->SetShadowLevel(shadow_level);
+        sweeping_lights_ = true;
         GetWorld().SweepEntities(SWEEP_LIGHTS);
+        sweeping_lights_ = false;
         // The lights' handlers ran meanwhile: the instance is fetched again.
         data = GetInstanceData(handle);
         if (data == nullptr)
