@@ -5,6 +5,7 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
 #include "engine/host/services/frame_capture.h"
+#include "engine/host/services/packs/streamed_entry.h"
 #include "engine/host/services/sound/core_sound.h"
 #include "host_film/film_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
@@ -12,6 +13,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -359,6 +361,38 @@ TEST_F(FilmPlayerTest, APackedFilmPlaysFromItsOffsetToTheEndOfThePackFile)
     EXPECT_TRUE(Play("DataPC\\films\\packed.ogv", MovieMaterial(), entity));
     EXPECT_TRUE(Logged("Film: packed.ogv Started (128x128-25.1fps)"));
     EXPECT_GE(FinishedLength(), 0.4);
+}
+
+TEST_F(FilmPlayerTest, APackedFilmPastTwoGigabytesOfItsPackPlays)
+{
+    // A sparse pack file: the directory, a hole, and the film at an offset beyond the reach of a signed int.
+    const uint32_t offset = 0x80001000u;
+    const film_writer::Bytes bytes = Film(128, 128, 10, 25, false);
+    pack_writer::PackEntry film;
+    film.type = RESOURCE_EFI;
+    film.pack_type = 17;
+    film.name = "far.ogv";
+    film.override_location = true;
+    film.size = static_cast<uint32_t>(bytes.size());
+    film.offset = offset;
+    const std::string path = folder_ / "DataPC/packs/Far.erp";
+    ASSERT_TRUE(pack_writer::WritePack(path, {film}));
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+    Pack* pack = Core().AddPack("Far");
+    pack->from_file = 1;
+    Core().LoadPack(pack->index, false);
+    const ResourceHandle resource = findResourceByPackType(17, HashName("far.ogv"));
+    ASSERT_NE(resource, 0);
+    EXPECT_EQ(StreamedEntryOffset(resource), offset);
+
+    EXPECT_TRUE(Play("DataPC\\films\\far.ogv", MovieMaterial(), AddFilmEntity("far.ogv")));
+    EXPECT_TRUE(Logged("Film: far.ogv Started (128x128-25.1fps)"));
+    EXPECT_NEAR(FinishedLength(), 0.4, 0.02);
 }
 
 TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLiePlaysOnToItsEndWithOneLogLine)

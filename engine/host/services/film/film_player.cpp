@@ -9,6 +9,7 @@
 #include "engine/host/services/film/film_subtitles.h"
 #include "engine/host/services/input/keyboard_input.h"
 #include "engine/host/services/input/mouse_input.h"
+#include "engine/host/services/packs/streamed_entry.h"
 #include "engine/render/renderer/billboard.h"
 
 #include <GLFW/glfw3.h>
@@ -65,11 +66,10 @@ bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityH
     FileFilmSource source;
     const ResourceHandle packed =
         run.has_film ? findResourceByPackType(PACK_TYPE_FILM, HashName(film.film)) : 0;
-    const char* pack_file = packed != 0 ? getResourceParamstr(packed, DATA_PARAM_TEXT) : "";
+    const char* pack_file = packed != 0 ? StreamedEntryPackPath(packed) : "";
     // A film resource that no pack brought (no pack file named) is a loose film: it plays from the path.
-    const bool opened = pack_file[0] != '\0'
-                            ? source.Open(pack_file, getResourceParami(packed, DATA_PARAM_VALUE))
-                            : source.Open(path.CStr(), 0);
+    const bool opened = pack_file[0] != '\0' ? source.Open(pack_file, StreamedEntryOffset(packed))
+                                             : source.Open(path.CStr(), 0);
     if (!opened)
     {
         return false;
