@@ -81,6 +81,17 @@ film_writer::Bytes FilmFixture::Film(int width, int height, int frames, int fps,
     return film_writer::MakeFilm(spec);
 }
 
+film_writer::Bytes FilmFixture::FilmWithAWait()
+{
+    film_writer::Bytes film = Film(128, 128, 50, 25, false);
+    const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
+    for (size_t k = 10; k < pages.size(); ++k)
+    {
+        film_writer::ShiftPageGranule(film, pages[k], 100);
+    }
+    return film;
+}
+
 std::string FilmFixture::WriteFilm(const std::string& name, const film_writer::Bytes& film)
 {
     const std::string path = folder_ / ("DataPC/films/" + name);

@@ -55,6 +55,9 @@ class FilmFixture : public ::testing::Test
     // Writes the film below the scratch folder and gives its path.
     std::string WriteFilm(const std::string& name, const film_writer::Bytes& film);
     static film_writer::Bytes Film(int width, int height, int frames, int fps = 25, bool vorbis = true);
+    // Two seconds of 128 x 128 film (50 frames at 25 a second) whose frames from its tenth page on come 4 s
+    // later: a stretch short enough to be trusted, which the player waits out.
+    static film_writer::Bytes FilmWithAWait();
 
     // An entity with a scene node and a Film component of the film name (and sample, subtitles).
     EntityHandle AddFilmEntity(const std::string& film, const std::string& sample = "",

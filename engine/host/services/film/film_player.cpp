@@ -14,6 +14,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -25,6 +27,10 @@ const int TEXTURE_FORMAT_BGRA8 = 1906;
 // The skip keys (scan codes) and buttons, in the order of the stored previous states.
 const uint32_t SKIP_KEYS[3] = {57, 28, 1}; // Space, Enter, Escape
 const int SKIP_BUTTONS[2] = {0, 1};        // left, right
+
+// The longest sleep between two skip tests while a frame is waited for. The input library's devices bring
+// no window event that could end a longer sleep at a press.
+const uint32_t WAIT_SLICE_MS = 10;
 
 const int32_t ORIGIN_BOTTOM_CENTER = 237;
 const int32_t DIRECTION_RIGHT = 241;
@@ -40,7 +46,7 @@ double FilmPlayer::Clock()
         clock_started_ = true;
         clock_start_ms_ = now;
     }
-    last_clock_ = static_cast<double>(now - clock_start_ms_) * 0.001;
+    last_clock_ = static_cast<double>(now - clock_start_ms_) * 0.001 + jumped_;
     return last_clock_;
 }
 
@@ -102,6 +108,8 @@ bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
         if (stream.HasVideo() && !ready)
         {
             ready = stream.DecodeFrame(clock, &frame_time) == FilmStream::FRAME_READY;
+            // A stretch of the film that is not there is passed over, not waited out.
+            jumped_ += stream.TakeTimeJump();
             if (stream.Damaged() && !run.damage_logged)
             {
                 // The film plays on past it; the line tells whoever wonders at the broken picture.
@@ -126,6 +134,7 @@ bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
         if (stream.HasVideo() && started && !run.done && ready)
         {
             stream.Pace(frame_time - clock);
+            WaitForFrame(frame_time, run);
         }
         if (ready || !stream.HasVideo() || stream.AtEnd())
         {
@@ -170,7 +179,19 @@ void FilmPlayer::ShowFrame(FilmStream& stream, Run& run)
     DrawSubtitle(run, last_clock_);
     core_->Render();
     SwapBuffers();
+    ServiceWindow();
     TestSkip(run);
+}
+
+void FilmPlayer::WaitForFrame(double frame_time, Run& run)
+{
+    for (double clock = Clock(); !run.done && clock < frame_time; clock = Clock())
+    {
+        const double due_ms = std::ceil((frame_time - clock) * 1000.0);
+        clock_->SleepMs(due_ms < WAIT_SLICE_MS ? static_cast<uint32_t>(due_ms) : WAIT_SLICE_MS);
+        ServiceWindow();
+        TestSkip(run);
+    }
 }
 
 bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Run& run)
@@ -253,17 +274,25 @@ void FilmPlayer::DrawSubtitle(const Run& run, double clock)
                   &block);
 }
 
+void* FilmPlayer::Window() const
+{
+    void* window = core_->GetWindow();
+    return window != nullptr ? window : glfwGetCurrentContext();
+}
+
 void FilmPlayer::SwapBuffers()
 {
-    // The World's window; a host that drew into a window of its own (the tests) presents that one.
-    GLFWwindow* window = static_cast<GLFWwindow*>(core_->GetWindow());
-    if (window == nullptr)
+    if (void* window = Window())
     {
-        window = glfwGetCurrentContext();
+        glfwSwapBuffers(static_cast<GLFWwindow*>(window));
     }
-    if (window != nullptr)
+}
+
+void FilmPlayer::ServiceWindow()
+{
+    if (Window() != nullptr)
     {
-        glfwSwapBuffers(window);
+        glfwPollEvents();
     }
 }
 
@@ -281,16 +310,6 @@ void FilmPlayer::TakeSkipStates(bool* states) const
     }
 }
 
-void FilmPlayer::RefreshWindowInput()
-{
-    // Without the input library's devices the keys and buttons come from the window's own events, which only
-    // an event poll brings in; the main loop polls once a frame, and it does not run while a film plays.
-    if (core_->GetKeyboardDevice() == nullptr || core_->GetMouseDevice() == nullptr)
-    {
-        glfwPollEvents();
-    }
-}
-
 void FilmPlayer::TestSkip(Run& run)
 {
     FilmSettings film;
@@ -298,7 +317,6 @@ void FilmPlayer::TestSkip(Run& run)
     {
         return;
     }
-    RefreshWindowInput();
     bool now[5];
     TakeSkipStates(now);
     for (int i = 0; i < 5; ++i)
