@@ -85,10 +85,10 @@ class FilmFixture : public ::testing::Test
     // The World made again on the test's window, as the engine makes it, with the input library's devices
     // failing to start: keys and buttons then come from the window's own events.
     void ReopenOnWindowWithoutDevices();
-    // A key press (X key code) or a button press (X button number) sent to the window as the X server
-    // delivers them, already queued for the window's next event poll.
-    void SendWindowKey(int x11_key);
-    void SendWindowButton(int x11_button);
+    // A key press or release (X key code) or a button press or release (X button number) sent to the window
+    // as the X server delivers them, already queued for the window's next event poll.
+    void SendWindowKey(int x11_key, bool down = true);
+    void SendWindowButton(int x11_button, bool down = true);
 
     GlTestWindow window_{320, 240};
     WorkingFolder folder_;

@@ -318,22 +318,39 @@ void FilmPlayer::TestSkip(Run& run)
         return;
     }
     bool now[5];
+    bool pressed[5];
     TakeSkipStates(now);
     for (int i = 0; i < 5; ++i)
     {
-        if (now[i] && !run.previous[i])
-        {
-            run.done = true;
-        }
+        pressed[i] = now[i] && !run.previous[i];
+        run.done = run.done || pressed[i];
         run.previous[i] = now[i];
     }
-    if (KeyboardInput* keyboard = core_->GetKeyboard())
+    KeyboardInput* keyboard = core_->GetKeyboard();
+    MouseInput* mouse = core_->GetMouse();
+    if (keyboard != nullptr)
     {
         keyboard->Update();
     }
-    if (MouseInput* mouse = core_->GetMouse())
+    if (mouse != nullptr)
     {
         mouse->Update();
+    }
+    // The press that skipped the film ends with it: the game, which goes on after the film, sees neither
+    // that press nor its release (one Escape would otherwise also open the game's menu).
+    for (int i = 0; i < 3; ++i)
+    {
+        if (pressed[i] && keyboard != nullptr)
+        {
+            keyboard->SpendPress(SKIP_KEYS[i]);
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (pressed[3 + i] && mouse != nullptr)
+        {
+            mouse->SpendPress(SKIP_BUTTONS[i]);
+        }
     }
 }
 

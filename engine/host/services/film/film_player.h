@@ -6,7 +6,8 @@
 // into the window with the entity's subtitles, starts the Film component's sound track with the first shown
 // frame, presents every frame with its own buffer swap and watches Space, Enter, Escape and the left and
 // right mouse buttons for a skip. Neither the main loop nor the World runs meanwhile: between frames the
-// player sleeps, handling the window's events and testing for a skip as it goes.
+// player sleeps, handling the window's events and testing for a skip as it goes. The press that skips a film
+// ends there: the game sees nothing of it.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/services/film/film_clock.h"
