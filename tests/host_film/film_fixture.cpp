@@ -81,6 +81,17 @@ film_writer::Bytes FilmFixture::Film(int width, int height, int frames, int fps,
     return film_writer::MakeFilm(spec);
 }
 
+film_writer::Bytes FilmFixture::FilmWithAWait()
+{
+    film_writer::Bytes film = Film(128, 128, 50, 25, false);
+    const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
+    for (size_t k = 10; k < pages.size(); ++k)
+    {
+        film_writer::ShiftPageGranule(film, pages[k], 100);
+    }
+    return film;
+}
+
 std::string FilmFixture::WriteFilm(const std::string& name, const film_writer::Bytes& film)
 {
     const std::string path = folder_ / ("DataPC/films/" + name);
@@ -187,18 +198,22 @@ void FilmFixture::ReopenOnWindowWithoutDevices()
 namespace
 {
 
-// A press sent to the window as the X server delivers one; key and button events are laid out alike up to
-// the key code or button.
-void SendPress(GLFWwindow* window, int type, unsigned code)
+// A press or release sent to the window as the X server delivers one; key and button events are laid out
+// alike up to the key code or button. Each event is stamped 100 ms after the one before: the window library
+// takes a key press stamped no later than the key's last one for a duplicate, and a release followed by a
+// press at the same time for a repeat.
+void SendInputEvent(GLFWwindow* window, int type, unsigned code)
 {
+    static Time time = 1000;
+    time += 100;
     Display* display = glfwGetX11Display();
     XEvent event = {};
     event.xkey.type = type;
     event.xkey.display = display;
     event.xkey.window = glfwGetX11Window(window);
-    event.xkey.time = 1000;
+    event.xkey.time = time;
     event.xkey.same_screen = True;
-    if (type == KeyPress)
+    if (type == KeyPress || type == KeyRelease)
         event.xkey.keycode = code;
     else
         event.xbutton.button = code;
@@ -209,12 +224,12 @@ void SendPress(GLFWwindow* window, int type, unsigned code)
 
 } // namespace
 
-void FilmFixture::SendWindowKey(int x11_key)
+void FilmFixture::SendWindowKey(int x11_key, bool down)
 {
-    SendPress(window_.window(), KeyPress, static_cast<unsigned>(x11_key));
+    SendInputEvent(window_.window(), down ? KeyPress : KeyRelease, static_cast<unsigned>(x11_key));
 }
 
-void FilmFixture::SendWindowButton(int x11_button)
+void FilmFixture::SendWindowButton(int x11_button, bool down)
 {
-    SendPress(window_.window(), ButtonPress, static_cast<unsigned>(x11_button));
+    SendInputEvent(window_.window(), down ? ButtonPress : ButtonRelease, static_cast<unsigned>(x11_button));
 }

@@ -55,6 +55,9 @@ class FilmFixture : public ::testing::Test
     // Writes the film below the scratch folder and gives its path.
     std::string WriteFilm(const std::string& name, const film_writer::Bytes& film);
     static film_writer::Bytes Film(int width, int height, int frames, int fps = 25, bool vorbis = true);
+    // Two seconds of 128 x 128 film (50 frames at 25 a second) whose frames from its tenth page on come 4 s
+    // later: a stretch short enough to be trusted, which the player waits out.
+    static film_writer::Bytes FilmWithAWait();
 
     // An entity with a scene node and a Film component of the film name (and sample, subtitles).
     EntityHandle AddFilmEntity(const std::string& film, const std::string& sample = "",
@@ -82,10 +85,10 @@ class FilmFixture : public ::testing::Test
     // The World made again on the test's window, as the engine makes it, with the input library's devices
     // failing to start: keys and buttons then come from the window's own events.
     void ReopenOnWindowWithoutDevices();
-    // A key press (X key code) or a button press (X button number) sent to the window as the X server
-    // delivers them, already queued for the window's next event poll.
-    void SendWindowKey(int x11_key);
-    void SendWindowButton(int x11_button);
+    // A key press or release (X key code) or a button press or release (X button number) sent to the window
+    // as the X server delivers them, already queued for the window's next event poll.
+    void SendWindowKey(int x11_key, bool down = true);
+    void SendWindowButton(int x11_button, bool down = true);
 
     GlTestWindow window_{320, 240};
     WorkingFolder folder_;

@@ -1,9 +1,15 @@
 // The Film kind on a running World: a playing status plays the film through the player on the no-camera
-// pipeline and ends as STATUS_FINISHED with the camera's pipeline back; anything else leaves the status.
+// pipeline and ends as STATUS_FINISHED with the camera's pipeline back; anything else leaves the status. The
+// press that skips a film does not reach the game's frames after it.
 
 #include "engine/world/handlers/film_kind.h"
 #include "engine/world/playback_status.h"
 #include "host_film/film_fixture.h"
+
+#include <GLFW/glfw3.h>
+
+#include <functional>
+#include <string>
 
 namespace
 {
@@ -113,6 +119,58 @@ TEST_F(FilmKindTest, NothingPlaysWithoutAPlayingStatusARunningWorldOrAFilmResour
     EXPECT_EQ(Status(stopped), STATUS_STOPPED);
     EXPECT_EQ(Status(outside), STATUS_PLAY);
     EXPECT_LT(FinishedLength(), 0.0);
+}
+
+TEST_F(FilmKindTest, TheKeyOrButtonThatSkipsAFilmGivesTheGameNoEvent)
+{
+    // On the window, so that buttons come in as well as keys.
+    ReopenOnWindowWithoutDevices();
+    kind_ = dynamic_cast<FilmKind*>(world_->GetComponentType(KIND_INDEX_FILM));
+    ASSERT_NE(kind_, nullptr);
+    kind_->SetFilmClock(&film_clock_);
+    WriteFilm("intro.ogv", Film(128, 128, 50, 25, false));
+    ASSERT_NE(Core().RegisterResource("intro.ogv", RESOURCE_EFI, 17, true), 0);
+    const EntityHandle entity = AddFilmEntity("intro.ogv");
+    world_->Play(false);
+    struct Case
+    {
+        const char* word; // in the frame's key or button text
+        std::function<void(bool)> press;
+    };
+    const Case cases[] = {
+        {"ESCAPE", [this](bool down) { SendWindowKey(9, down); }},
+        {"RETURN", [this](bool down) { SendWindowKey(36, down); }},
+        {"MOUSELEFT", [this](bool down) { SendWindowButton(1, down); }},
+        {"MOUSERIGHT", [this](bool down) { SendWindowButton(3, down); }},
+    };
+    // One frame of the main loop: the window's events, then the World's frame; gives the key and button text
+    // that the frame handed to the game.
+    auto frame = [this]
+    {
+        glfwPollEvents();
+        world_->Frame(false);
+        return std::string(world_->GetInputText().key_text.CStr()) +
+               world_->GetInputText().button_text.CStr();
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        int32_t play = STATUS_PLAY;
+        world_->SetVariable(entity, "status", &play);
+        film_clock_.At(film_clock_.now_ms + 300, [&c] { c.press(true); });
+        frame();
+        ASSERT_EQ(Status(entity), STATUS_FINISHED);
+        EXPECT_NEAR(FinishedLength(), 0.3, 0.02);
+        // Held on after the film, then let go: the game hears of neither.
+        EXPECT_EQ(frame().find(c.word), std::string::npos);
+        c.press(false);
+        EXPECT_EQ(frame().find(c.word), std::string::npos);
+        // The next press is the game's.
+        c.press(true);
+        EXPECT_NE(frame().find(std::string(c.word) + "_DOWN"), std::string::npos);
+        c.press(false);
+        EXPECT_NE(frame().find(std::string(c.word) + "_UP"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The film player on a real World and render core: what it logs, what reaches the screen and the speakers,
-// subtitles, skipping, packed films, and the state it leaves behind. Films are made by the film writer and
-// paced by a clock that moves 1 ms at every reading.
+// subtitles, skipping, packed films, damaged films, and the state it leaves behind. Films are made by the
+// film writer and paced by a clock that moves 1 ms at every reading and by the time asked at every sleep.
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
 #include "engine/host/services/frame_capture.h"
+#include "engine/host/services/input/system_keys.h"
+#include "engine/host/services/packs/streamed_entry.h"
 #include "engine/host/services/sound/core_sound.h"
 #include "host_film/film_fixture.h"
 #include "tools/pack_writer/pack_writer.h"
@@ -12,6 +14,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 namespace
@@ -253,6 +256,7 @@ struct SkipCase
     bool held_at_start;
     std::vector<std::pair<int, bool>> key_events; // film ms, down
     double min_length, max_length;
+    bool with_a_wait = false; // the film of FilmWithAWait rather than one whose frames run on
 };
 
 void PrintTo(const SkipCase& c, std::ostream* out)
@@ -267,7 +271,7 @@ class FilmSkip : public FilmFixture, public ::testing::WithParamInterface<SkipCa
 TEST_P(FilmSkip, SpaceEndsTheFilmOnlyWhenAllowedAndOnlyAsANewPress)
 {
     const SkipCase& c = GetParam();
-    WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
+    WriteFilm("skip.ogv", c.with_a_wait ? FilmWithAWait() : Film(128, 128, 50, 25, false));
     const EntityHandle entity = AddFilmEntity("skip.ogv");
     SetFilmField<uint8_t>(entity, "allow_skip", c.allow_skip ? 1 : 0);
     if (c.held_at_start)
@@ -287,11 +291,12 @@ TEST_P(FilmSkip, SpaceEndsTheFilmOnlyWhenAllowedAndOnlyAsANewPress)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilmSkip,
-    ::testing::Values(SkipCase{"press", true, false, {{500, true}}, 0.5, 0.6},
-                      SkipCase{"not allowed", false, false, {{500, true}}, 2.0, 2.1},
-                      SkipCase{"held from the start", true, true, {}, 2.0, 2.1},
-                      SkipCase{
-                          "released and pressed again", true, true, {{300, false}, {700, true}}, 0.7, 0.8}),
+    ::testing::Values(
+        SkipCase{"press", true, false, {{500, true}}, 0.5, 0.6},
+        SkipCase{"not allowed", false, false, {{500, true}}, 2.0, 2.1},
+        SkipCase{"held from the start", true, true, {}, 2.0, 2.1},
+        SkipCase{"released and pressed again", true, true, {{300, false}, {700, true}}, 0.7, 0.8},
+        SkipCase{"press while a frame is waited for", true, false, {{1000, true}}, 1.0, 1.05, true}),
     [](const ::testing::TestParamInfo<SkipCase>& info)
     {
         std::string name = info.param.name;
@@ -305,10 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(FilmPlayerTest, WithoutInputDevicesTheWindowsKeysAndButtonsSkipTheFilm)
+TEST_F(FilmPlayerTest, WithoutInputDevicesTheWindowsKeysAndButtonsSkipTheFilmWhileItWaits)
 {
     ReopenOnWindowWithoutDevices();
-    WriteFilm("skip.ogv", Film(128, 128, 50, 25, false));
+    // The presses come while the player waits for a frame: only the window's events that it takes in
+    // meanwhile bring them.
+    WriteFilm("skip.ogv", FilmWithAWait());
     const EntityHandle entity = AddFilmEntity("skip.ogv");
     SetFilmField<uint8_t>(entity, "allow_skip", 1);
     struct Case
@@ -324,10 +331,10 @@ TEST_F(FilmPlayerTest, WithoutInputDevicesTheWindowsKeysAndButtonsSkipTheFilm)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        film_clock_.At(film_clock_.now_ms + 500, c.press);
+        film_clock_.At(film_clock_.now_ms + 1000, c.press);
         EXPECT_TRUE(Play("DataPC/films/skip.ogv", MovieMaterial(), entity));
-        EXPECT_GE(FinishedLength(), 0.5);
-        EXPECT_LE(FinishedLength(), 0.6);
+        EXPECT_GE(FinishedLength(), 1.0);
+        EXPECT_LE(FinishedLength(), 1.05);
         // Let go again, for a later press to be a new one.
         PressKey(X11_SPACE, false);
     }
@@ -361,7 +368,66 @@ TEST_F(FilmPlayerTest, APackedFilmPlaysFromItsOffsetToTheEndOfThePackFile)
     EXPECT_GE(FinishedLength(), 0.4);
 }
 
-TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLiePlaysOnToItsEndWithOneLogLine)
+TEST_F(FilmPlayerTest, ANotSkippableFilmStillTakesInTheWindowsEvents)
+{
+    ReopenOnWindowWithoutDevices();
+    WriteFilm("still.ogv", FilmWithAWait());
+    const EntityHandle entity = AddFilmEntity("still.ogv");
+    SetFilmField<uint8_t>(entity, "allow_skip", 0);
+    bool came_in = false;
+    film_clock_.At(film_clock_.now_ms + 1000, [this] { SendWindowKey(X11_SPACE); });
+    film_clock_.At(film_clock_.now_ms + 1100, [&] { came_in = IsSystemKeyDown(57); });
+    EXPECT_TRUE(Play("DataPC/films/still.ogv", MovieMaterial(), entity));
+    // The window answered while the film waited, and the press skipped nothing.
+    EXPECT_TRUE(came_in);
+    EXPECT_GT(FinishedLength(), 5.0);
+}
+
+TEST_F(FilmPlayerTest, TheTimeToTheNextFrameIsSleptNotPolled)
+{
+    WriteFilm("sleep.ogv", Film(128, 128, 50, 25, false));
+    // The clock moves only while the player sleeps.
+    film_clock_.step_ms = 0;
+    EXPECT_TRUE(Play("DataPC/films/sleep.ogv", MovieMaterial(), 0));
+    EXPECT_NEAR(FinishedLength(), 2.0, 0.02);
+    // A handful of readings between two sleeps: the clock before and after showing a frame, and one for each
+    // block read until the next frame is decoded.
+    EXPECT_LT(film_clock_.most_readings_between_sleeps, 20u);
+}
+
+TEST_F(FilmPlayerTest, APackedFilmPastTwoGigabytesOfItsPackPlays)
+{
+    // A sparse pack file: the directory, a hole, and the film at an offset beyond the reach of a signed int.
+    const uint32_t offset = 0x80001000u;
+    const film_writer::Bytes bytes = Film(128, 128, 10, 25, false);
+    pack_writer::PackEntry film;
+    film.type = RESOURCE_EFI;
+    film.pack_type = 17;
+    film.name = "far.ogv";
+    film.override_location = true;
+    film.size = static_cast<uint32_t>(bytes.size());
+    film.offset = offset;
+    const std::string path = folder_ / "DataPC/packs/Far.erp";
+    ASSERT_TRUE(pack_writer::WritePack(path, {film}));
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(file.good());
+    }
+    Pack* pack = Core().AddPack("Far");
+    pack->from_file = 1;
+    Core().LoadPack(pack->index, false);
+    const ResourceHandle resource = findResourceByPackType(17, HashName("far.ogv"));
+    ASSERT_NE(resource, 0);
+    EXPECT_EQ(StreamedEntryOffset(resource), offset);
+
+    EXPECT_TRUE(Play("DataPC\\films\\far.ogv", MovieMaterial(), AddFilmEntity("far.ogv")));
+    EXPECT_TRUE(Logged("Film: far.ogv Started (128x128-25.1fps)"));
+    EXPECT_NEAR(FinishedLength(), 0.4, 0.02);
+}
+
+TEST_F(FilmPlayerTest, ADamagedFilmPlaysOnWithOneLogLineAndNoFarTimeHoldsIt)
 {
     const film_writer::Bytes film = Film(128, 128, 40, 25, false);
     const std::vector<film_writer::PageSpan> pages = film_writer::ListPages(film);
@@ -369,35 +435,51 @@ TEST_F(FilmPlayerTest, AFilmWhosePagesAreMissingOrLiePlaysOnToItsEndWithOneLogLi
     // A data page in the middle taken out.
     film_writer::Bytes holed(film.begin(), film.begin() + static_cast<long>(pages[6].offset));
     holed.insert(holed.end(), film.begin() + static_cast<long>(pages[7].offset), film.end());
-    // A data page whose granule position claims a frame hours later.
+    // One data page whose granule position claims a frame an hour later.
     film_writer::Bytes lying = film;
-    const film_writer::PageSpan& page = pages[6];
-    const uint64_t far = static_cast<uint64_t>(90000) << 6;
-    for (int i = 0; i < 8; ++i)
+    film_writer::ShiftPageGranule(lying, pages[6], 90000);
+    // Every page from there on 40 s later: a stretch of the film lost.
+    film_writer::Bytes cut = film;
+    for (size_t k = 6; k < pages.size(); ++k)
     {
-        lying[page.offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(far >> (8 * i));
+        film_writer::ShiftPageGranule(cut, pages[k], 1000);
     }
-    film_writer::FixPageChecksum(lying, page.offset, page.size);
+    // Two pages that agree on a forged time an hour on.
+    film_writer::Bytes forged = film;
+    film_writer::ShiftPageGranule(forged, pages[6], 90000);
+    film_writer::ShiftPageGranule(forged, pages[7], 90000);
     WriteFilm("holed.ogv", holed);
     WriteFilm("lying.ogv", lying);
+    WriteFilm("cut.ogv", cut);
+    WriteFilm("forged.ogv", forged);
 
     struct Case
     {
         const char* file;
         const char* line;
+        double film_length; // the film time at its end; < 0: not told
     };
     const Case cases[] = {
-        {"holed.ogv", "Film: holed.ogv plays on past damage (a page is missing)"},
-        {"lying.ogv", "Film: lying.ogv plays on past damage (a frame time jumps ahead)"},
+        {"holed.ogv", "Film: holed.ogv plays on past damage (a page is missing)", 1.6},
+        {"lying.ogv", "Film: lying.ogv plays on past damage (a frame time jumps ahead)", 1.6},
+        // The film's clock moved over the 40 s that are not there.
+        {"cut.ogv", "Film: cut.ogv plays on past damage (a frame time jumps ahead)", 41.6},
+        // What follows the forged pages is long due by the moved clock: dropped.
+        {"forged.ogv", "Film: forged.ogv plays on past damage (a frame time jumps ahead)", -1.0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
         ResetLogs();
         SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+        const uint64_t start_ms = film_clock_.now_ms;
         EXPECT_TRUE(Play(std::string("DataPC/films/") + c.file, MovieMaterial(), 0));
-        // The last frame is due at 1.6 s of the film clock: the film ran to its end.
-        EXPECT_NEAR(FinishedLength(), 1.6, 0.05);
+        // No film held the player longer than its frames before the last take, 1.6 s.
+        EXPECT_LE(film_clock_.now_ms - start_ms, 1650u);
+        if (c.film_length >= 0.0)
+        {
+            EXPECT_NEAR(FinishedLength(), c.film_length, 0.05);
+        }
         const std::vector<std::string> lines = LogLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.line)), 1);
     }

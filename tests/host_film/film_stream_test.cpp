@@ -23,11 +23,13 @@ film_writer::Bytes Film(int width, int height, int frames, bool vorbis = true)
     return film_writer::MakeFilm(spec);
 }
 
-// Every frame the reader gives when the clock never passes them, and the damage it passed over.
+// Every frame the reader gives when the clock never passes them, the damage it passed over and the film time
+// that confirmed jumps passed over.
 struct Frames
 {
     std::vector<double> times;
     std::string problem;
+    double jump = 0.0;
 };
 
 Frames ReadAll(const film_writer::Bytes& film)
@@ -40,7 +42,9 @@ Frames ReadAll(const film_writer::Bytes& film)
     for (;;)
     {
         double time = 0.0;
-        if (stream.DecodeFrame(-1.0, &time) == FilmStream::FRAME_READY)
+        const bool ready = stream.DecodeFrame(-1.0, &time) == FilmStream::FRAME_READY;
+        frames.jump += stream.TakeTimeJump();
+        if (ready)
             frames.times.push_back(time);
         else if (stream.AtEnd())
             break;
@@ -139,18 +143,6 @@ TEST(FilmStream, AFrameLargerThanAnyFilmIsNotSetUp)
     EXPECT_FALSE(stream.HasVideo());
 }
 
-// A page's granule position moved on by that many frames (the keyframe part: the writer's shift is 6).
-void ShiftGranule(film_writer::Bytes& film, const film_writer::PageSpan& page, uint64_t frames)
-{
-    uint64_t granule = 0;
-    for (int i = 0; i < 8; ++i)
-        granule |= static_cast<uint64_t>(film[page.offset + 6 + static_cast<size_t>(i)]) << (8 * i);
-    granule += frames << 6;
-    for (int i = 0; i < 8; ++i)
-        film[page.offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(granule >> (8 * i));
-    film_writer::FixPageChecksum(film, page.offset, page.size);
-}
-
 // The start of the first packet that begins on the page (0 without one): the page's body may begin with the
 // end of a packet from the page before.
 size_t FirstPacketStart(const film_writer::Bytes& film, const film_writer::PageSpan& page)
@@ -190,11 +182,13 @@ TEST(FilmStream, FramesPlayOnPastAMissingPageAPacketThatDoesNotDecodeAndAFalseTi
     film_writer::FixPageChecksum(refused, pages[5].offset, pages[5].size);
     // One page claiming a frame hours later: the frames from it are dropped until the next page.
     film_writer::Bytes lying = film;
-    ShiftGranule(lying, pages[5], uint64_t(1) << 30);
-    // Every page from there on a thousand frames later: a stretch of the film lost, not a lie.
+    film_writer::ShiftPageGranule(lying, pages[5], uint64_t(1) << 30);
+    // Every page from there on a thousand frames later: a stretch of the film lost, not a lie. The frame of
+    // the first such page is dropped, and the next one follows the frame before the stretch one frame later:
+    // 40 s of film passed over, plus the dropped frame's 0.04 s.
     film_writer::Bytes cut = film;
     for (size_t k = 5; k < pages.size(); ++k)
-        ShiftGranule(cut, pages[k], 1000);
+        film_writer::ShiftPageGranule(cut, pages[k], 1000);
 
     struct Case
     {
@@ -202,13 +196,14 @@ TEST(FilmStream, FramesPlayOnPastAMissingPageAPacketThatDoesNotDecodeAndAFalseTi
         const film_writer::Bytes& bytes;
         const char* problem;
         double last_time;
+        double jump;
     };
     const Case cases[] = {
-        {"holed", holed, "a page is missing", 1.6},
-        {"flipped", flipped, "a page is missing", 1.6},
-        {"refused", refused, "a packet does not decode", 1.6},
-        {"lying", lying, "a frame time jumps ahead", 1.6},
-        {"cut", cut, "a frame time jumps ahead", 41.6},
+        {"holed", holed, "a page is missing", 1.6, 0.0},
+        {"flipped", flipped, "a page is missing", 1.6, 0.0},
+        {"refused", refused, "a packet does not decode", 1.6, 0.0},
+        {"lying", lying, "a frame time jumps ahead", 1.6, 0.0},
+        {"cut", cut, "a frame time jumps ahead", 41.6, 40.04},
     };
     for (const Case& c : cases)
     {
@@ -220,6 +215,7 @@ TEST(FilmStream, FramesPlayOnPastAMissingPageAPacketThatDoesNotDecodeAndAFalseTi
         EXPECT_GT(frames.times.size(), 25u);
         ASSERT_FALSE(frames.times.empty());
         EXPECT_NEAR(frames.times.back(), c.last_time, 1e-6);
+        EXPECT_NEAR(frames.jump, c.jump, 1e-6);
         for (double time : frames.times)
             EXPECT_LE(time, c.last_time + 1e-6);
     }

@@ -17,6 +17,8 @@ namespace
 
 const double PI = 3.14159265358979323846;
 const int SQUARE = 32;
+// The keyframe part of a granule position lies this many bits up.
+const int GRANULE_SHIFT = 6;
 
 void AppendPage(Bytes& out, const ogg_page& page)
 {
@@ -201,7 +203,7 @@ Bytes MakeFilm(const FilmSpec& spec)
     info.pixel_fmt = TH_PF_420;
     info.target_bitrate = 0;
     info.quality = 48;
-    info.keyframe_granule_shift = 6;
+    info.keyframe_granule_shift = GRANULE_SHIFT;
     th_enc_ctx* encoder = th_encode_alloc(&info);
     th_info_clear(&info);
     if (encoder == nullptr)
@@ -340,6 +342,16 @@ void FixPageChecksum(Bytes& file, size_t offset, size_t size)
     page.body = &file[offset] + page.header_len;
     page.body_len = static_cast<long>(size) - page.header_len;
     ogg_page_checksum_set(&page);
+}
+
+void ShiftPageGranule(Bytes& file, const PageSpan& page, uint64_t frames)
+{
+    const uint64_t granule = static_cast<uint64_t>(page.granule) + (frames << GRANULE_SHIFT);
+    for (int i = 0; i < 8; ++i)
+    {
+        file[page.offset + 6 + static_cast<size_t>(i)] = static_cast<uint8_t>(granule >> (8 * i));
+    }
+    FixPageChecksum(file, page.offset, page.size);
 }
 
 } // namespace film_writer

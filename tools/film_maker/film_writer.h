@@ -59,4 +59,8 @@ std::vector<PageSpan> ListPages(const Bytes& file);
 // Recomputes the CRC of the page at offset after its bytes were changed.
 void FixPageChecksum(Bytes& file, size_t offset, size_t size);
 
+// Moves the page's granule position on by that many frames (its keyframe part), checksum fixed: the page
+// then claims its frames that much later.
+void ShiftPageGranule(Bytes& file, const PageSpan& page, uint64_t frames);
+
 } // namespace film_writer

@@ -6,3 +6,8 @@ uint64_t MonotonicFilmClock::NowMs()
 {
     return platform::MonotonicNanoseconds() / 1000000u;
 }
+
+void MonotonicFilmClock::SleepMs(uint32_t ms)
+{
+    platform::SleepMs(ms);
+}

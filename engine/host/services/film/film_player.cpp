@@ -9,9 +9,12 @@
 #include "engine/host/services/film/film_subtitles.h"
 #include "engine/host/services/input/keyboard_input.h"
 #include "engine/host/services/input/mouse_input.h"
+#include "engine/host/services/packs/streamed_entry.h"
 #include "engine/render/renderer/billboard.h"
 
 #include <GLFW/glfw3.h>
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +27,10 @@ const int TEXTURE_FORMAT_BGRA8 = 1906;
 // The skip keys (scan codes) and buttons, in the order of the stored previous states.
 const uint32_t SKIP_KEYS[3] = {57, 28, 1}; // Space, Enter, Escape
 const int SKIP_BUTTONS[2] = {0, 1};        // left, right
+
+// The longest sleep between two skip tests while a frame is waited for. The input library's devices bring
+// no window event that could end a longer sleep at a press.
+const uint32_t WAIT_SLICE_MS = 10;
 
 const int32_t ORIGIN_BOTTOM_CENTER = 237;
 const int32_t DIRECTION_RIGHT = 241;
@@ -39,7 +46,7 @@ double FilmPlayer::Clock()
         clock_started_ = true;
         clock_start_ms_ = now;
     }
-    last_clock_ = static_cast<double>(now - clock_start_ms_) * 0.001;
+    last_clock_ = static_cast<double>(now - clock_start_ms_) * 0.001 + jumped_;
     return last_clock_;
 }
 
@@ -65,11 +72,10 @@ bool FilmPlayer::Play(const EngineString& path, ResourceHandle material, EntityH
     FileFilmSource source;
     const ResourceHandle packed =
         run.has_film ? findResourceByPackType(PACK_TYPE_FILM, HashName(film.film)) : 0;
-    const char* pack_file = packed != 0 ? getResourceParamstr(packed, DATA_PARAM_TEXT) : "";
+    const char* pack_file = packed != 0 ? StreamedEntryPackPath(packed) : "";
     // A film resource that no pack brought (no pack file named) is a loose film: it plays from the path.
-    const bool opened = pack_file[0] != '\0'
-                            ? source.Open(pack_file, getResourceParami(packed, DATA_PARAM_VALUE))
-                            : source.Open(path.CStr(), 0);
+    const bool opened = pack_file[0] != '\0' ? source.Open(pack_file, StreamedEntryOffset(packed))
+                                             : source.Open(path.CStr(), 0);
     if (!opened)
     {
         return false;
@@ -102,6 +108,8 @@ bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
         if (stream.HasVideo() && !ready)
         {
             ready = stream.DecodeFrame(clock, &frame_time) == FilmStream::FRAME_READY;
+            // A stretch of the film that is not there is passed over, not waited out.
+            jumped_ += stream.TakeTimeJump();
             if (stream.Damaged() && !run.damage_logged)
             {
                 // The film plays on past it; the line tells whoever wonders at the broken picture.
@@ -126,6 +134,7 @@ bool FilmPlayer::PlayStream(FilmStream& stream, Run& run)
         if (stream.HasVideo() && started && !run.done && ready)
         {
             stream.Pace(frame_time - clock);
+            WaitForFrame(frame_time, run);
         }
         if (ready || !stream.HasVideo() || stream.AtEnd())
         {
@@ -170,7 +179,19 @@ void FilmPlayer::ShowFrame(FilmStream& stream, Run& run)
     DrawSubtitle(run, last_clock_);
     core_->Render();
     SwapBuffers();
+    ServiceWindow();
     TestSkip(run);
+}
+
+void FilmPlayer::WaitForFrame(double frame_time, Run& run)
+{
+    for (double clock = Clock(); !run.done && clock < frame_time; clock = Clock())
+    {
+        const double due_ms = std::ceil((frame_time - clock) * 1000.0);
+        clock_->SleepMs(due_ms < WAIT_SLICE_MS ? static_cast<uint32_t>(due_ms) : WAIT_SLICE_MS);
+        ServiceWindow();
+        TestSkip(run);
+    }
 }
 
 bool FilmPlayer::MakeTexture(const FilmStream& stream, int width, int height, Run& run)
@@ -253,17 +274,25 @@ void FilmPlayer::DrawSubtitle(const Run& run, double clock)
                   &block);
 }
 
+void* FilmPlayer::Window() const
+{
+    void* window = core_->GetWindow();
+    return window != nullptr ? window : glfwGetCurrentContext();
+}
+
 void FilmPlayer::SwapBuffers()
 {
-    // The World's window; a host that drew into a window of its own (the tests) presents that one.
-    GLFWwindow* window = static_cast<GLFWwindow*>(core_->GetWindow());
-    if (window == nullptr)
+    if (void* window = Window())
     {
-        window = glfwGetCurrentContext();
+        glfwSwapBuffers(static_cast<GLFWwindow*>(window));
     }
-    if (window != nullptr)
+}
+
+void FilmPlayer::ServiceWindow()
+{
+    if (Window() != nullptr)
     {
-        glfwSwapBuffers(window);
+        glfwPollEvents();
     }
 }
 
@@ -281,16 +310,6 @@ void FilmPlayer::TakeSkipStates(bool* states) const
     }
 }
 
-void FilmPlayer::RefreshWindowInput()
-{
-    // Without the input library's devices the keys and buttons come from the window's own events, which only
-    // an event poll brings in; the main loop polls once a frame, and it does not run while a film plays.
-    if (core_->GetKeyboardDevice() == nullptr || core_->GetMouseDevice() == nullptr)
-    {
-        glfwPollEvents();
-    }
-}
-
 void FilmPlayer::TestSkip(Run& run)
 {
     FilmSettings film;
@@ -298,24 +317,40 @@ void FilmPlayer::TestSkip(Run& run)
     {
         return;
     }
-    RefreshWindowInput();
     bool now[5];
+    bool pressed[5];
     TakeSkipStates(now);
     for (int i = 0; i < 5; ++i)
     {
-        if (now[i] && !run.previous[i])
-        {
-            run.done = true;
-        }
+        pressed[i] = now[i] && !run.previous[i];
+        run.done = run.done || pressed[i];
         run.previous[i] = now[i];
     }
-    if (KeyboardInput* keyboard = core_->GetKeyboard())
+    KeyboardInput* keyboard = core_->GetKeyboard();
+    MouseInput* mouse = core_->GetMouse();
+    if (keyboard != nullptr)
     {
         keyboard->Update();
     }
-    if (MouseInput* mouse = core_->GetMouse())
+    if (mouse != nullptr)
     {
         mouse->Update();
+    }
+    // The press that skipped the film ends with it: the game, which goes on after the film, sees neither
+    // that press nor its release (one Escape would otherwise also open the game's menu).
+    for (int i = 0; i < 3; ++i)
+    {
+        if (pressed[i] && keyboard != nullptr)
+        {
+            keyboard->SpendPress(SKIP_KEYS[i]);
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        if (pressed[3 + i] && mouse != nullptr)
+        {
+            mouse->SpendPress(SKIP_BUTTONS[i]);
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 // material and the film entity. The player decodes the frames into its own texture, shows each one fitted
 // into the window with the entity's subtitles, starts the Film component's sound track with the first shown
 // frame, presents every frame with its own buffer swap and watches Space, Enter, Escape and the left and
-// right mouse buttons for a skip. Neither the main loop nor the World runs meanwhile.
+// right mouse buttons for a skip. Neither the main loop nor the World runs meanwhile: between frames the
+// player sleeps, handling the window's events and testing for a skip as it goes. The press that skips a film
+// ends there: the game sees nothing of it.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/services/film/film_clock.h"
@@ -37,7 +39,8 @@ class FilmPlayer
     // its end, was skipped, was damaged on the way or had a refused size.
     bool Play(const EngineString& path, ResourceHandle material, EntityHandle entity);
 
-    // Seconds since the film's first reading of the clock.
+    // Film seconds: the time since the film's first reading of the clock, plus the stretches of film that
+    // confirmed jumps in the frame times passed over.
     double Clock();
 
   private:
@@ -67,10 +70,17 @@ class FilmPlayer
     bool MakeTexture(const FilmStream& stream, int width, int height, Run& run);
     void StartSoundTrack(Run& run);
     void DrawSubtitle(const Run& run, double clock);
+    // Sleeps until the frame is due, servicing the window and testing for a skip meanwhile; returns early
+    // when the film is skipped.
+    void WaitForFrame(double frame_time, Run& run);
+    // The World's window, or the one whose context is current (a host that drew into a window of its own);
+    // null without either.
+    void* Window() const;
     void SwapBuffers();
+    // Handles the window's pending events: the window keeps answering while the film plays, and the window's
+    // key and button events, where they stand in for missing input devices, come in only this way.
+    void ServiceWindow();
     void TakeSkipStates(bool* states) const;
-    // Brings in the window's key and button events when they stand in for a missing input device.
-    void RefreshWindowInput();
     void TestSkip(Run& run);
     void End(Run& run);
 
@@ -82,5 +92,6 @@ class FilmPlayer
     FilmClock* clock_ = &monotonic_;
     bool clock_started_ = false;
     uint64_t clock_start_ms_ = 0;
+    double jumped_ = 0.0; // film seconds passed over
     double last_clock_ = 0.0;
 };

@@ -3,13 +3,14 @@
 #include "platform/path.h"
 
 #include <cstring>
+#include <limits>
 
 FileFilmSource::~FileFilmSource()
 {
     Close();
 }
 
-bool FileFilmSource::Open(const char* path, long offset)
+bool FileFilmSource::Open(const char* path, uint64_t offset)
 {
     Close();
     file_ = platform::OpenFile(path, "rb");
@@ -17,7 +18,8 @@ bool FileFilmSource::Open(const char* path, long offset)
     {
         return false;
     }
-    if (offset < 0 || std::fseek(file_, offset, SEEK_SET) != 0)
+    if (offset > static_cast<uint64_t>(std::numeric_limits<long>::max()) ||
+        std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0)
     {
         Close();
         return false;

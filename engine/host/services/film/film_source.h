@@ -24,7 +24,7 @@ class FileFilmSource : public FilmSource
     FileFilmSource& operator=(const FileFilmSource&) = delete;
 
     // Opens the game-side name ("rb") and moves to the offset; false when either fails.
-    bool Open(const char* path, long offset);
+    bool Open(const char* path, uint64_t offset);
     void Close();
     size_t Read(uint8_t* to, size_t count) override;
 

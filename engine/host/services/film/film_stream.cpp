@@ -249,10 +249,12 @@ bool FilmStream::IsTrustedTime(double time, bool stamped)
     }
     // Waiting for such a frame would hold the film (and the game) still for as long. One page that claims a
     // far time is damage, and the frames counted on from it are dropped until a page brings the time back;
-    // a second page that goes on from the far time means the film really is there (a stretch of it lost).
+    // a second page that goes on from the far time means the film really is there (a stretch of it lost),
+    // and the stretch is passed over rather than waited out.
     if (stamped && far_time_pending_ && time >= far_time_)
     {
         far_time_pending_ = false;
+        time_jump_ += std::max(0.0, time - last_time_ - FrameDuration());
         return true;
     }
     if (stamped)
@@ -261,6 +263,13 @@ bool FilmStream::IsTrustedTime(double time, bool stamped)
         far_time_ = time;
     }
     return false;
+}
+
+double FilmStream::TakeTimeJump()
+{
+    const double jump = time_jump_;
+    time_jump_ = 0.0;
+    return jump;
 }
 
 void FilmStream::NoteDamage(const char* problem)

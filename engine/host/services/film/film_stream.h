@@ -5,7 +5,9 @@
 // decoder's post-processing level that the pacing moves. Every other stream is ignored. Films come from game
 // data and may be cut or damaged: a bad header fails the headers, while the frames play on past a hole in the
 // Theora stream, a packet the decoder refuses and a frame time that jumps far ahead (waiting for it would
-// stall the film); Damaged() and Problem() tell of the first such place.
+// stall the film); Damaged() and Problem() tell of the first such place. A jump that the next page confirms
+// is a stretch of the film that is not there: TakeTimeJump() gives it to the player, whose clock moves over
+// it.
 
 #include "engine/host/services/film/film_source.h"
 
@@ -61,6 +63,9 @@ class FilmStream
     // Takes packets until one decodes into a frame whose time is not earlier than clock; late frames are
     // dropped and lower the post-processing level at the next packet. Damage is passed over.
     Frame DecodeFrame(double clock, double* frame_time);
+    // The seconds of film time that confirmed jumps passed over since the last call: the film's clock moves
+    // on by them, so that the frame after the jump follows the one before it at the film's rate.
+    double TakeTimeJump();
     // The pacing's judgement of the slack before a ready frame: ahead raises the level, behind lowers it.
     void Pace(double slack);
     // The decoder's picture of the last decoded frame; false without one.
@@ -98,5 +103,6 @@ class FilmStream
     // A page whose time lay far beyond last_time_, waiting for the next page to confirm it.
     bool far_time_pending_ = false;
     double far_time_ = 0.0;
+    double time_jump_ = 0.0; // not yet taken by TakeTimeJump
     const char* problem_ = "";
 };

@@ -8,6 +8,16 @@ int32_t ProcessClockMs()
     return static_cast<int32_t>((platform::MonotonicNanoseconds() - start) / 1000000u);
 }
 
+bool CountsAsDown(bool down, bool* spent)
+{
+    if (*spent)
+    {
+        *spent = down;
+        return false;
+    }
+    return down;
+}
+
 KeyState StepKeyState(KeyState previous, bool down, int32_t now_ms, int32_t double_click_ms,
                       int32_t* last_release)
 {

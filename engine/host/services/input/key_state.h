@@ -22,3 +22,8 @@ int32_t ProcessClockMs();
 // Released states last one update: the next gives up or held.
 KeyState StepKeyState(KeyState previous, bool down, int32_t now_ms, int32_t double_click_ms,
                       int32_t* last_release);
+
+// Whether a key that is down or up now counts as down. A press spent elsewhere (one that skipped a film,
+// marked in *spent) counts as up until the key is let go, which clears the mark: the press and its release
+// give no event.
+bool CountsAsDown(bool down, bool* spent);

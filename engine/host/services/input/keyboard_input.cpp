@@ -72,6 +72,7 @@ KeyboardInput::KeyboardInput(CoreRender* core) : core_(core)
     for (int k = 0; k < KEY_COUNT; ++k)
     {
         states_[k] = KEY_STATE_UP;
+        spent_[k] = false;
         last_release_[k] = -DEFAULT_DOUBLE_CLICK_MS;
         letters_[k] = 0;
     }
@@ -133,7 +134,8 @@ void KeyboardInput::Apply(const bool* down, int32_t now_ms)
     key_text_ = "";
     for (int k = 0; k < KEY_COUNT; ++k)
     {
-        KeyState state = StepKeyState(states_[k], down[k], now_ms, double_click_ms, &last_release_[k]);
+        KeyState state = StepKeyState(states_[k], CountsAsDown(down[k], &spent_[k]), now_ms, double_click_ms,
+                                      &last_release_[k]);
         states_[k] = state;
         if (names_[k].IsEmpty() || state == KEY_STATE_UP)
         {
@@ -156,6 +158,15 @@ void KeyboardInput::ClearStates()
     for (KeyState& state : states_)
     {
         state = KEY_STATE_UP;
+    }
+}
+
+void KeyboardInput::SpendPress(uint32_t scan_code)
+{
+    if (scan_code < KEY_COUNT)
+    {
+        states_[scan_code] = KEY_STATE_UP;
+        spent_[scan_code] = true;
     }
 }
 

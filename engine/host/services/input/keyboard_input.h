@@ -33,6 +33,10 @@ class KeyboardInput
     // Sets all states to up (focus return).
     void ClearStates();
 
+    // The key's present press was spent elsewhere (it skipped a film): the key is up from now until it has
+    // been let go, and the press and its release give no state and no word.
+    void SpendPress(uint32_t scan_code);
+
     EngineString GetEventText() const { return key_text_; }
 
     // "" for an unnamed code.
@@ -43,6 +47,7 @@ class KeyboardInput
 
   private:
     KeyState states_[KEY_COUNT];
+    bool spent_[KEY_COUNT];
     int32_t last_release_[KEY_COUNT];
     EngineString names_[KEY_COUNT];
     char letters_[KEY_COUNT]; // the character of each letter and digit key, 0 for other codes

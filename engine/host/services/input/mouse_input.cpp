@@ -35,6 +35,7 @@ MouseInput::MouseInput(CoreRender* core)
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
         buttons_[i] = KEY_STATE_UP;
+        spent_[i] = false;
         last_release_[i] = -DEFAULT_DOUBLE_CLICK_MS;
     }
 }
@@ -90,8 +91,8 @@ void MouseInput::Apply(const MouseSample& sample, const InputGeometry& geometry,
     int32_t double_click_ms = core_ ? core_->GetDoubleClickTime() : DEFAULT_DOUBLE_CLICK_MS;
     for (int i = 0; i < BUTTON_COUNT; ++i)
     {
-        buttons_[i] =
-            StepKeyState(buttons_[i], sample.buttons[i], now_ms, double_click_ms, &last_release_[i]);
+        buttons_[i] = StepKeyState(buttons_[i], CountsAsDown(sample.buttons[i], &spent_[i]), now_ms,
+                                   double_click_ms, &last_release_[i]);
     }
     previous_x_ = x_;
     previous_y_ = y_;
@@ -179,6 +180,15 @@ void MouseInput::GetDelta(float* x, float* y) const
 KeyState MouseInput::GetButtonState(int button) const
 {
     return button >= 0 && button < BUTTON_COUNT ? buttons_[button] : KEY_STATE_UP;
+}
+
+void MouseInput::SpendPress(int button)
+{
+    if (button >= 0 && button < BUTTON_COUNT)
+    {
+        buttons_[button] = KEY_STATE_UP;
+        spent_[button] = true;
+    }
 }
 
 void MouseInput::GetVirtualCursor(float* x, float* y) const

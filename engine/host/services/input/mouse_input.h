@@ -52,6 +52,9 @@ class MouseInput
     // Raw query: 0 left, 1 right, 2 middle; other numbers and a missing core give false.
     bool IsButtonDown(int button) const;
     KeyState GetButtonState(int button) const;
+    // The button's present press was spent elsewhere (it skipped a film): the button is up from now until it
+    // has been let go, and the press and its release give no state and no word.
+    void SpendPress(int button);
 
     EngineString GetEventText() const { return position_text_; }
     EngineString GetButtonText() const { return button_text_; }
@@ -70,6 +73,7 @@ class MouseInput
     float speed_;
     int32_t wheel_;
     KeyState buttons_[BUTTON_COUNT];
+    bool spent_[BUTTON_COUNT];
     int32_t last_release_[BUTTON_COUNT];
     EngineString position_text_;
     EngineString button_text_;

@@ -8,6 +8,7 @@
 #include "engine/host/services/packs/memory_poisoning.h"
 #include "engine/host/services/packs/pack_file_entry.h"
 #include "engine/host/services/packs/pack_manager.h"
+#include "engine/host/services/packs/streamed_entry.h"
 #include "platform/large_block.h"
 #include "platform/path.h"
 
@@ -269,8 +270,7 @@ const char* PackManager::ReadEntry(Source& source, const char* path, int pack_id
         if (entry.type == RESOURCE_EFI)
         {
             // Streamed: the film player reads the data from the pack file itself.
-            setResourceParami(res, DATA_PARAM_VALUE, static_cast<int>(entry.offset));
-            setResourceParamstr(res, DATA_PARAM_TEXT, path);
+            RecordStreamedEntry(res, entry.offset, path);
             loadResource(res, nullptr, 0);
         }
         else
