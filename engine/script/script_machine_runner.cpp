@@ -413,16 +413,12 @@ bool ScriptMachine::RunDeferredLoad()
     if (deferred_load_code_ != PS_LOADGAME)
         return false;
     const int index = deferred_load_index_;
-    const bool loaded = host_.LoadGame(deferred_load_slot_);
+    // The process goes on as the instruction left it, with nothing on its stack from the load: a load that
+    // is refused says why in the engine log, and one that is made gives the world the saved values.
+    host_.LoadGame(deferred_load_slot_);
     deferred_load_code_ = PS_NOP;
     deferred_load_index_ = -1;
     deferred_load_slot_ = 0;
-    // The command's result, 1 loaded or 0 refused, waits on the resumed process's stack.
-    if (index >= 0 && index < PROCESS_COUNT && processes_[index].state != FREE)
-    {
-        BindProcess(processes_[index]);
-        stack_.push_int(loaded ? 1 : 0);
-    }
     return ExecuteProcess(index) == PS_QUIT;
 }
 
