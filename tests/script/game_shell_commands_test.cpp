@@ -278,7 +278,8 @@ class SaveCommandsTest : public GameCommandsTest
             LoadGame(ScriptElement("save", SAVE_SCRIPTS_SAVE) + ScriptElement("list", SAVE_SCRIPTS_LIST) +
                      ScriptElement("many", SAVE_SCRIPTS_MANY) + ScriptElement("load1", LoadingSlot(1)) +
                      ScriptElement("load5", LoadingSlot(5)) + ScriptElement("load0", LoadingSlot(0)) +
-                     ScriptElement("mouse", ".name h \"Hero\"\npush_var8 h\nset_on_mouse\nend\n")));
+                     ScriptElement("mouse", ".name h \"Hero\"\npush_var8 h\nset_on_mouse\nend\n") +
+                     ScriptElement("restart", NEW_GAME)));
         world_->Play(false);
         NewLines();
     }
@@ -350,6 +351,18 @@ TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveWritesOneLogLineAndKeepsThe
     EXPECT_EQ(EngineLines("LoadGame: no save slot 5 is listed"), 1u);
     EXPECT_THAT(NewLines(), Contains("after load 7"));
     EXPECT_EQ(Hero<int32_t>("hp"), 7);
+}
+
+// A new game started before the next tick ends the script that asked for a load: the load is made, and the
+// script's freed record is not run on.
+TEST_F(SaveCommandsTest, ALoadWhoseScriptANewGameEndedResumesNothing)
+{
+    Run("load0");
+    Run("restart");
+    NewLines();
+    shell_->Tick();
+    EXPECT_THAT(NewLines(), ElementsAre("------------------", "Command: load_game.", "------------------"));
+    EXPECT_EQ(EngineLines("LoadGame: no save slot 0 is listed"), 1u);
 }
 
 // A script compiled to the format never pops a result of save_game: saving more often than the stack holds
