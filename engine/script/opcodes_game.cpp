@@ -35,11 +35,10 @@ int SaveGame(ScriptMachine& m, ScriptProcess& p)
         title = text.Text() != nullptr ? text.Text() : "";
     }
     const int32_t index = n >= 1 ? stack.pop() : -1;
-    if (m.Error() != ERROR_NONE)
-        return CONTINUE_RUNNING;
-    // 1 when the save is on the disk, 0 when it is not (the engine log says why): a game can tell the player.
-    const bool saved = m.Shell() != nullptr && m.Shell()->SaveGame(index, title.CStr());
-    stack.push_int(saved ? 1 : 0);
+    // The instruction leaves nothing: compiled scripts never pop a result, and a game learns whether its
+    // save is on the disk from the listing. A save that fails says why in the engine log.
+    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
+        m.Shell()->SaveGame(index, title.CStr());
     return CONTINUE_RUNNING;
 }
 

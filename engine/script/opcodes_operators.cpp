@@ -224,21 +224,29 @@ template <int OPCODE> int ArithmeticOp(ScriptMachine& m, ScriptProcess&)
     return Arithmetic(m, OPCODE);
 }
 
+// A pop that fails has written its line, set its error and given its neutral value (-1 for a wrong type, 0
+// for too few entries): the instruction finishes with it and leaves its result, which the process hands to a
+// caller waiting for it when the error ends the process at the next instruction.
 int IntegerBinary(ScriptMachine& m, int opcode)
 {
     EvaluationStack& stack = m.Stack();
     const int32_t b = stack.pop();
     const int32_t a = stack.pop();
-    if (m.Error() != ERROR_NONE)
-        return CONTINUE_RUNNING;
     int32_t result = 0;
     switch (opcode)
     {
     case 36:
         if (b == 0)
         {
-            m.RaiseScriptError(ERROR_DIVISION, "division by zero\n");
-            return CONTINUE_RUNNING;
+            // Only a divisor of the script's own is reported: after a failed pop its error stands, and the
+            // remainder is the neutral -1.
+            if (m.Error() == ERROR_NONE)
+            {
+                m.RaiseScriptError(ERROR_DIVISION, "division by zero\n");
+                return CONTINUE_RUNNING;
+            }
+            result = -1;
+            break;
         }
         result = b == -1 ? 0 : a % b;
         break;
@@ -273,19 +281,18 @@ template <int OPCODE> int IntegerOp(ScriptMachine& m, ScriptProcess&)
     return IntegerBinary(m, OPCODE);
 }
 
+// As the binary ones, with a failed pop's neutral value.
 int Complement(ScriptMachine& m, ScriptProcess&)
 {
     const int32_t a = m.Stack().pop();
-    if (m.Error() == ERROR_NONE)
-        m.Stack().push_int(~a);
+    m.Stack().push_int(~a);
     return CONTINUE_RUNNING;
 }
 
 int Not(ScriptMachine& m, ScriptProcess&)
 {
     const int32_t a = m.Stack().pop();
-    if (m.Error() == ERROR_NONE)
-        m.Stack().push_int(a == 0 ? 1 : 0);
+    m.Stack().push_int(a == 0 ? 1 : 0);
     return CONTINUE_RUNNING;
 }
 

@@ -152,7 +152,9 @@ class ScriptMachine
     // The world's events run their handlers at once, also when a script's own instruction caused them
     // (writing an entity's "present", resetting the world, showing a tell's label). While one of these
     // lives, the processes started are nobody's callees, and when it ends the interrupted process is bound
-    // again as it was: its code, stack, locals, error and place as the current process.
+    // again as it was: its code, stack, locals, error and place as the current process. A handler that
+    // starts a new game or loads one ends the interrupted process, whose record a later spawn may take:
+    // the rest of its instruction then works on the stand-in record, and the interpreter stops it there.
     class NestedRun
     {
       public:
@@ -164,10 +166,20 @@ class ScriptMachine
       private:
         ScriptMachine& machine_;
         int interrupted_;
+        uint64_t serial_ = 0;
+        int16_t stack_top_ = 0;
+        // The rest of an ended process's instruction was working on the stand-in.
+        bool standing_in_;
         int32_t error_;
         bool struct_member_;
         uint16_t opcode_ip_;
     };
+    // Whether the record still holds the process that had this serial: a record freed, or taken by a later
+    // spawn, does not.
+    static bool StillRuns(const ScriptProcess& record, uint64_t serial)
+    {
+        return record.state != FREE && record.serial == serial;
+    }
 
     // Playback code tasks keep their argument records through 32-bit names (0 stands for none): a record
     // is held from the task command until the task is destroyed, and a name that holds nothing gives null.
@@ -654,7 +666,15 @@ class ScriptMachine
     EngineString input_group_;
     int deferred_load_code_ = PS_NOP;
     int deferred_load_index_ = -1;
+    uint64_t deferred_load_serial_ = 0;
     int deferred_load_slot_ = 0;
+    // What the rest of an instruction works on when a handler its instruction started has ended the
+    // process (see NestedRun): as many empty entries as the process had, and no names or locals. Bound only
+    // until that instruction ends.
+    ScriptProcess stand_in_;
+    bool stand_in_bound_ = false;
+    void BindStandIn(int16_t stack_top);
+    void ReleaseStandIn();
     bool last_reported_stopped_ = false;
     bool interpreter_stopped_ = false;
 

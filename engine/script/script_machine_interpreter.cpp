@@ -53,23 +53,62 @@ bool ScriptMachine::BindRunningProcess(ScriptProcess& process)
 }
 
 ScriptMachine::NestedRun::NestedRun(ScriptMachine& machine)
-    : machine_(machine), interrupted_(machine.current_), error_(machine.error_),
-      struct_member_(machine.struct_member_), opcode_ip_(machine.opcode_ip_)
+    : machine_(machine), interrupted_(machine.current_), standing_in_(machine.stand_in_bound_),
+      error_(machine.error_), struct_member_(machine.struct_member_), opcode_ip_(machine.opcode_ip_)
 {
+    if (interrupted_ >= 0)
+    {
+        serial_ = machine_.processes_[interrupted_].serial;
+        stack_top_ = machine_.processes_[interrupted_].stack_top;
+    }
     machine_.current_ = -1;
 }
 
 ScriptMachine::NestedRun::~NestedRun()
 {
-    machine_.current_ = interrupted_;
-    if (interrupted_ < 0)
+    machine_.current_ = -1;
+    if (interrupted_ < 0 && !standing_in_)
         return;
     machine_.error_ = error_;
     machine_.struct_member_ = struct_member_;
     machine_.opcode_ip_ = opcode_ip_;
+    if (standing_in_)
+    {
+        machine_.BindProcess(machine_.stand_in_);
+        return;
+    }
+    ScriptProcess& process = machine_.processes_[interrupted_];
+    if (!StillRuns(process, serial_))
+    {
+        // The process is gone, and its record may be another's: nothing of the rest of its instruction
+        // reaches either, and the interpreter stops it before its next instruction.
+        machine_.BindStandIn(stack_top_);
+        return;
+    }
+    machine_.current_ = interrupted_;
     // The code is looked up again: the world may have given the variable new bytes meanwhile (a reset
     // restores the initial values).
-    machine_.BindRunningProcess(machine_.processes_[interrupted_]);
+    machine_.BindRunningProcess(process);
+}
+
+void ScriptMachine::BindStandIn(int16_t stack_top)
+{
+    ReleaseStandIn();
+    stand_in_.stack_top = stack_top;
+    stand_in_.stack_written = stack_top;
+    BindProcess(stand_in_);
+    code_ = ScriptCode();
+    decoded_ = nullptr;
+    stand_in_bound_ = true;
+}
+
+void ScriptMachine::ReleaseStandIn()
+{
+    if (!stand_in_bound_)
+        return;
+    stack_.release_entries(stand_in_.stack, stand_in_.stack_top);
+    ClearWrittenStack(stand_in_);
+    stand_in_bound_ = false;
 }
 
 void ScriptMachine::ToggleInterpreterStop()
@@ -157,6 +196,7 @@ void ScriptMachine::ReturnValueToCaller(ScriptProcess& caller, ScriptProcess& ca
 
 int ScriptMachine::InterpretProcess(ScriptProcess& process)
 {
+    const uint64_t serial = process.serial;
     error_ = ERROR_NONE;
     if (interpreter_stopped_)
         return PS_CTXSW;
@@ -232,6 +272,13 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
         }
         ordinary_next = false;
         const int result = DispatchOne(process);
+        // A process that the instruction started (through an event) may have ended this one, and a spawn
+        // may have taken its record: the process stops here, whatever its instruction went on to do.
+        if (!StillRuns(process, serial))
+        {
+            ReleaseStandIn();
+            return result == PS_QUIT ? PS_QUIT : PS_NOP;
+        }
         if (result != CONTINUE_RUNNING)
         {
             // A call the forms did not run (the F12 poll fell among its instructions) may still be a leaf's.
@@ -239,9 +286,6 @@ int ScriptMachine::InterpretProcess(ScriptProcess& process)
                 continue;
             return result;
         }
-        // A process that the instruction started (through an event) may have ended this one and freed it.
-        if (process.state == FREE)
-            return PS_NOP;
     }
 }
 

@@ -21,6 +21,9 @@ int ScriptMachine::ExecuteProcess(int index)
     if (index < 0 || index >= PROCESS_COUNT)
         return DONE;
     ScriptProcess& process = processes_[index];
+    // What the runner does for the process may run handlers that end it (a new game, a load): from then on
+    // the record is not the process's, and the runner leaves it alone.
+    const uint64_t serial = process.serial;
     if (process.kind == USER_HANDLER && process.ip == process.entry_ip)
     {
         const bool grouped = !input_group_.IsEmpty() && !IsInInputGroup(process.entity, nullptr);
@@ -70,6 +73,8 @@ int ScriptMachine::ExecuteProcess(int index)
             current_ = -1;
             process.state = PROTECTED;
             ActFor(index, code);
+            if (!StillRuns(process, serial))
+                return PS_NOP;
             process.state = ACTIVE;
             continue;
         case PS_LOADGAME:
@@ -77,6 +82,7 @@ int ScriptMachine::ExecuteProcess(int index)
             // words again.
             deferred_load_code_ = PS_LOADGAME;
             deferred_load_index_ = index;
+            deferred_load_serial_ = serial;
             deferred_load_slot_ = static_cast<int>(call_handler_kind_);
             KillAllButChain(-1);
             current_ = -1;
@@ -87,6 +93,11 @@ int ScriptMachine::ExecuteProcess(int index)
             const int result = RunCall(process, index, code);
             if (result == PS_QUIT)
                 return PS_QUIT;
+            if (!StillRuns(process, serial))
+            {
+                current_ = -1;
+                return PS_NOP;
+            }
             if (process.state == ACTIVE)
                 continue;
             current_ = -1;
@@ -218,6 +229,7 @@ bool ScriptMachine::FindCalledSlot(const ScriptCode& object, uint32_t kind, uint
 
 int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
 {
+    const uint64_t serial = process.serial;
     process.state = PROTECTED;
     // The called name stays in the result argument until the callee runs, which may set it anew.
     const char* name = result_argument_.CStr();
@@ -302,6 +314,10 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
         memory_.MakeDeferredReal();
     if (result == PS_QUIT)
         return PS_QUIT;
+    // A handler the callee started may have ended this process too (ExecuteProcess then stops it); neither
+    // record is touched.
+    if (!StillRuns(process, serial))
+        return code;
     if (callee.state == ACTIVE)
     {
         if (code == PS_CALL)
@@ -413,17 +429,18 @@ bool ScriptMachine::RunDeferredLoad()
     if (deferred_load_code_ != PS_LOADGAME)
         return false;
     const int index = deferred_load_index_;
-    const bool loaded = host_.LoadGame(deferred_load_slot_);
+    // The process goes on as the instruction left it, with nothing on its stack from the load: a load that
+    // is refused says why in the engine log, and one that is made gives the world the saved values.
+    host_.LoadGame(deferred_load_slot_);
+    const bool resumed =
+        index >= 0 && index < PROCESS_COUNT && StillRuns(processes_[index], deferred_load_serial_);
     deferred_load_code_ = PS_NOP;
     deferred_load_index_ = -1;
+    deferred_load_serial_ = 0;
     deferred_load_slot_ = 0;
-    // The command's result, 1 loaded or 0 refused, waits on the resumed process's stack.
-    if (index >= 0 && index < PROCESS_COUNT && processes_[index].state != FREE)
-    {
-        BindProcess(processes_[index]);
-        stack_.push_int(loaded ? 1 : 0);
-    }
-    return ExecuteProcess(index) == PS_QUIT;
+    // A process ended meanwhile (a new game started by input before this tick) is not resumed in a record
+    // another may have taken.
+    return resumed && ExecuteProcess(index) == PS_QUIT;
 }
 
 bool ScriptMachine::RegisterObject(EntityHandle entity, uint32_t code, EntityHandle import_source)

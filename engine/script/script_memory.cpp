@@ -7,9 +7,6 @@
 
 namespace
 {
-// How much of a block the dump shows: enough to recognise a name or a text, never the whole block.
-const size_t DUMP_PREFIX = 64;
-
 // A copy of the few bytes a name or a sender mostly has, without a call: two overlapping words.
 void CopyShort(uint8_t* to, const void* data, uint32_t size)
 {
@@ -342,14 +339,14 @@ void ScriptMemory::Dump(int level, const char* title)
     int number = 0;
     do
     {
-        char prefix[DUMP_PREFIX + 1];
+        // The block's whole text: a block that holds no terminator in its own bytes (a name table, a
+        // block reused after a longer text) is read to its end and no further.
         const char* data = reinterpret_cast<const char*>(ItemList::DataOf(item));
-        size_t length = 0;
-        while (length < DUMP_PREFIX && data[length] != '\0')
-            ++length;
-        std::memcpy(prefix, data, length);
-        prefix[length] = '\0';
-        printer_.ScriptPrintLevel(level, "item %4d: %x \"%s\"", number++, AddressWord(item), prefix);
+        const void* terminator = std::memchr(data, '\0', BLOCK_SIZE);
+        const int length = terminator != nullptr
+                               ? static_cast<int>(static_cast<const char*>(terminator) - data)
+                               : BLOCK_SIZE;
+        printer_.ScriptPrintLevel(level, "item %4d: %x \"%.*s\"", number++, AddressWord(item), length, data);
         item = list_.NextInRing(item);
     } while (item != nullptr && item != head);
     printer_.ScriptPrintLevel(level, "%s", "");

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 
-using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Not;
@@ -212,9 +211,9 @@ const char* const LIST_SAVES = R"(
 TEST_F(GameCommandsTest, ListingTheLastSavesCountsThemAllAndNumbersTheSlots)
 {
     ASSERT_TRUE(LoadGame(
-        ScriptElement("save", "push_int8 -1\nsave_game 1\npop\nend\n") + ScriptElement("list", LIST_SAVES) +
+        ScriptElement("save", "push_int8 -1\nsave_game 1\nend\n") + ScriptElement("list", LIST_SAVES) +
         ScriptElement("title", ".literal t \"Cellar\"\n.literal f \"%d %s\"\npush_int8 -1\n"
-                               "push_string t\nsave_game 2\npop\npush_int8 -1\npush_int8 1\nlist_saves\n"
+                               "push_string t\nsave_game 2\npush_int8 -1\npush_int8 1\nlist_saves\n"
                                "push_int8 0\nsave_title\npush_string f\nprint 3\nend\n")));
     std::filesystem::create_directory("saves");
     world_->Play(false);
@@ -235,15 +234,35 @@ TEST_F(GameCommandsTest, ListingTheLastSavesCountsThemAllAndNumbersTheSlots)
     EXPECT_THAT(NewLines(), ElementsAre("13 Cellar", "13 8 12"));
 }
 
-// What a game's save and load scripts hear of the commands: 1 when the save is on the disk or was loaded, 0
-// with an engine log line that says why when it is not.
+// The save and load commands leave the stack as they found it (the scripts print the 7 they pushed before
+// the command); a save or a load that does not happen writes an engine log line that says why.
 const char* const SAVE_SCRIPTS_SAVE =
-    ".literal f \"saved %d\"\npush_int8 -1\nsave_game 1\npush_string f\nprint 2\nend\n";
+    ".literal f \"after save %d\"\npush_int8 7\npush_int8 -1\nsave_game 1\npush_string f\nprint 2\nend\n";
 const char* const SAVE_SCRIPTS_LIST = "push_int8 0\npush_int8 9\nlist_saves\npop\nend\n";
+// 120 saves of a slot that is not listed, more than the stack holds entries, without a yield.
+const char* const SAVE_SCRIPTS_MANY = R"(
+.name k "k"
+.literal f "after the saves %d"
+    push_int8 120
+    push_var8 k
+    assign
+    push_int8 7
+again:
+    push_int8 5
+    save_game 1
+    push_var8 k
+    pre_dec
+    jz done
+    jmp again
+done:
+    push_string f
+    print 2
+    end
+)";
 
 std::string LoadingSlot(int slot)
 {
-    return ".literal f \"loaded %d\"\npush_int8 " + std::to_string(slot) +
+    return ".literal f \"after load %d\"\npush_int8 7\npush_int8 " + std::to_string(slot) +
            "\nload_game\npush_string f\nprint 2\nend\n";
 }
 
@@ -255,11 +274,12 @@ class SaveCommandsTest : public GameCommandsTest
         GameCommandsTest::SetUp();
         if (world_ == nullptr)
             return;
-        ASSERT_TRUE(LoadGame(ScriptElement("save", SAVE_SCRIPTS_SAVE) +
-                             ScriptElement("list", SAVE_SCRIPTS_LIST) +
-                             ScriptElement("load1", LoadingSlot(1)) + ScriptElement("load5", LoadingSlot(5)) +
-                             ScriptElement("load0", LoadingSlot(0)) +
-                             ScriptElement("mouse", ".name h \"Hero\"\npush_var8 h\nset_on_mouse\nend\n")));
+        ASSERT_TRUE(
+            LoadGame(ScriptElement("save", SAVE_SCRIPTS_SAVE) + ScriptElement("list", SAVE_SCRIPTS_LIST) +
+                     ScriptElement("many", SAVE_SCRIPTS_MANY) + ScriptElement("load1", LoadingSlot(1)) +
+                     ScriptElement("load5", LoadingSlot(5)) + ScriptElement("load0", LoadingSlot(0)) +
+                     ScriptElement("mouse", ".name h \"Hero\"\npush_var8 h\nset_on_mouse\nend\n") +
+                     ScriptElement("restart", NEW_GAME)));
         world_->Play(false);
         NewLines();
     }
@@ -276,20 +296,20 @@ class SaveCommandsTest : public GameCommandsTest
     std::string SavesFolder() const { return folder_.Path() + "/saves"; }
 };
 
-TEST_F(SaveCommandsTest, SavingMakesAMissingSavesFolderAndTellsTheScript)
+TEST_F(SaveCommandsTest, SavingMakesAMissingSavesFolderAndLeavesTheStackAsItWas)
 {
     ASSERT_FALSE(std::filesystem::exists(SavesFolder()));
     Run("save");
-    EXPECT_THAT(NewLines(), ElementsAre("saved 1"));
+    EXPECT_THAT(NewLines(), ElementsAre("after save 7"));
     EXPECT_TRUE(std::filesystem::exists(SavesFolder() + "/Save0000.egs"));
 }
 
-TEST_F(SaveCommandsTest, ASaveThatCannotBeWrittenReturnsFalseAndTheLogSaysWhy)
+TEST_F(SaveCommandsTest, ASaveThatCannotBeWrittenSaysWhyInTheLog)
 {
     // A file where the folder should be: nothing can be created below it (as in a read-only folder).
     Write("saves", "not a folder");
     Run("save");
-    EXPECT_THAT(NewLines(), ElementsAre("saved 0"));
+    EXPECT_THAT(NewLines(), ElementsAre("after save 7"));
     const std::string path = world_->GetBaseFolder().CStr() + std::string("\\saves\\Save0000.egs");
     EXPECT_EQ(
         EngineLines("SaveGame: cannot write " + path + ": the file cannot be created (Not a directory)"), 1u);
@@ -310,10 +330,10 @@ TEST_F(SaveCommandsTest, LoadGameLoadsTheSlotItWasGivenEvenWhenAnotherScriptRuns
     Run("mouse");
     shell_->Tick();
     EXPECT_EQ(Hero<int32_t>("hp"), 6);
-    EXPECT_THAT(NewLines(), Contains("loaded 1"));
+    EXPECT_THAT(NewLines(), Contains("after load 7"));
 }
 
-TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveReturnsFalseWithOneLogLine)
+TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveWritesOneLogLineAndKeepsTheGame)
 {
     std::filesystem::create_directory(SavesFolder());
     // A save cut inside its header: listed, but no whole save.
@@ -329,8 +349,29 @@ TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveReturnsFalseWithOneLogLine)
     Run("load5");
     shell_->Tick();
     EXPECT_EQ(EngineLines("LoadGame: no save slot 5 is listed"), 1u);
-    EXPECT_THAT(NewLines(), AllOf(Contains("loaded 0"), Not(Contains("loaded 1"))));
+    EXPECT_THAT(NewLines(), Contains("after load 7"));
     EXPECT_EQ(Hero<int32_t>("hp"), 7);
+}
+
+// A new game started before the next tick ends the script that asked for a load: the load is made, and the
+// script's freed record is not run on.
+TEST_F(SaveCommandsTest, ALoadWhoseScriptANewGameEndedResumesNothing)
+{
+    Run("load0");
+    Run("restart");
+    NewLines();
+    shell_->Tick();
+    EXPECT_THAT(NewLines(), ElementsAre("------------------", "Command: load_game.", "------------------"));
+    EXPECT_EQ(EngineLines("LoadGame: no save slot 0 is listed"), 1u);
+}
+
+// A script compiled to the format never pops a result of save_game: saving more often than the stack holds
+// entries, without a yield, leaves it as it was, and each refused save still has its log line.
+TEST_F(SaveCommandsTest, SavingMoreOftenThanTheStackHoldsEntriesLeavesItAsItWas)
+{
+    Run("many");
+    EXPECT_THAT(NewLines(), ElementsAre("after the saves 7"));
+    EXPECT_EQ(EngineLines("SaveGame: no save slot 5 is listed"), 120u);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Processes started inside another process's instruction: the handlers that a script's write of "present",
-// its reset_world or its tell starts run at once, and the script goes on as it was.
+// its reset_world or its tell starts run at once, and the script goes on as it was, or stops there when a
+// handler's new game or load has ended it.
 
 #include "script/game_shell_fixture.h"
 
@@ -118,6 +119,111 @@ TEST_F(GameShellReentryTest, AScriptThatResetsTheWorldGoesOnAsItWas)
     NewLines();
     Go();
     ExpectWriterWentOn();
+}
+
+// A handler that a script's instruction starts begins a new game or loads one, which ends the script: its
+// record is freed, and the new game's first function takes it. The script stops where its instruction ends,
+// without a message, without running on in the record and without touching the process that now holds it.
+// The instruction writes the entity's "present" (the handler runs inside it), is add_object (the runner
+// shows the entity for it) or calls a function that writes "present" (which ends the caller too).
+TEST_F(GameShellReentryTest, AScriptEndedByTheHandlerItsInstructionStartedStopsThere)
+{
+    const char* const WRITES_PRESENT = "push_int8 1\npush_var8 present\nassign\n";
+    struct Case
+    {
+        const char* door;
+        const char* instruction;
+        const char* handler;
+        // The lines of the script's run, and of the next frame's.
+        std::vector<std::string> now;
+        std::vector<std::string> next;
+        // The new game's function waits in the script's record.
+        bool record_taken;
+    };
+    const Case cases[] = {
+        {"Starter",
+         WRITES_PRESENT,
+         "new_game\n",
+         {"RUN Hall.Starter", "------------------", "Command: new_game.", "------------------", "after 1",
+          "Starter goes on"},
+         {"after 2"},
+         true},
+        {"Adder",
+         "push_var8 door\nadd_object\n",
+         "new_game\n",
+         {"RUN Hall.Adder", "------------------", "Command: new_game.", "------------------", "after 1",
+          "Adder goes on"},
+         {"after 2"},
+         true},
+        {"Caller",
+         "push_var8 inner\ncall 0\npop_params\n",
+         "new_game\n",
+         {"RUN Hall.Caller", "------------------", "Command: new_game.", "------------------", "after 1",
+          "Caller goes on"},
+         {"after 2"},
+         true},
+        {"Loader",
+         WRITES_PRESENT,
+         "push_int8 0\nload_game\n",
+         {"RUN Hall.Loader"},
+         {"------------------", "Command: load_game.", "------------------", "Loader goes on"},
+         false},
+    };
+    PresentRoot();
+    Add("_Sys");
+    AddScene("Hall", true);
+    Show("Hall");
+    // The new game's first function: it takes the first free record and waits a frame there.
+    AddScript("_Sys", "new_game_after", R"(
+        .literal one "after 1"
+        .literal two "after 2"
+            push_string one
+            print 1
+            yield
+            push_string two
+            print 1
+            end
+    )");
+    for (const Case& c : cases)
+    {
+        const std::string name = c.door;
+        const std::string door = "Hall." + name;
+        Add(door, false);
+        AddScript(door, "_main",
+                  ".kind handler\n.literal said \"" + name + " goes on\"\non RUN\n" + c.handler +
+                      "push_string said\nprint 1\nend\nend_on\nend\n");
+        const std::string present = ".literal present \"" + door + ".present\"\n";
+        AddScript("_Sys", (name + "_inner").c_str(), present + WRITES_PRESENT + "end\n");
+        AddScript("_Sys", c.door,
+                  ".name count \"count\"\n.name door \"" + door + "\"\n.name inner \"_Sys." + name +
+                      "_inner\"\n" + present + ".literal both \"%d %d\"\n" + R"(
+                push_int8 7
+                push_var8 count
+                assign
+                push_int8 40
+            )" + c.instruction +
+                      R"(
+                load8 count
+                push_string both
+                print 3
+                yield
+                end
+        )");
+    }
+    world_->Play(false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.door);
+        NewLines();
+        shell_->RunEntityFunction(Handle("_Sys"), c.door, nullptr);
+        EXPECT_EQ(NewLines(), c.now);
+        EXPECT_EQ(ProcessOf("_Sys") == 0, c.record_taken);
+        EXPECT_EQ(shell_->Machine().CurrentProcess(), -1);
+        shell_->Tick();
+        EXPECT_EQ(NewLines(), c.next);
+        EXPECT_EQ(ProcessOf("_Sys"), -1);
+        EXPECT_EQ(ProcessOf(("Hall." + std::string(c.door)).c_str()), -1);
+    }
 }
 
 TEST_F(GameShellReentryTest, ATellWhoseLabelHasARunHandlerKeepsItsSpeakerWaiting)

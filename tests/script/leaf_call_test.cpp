@@ -6,6 +6,7 @@
 
 #include "forms_alike_fixture.h"
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -375,6 +376,96 @@ TEST_F(LeafCallTest, RecursionFillsTheTableAndLeafCallsFindTheRecordsItLeaves)
     EXPECT_TRUE(Holds(lines, "process table full"));
     EXPECT_TRUE(Holds(lines, "top got 7"));
     EXPECT_GT(leaves, 80u);
+}
+
+// An integer operator one of whose pops fails (a text where a number belongs, or nothing left) finishes
+// with the pop's neutral value, -1 for a wrong type and 0 for too few entries, and leaves its result: the
+// error ends the function at its next instruction, with one error line, and the caller gets the value. The
+// bodies are leaf shapes the leaf call refuses for the text; a remainder whose divisor a failed pop gave is
+// not reported as a division by zero. A recursion that fills the process table and combines each result
+// with || writes one error on every machine, and the top gets its value.
+TEST_F(LeafCallTest, AnIntegerOperatorWhosePopFailsFinishesWithTheNeutralValueOnEveryMachine)
+{
+    const uint8_t BIT_OR = 38;
+    const uint8_t BIT_XOR = 39;
+    const uint8_t LOGICAL_AND = 43;
+    const uint8_t LOGICAL_NOT = 45;
+    struct Case
+    {
+        uint8_t op;
+        bool text_first; // the text in the first place, else in the second (a unary operator takes the first)
+        int32_t value;   // what the caller gets
+    };
+    const Case cases[] = {
+        {MODULO, true, -1},           {MODULO, false, 0},      {BIT_AND, true, 3},
+        {BIT_AND, false, 5},          {BIT_OR, true, -1},      {BIT_OR, false, -1},
+        {BIT_XOR, true, -4},          {BIT_XOR, false, -6},    {SHIFT_LEFT, true, -8},
+        {SHIFT_LEFT, false, INT_MIN}, {SHIFT_RIGHT, true, -1}, {SHIFT_RIGHT, false, 0},
+        {LOGICAL_AND, true, 1},       {LOGICAL_OR, false, 1},  {BIT_NOT, true, 0},
+        {LOGICAL_NOT, true, 0},
+    };
+    int number = 0;
+    for (const Case& c : cases)
+    {
+        const bool unary = c.op == BIT_NOT || c.op == LOGICAL_NOT;
+        const std::string callee = "failing" + std::to_string(number);
+        AddFunction("Game", callee,
+                    TwoParameters(
+                        [&](CodeBuilder& code, int a, int b)
+                        {
+                            code.Load(a);
+                            if (!unary)
+                                code.Load(b);
+                            code.Op(c.op);
+                        }));
+        const std::string name = callee + "_caller";
+        Lines lines;
+        LeafCallsOf(name,
+                    Caller(callee, 2,
+                           [&](CodeBuilder& code)
+                           {
+                               const int text = code.Name("t");
+                               if (c.text_first)
+                                   code.PushString(text).PushInt(3);
+                               else
+                                   code.PushInt(5).PushString(text);
+                           }),
+                    &lines);
+        const std::string title =
+            "op " + std::to_string(c.op) + (c.text_first ? " text first" : " text second");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "got " + std::to_string(c.value)), 2) << title;
+        EXPECT_TRUE(Holds(lines, "pop stack invalid type (")) << title;
+        EXPECT_TRUE(Holds(lines, "STACK_INVALIDTYPE encountered at addr")) << title;
+        EXPECT_FALSE(Holds(lines, "Script memory leaks")) << title;
+        ++number;
+    }
+
+    // Nothing on the stack: both pops give 0, and the remainder the neutral -1 without a division error.
+    CodeBuilder empty;
+    empty.Op(MODULO).End();
+    AddFunction("Game", "remainder_of_nothing", empty);
+    CodeBuilder asks;
+    asks.Op(PUSH_DUMMY).PushString(asks.Name("Game.remainder_of_nothing")).Op(TO_IDENT).Op(CALL).I32(0);
+    asks.Op(POP_PARAMS).Print(asks.Name("got %?"), 1).End();
+    const Lines nothing = RunAlike("asks_nothing", asks);
+    EXPECT_TRUE(Holds(nothing, "got -1"));
+    EXPECT_TRUE(Holds(nothing, "STACK_UNDERFLOW encountered at addr"));
+    EXPECT_FALSE(Holds(nothing, "division by zero"));
+
+    CodeBuilder deep;
+    deep.Op(PUSH_DUMMY).PushString(deep.Name("Game.deep_or")).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    deep.PushInt(1).Op(LOGICAL_OR).End();
+    AddFunction("Game", "deep_or", deep);
+    CodeBuilder top;
+    top.Op(PUSH_DUMMY).PushString(top.Name("Game.deep_or")).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
+    top.Print(top.Name("top got %?"), 1).End();
+    const Lines recursion = RunAlike("recursion_or", top);
+    EXPECT_TRUE(Holds(recursion, "process table full"));
+    EXPECT_TRUE(Holds(recursion, "top got 1"));
+    const auto errors = std::count_if(recursion.begin(), recursion.end(),
+                                      [](const std::string& line)
+                                      { return line.find(" encountered at addr ") != std::string::npos; });
+    EXPECT_EQ(errors, 1);
 }
 
 // A leaf called in a loop that reaches nothing else in the pool gives its blocks back to the free ring many

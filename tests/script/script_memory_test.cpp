@@ -1,6 +1,8 @@
 #include "script_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 class ScriptMemoryTest : public ScriptFixture
@@ -69,20 +71,52 @@ TEST_F(ScriptMemoryTest, AWrongPointerIntoThePoolIsRefused)
     EXPECT_EQ(Memory().BusyCount(), 0u);
 }
 
-TEST_F(ScriptMemoryTest, DumpShowsAShortPrefixOfEachBlock)
+namespace
+{
+// The text of a dump's "item" line after its opening quote (the closing quote kept).
+std::string DumpedText(const std::string& line)
+{
+    const size_t open = line.find('"');
+    return line.rfind("item ", 0) == 0 && open != std::string::npos ? line.substr(open + 1) : std::string();
+}
+} // namespace
+
+// Each block's text is dumped whole, as far as the block's own bytes hold it: a text far longer than a name
+// to its end, and the pool's last block, written to its end without a terminator, up to the log's cut of
+// the line and never past the block.
+TEST_F(ScriptMemoryTest, DumpShowsEachBlocksWholeTextWithinTheBlock)
 {
     Memory().Dump(0, "Title");
     EXPECT_TRUE(Logged("Title (Peak=0, MaxSize=0)"));
     EXPECT_TRUE(Logged("Script Memory is empty."));
-    char* block = static_cast<char*>(Memory().Alloc(4096));
-    std::memset(block, 'x', 4096);
+    std::vector<char*> blocks;
+    while (Memory().BusyCount() < ScriptMemory::BLOCK_COUNT - 1)
+        blocks.push_back(static_cast<char*>(Memory().Alloc(1)));
+    char* last = *std::max_element(blocks.begin(), blocks.end());
+    char* named = blocks.front() != last ? blocks.front() : blocks.back();
+    const std::string text = "Hall.Door.sender." + std::string(150, 'd');
+    std::strcpy(named, text.c_str());
+    std::memset(last, 'x', ScriptMemory::BLOCK_SIZE);
+    const size_t from = LogLines().size();
     Memory().Dump(0, nullptr);
-    const std::string expected = "\"" + std::string(64, 'x') + "\"";
-    bool found = false;
-    for (const std::string& line : LogLines())
-        found = found || (line.find("item    0: ") == 0 && line.find(expected) != std::string::npos);
-    EXPECT_TRUE(found);
-    Memory().Free(block);
+    const std::vector<std::string> lines = LogLines();
+    size_t whole = 0;
+    size_t unterminated = 0;
+    for (size_t i = from; i < lines.size(); ++i)
+    {
+        const std::string dumped = DumpedText(lines[i]);
+        whole += dumped == text + "\"" ? 1 : 0;
+        if (dumped.size() > 64 && dumped.find_first_not_of('x') == std::string::npos)
+        {
+            ++unterminated;
+            // The script log keeps 255 characters of a line.
+            EXPECT_EQ(lines[i].size(), 255u);
+        }
+    }
+    EXPECT_EQ(whole, 1u);
+    EXPECT_EQ(unterminated, 1u);
+    for (char* block : blocks)
+        Memory().Free(block);
 }
 
 namespace
