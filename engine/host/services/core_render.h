@@ -267,6 +267,8 @@ class CoreRender : private SampleStopper
     void CreateMouseDevice();
     void ClipMouseDevice();
     void ReleaseInput();
+    // The window's own key and button events for each device that is missing.
+    void FallBackForMissingDevices();
 
     WorldServices* world_;
     int shader_level_;
@@ -283,6 +285,7 @@ class CoreRender : private SampleStopper
     OIS::InputManager* input_system_;
     OIS::Keyboard* keyboard_device_;
     OIS::Mouse* mouse_device_;
+    bool system_keys_started_ = false;
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<MouseInput> mouse_;
     int32_t double_click_time_;

@@ -42,10 +42,24 @@ void CoreRender::InitInput()
         CreateKeyboardDevice();
         CreateMouseDevice();
     }
-    if (keyboard_device_ == nullptr)
+    FallBackForMissingDevices();
+}
+
+void CoreRender::FallBackForMissingDevices()
+{
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    if (keyboard_device_ == nullptr && !system_keys_started_)
     {
-        // The window's own key events stand in for the missing device.
-        StartSystemKeys(static_cast<GLFWwindow*>(GetWindow()));
+        // The window's own key events stand in for the missing device. Started once: starting again would
+        // forget the keys that are down.
+        StartSystemKeys(window);
+        system_keys_started_ = true;
+    }
+    if (mouse_device_ == nullptr)
+    {
+        // The window's own button events stand in for the missing mouse: the window takes back the button
+        // events it gave up for the device.
+        platform::SelectButtonEvents(window, true);
     }
 }
 
@@ -107,7 +121,6 @@ void CoreRender::CreateMouseDevice()
     {
         EngineLog(0, "Mouse device not created: %s", error.eText);
         mouse_device_ = nullptr;
-        platform::SelectButtonEvents(window, true);
         return;
     }
     mouse_device_->setEventCallback(&g_input_listener);
@@ -133,18 +146,19 @@ void CoreRender::RecreateInputDevices()
     bool had_keyboard = keyboard_device_ != nullptr;
     bool had_mouse = mouse_device_ != nullptr;
     ReleaseInput();
-    if (!CreateInputSystem())
+    if (CreateInputSystem())
     {
-        return;
+        if (had_keyboard)
+        {
+            CreateKeyboardDevice();
+        }
+        if (had_mouse)
+        {
+            CreateMouseDevice();
+        }
     }
-    if (had_keyboard)
-    {
-        CreateKeyboardDevice();
-    }
-    if (had_mouse)
-    {
-        CreateMouseDevice();
-    }
+    // A device that cannot be made again is left to the window's own events, as at the first start.
+    FallBackForMissingDevices();
 }
 
 void CoreRender::CaptureInputDevices()
