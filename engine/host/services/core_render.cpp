@@ -143,10 +143,10 @@ void CoreRender::NoteRenderCoreFault(const GraphicsFacts& graphics)
 {
     if (getSupportedLevel() < RENDERER_LEVEL)
     {
-        start_fault_ = EngineString::Format("CoreRender: Failed to init renderer: the driver's OpenGL '%s' by "
-                                            "'%s' on '%s' lacks functions of OpenGL 1.4 that the renderer needs",
-                                            graphics.version.CStr(), graphics.vendor.CStr(),
-                                            graphics.renderer.CStr());
+        start_fault_ =
+            EngineString::Format("CoreRender: Failed to init renderer: the driver's OpenGL '%s' by "
+                                 "'%s' on '%s' lacks functions of OpenGL 1.4 that the renderer needs",
+                                 graphics.version.CStr(), graphics.vendor.CStr(), graphics.renderer.CStr());
     }
     else
     {
