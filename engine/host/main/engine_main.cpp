@@ -149,8 +149,7 @@ void SwapBuffers(GLFWwindow* window)
 // the pause it made, with cleared key states.
 void HandleFocus(GLFWwindow* window, World& world, FocusPause& focus)
 {
-    bool active = glfwGetWindowAttrib(window, GLFW_FOCUSED) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
-    switch (focus.Decide(active, world.IsPaused()))
+    switch (focus.Decide(platform::IsWindowInFront(window), world.IsPaused()))
     {
     case FocusAction::None:
         return;

@@ -160,8 +160,14 @@ class CoreRender : private SampleStopper
     // The sound service; null when the engine runs silent (no sound device).
     CoreSound* GetSound() const { return sound_.get(); }
 
-    // Captures both devices once (the main loop's focus return).
+    // Captures both devices once (the main loop's focus return), after FollowWindowFocus.
     void CaptureInputDevices();
+    // The mouse device is held only while the window is in front: given up when another window takes the
+    // focus (the pointer free and shown again), made again when the window comes back to the front. Called
+    // before each poll of the mouse.
+    void FollowWindowFocus();
+    // Given up by FollowWindowFocus: the mouse then reports no motion and no buttons until it is back.
+    bool IsMouseGivenUp() const { return mouse_given_up_; }
 
     // The system cursor in window pixels and the system's button state, used when there is no mouse device.
     void GetSystemCursor(float* x, float* y) const;
@@ -286,6 +292,7 @@ class CoreRender : private SampleStopper
     OIS::Keyboard* keyboard_device_;
     OIS::Mouse* mouse_device_;
     bool system_keys_started_ = false;
+    bool mouse_given_up_ = false;
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<MouseInput> mouse_;
     int32_t double_click_time_;

@@ -139,12 +139,39 @@ void CoreRender::ClipMouseDevice()
     }
 }
 
+void CoreRender::FollowWindowFocus()
+{
+    // The mouse is the front window's alone, as the exclusive foreground mouse of the system the games were
+    // made for: while the window is in front the device holds the pointer (grabbed, hidden, kept inside);
+    // while another window is, it is given up, so that the pointer is the player's to take elsewhere.
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    if (window == nullptr)
+    {
+        return;
+    }
+    const bool in_front = platform::IsWindowInFront(window);
+    if (!in_front && mouse_device_ != nullptr)
+    {
+        input_system_->destroyInputObject(mouse_device_);
+        mouse_device_ = nullptr;
+        mouse_given_up_ = true;
+    }
+    else if (in_front && mouse_given_up_)
+    {
+        mouse_given_up_ = false;
+        CreateMouseDevice();
+        FallBackForMissingDevices();
+    }
+}
+
 void CoreRender::RecreateInputDevices()
 {
     // The input library lends out one keyboard per input system and does not take it back when the device is
-    // destroyed, so the system is made anew with the devices that existed.
+    // destroyed, so the system is made anew with the devices that existed (a mouse given up while the window
+    // was behind another counts: it is only away).
     bool had_keyboard = keyboard_device_ != nullptr;
-    bool had_mouse = mouse_device_ != nullptr;
+    bool had_mouse = mouse_device_ != nullptr || mouse_given_up_;
+    mouse_given_up_ = false;
     ReleaseInput();
     if (CreateInputSystem())
     {
@@ -163,6 +190,7 @@ void CoreRender::RecreateInputDevices()
 
 void CoreRender::CaptureInputDevices()
 {
+    FollowWindowFocus();
     if (keyboard_device_ != nullptr)
     {
         keyboard_device_->capture();
