@@ -386,6 +386,8 @@ TEST_F(EngineInput, TheMouseIsHeldOnlyWhileTheWindowIsInFront)
     const int away_x = 1120;
     const int away_y = 920;
 
+    // Frames with the window in front, so that the device holds the pointer whatever the first frames saw.
+    ASSERT_NE(Press("b", Now()), std::string::npos) << engine_->Errors();
     Xdo("mousemove " + std::to_string(away_x) + " " + std::to_string(away_y));
     EXPECT_TRUE(pointer.Inside(window_)) << "held inside the window in front; " << pointer.Where();
     EXPECT_TRUE(pointer.Grabbed());
