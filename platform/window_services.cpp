@@ -28,6 +28,12 @@ void ShowWindowCursor(GLFWwindow* window, bool show)
     }
 }
 
+bool IsWindowInFront(GLFWwindow* window)
+{
+    return window != nullptr && glfwGetWindowAttrib(window, GLFW_FOCUSED) &&
+           !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
+}
+
 unsigned long GetNativeWindowId(GLFWwindow* window)
 {
     return window ? static_cast<unsigned long>(glfwGetX11Window(window)) : 0;

@@ -18,6 +18,9 @@ bool GetDesktopSize(int* width, int* height);
 // Shows or hides the system cursor over the window.
 void ShowWindowCursor(GLFWwindow* window, bool show);
 
+// Whether the window is in front: it has the focus and is not iconified. False without a window.
+bool IsWindowInFront(GLFWwindow* window);
+
 // The X window id of a GLFW window, which the input library takes as "WINDOW".
 unsigned long GetNativeWindowId(GLFWwindow* window);
 

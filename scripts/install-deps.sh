@@ -9,7 +9,7 @@ PACKAGES=(
   libglfw3-dev libois-dev libopenal-dev libogg-dev libvorbis-dev libtheora-dev libstb-dev
   libwxgtk3.2-dev libgtk-3-dev libx11-dev libgtest-dev libgmock-dev
   # tests, tools and benchmarks
-  xvfb xauth xdotool libxdamage-dev mesa-utils libgl1-mesa-dri libopenal1 clang libclang-rt-14-dev
+  xvfb xauth xdotool libxdamage-dev libxfixes-dev mesa-utils libgl1-mesa-dri libopenal1 clang libclang-rt-14-dev
   libpugixml-dev libbenchmark-dev liblua5.4-dev imagemagick fonts-dejavu-core
 )
 

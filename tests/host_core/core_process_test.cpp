@@ -103,6 +103,32 @@ TEST_F(CoreRun, EngineLogBeginsWithTheBannerTheSystemReportAndTheWindowSize)
     EXPECT_EQ(engine.ExitWithCtrlF12(), 0) << engine.Errors();
 }
 
+// A driver that the renderer cannot start on (OpenGL 1.3: it needs the 1.4 functions) ends the engine with
+// the renderer's failure in the log and in the Error box, not with a core pack called damaged.
+TEST_F(CoreRun, ARendererThatCannotStartEndsWithItsFailureInTheErrorBox)
+{
+    EngineProcess engine("old_driver");
+    RunCommand("cp -r '" + std::string(VELMOTH_DEMO_FOLDER) + "/DataPC' '" + engine.Folder() + "/'");
+    WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
+    WriteFile(engine.Folder() + "/Own.eb5", PLAIN_SCENE);
+    // Mesa reads it when the engine makes its context; the engine inherits it.
+    setenv("MESA_GL_VERSION_OVERRIDE", "1.3", 1);
+    engine.Start({"Own.eb5"});
+    unsetenv("MESA_GL_VERSION_OVERRIDE");
+    EXPECT_EQ(engine.WaitForExit(30000), 1) << engine.Errors();
+    const std::string log = ReadFile(engine.Folder() + "/Engine.log");
+    std::string fault;
+    for (const std::string& line : Lines(log))
+    {
+        fault = line.compare(0, 21, "CoreRender: Failed to") == 0 ? line : fault;
+    }
+    EXPECT_EQ(fault.rfind("CoreRender: Failed to init renderer: the driver's OpenGL '1.3", 0), 0u) << log;
+    EXPECT_NE(fault.find("lacks functions of OpenGL 1.4"), std::string::npos) << fault;
+    EXPECT_NE(engine.Errors().find("Error: " + fault + "\n"), std::string::npos) << engine.Errors();
+    EXPECT_EQ(log.find("PackResources"), std::string::npos) << log;
+    EXPECT_EQ(engine.Errors().find("world running"), std::string::npos) << "the game does not start";
+}
+
 TEST_F(CoreRun, TheLoadScreenShowsTheLoadingPictureAndLaterFramesTheNoCameraPipeline)
 {
     EngineProcess engine("pictures");

@@ -3,6 +3,8 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/host/services/core_render.h"
 #include "engine/script/game_shell.h"
+#include "engine/world/variable_type.h"
+#include "support/engine_log_lines.h"
 #include "world/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@ namespace
 const int LCONTROL = 29;
 const int RCONTROL = 157;
 const int KEY_3 = 4;
+const int KEY_T = 20;
 const int F1 = 59, F3 = 61, F5 = 63, F7 = 65, F9 = 67, F10 = 68, F12 = 88;
 
 class DeveloperKeys : public WorldFixture
@@ -114,6 +117,40 @@ TEST_F(DeveloperKeys, F10OnARunningGameLeavesItRunningWithoutANewGame)
     EXPECT_FALSE(world_->IsPaused());
     EXPECT_EQ(world_->GetAverageRate(), rate_before) << "no frame stepped";
     EXPECT_EQ(new_games(), 1) << "no new game took the player's progress";
+}
+
+TEST_F(DeveloperKeys, CtrlTLogsTheViewportsResolutionOnlyWhenItIsAPairOfFloats)
+{
+    // The primary viewport's entity may hold an "actual_resolution" of another type (a kind of the game's
+    // own may name one so): it is left unread rather than copied over the pair.
+    struct Case
+    {
+        const char* entity;
+        uint32_t type;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Pair", VARIABLE_VECTOR2, "viewport 640.000000 480.000000"},
+        {"Triple", VARIABLE_VECTOR3, "viewport 0.000000 0.000000"},
+        {"Quad", VARIABLE_VECTOR4, "viewport 0.000000 0.000000"},
+    };
+    SetLogLevel(LOG_CHANNEL_ENGINE, 0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.entity);
+        Entity* view = world_->GetRoot()->AddChild(c.entity);
+        const float values[4] = {640.0f, 480.0f, 7.0f, 9.0f};
+        view->AddAttribute("actual_resolution", c.type, values, 0);
+        world_->SetViewport(VIEWPORT_PRIMARY, view->GetHandle(), 0);
+        const size_t before = EngineLogLines("Engine.log").size();
+        Tap(KEY_T);
+        std::vector<std::string> lines = EngineLogLines("Engine.log");
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end())
+            << ::testing::PrintToString(lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "core 320.000000 240.000000"), lines.end())
+            << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(DeveloperKeys, F7SavesTheScreenshotUnderTheBuildsName)

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/XKBlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,114 @@ int RepeatedByNowMs()
     return static_cast<int>(delay_ms + 3 * interval_ms);
 }
 
+// The pointer as the X server shows it to a player, seen from a connection of the test's own.
+class Pointer
+{
+  public:
+    Pointer() : display_(XOpenDisplay(nullptr))
+    {
+        int major = 0;
+        int minor = 0;
+        if (display_ != nullptr && !XFixesQueryVersion(display_, &major, &minor))
+        {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+    }
+    ~Pointer()
+    {
+        if (display_ != nullptr)
+        {
+            XCloseDisplay(display_);
+        }
+    }
+    Pointer(const Pointer&) = delete;
+    Pointer& operator=(const Pointer&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+
+    // Where it is on the screen, as text for a failure's message.
+    std::string Where() const
+    {
+        int x = 0;
+        int y = 0;
+        Position(&x, &y);
+        return "pointer at " + std::to_string(x) + ", " + std::to_string(y);
+    }
+    // Where it is on the screen.
+    void Position(int* x, int* y) const
+    {
+        Window root = 0;
+        Window child = 0;
+        int window_x = 0;
+        int window_y = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, x, y, &window_x, &window_y,
+                      &mask);
+    }
+    // Whether it is inside the window.
+    bool Inside(const std::string& window) const
+    {
+        Window root = 0;
+        int window_x = 0;
+        int window_y = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned border = 0;
+        unsigned depth = 0;
+        XGetGeometry(display_, std::stoul(window), &root, &window_x, &window_y, &width, &height, &border,
+                     &depth);
+        Window child = 0;
+        XTranslateCoordinates(display_, std::stoul(window), root, 0, 0, &window_x, &window_y, &child);
+        int x = 0;
+        int y = 0;
+        Position(&x, &y);
+        return x >= window_x && x < window_x + static_cast<int>(width) && y >= window_y &&
+               y < window_y + static_cast<int>(height);
+    }
+    // Whether some client holds it: then no other one can grab it. The probe confines to the root window:
+    // the X server lets a grab request without a confining window free a pointer that the current grab
+    // confines, even when the request itself then fails.
+    bool Grabbed() const
+    {
+        const Window root = DefaultRootWindow(display_);
+        const int result = XGrabPointer(display_, root, False, PointerMotionMask, GrabModeAsync,
+                                        GrabModeAsync, root, None, CurrentTime);
+        if (result == GrabSuccess)
+        {
+            XUngrabPointer(display_, CurrentTime);
+        }
+        XSync(display_, False);
+        return result == AlreadyGrabbed;
+    }
+    // Whether the cursor it shows is one the player can see (not a fully transparent one).
+    bool Visible() const
+    {
+        XFixesCursorImage* image = XFixesGetCursorImage(display_);
+        if (image == nullptr)
+        {
+            return false;
+        }
+        bool visible = false;
+        for (int i = 0; i < image->width * image->height && !visible; ++i)
+        {
+            visible = (image->pixels[i] >> 24) != 0;
+        }
+        XFree(image);
+        return visible;
+    }
+
+  private:
+    Display* display_;
+};
+
+// The delta of one kind ("MOUSEDX_" or "MOUSEDY_") in a frame's mouse text.
+int MouseDelta(const std::string& trace, const std::string& kind)
+{
+    const size_t at = trace.find(kind);
+    return at == std::string::npos ? 0 : std::atoi(trace.c_str() + at + kind.size());
+}
+
 class EngineInput : public ::testing::Test
 {
   protected:
@@ -108,6 +218,30 @@ class EngineInput : public ::testing::Test
     size_t Click(int button, size_t offset) const
     {
         return engine_->ButtonUp(button, engine_->ButtonDown(button, offset));
+    }
+    // Waits for the first frame after offset whose mouse moved; test gets its deltas. The offset after that
+    // frame's trace line, npos when none came.
+    size_t WaitForMotion(size_t offset, const std::function<bool(int dx, int dy)>& test) const
+    {
+        while (offset != std::string::npos)
+        {
+            const size_t next = engine_->WaitForTrace("input ", offset);
+            if (next == std::string::npos)
+            {
+                return next;
+            }
+            const std::string line = engine_->Errors().substr(offset, next - offset);
+            const size_t trace = line.rfind("trace: input ");
+            const std::string frame = line.substr(trace == std::string::npos ? 0 : trace);
+            const int dx = MouseDelta(frame, "MOUSEDX_");
+            const int dy = MouseDelta(frame, "MOUSEDY_");
+            if ((dx != 0 || dy != 0) && test(dx, dy))
+            {
+                return next;
+            }
+            offset = next;
+        }
+        return offset;
     }
 
     std::unique_ptr<EngineProcess> engine_;
@@ -238,6 +372,61 @@ TEST_F(EngineInput, FocusLossPausesAndItsReturnResumesWithClearedKeyStates)
     ASSERT_NE(first_input, std::string::npos) << after;
     ASSERT_NE(first_levels, std::string::npos) << after;
     EXPECT_LT(first_input, first_levels) << after;
+}
+
+// The mouse is the front window's alone: while the engine's window has the focus its pointer is held inside
+// it and hidden; once another window has the focus the player can take the pointer anywhere, and it stays
+// there, shown; with the focus back the engine holds it again and its motion and buttons come through.
+TEST_F(EngineInput, TheMouseIsHeldOnlyWhileTheWindowIsInFront)
+{
+    Pointer pointer;
+    ASSERT_TRUE(pointer.ok());
+    OtherWindow other;
+    // The other window lies at (1100, 900), right of and below the engine's 1024 x 768.
+    const int away_x = 1120;
+    const int away_y = 920;
+
+    // Frames with the window in front, so that the device holds the pointer whatever the first frames saw.
+    ASSERT_NE(Press("b", Now()), std::string::npos) << engine_->Errors();
+    Xdo("mousemove " + std::to_string(away_x) + " " + std::to_string(away_y));
+    EXPECT_TRUE(pointer.Inside(window_)) << "held inside the window in front; " << pointer.Where();
+    EXPECT_TRUE(pointer.Grabbed());
+    EXPECT_FALSE(pointer.Visible());
+
+    size_t offset = Now();
+    other.TakeFocus();
+    offset = engine_->WaitForTrace("world paused", offset);
+    ASSERT_NE(offset, std::string::npos) << engine_->Errors();
+    // Frames of the engine after the one that saw the focus go (a key pressed and released shows two; the
+    // keyboard still reaches the paused world), and again after the move: none pulls the pointer back.
+    ASSERT_NE(Press("b", offset), std::string::npos) << engine_->Errors();
+    ASSERT_FALSE(pointer.Grabbed()) << "given up with the focus";
+    Xdo("mousemove --sync " + std::to_string(away_x) + " " + std::to_string(away_y));
+    ASSERT_NE(Press("b", Now()), std::string::npos) << engine_->Errors();
+    int x = 0;
+    int y = 0;
+    pointer.Position(&x, &y);
+    EXPECT_EQ(x, away_x);
+    EXPECT_EQ(y, away_y);
+    EXPECT_FALSE(pointer.Inside(window_));
+    EXPECT_TRUE(pointer.Visible());
+    EXPECT_FALSE(pointer.Grabbed());
+
+    offset = Now();
+    Xdo("windowfocus --sync " + window_);
+    offset = engine_->WaitForTrace("focus return", offset);
+    ASSERT_NE(offset, std::string::npos) << engine_->Errors();
+    EXPECT_TRUE(pointer.Grabbed());
+    Xdo("mousemove " + std::to_string(away_x) + " " + std::to_string(away_y));
+    EXPECT_TRUE(pointer.Inside(window_)) << "held inside the window again; " << pointer.Where();
+    EXPECT_FALSE(pointer.Visible());
+    // The device's buttons and motion: a click (its frames come after the device took the move just made),
+    // then a move up and left, away from the edge the cursor was held at.
+    offset = Click(1, offset);
+    ASSERT_NE(offset, std::string::npos) << engine_->Errors();
+    Xdo("mousemove_relative -- -40 -20");
+    EXPECT_NE(WaitForMotion(offset, [](int dx, int dy) { return dx < 0 || dy < 0; }), std::string::npos)
+        << engine_->Errors().substr(offset);
 }
 
 } // namespace

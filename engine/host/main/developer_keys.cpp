@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/host/services/input/key_state.h"
 #include "engine/render/core/engine_config.h"
+#include "engine/world/variable_type.h"
 #include "engine/world/world.h"
 
 #include <ctime>
@@ -67,8 +68,10 @@ void SaveScreenshot(World& world, const EngineString& build_path)
 void LogViewport(World& world)
 {
     EntityHandle viewport = world.GetViewportEntity(VIEWPORT_PRIMARY);
+    // Typed: a variable of that name that is not a pair of floats (a script's kind may name one so) stays
+    // unread instead of being copied over the pair.
     float resolution[2] = {0.0f, 0.0f};
-    world.GetVariable(viewport, "actual_resolution", resolution);
+    world.GetVariable(viewport, "actual_resolution", resolution, VARIABLE_VECTOR2);
     if (world.GetEntity(viewport) != nullptr)
     {
         EngineLog(0, "viewport %f %f", resolution[0], resolution[1]);

@@ -149,8 +149,7 @@ void SwapBuffers(GLFWwindow* window)
 // the pause it made, with cleared key states.
 void HandleFocus(GLFWwindow* window, World& world, FocusPause& focus)
 {
-    bool active = glfwGetWindowAttrib(window, GLFW_FOCUSED) && !glfwGetWindowAttrib(window, GLFW_ICONIFIED);
-    switch (focus.Decide(active, world.IsPaused()))
+    switch (focus.Decide(platform::IsWindowInFront(window), world.IsPaused()))
     {
     case FocusAction::None:
         return;
@@ -252,21 +251,25 @@ int RunEngine(int argc, const char* const* argv)
     {
         World world(window, settings.width, settings.height, settings.shader_level, build_folder, "DataPC", 1,
                     "packs/Loading.eim");
-        // The build's scripts run in the game shell, which the World drives from its frame.
-        world.SetGameShell(std::unique_ptr<GameShellLink>(new GameShell(world)));
-        platform::ShowWindowCursor(window, false);
-        SaveLoadScreenShot(world);
-        SwapBuffers(window);
-        world.GetCore()->LoadCoreResources(true);
-        world.GetRoot()->SetFlag(1, false);
-        world.GetRoot()->SetFlag(1, true);
-        world.GetCore()->SetDebugLines(false, world.GetCore()->GetDebugSkeletons());
-        // Without its core packs the engine could only show a grey or black window: it says why and ends,
-        // as for a build it cannot load.
-        const EngineString& core_fault = world.GetCore()->GetCorePackFault();
-        if (!core_fault.IsEmpty())
+        CoreRender* core = world.GetCore();
+        if (core->IsRenderCoreStarted())
         {
-            refusal = core_fault;
+            // The build's scripts run in the game shell, which the World drives from its frame.
+            world.SetGameShell(std::unique_ptr<GameShellLink>(new GameShell(world)));
+            platform::ShowWindowCursor(window, false);
+            SaveLoadScreenShot(world);
+            SwapBuffers(window);
+            core->LoadCoreResources(true);
+            world.GetRoot()->SetFlag(1, false);
+            world.GetRoot()->SetFlag(1, true);
+            core->SetDebugLines(false, core->GetDebugSkeletons());
+        }
+        // Without a renderer or its core packs the engine could only show a grey or black window: it says
+        // why and ends, as for a build it cannot load.
+        const EngineString& start_fault = core->GetStartFault();
+        if (!start_fault.IsEmpty())
+        {
+            refusal = start_fault;
         }
         else
         {

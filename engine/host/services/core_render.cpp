@@ -15,6 +15,8 @@ namespace
 {
 
 const char* const ENGINE_VERSION = "1.9.4.9";
+// The feature level of OpenGL 1.4, the least the renderer starts on.
+const int RENDERER_LEVEL = 14;
 
 // The render core's own lines for the engine log (folder traffic).
 void WriteRenderCoreLine(int level, const char* text)
@@ -43,7 +45,7 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
       debug_skeletons_(false), field_of_view_(45.0f), near_plane_(0.01f), far_plane_(100.0f)
 {
     setWindowProcLookup(glfwGetProcAddress);
-    initRenderCore(shader_level_);
+    render_core_started_ = initRenderCore(shader_level_);
     setRenderCoreEngineLog(WriteRenderCoreLine);
     if (getFeatureLevel() < SHADER_PATH_LEVEL && shader_level_ >= 2)
     {
@@ -51,9 +53,19 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
     }
     Resize(width, height);
     EngineLog(-1, "TORV5 Engine %s", ENGINE_VERSION);
-    system_report_ = std::make_unique<SystemReport>(ReadGraphicsFacts());
+    const GraphicsFacts graphics = ReadGraphicsFacts();
+    system_report_ = std::make_unique<SystemReport>(graphics);
     system_report_->WriteToLog();
     EngineLog(-1, "CoreRender: Initilaized %d x %d", width, height);
+    if (!render_core_started_)
+    {
+        // Nothing can be loaded or drawn: the rest of the start is left out, no device takes the keyboard
+        // or the pointer, and main shows the fault. The input objects stay, answering as without devices.
+        NoteRenderCoreFault(graphics);
+        keyboard_ = std::make_unique<KeyboardInput>(this);
+        mouse_ = std::make_unique<MouseInput>(this);
+        return;
+    }
 
     PassCoreLogLevel();
     setOption(OptMessageQueueSize, 4096.0f);
@@ -121,22 +133,38 @@ void CoreRender::ReadCorePack(const char* name)
 {
     packs_.ReadPackFile(PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), name).CStr(),
                         CORE_PACK_ID);
-    if (core_pack_fault_.IsEmpty())
+    if (start_fault_.IsEmpty())
     {
-        core_pack_fault_ = packs_.GetLastPackFault();
+        start_fault_ = packs_.GetLastPackFault();
     }
+}
+
+void CoreRender::NoteRenderCoreFault(const GraphicsFacts& graphics)
+{
+    if (getSupportedLevel() < RENDERER_LEVEL)
+    {
+        start_fault_ =
+            EngineString::Format("CoreRender: Failed to init renderer: the driver's OpenGL '%s' by "
+                                 "'%s' on '%s' lacks functions of OpenGL 1.4 that the renderer needs",
+                                 graphics.version.CStr(), graphics.vendor.CStr(), graphics.renderer.CStr());
+    }
+    else
+    {
+        start_fault_ = "CoreRender: Failed to init render core";
+    }
+    EngineLog(-1, "%s", start_fault_.CStr());
 }
 
 void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
 {
     // Only the first fault is told: a pack that is missing or damaged lacks its resources too.
-    if (!core_pack_fault_.IsEmpty())
+    if (!start_fault_.IsEmpty())
     {
         return;
     }
     const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    core_pack_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", path.CStr(), resource);
-    EngineLog(-1, "%s", core_pack_fault_.CStr());
+    start_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", path.CStr(), resource);
+    EngineLog(-1, "%s", start_fault_.CStr());
 }
 
 void CoreRender::CreateDefaultCamera()

@@ -24,6 +24,7 @@
 
 class KeyboardInput;
 class SystemReport;
+struct GraphicsFacts;
 
 namespace OIS
 {
@@ -103,10 +104,13 @@ class CoreRender : private SampleStopper
     void LoadCoreResources(bool use_pack_files);
     ResourceHandle GetCoreResource(CoreResource which) const { return core_resources_[which]; }
     ResourceHandle GetCorePipeline() const { return core_pipeline_; }
-    // The log line of the first core pack that could not be opened or read whole or lacks a core resource,
-    // empty while both were whole: without them the engine has no cursor, fonts or shaders to show anything
-    // with.
-    const EngineString& GetCorePackFault() const { return core_pack_fault_; }
+    // The log line of what keeps the engine from starting, empty while nothing does: the render core that
+    // did not start (then nothing is loaded or drawn: LoadCoreResources and Render do nothing), or the first
+    // core pack that could not be opened or read whole or lacks a core resource (without them the engine has
+    // no cursor, fonts or shaders to show anything with).
+    const EngineString& GetStartFault() const { return start_fault_; }
+    // Whether the render core started: false only with a start fault of the render core.
+    bool IsRenderCoreStarted() const { return render_core_started_; }
 
     // Draws one frame through the active camera.
     void Render();
@@ -156,8 +160,14 @@ class CoreRender : private SampleStopper
     // The sound service; null when the engine runs silent (no sound device).
     CoreSound* GetSound() const { return sound_.get(); }
 
-    // Captures both devices once (the main loop's focus return).
+    // Captures both devices once (the main loop's focus return), after FollowWindowFocus.
     void CaptureInputDevices();
+    // The mouse device is held only while the window is in front: given up when another window takes the
+    // focus (the pointer free and shown again), made again when the window comes back to the front. Called
+    // before each poll of the mouse.
+    void FollowWindowFocus();
+    // Given up by FollowWindowFocus: the mouse then reports no motion and no buttons until it is back.
+    bool IsMouseGivenUp() const { return mouse_given_up_; }
 
     // The system cursor in window pixels and the system's button state, used when there is no mouse device.
     void GetSystemCursor(float* x, float* y) const;
@@ -248,6 +258,8 @@ class CoreRender : private SampleStopper
     // "%s\%s\" of the base and data folder: where the folder fallback looks.
     EngineString DataFolders() const;
     void ReadCorePack(const char* name);
+    // The render core did not start: the start fault names what the driver lacks.
+    void NoteRenderCoreFault(const GraphicsFacts& graphics);
     // A core resource that the core pack of that name should have held is not there: the core pack fault,
     // unless there is one already.
     void NoteMissingCoreResource(const char* pack, const char* resource);
@@ -261,6 +273,8 @@ class CoreRender : private SampleStopper
     void CreateMouseDevice();
     void ClipMouseDevice();
     void ReleaseInput();
+    // The window's own key and button events for each device that is missing.
+    void FallBackForMissingDevices();
 
     WorldServices* world_;
     int shader_level_;
@@ -277,6 +291,8 @@ class CoreRender : private SampleStopper
     OIS::InputManager* input_system_;
     OIS::Keyboard* keyboard_device_;
     OIS::Mouse* mouse_device_;
+    bool system_keys_started_ = false;
+    bool mouse_given_up_ = false;
     std::unique_ptr<KeyboardInput> keyboard_;
     std::unique_ptr<MouseInput> mouse_;
     int32_t double_click_time_;
@@ -298,5 +314,6 @@ class CoreRender : private SampleStopper
     float camera_aspect_ = 1.0f;
     Matrix4 overlay_transform_;
     Matrix4 view_projection_;
-    EngineString core_pack_fault_;
+    EngineString start_fault_;
+    bool render_core_started_ = false;
 };

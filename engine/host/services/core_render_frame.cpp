@@ -136,6 +136,10 @@ float CoreRender::FrameFieldOfView() const
 
 void CoreRender::Render()
 {
+    if (!render_core_started_)
+    {
+        return;
+    }
     // Every frame, so that Ctrl+1 and Ctrl+2 take effect at once.
     PassCoreLogLevel();
     const int own_pipeline = getNodeParami(default_camera_, CAMERA_PARAM_PIPELINE);

@@ -41,6 +41,10 @@ const CoreResource LATE_CORE_RESOURCES[] = {CORE_SPOT_MATERIAL, CORE_SPOT_SHADER
 
 void CoreRender::LoadCoreResources(bool use_pack_files)
 {
+    if (!render_core_started_)
+    {
+        return; // nothing to load them into
+    }
     if (use_pack_files)
     {
         ReadCorePack("core2");

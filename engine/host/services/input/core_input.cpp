@@ -42,10 +42,24 @@ void CoreRender::InitInput()
         CreateKeyboardDevice();
         CreateMouseDevice();
     }
-    if (keyboard_device_ == nullptr)
+    FallBackForMissingDevices();
+}
+
+void CoreRender::FallBackForMissingDevices()
+{
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    if (keyboard_device_ == nullptr && !system_keys_started_)
     {
-        // The window's own key events stand in for the missing device.
-        StartSystemKeys(static_cast<GLFWwindow*>(GetWindow()));
+        // The window's own key events stand in for the missing device. Started once: starting again would
+        // forget the keys that are down.
+        StartSystemKeys(window);
+        system_keys_started_ = true;
+    }
+    if (mouse_device_ == nullptr)
+    {
+        // The window's own button events stand in for the missing mouse: the window takes back the button
+        // events it gave up for the device.
+        platform::SelectButtonEvents(window, true);
     }
 }
 
@@ -107,7 +121,6 @@ void CoreRender::CreateMouseDevice()
     {
         EngineLog(0, "Mouse device not created: %s", error.eText);
         mouse_device_ = nullptr;
-        platform::SelectButtonEvents(window, true);
         return;
     }
     mouse_device_->setEventCallback(&g_input_listener);
@@ -126,29 +139,58 @@ void CoreRender::ClipMouseDevice()
     }
 }
 
-void CoreRender::RecreateInputDevices()
+void CoreRender::FollowWindowFocus()
 {
-    // The input library lends out one keyboard per input system and does not take it back when the device is
-    // destroyed, so the system is made anew with the devices that existed.
-    bool had_keyboard = keyboard_device_ != nullptr;
-    bool had_mouse = mouse_device_ != nullptr;
-    ReleaseInput();
-    if (!CreateInputSystem())
+    // The mouse is the front window's alone, as the exclusive foreground mouse of the system the games were
+    // made for: while the window is in front the device holds the pointer (grabbed, hidden, kept inside);
+    // while another window is, it is given up, so that the pointer is the player's to take elsewhere.
+    GLFWwindow* window = static_cast<GLFWwindow*>(GetWindow());
+    if (window == nullptr)
     {
         return;
     }
-    if (had_keyboard)
+    const bool in_front = platform::IsWindowInFront(window);
+    if (!in_front && mouse_device_ != nullptr)
     {
-        CreateKeyboardDevice();
+        input_system_->destroyInputObject(mouse_device_);
+        mouse_device_ = nullptr;
+        mouse_given_up_ = true;
     }
-    if (had_mouse)
+    else if (in_front && mouse_given_up_)
     {
+        mouse_given_up_ = false;
         CreateMouseDevice();
+        FallBackForMissingDevices();
     }
+}
+
+void CoreRender::RecreateInputDevices()
+{
+    // The input library lends out one keyboard per input system and does not take it back when the device is
+    // destroyed, so the system is made anew with the devices that existed (a mouse given up while the window
+    // was behind another counts: it is only away).
+    bool had_keyboard = keyboard_device_ != nullptr;
+    bool had_mouse = mouse_device_ != nullptr || mouse_given_up_;
+    mouse_given_up_ = false;
+    ReleaseInput();
+    if (CreateInputSystem())
+    {
+        if (had_keyboard)
+        {
+            CreateKeyboardDevice();
+        }
+        if (had_mouse)
+        {
+            CreateMouseDevice();
+        }
+    }
+    // A device that cannot be made again is left to the window's own events, as at the first start.
+    FallBackForMissingDevices();
 }
 
 void CoreRender::CaptureInputDevices()
 {
+    FollowWindowFocus();
     if (keyboard_device_ != nullptr)
     {
         keyboard_device_->capture();

@@ -50,7 +50,7 @@ bool MouseInput::IsButtonDown(int button) const
     {
         return device->getMouseState().buttonDown(DEVICE_BUTTONS[button]);
     }
-    return core_->IsSystemButtonDown(button);
+    return !core_->IsMouseGivenUp() && core_->IsSystemButtonDown(button);
 }
 
 void MouseInput::Update()
@@ -59,8 +59,14 @@ void MouseInput::Update()
     {
         return;
     }
+    core_->FollowWindowFocus();
     MouseSample sample = {};
-    if (OIS::Mouse* device = core_->GetMouseDevice())
+    if (core_->IsMouseGivenUp())
+    {
+        // The window is behind another: the cursor stays where the device left it.
+        sample.has_device = true;
+    }
+    else if (OIS::Mouse* device = core_->GetMouseDevice())
     {
         device->capture();
         const OIS::MouseState& state = device->getMouseState();
