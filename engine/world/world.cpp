@@ -140,6 +140,7 @@ EntityHandle World::RegisterEntity(Entity* entity)
     }
     entity_generation_ = (entity_generation_ + 1) & 0xFFFF;
     entities_[slot] = entity;
+    inherited_.Enter(static_cast<uint32_t>(slot));
     first_free_slot_ = slot + 1;
     return static_cast<EntityHandle>(slot << 16) | entity_generation_;
 }
