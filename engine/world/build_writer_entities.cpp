@@ -268,7 +268,7 @@ bool BuildWriter::WriteGame(const EngineString& path, const EngineString& title,
         WriteGameRecords(title);
         // The smallest multiple of 32 above the counted bytes: the padding after the end tag.
         const uint32_t padded = (position_ + 32) & ~31u;
-        return Step(WriteStep::kCounted) && WriteGame(path, title, false, padded);
+        return NothingCut() && Step(WriteStep::kCounted) && WriteGame(path, title, false, padded);
     }
     StartMemory(size);
     WriteGameRecords(title);
@@ -289,7 +289,7 @@ bool BuildWriter::WriteNodeFile(const EngineString& path, Entity* entity, bool c
         StartCounting();
         WriteNodeTree(entity);
         WriteU8(TAG_END);
-        return Step(WriteStep::kCounted) && WriteNodeFile(path, entity, false, position_);
+        return NothingCut() && Step(WriteStep::kCounted) && WriteNodeFile(path, entity, false, position_);
     }
     StartMemory(size);
     WriteNodeTree(entity);

@@ -86,6 +86,47 @@ TEST_F(DeepTree, ABuildLoadsPlaysSavesLoadsTheSaveAndStops)
     EXPECT_EQ(Top(), nullptr);
 }
 
+// A save addresses each changed entity by its path from the root: the deepest entity's path, of almost
+// 40,000 bytes, names it and no ancestor.
+TEST_F(DeepTree, TheSavedChangeOfTheDeepestEntityLandsOnItAlone)
+{
+    WriteBytes("Deep.ebr", ChainBytes());
+    ASSERT_TRUE(world_->LoadBuild(EnginePath("Deep.ebr").c_str()));
+    world_->Play(false);
+    Entity* deepest = Deepest();
+    ASSERT_NE(deepest, nullptr);
+    deepest->SetFlag(FLAG_SHOW, false);
+    ASSERT_TRUE(world_->SaveGame(EnginePath("saves/Deep.egs").c_str(), "Deep"));
+    deepest->SetFlag(FLAG_SHOW, true);
+
+    ASSERT_TRUE(world_->LoadGame(EnginePath("saves/Deep.egs").c_str()));
+    EXPECT_EQ(DeepestState(), "p-a node");
+    // No entity above it lost its own setting: the chain shows down to its parent.
+    EXPECT_TRUE(Deepest()->GetParent()->GetFlag(FLAG_SHOW_INHERITED));
+}
+
+// A path longer than a record's 16-bit length cannot be written whole; cut, it would name another entity.
+// The save fails with its line and the save already there stays as it was.
+TEST_F(DeepTree, ASaveWhosePathDoesNotFitARecordFailsAndKeepsTheSaveThere)
+{
+    const std::string save = EnginePath("saves/Long.egs");
+    ASSERT_TRUE(world_->SaveGame(save.c_str(), "Before"));
+    const std::vector<uint8_t> before = ReadBytes("saves/Long.egs");
+    // 260 names of 255 bytes and their dots: more than 66,000 bytes.
+    const std::string name(255, 'n');
+    Entity* entity = world_->GetRoot();
+    for (int level = 0; entity != nullptr && level < 260; ++level)
+    {
+        entity = entity->AddChild(name.c_str());
+    }
+    ASSERT_NE(entity, nullptr);
+    EXPECT_GT(world_->GetEntityPath(entity->GetHandle()).Length(), 0xFFFFu);
+    entity->SetFlag(FLAG_SHOW, false);
+    EXPECT_FALSE(world_->SaveGame(save.c_str(), "After"));
+    EXPECT_TRUE(LogHas("longer than the 65535 bytes a record holds"));
+    EXPECT_EQ(ReadBytes("saves/Long.egs"), before);
+}
+
 // A node file read into the running world makes its entities there: their flags' initial copies, taken
 // before they existed, are clear, so the stop takes every setting of every one of them away.
 TEST_F(DeepTree, ANodeFileLoadsIntoTheRunningWorldPlaysAndStops)
