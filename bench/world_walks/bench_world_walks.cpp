@@ -110,14 +110,16 @@ int main(int argc, char** argv)
     };
     const Work works[] = {
         {"stop after a node file",
-         [&](size_t shape) {
+         [&](size_t shape)
+         {
              world.LoadBuild(empty.c_str());
              world.Play(false);
              world.LoadNode(builds[shape].c_str());
          },
          [&](size_t) { world.Stop(false); }},
         {"stop after a build",
-         [&](size_t shape) {
+         [&](size_t shape)
+         {
              world.LoadBuild(builds[shape].c_str());
              world.Play(false);
          },
@@ -127,18 +129,21 @@ int main(int argc, char** argv)
         {"tree destroyed by a new build", [&](size_t shape) { world.LoadBuild(builds[shape].c_str()); },
          [&](size_t) { world.LoadBuild(empty.c_str()); }},
         {"saved game load",
-         [&](size_t shape) {
+         [&](size_t shape)
+         {
              world.LoadBuild(builds[shape].c_str());
              world.Play(false);
              world.SaveGame(save.c_str(), "bench");
          },
          [&](size_t) { world.LoadGame(save.c_str()); }},
         {"entities made outside a load",
-         [&](size_t) {
+         [&](size_t)
+         {
              world.LoadBuild(empty.c_str());
              world.GetRoot()->SetFlag(FLAG_PRESENT_INHERITED, true);
          },
-         [&](size_t shape) {
+         [&](size_t shape)
+         {
              Entity* parent = world.GetRoot();
              const bool chain = shapes[shape].shape == EntityTreeShape::kChain;
              if (!chain)

@@ -16,7 +16,8 @@
 // the World's count of name changes, and only then is an entity fetched again by handle and its child list
 // read again (a list is only ever appended to, so the index stands). While the count stands, the list read
 // before is the list.
-template <typename Visit, typename Leave> void WalkEntityTree(const World& world, Entity* start, Visit visit, Leave leave)
+template <typename Visit, typename Leave>
+void WalkEntityTree(const World& world, Entity* start, Visit visit, Leave leave)
 {
     struct Level
     {

@@ -31,7 +31,10 @@ enum InheritedKind
 // The kind an own flag is the setting of (0 and 6 presence, 2 activity, 4 shown); -1 for any other flag.
 inline int InheritedKindOfSetting(int flag)
 {
-    return flag == 0 || flag == 6 ? INHERITED_PRESENCE : flag == 2 ? INHERITED_ACTIVITY : flag == 4 ? INHERITED_SHOWN : -1;
+    return flag == 0 || flag == 6 ? INHERITED_PRESENCE
+           : flag == 2            ? INHERITED_ACTIVITY
+           : flag == 4            ? INHERITED_SHOWN
+                                  : -1;
 }
 
 // The kind an inherited flag (1, 3 or 5) holds; -1 for any other flag.

@@ -148,11 +148,12 @@ void World::EventStep(Entity* entity, int code)
     {
     case ENTITY_EVENT_PRESENT_ANIMATED:
     case ENTITY_EVENT_UNPRESENT_ANIMATED:
-        if (entity->GetFlag(FLAG_PRESENT_INHERITED) && (entity->FindComponentByName("SkeletonAnimation") != COMPONENT_NONE ||
-                                                         entity->FindComponentByName("Bone") != COMPONENT_NONE))
+        if (entity->GetFlag(FLAG_PRESENT_INHERITED) &&
+            (entity->FindComponentByName("SkeletonAnimation") != COMPONENT_NONE ||
+             entity->FindComponentByName("Bone") != COMPONENT_NONE))
         {
-            WorldEvent event(code == ENTITY_EVENT_PRESENT_ANIMATED ? EVENT_PRESENT : EVENT_UNPRESENT, "", "", 0,
-                             handle);
+            WorldEvent event(code == ENTITY_EVENT_PRESENT_ANIMATED ? EVENT_PRESENT : EVENT_UNPRESENT, "", "",
+                             0, handle);
             PostEvent(&event);
         }
         break;

@@ -6,8 +6,8 @@
 namespace
 {
 
-// The parent chain is climbed by parent slot; the limit keeps a damaged chain from looping (no chain of living
-// entities is longer than the table).
+// The parent chain is climbed by parent slot; the limit keeps a damaged chain from looping (no chain of
+// living entities is longer than the table).
 const uint32_t MOST_STEPS = 0xFFFF;
 
 uint32_t SlotOf(const Entity& entity)

@@ -36,7 +36,8 @@ class DeepTree : public SaveTestWorld
         }
         return entity;
     }
-    // Flags 1, 3 and 5 of the deepest entity as a word "psa" ("-" for a clear one), and whether it has a node.
+    // Flags 1, 3 and 5 of the deepest entity as a word "psa" ("-" for a clear one), and whether it has a
+    // node.
     std::string DeepestState() const
     {
         const Entity* deepest = Deepest();

@@ -174,9 +174,24 @@ TEST_F(EntityFlags, AnInheritedFlagRaisedBelowAClearedSubtreeIsClearedByTheNextW
         std::function<Entity*()> raise; // gives the entity whose inherited flag was raised
     };
     const Case cases[] = {
-        {"presence set by hand", 0, [&] { b_->SetFlag(1, true); return b_; }},
-        {"shown set by hand", 4, [&] { b_->SetFlag(5, true); return b_; }},
-        {"activity set by hand", 2, [&] { b_->SetFlag(3, true); return b_; }},
+        {"presence set by hand", 0,
+         [&]
+         {
+             b_->SetFlag(1, true);
+             return b_;
+         }},
+        {"shown set by hand", 4,
+         [&]
+         {
+             b_->SetFlag(5, true);
+             return b_;
+         }},
+        {"activity set by hand", 2,
+         [&]
+         {
+             b_->SetFlag(3, true);
+             return b_;
+         }},
         // The camera chain makes the chain present without a walk; a child made while a file is read takes
         // its presence from it; the chain goes again.
         {"presence of a child made while loading", 0,
@@ -199,7 +214,7 @@ TEST_F(EntityFlags, AnInheritedFlagRaisedBelowAClearedSubtreeIsClearedByTheNextW
         Entity* raised = with.raise();
         const int inherited = with.setting + 1;
         ASSERT_TRUE(raised->GetFlag(inherited)) << with.name;
-        world_->SendEntityEvent(scene_, with.setting == 0 ? ENTITY_EVENT_PRESENCE
+        world_->SendEntityEvent(scene_, with.setting == 0   ? ENTITY_EVENT_PRESENCE
                                         : with.setting == 2 ? ENTITY_EVENT_ACTIVITY
                                                             : ENTITY_EVENT_SHOWN);
         EXPECT_FALSE(raised->GetFlag(inherited)) << with.name;
