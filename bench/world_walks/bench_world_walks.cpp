@@ -8,9 +8,9 @@
 // clock. Walks whose cost is in proportion to the entities they visit make the deep chain cost four times
 // the short one and as much as the flat tree: each work prints "ratio <work> chain 4d / 4 x chain d" and
 // "ratio <work> chain 4d / flat 4d", near 1 when the cost is linear in the tree, near 4 or far above when it
-// grows with the square or the cube of the depth. The build load and the making of entities include the render
-// core's group node of each entity, made below its parent's node. The first argument sets d (2000 by default;
-// at most 8191, as one entity holds at most 32767 children).
+// grows with the square or the cube of the depth. The build load and the making of entities include the
+// render core's group node of each entity, made below its parent's node. The first argument sets d (2000 by
+// default; at most 8191, as one entity holds at most 32767 children).
 
 #include "bench/bench_gl_context.h"
 #include "bench/bench_rounds.h"
