@@ -138,7 +138,6 @@ void Entity::ApplyPresence(bool present)
         node_ = parent_node != 0 ? addGroupNode(parent_node, nullptr) : 0;
         if (node_ != 0)
         {
-            world_.NoteInheritedFlagRaised(*this, INHERITED_PRESENCE);
             setNodeActivation(node_, GetFlag(FLAG_SHOW_INHERITED));
             world_.AddPresent(GetHandle());
             const int count = GetPacks(packs, MAX_PRESENCE_PACKS);

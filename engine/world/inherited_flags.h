@@ -12,8 +12,9 @@
 //
 // Beside them, for each kind, whether an entity's whole subtree is known to have the inherited flag clear
 // (for presence: and no render node): a walk that would clear the flag there changes nothing, so it skips the
-// subtree. The mark holds only while every entity below is marked too: whatever raises the flag or makes a
-// node takes the mark away from the entity and from each ancestor up to the first one without it.
+// subtree. The mark holds only while every entity below is marked too: whatever raises the flag (a node comes
+// only with presence raised) takes the mark away from the entity and from each ancestor up to the first one
+// without it.
 
 #include <cstdint>
 #include <vector>

@@ -187,8 +187,8 @@ class World : public WorldServices
     void KeepInheritedFlag(const Entity& entity, int kind, bool value);
     // An own setting of the kind changed on the entity (Entity::SetFlag).
     void NoteSettingChange(const Entity& entity, int kind);
-    // The entity's inherited flag of the kind was set, or (presence) it got a render node: it and its
-    // ancestors no longer head a clear subtree.
+    // The entity's inherited flag of the kind was set: it and its ancestors no longer head a clear subtree. A
+    // render node comes only with flag 1 set, so the presence flag's raise covers the node too.
     void NoteInheritedFlagRaised(const Entity& entity, int kind);
     EngineString BuildEntityPath(const Entity* entity) const;
     // The entity a dotted path names below the root (the root itself for ""); null when none.
