@@ -8,6 +8,7 @@
 // Beside them, at 10,000 entities, the pull reader's walk over the text alone: with the presenting, the two
 // steps of the XML load that no speed-up of the readers removes.
 
+#include "bench/bench_gl_context.h"
 #include "bench/bench_rounds.h"
 #include "common/xml/xml_pull_reader.h"
 #include "engine/world/build_reader.h"
@@ -17,7 +18,6 @@
 #include "platform/read_whole_file.h"
 #include "tools/build_writer/xml_build_converter.h"
 
-#include <GLFW/glfw3.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -115,23 +115,10 @@ int main(int argc, char** argv)
 {
     const int only_size = argc > 1 ? std::atoi(argv[1]) : 0;
     bench::KeepFreedMemory();
-    // The World's render core needs a current GL context: a hidden window's.
-    if (!glfwInit())
+    if (!bench::MakeHiddenGlContext("bench_build_load"))
     {
-        std::fprintf(stderr, "bench_build_load needs an X display\n");
         return 1;
     }
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_COMPAT_PROFILE);
-    GLFWwindow* window = glfwCreateWindow(64, 64, "bench", nullptr, nullptr);
-    if (window == nullptr)
-    {
-        std::fprintf(stderr, "bench_build_load: no GL window\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
     char folder[] = "/tmp/velmoth_bench_build_XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
     {

@@ -18,6 +18,7 @@ void BuildWriter::StartCounting()
     memory_mode_ = false;
     count_only_ = true;
     position_ = 0;
+    text_cut_ = false;
 }
 
 void BuildWriter::StartMemory(uint32_t size)
@@ -109,6 +110,7 @@ void BuildWriter::WriteFloat(float value)
 
 void BuildWriter::WriteStr16(const std::string& text)
 {
+    text_cut_ = text_cut_ || text.size() > 0xFFFF;
     const uint16_t length = static_cast<uint16_t>(text.size() > 0xFFFF ? 0xFFFF : text.size());
     WriteU16(length);
     Write(text.data(), length);
@@ -277,4 +279,14 @@ void BuildWriter::WriteRecord(const BuildRecord& record, uint8_t editor_mode)
     default:
         break;
     }
+}
+
+bool BuildWriter::NothingCut()
+{
+    if (!text_cut_)
+    {
+        return true;
+    }
+    failure_ = "an entity path or a text is longer than the 65535 bytes a record holds";
+    return false;
 }

@@ -96,6 +96,9 @@ class BuildWriter
     bool CommitMemory(const EngineString& path);
     bool Step(WriteStep step) const { return !step_hook_ || step_hook_(step); }
     void WritePackIds(const std::vector<uint8_t>& ids);
+    // After the counting pass of a save or node file: false, with the failure, when a text had to be cut (an
+    // entity path cut short would name another entity when the file is read).
+    bool NothingCut();
     // Exactly size bytes: the given ones, then zeros.
     void CopyPadded(const std::vector<uint8_t>& bytes, size_t size);
 
@@ -105,6 +108,8 @@ class BuildWriter
     bool count_only_ = false;
     bool memory_mode_ = false;
     bool write_failed_ = false;
+    // A text longer than a record's 16-bit length was cut since the last counting began (WriteStr16).
+    bool text_cut_ = false;
     World* world_ = nullptr;
     std::function<bool(WriteStep)> step_hook_;
     std::string failure_;

@@ -5,6 +5,7 @@
 #include "engine/world/build_writer.h"
 
 #include "engine/world/entity.h"
+#include "engine/world/entity_walk.h"
 #include "engine/world/value_pool.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
@@ -220,17 +221,18 @@ void BuildWriter::WriteNodeTree(Entity* entity)
     {
         return;
     }
-    WriteSelect(entity);
-    WriteFlags(entity);
-    for (uint32_t slot = 0; slot < entity->GetComponentCount(); ++slot)
-    {
-        WriteComponentVariables(entity, slot);
-    }
-    WriteAttributes(entity, true);
-    for (uint32_t i = 0; i < entity->GetChildCount(); ++i)
-    {
-        WriteNodeTree(entity->GetChild(i));
-    }
+    WalkEntityTree(entity->GetWorld(), entity,
+                   [this](Entity* written)
+                   {
+                       WriteSelect(written);
+                       WriteFlags(written);
+                       for (uint32_t slot = 0; slot < written->GetComponentCount(); ++slot)
+                       {
+                           WriteComponentVariables(written, slot);
+                       }
+                       WriteAttributes(written, true);
+                       return true;
+                   });
 }
 
 void BuildWriter::WriteGameRecords(const EngineString& title)
@@ -266,7 +268,7 @@ bool BuildWriter::WriteGame(const EngineString& path, const EngineString& title,
         WriteGameRecords(title);
         // The smallest multiple of 32 above the counted bytes: the padding after the end tag.
         const uint32_t padded = (position_ + 32) & ~31u;
-        return Step(WriteStep::kCounted) && WriteGame(path, title, false, padded);
+        return NothingCut() && Step(WriteStep::kCounted) && WriteGame(path, title, false, padded);
     }
     StartMemory(size);
     WriteGameRecords(title);
@@ -287,7 +289,7 @@ bool BuildWriter::WriteNodeFile(const EngineString& path, Entity* entity, bool c
         StartCounting();
         WriteNodeTree(entity);
         WriteU8(TAG_END);
-        return Step(WriteStep::kCounted) && WriteNodeFile(path, entity, false, position_);
+        return NothingCut() && Step(WriteStep::kCounted) && WriteNodeFile(path, entity, false, position_);
     }
     StartMemory(size);
     WriteNodeTree(entity);

@@ -5,6 +5,7 @@
 #include "engine/host/base/engine_log.h"
 #include "engine/world/entity_layout.h"
 #include "engine/world/entity_pool.h"
+#include "engine/world/entity_walk.h"
 #include "engine/world/world.h"
 
 #include <cstring>
@@ -163,31 +164,30 @@ void Entity::StartFlagsWhileLoading()
     {
         bytes[2] = static_cast<uint8_t>(bytes[2] | 1u);
     }
-    // The three walks of GetInheritedFlag in one: each flag holds while every entity up the parent chain
-    // (presence: or its camera-chain flag) has it, within the same step limit.
-    // The entity itself has all three, so the walk starts at its parent, as its second step.
-    bool present = true;
-    bool shown = true;
-    bool active = true;
-    const Entity* entity = GetParent();
-    for (uint32_t steps = 1; entity != nullptr && steps <= 0xFFFF && (present || shown || active); ++steps)
+    // The entity has all three settings, so each inherited flag is its parent's.
+    const Entity* parent = GetParent();
+    uint8_t inherited = 0;
+    for (int kind = 0; kind < INHERITED_KIND_COUNT; ++kind)
     {
-        const uint32_t flags = entity->View().U8(FLAGS);
-        present = present && (flags & ((1u << FLAG_PRESENT) | (1u << FLAG_CAMERA_CHAIN))) != 0;
-        shown = shown && ((flags >> FLAG_SHOW) & 1) != 0;
-        active = active && ((flags >> FLAG_ACTIVE) & 1) != 0;
-        entity = entity->GetParent();
+        const bool value = parent == nullptr || world_.InheritedFlag(*parent, kind);
+        world_.KeepInheritedFlag(*this, kind, value);
+        inherited = static_cast<uint8_t>(inherited | (value ? 1u << InheritedFlagOfKind(kind) : 0));
     }
-    const uint32_t inherited = (present ? 1u << FLAG_PRESENT_INHERITED : 0) |
-                               (shown ? 1u << FLAG_SHOW_INHERITED : 0) | (active ? 1u << FLAG_ACTIVE_INHERITED : 0);
     bytes[FLAGS] = static_cast<uint8_t>(bytes[FLAGS] | inherited);
+    for (int kind = 0; kind < INHERITED_KIND_COUNT; ++kind)
+    {
+        if ((inherited >> InheritedFlagOfKind(kind) & 1u) != 0)
+        {
+            world_.NoteInheritedFlagRaised(*this, kind);
+        }
+    }
 }
 
 bool Entity::TakeStartFlags(bool present, bool shown, bool active)
 {
     // A new entity has its own three flags and the inherited copies its ancestors give it, no camera-chain
     // flag, no node, component or child. While a file is read, SetFlag's consequences for it stop at its own
-    // record: clearing a flag clears its inherited copy (the next bit), and presence's change is counted.
+    // record: clearing a flag clears its inherited copy (the next bit), which the World then knows.
     const uint8_t own = (1u << FLAG_PRESENT) | (1u << FLAG_SHOW) | (1u << FLAG_ACTIVE);
     const uint8_t fresh_mask = own | (1u << FLAG_CAMERA_CHAIN) | (1u << FLAG_HAS_CHILD_LIST);
     uint8_t* bytes = record_.Data();
@@ -209,14 +209,48 @@ bool Entity::TakeStartFlags(bool present, bool shown, bool active)
     {
         bytes[2] = static_cast<uint8_t>(bytes[2] | 1u);
     }
-    if ((cleared & (1u << FLAG_PRESENT)) != 0)
+    // Without children, no other entity rests on its settings.
+    for (int kind = 0; kind < INHERITED_KIND_COUNT; ++kind)
     {
-        world_.NotePresenceFlagChange();
+        if ((cleared >> (2 * kind) & 1u) != 0)
+        {
+            world_.KeepInheritedFlag(*this, kind, false);
+        }
     }
     return true;
 }
 
 Entity::~Entity()
+{
+    if (!released_)
+    {
+        // The subtree in the order of a destruction child by child: each entity releases its own things
+        // before its children go, and leaves the table after them.
+        ReleaseOwn();
+        WalkEntityTree(
+            world_, this,
+            [this](Entity* entity)
+            {
+                if (entity != this)
+                {
+                    entity->ReleaseOwn();
+                }
+                return true;
+            },
+            [this](EntityHandle handle)
+            {
+                Entity* entity = world_.GetEntity(handle);
+                if (entity != nullptr && entity != this)
+                {
+                    entity->released_ = true;
+                    delete entity;
+                }
+            });
+    }
+    world_.UnregisterEntity(GetHandle());
+}
+
+void Entity::ReleaseOwn()
 {
     SetFlag(FLAG_PRESENT_INHERITED, false);
     RemoveAllAttributes(0);
@@ -224,13 +258,6 @@ Entity::~Entity()
     {
         RemoveComponent(GetComponentHandle(0));
     }
-    // Children by index: the list is fetched again after each destruction, which runs handlers.
-    Entity* child = nullptr;
-    for (uint32_t i = 0; ListedChild(i, child); ++i)
-    {
-        delete child;
-    }
-    world_.UnregisterEntity(GetHandle());
 }
 
 EntityHandle Entity::HandleOf(const Entity* entity)

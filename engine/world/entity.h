@@ -238,6 +238,9 @@ class Entity
                ((record_.Data()[byte] >> (flag & 7)) & 1) != 0;
     }
     bool GetInheritedFlag(int flag) const;
+    // Whether the entity's own setting of an inherited kind holds (inherited_flags.h): for presence flag 0
+    // or the camera chain's flag 6, for activity flag 2, for shown flag 4.
+    bool HasOwnSetting(int kind) const;
     void SetFlag(int flag, bool value);
     void MarkComponentChanged(int bit);
 
@@ -364,6 +367,8 @@ class Entity
     void FreeEntry(int at);
     void CopyListInitials(int list, bool store, int depth);
     void ApplyPresence(bool present);
+    // What destruction does to the entity itself before its children go: presence, attributes, components.
+    void ReleaseOwn();
     void StartFlagsWhileLoading();
     // Component code fields.
     ComponentType* KindOfSlot(uint32_t slot) const;
@@ -380,6 +385,9 @@ class Entity
     uint8_t* TakeBuiltHandles(const ComponentHandle* handles, uint32_t handle_count, uint32_t list_bytes,
                               bool list_written);
     bool holds_containers_ = false;
+    // Set by the destruction of an ancestor, which has released the entity and its subtree already: its
+    // destructor only leaves the table.
+    bool released_ = false;
     // Where the top-level list ends (0: unknown, found by stepping over the entries): every attribute of a
     // build is appended there. Set when the record is made and by each top-level append; every resize at or
     // before it moves it along, as the edits there are whole entries and header fields, never a list's end.

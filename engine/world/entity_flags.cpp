@@ -19,19 +19,37 @@ const uint8_t PRESENT_OR_CAMERA_CHAIN = 0x41;
 
 bool Entity::GetInheritedFlag(int flag) const
 {
-    // The walk climbs by parent slot; the step limit keeps a damaged parent chain from looping.
+    const int kind = InheritedKindOfSetting(flag);
+    if (kind >= 0 && flag != FLAG_CAMERA_CHAIN)
+    {
+        return world_.InheritedFlag(*this, kind);
+    }
+    // Any other flag up the parent chain; the step limit keeps a damaged chain from looping.
     const Entity* entity = this;
     for (uint32_t steps = 0; entity != nullptr && steps <= 0xFFFF; ++steps)
     {
-        const bool own = flag == FLAG_PRESENT ? (entity->View().U8(FLAGS) & PRESENT_OR_CAMERA_CHAIN) != 0
-                                              : entity->GetFlag(flag);
-        if (!own)
+        if (!entity->GetFlag(flag))
         {
             return false;
         }
         entity = entity->GetParent();
     }
     return true;
+}
+
+bool Entity::HasOwnSetting(int kind) const
+{
+    switch (kind)
+    {
+    case INHERITED_PRESENCE:
+        return (View().U8(FLAGS) & PRESENT_OR_CAMERA_CHAIN) != 0;
+    case INHERITED_ACTIVITY:
+        return GetFlag(FLAG_ACTIVE);
+    case INHERITED_SHOWN:
+        return GetFlag(FLAG_SHOW);
+    default:
+        return false;
+    }
 }
 
 void Entity::MarkComponentChanged(int bit)
@@ -54,12 +72,16 @@ void Entity::SetFlag(int flag, bool value)
         {
             view.SetU8(2, static_cast<uint8_t>(view.U8(2) | 1u));
         }
-        if (flag == FLAG_PRESENT || flag == FLAG_CAMERA_CHAIN)
-        {
-            world_.NotePresenceFlagChange();
-        }
         const uint8_t bit = static_cast<uint8_t>(1u << (flag % 8));
         view.SetU8(FLAGS + flag / 8, static_cast<uint8_t>(view.U8(FLAGS + flag / 8) ^ bit));
+        if (InheritedKindOfSetting(flag) >= 0)
+        {
+            world_.NoteSettingChange(*this, InheritedKindOfSetting(flag));
+        }
+        else if (value && InheritedKindOfFlag(flag) >= 0)
+        {
+            world_.NoteInheritedFlagRaised(*this, InheritedKindOfFlag(flag));
+        }
     }
     else if (flag != FLAG_PRESENT_INHERITED || value == (node_ != 0))
     {

@@ -5,6 +5,7 @@
 #include "engine/host/services/input/keyboard_input.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -140,6 +141,7 @@ EntityHandle World::RegisterEntity(Entity* entity)
     }
     entity_generation_ = (entity_generation_ + 1) & 0xFFFF;
     entities_[slot] = entity;
+    inherited_.Enter(static_cast<uint32_t>(slot));
     first_free_slot_ = slot + 1;
     return static_cast<EntityHandle>(slot << 16) | entity_generation_;
 }
@@ -157,16 +159,35 @@ void World::UnregisterEntity(EntityHandle handle)
 
 EngineString World::BuildEntityPath(const Entity* entity) const
 {
-    if (entity == nullptr || entity->GetParent() == nullptr)
+    // The names from the entity up to the root's child, joined from the top once: a path built by putting
+    // each ancestor in front would copy it again at every level, and a formatted one would be cut at its
+    // first 1023 bytes, naming an ancestor of a deep entity instead of the entity. The step limit keeps a
+    // damaged parent chain from looping.
+    std::vector<EngineString> names;
+    size_t length = 0;
+    for (const Entity* at = entity; at != nullptr && at->GetParent() != nullptr && names.size() <= 0xFFFF;
+         at = at->GetParent())
     {
-        return EngineString();
+        names.push_back(at->GetName());
+        length += names.back().Length() + (names.size() > 1 ? 1 : 0);
     }
-    EngineString path = entity->GetName();
-    for (const Entity* ancestor = entity->GetParent();
-         ancestor != nullptr && ancestor->GetParent() != nullptr; ancestor = ancestor->GetParent())
+    EngineString path;
+    if (names.empty())
     {
-        path = EngineString::Format("%s.%s", ancestor->GetName().CStr(), path.CStr());
+        return path;
     }
+    path.Reserve(length);
+    char* out = path.Data();
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+    {
+        if (name != names.rbegin())
+        {
+            *out++ = '.';
+        }
+        std::memcpy(out, name->CStr(), name->Length());
+        out += name->Length();
+    }
+    *out = '\0';
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include "engine/world/entity.h"
 #include "engine/world/entity_pool.h"
 #include "engine/world/game_shell_link.h"
+#include "engine/world/inherited_flags.h"
 #include "engine/world/spare_events.h"
 #include "engine/world/task_player.h"
 #include "engine/world/value_pool.h"
@@ -179,9 +180,16 @@ class World : public WorldServices
     // the count stands. Never 0.
     uint32_t NameChanges() const { return name_changes_; }
     void NoteNameChange() { name_changes_ = name_changes_ + 1 == 0 ? 1 : name_changes_ + 1; }
-    // Counts the changes of any entity's presence (0) or camera-chain (6) flag, which its descendants'
-    // inherited presence rests on.
-    void NotePresenceFlagChange() { ++presence_flag_changes_; }
+    // The entity's inherited flag of a kind (inherited_flags.h): its own setting and every ancestor's, found
+    // from what is known of the nearest ancestors (world_inherited_flags.cpp).
+    bool InheritedFlag(const Entity& entity, int kind);
+    // The value just found or given to an entity, for the entities below it.
+    void KeepInheritedFlag(const Entity& entity, int kind, bool value);
+    // An own setting of the kind changed on the entity (Entity::SetFlag).
+    void NoteSettingChange(const Entity& entity, int kind);
+    // The entity's inherited flag of the kind was set: it and its ancestors no longer head a clear subtree. A
+    // render node comes only with flag 1 set, so the presence flag's raise covers the node too.
+    void NoteInheritedFlagRaised(const Entity& entity, int kind);
     EngineString BuildEntityPath(const Entity* entity) const;
     // The entity a dotted path names below the root (the root itself for ""); null when none.
     Entity* FindEntityByPath(const char* path) const;
@@ -400,18 +408,19 @@ class World : public WorldServices
     void DestroyTree();
     void RemoveGameResources();
     void RebindVariables(Entity* entity, const char* const* names, int count);
-    // What the presence walk found for an entity, handed to its children: while no presence or camera-chain
-    // flag changed anywhere since (the count stands), a child's presence with all its ancestors is its own
-    // presence and its parent's, without climbing the chain again.
-    struct PresenceAbove
-    {
-        bool present;
-        uint32_t flag_changes;
-    };
-    void WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above = nullptr);
-    // The walk of the notice to present entities, apart from the others: after the first pack load while a
-    // build is presented it passes every entity of the build.
-    void WalkNotice(Entity* entity);
+    void WalkEntityEvent(Entity* entity, int code);
+    // The step of code 9, apart from the others: after the first pack load while a build is presented it
+    // passes every entity of the build.
+    void NoticeStep(Entity* entity);
+    // The step of codes 2, 3 and 4: the entity's inherited flag of the kind set from its settings and its
+    // ancestors'. False when the flag is to be cleared where the subtree is clear already: nothing below
+    // would change, and the walk leaves the subtree out.
+    bool InheritStep(Entity* entity, int kind);
+    // After the walk of an entity's subtree: whether the subtree is clear now (its own flag clear, for presence
+    // no node, and every child's subtree clear).
+    void MarkClearBelowIfSo(EntityHandle handle, int kind);
+    // The steps of the other codes.
+    void EventStep(Entity* entity, int code);
     // Clears the changed bits of an entity without a render node when a notice would do nothing else to
     // any of its components; false (nothing done) when the notice must be delivered.
     bool ClearChangedOfIdleNotice(Entity* entity);
@@ -447,7 +456,7 @@ class World : public WorldServices
     std::vector<ComponentType*> update_order_;
     EntityPool entity_pool_{Entity::PoolBlockSize(), 16}; // outlives the tree
     uint32_t name_changes_ = 1;
-    uint32_t presence_flag_changes_ = 0;
+    InheritedFlagTable inherited_;
     std::unique_ptr<Entity> root_;
     std::vector<Entity*> entities_;
     std::unique_ptr<TaskPlayer> task_player_;

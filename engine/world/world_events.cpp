@@ -4,6 +4,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/services/core_render.h"
+#include "engine/world/entity_walk.h"
 
 #include <algorithm>
 
@@ -26,40 +27,6 @@ const RebindStep REBIND_STEPS[] = {
     {{"ParticleEmitter", nullptr, nullptr}, {"particle", nullptr}},
     {{"Film", nullptr, nullptr}, {"film", "subtitles"}},
 };
-
-// Visits each child of parent in list order. Handlers run inside visit and may add children, edit records
-// or destroy entities: each of these moves the World's count of name changes, and only then is the parent
-// fetched again by handle and its child list read again (a list is only ever appended to, so the index
-// stands). While the count stands, the list read before is the list.
-template <typename Visit> void VisitChildren(const World& world, EntityHandle parent, Visit visit)
-{
-    const Entity* current = world.GetEntity(parent);
-    const uint8_t* slots = nullptr;
-    uint32_t count = 0;
-    if (current == nullptr || !current->ChildSlots(slots, count))
-    {
-        return;
-    }
-    uint32_t changes = world.NameChanges();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        const uint16_t slot = Entity::ChildSlotAt(slots, i);
-        Entity* child = slot != 0 ? world.GetEntity(static_cast<EntityHandle>(slot) << 16) : nullptr;
-        if (child != nullptr)
-        {
-            visit(child);
-        }
-        if (world.NameChanges() != changes)
-        {
-            current = world.GetEntity(parent);
-            if (current == nullptr || !current->ChildSlots(slots, count))
-            {
-                return;
-            }
-            changes = world.NameChanges();
-        }
-    }
-}
 
 } // namespace
 
@@ -154,48 +121,39 @@ bool World::ClearChangedOfIdleNotice(Entity* entity)
     return true;
 }
 
-void World::WalkNotice(Entity* entity)
+void World::NoticeStep(Entity* entity)
 {
-    const EntityHandle handle = entity->GetHandle();
     if (entity->GetFlag(FLAG_PRESENT_INHERITED) && !ClearChangedOfIdleNotice(entity))
     {
-        NotifyEntity(handle);
+        NotifyEntity(entity->GetHandle());
     }
-    VisitChildren(*this, handle, [this](Entity* child) { WalkNotice(child); });
 }
 
-void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above)
+bool World::InheritStep(Entity* entity, int kind)
 {
-    if (code == ENTITY_EVENT_NOTICE_PRESENT)
+    const bool value = InheritedFlag(*entity, kind);
+    if (!value && inherited_.IsClearBelow(entity->GetHandle() >> 16, kind))
     {
-        WalkNotice(entity);
-        return;
+        return false;
     }
-    // Handlers run inside the steps: the entity is fetched again by handle before its children are walked.
+    entity->SetFlag(InheritedFlagOfKind(kind), value);
+    return true;
+}
+
+void World::EventStep(Entity* entity, int code)
+{
+    // Handlers run inside the steps: the entity is fetched again by handle after each.
     const EntityHandle handle = entity->GetHandle();
-    PresenceAbove presence{false, presence_flag_changes_};
     switch (code)
     {
-    case ENTITY_EVENT_PRESENCE:
-        presence.present =
-            above != nullptr && above->flag_changes == presence_flag_changes_
-                ? above->present && (entity->GetFlag(FLAG_PRESENT) || entity->GetFlag(FLAG_CAMERA_CHAIN))
-                : entity->GetInheritedFlag(FLAG_PRESENT);
-        entity->SetFlag(FLAG_PRESENT_INHERITED, presence.present);
-        break;
-    case ENTITY_EVENT_SHOWN:
-        entity->SetFlag(FLAG_SHOW_INHERITED, entity->GetInheritedFlag(FLAG_SHOW));
-        break;
-    case ENTITY_EVENT_ACTIVITY:
-        entity->SetFlag(FLAG_ACTIVE_INHERITED, entity->GetInheritedFlag(FLAG_ACTIVE));
-        break;
     case ENTITY_EVENT_PRESENT_ANIMATED:
     case ENTITY_EVENT_UNPRESENT_ANIMATED:
-        if (entity->GetFlag(FLAG_PRESENT_INHERITED) && (entity->FindComponentByName("SkeletonAnimation") != COMPONENT_NONE ||
-                                                         entity->FindComponentByName("Bone") != COMPONENT_NONE))
+        if (entity->GetFlag(FLAG_PRESENT_INHERITED) &&
+            (entity->FindComponentByName("SkeletonAnimation") != COMPONENT_NONE ||
+             entity->FindComponentByName("Bone") != COMPONENT_NONE))
         {
-            WorldEvent event(code == ENTITY_EVENT_PRESENT_ANIMATED ? EVENT_PRESENT : EVENT_UNPRESENT, "", "", 0,
-                             handle);
+            WorldEvent event(code == ENTITY_EVENT_PRESENT_ANIMATED ? EVENT_PRESENT : EVENT_UNPRESENT, "", "",
+                             0, handle);
             PostEvent(&event);
         }
         break;
@@ -228,9 +186,43 @@ void World::WalkEntityEvent(Entity* entity, int code, const PresenceAbove* above
     default:
         break;
     }
-    VisitChildren(*this, handle,
-                  [&](Entity* child)
-                  { WalkEntityEvent(child, code, code == ENTITY_EVENT_PRESENCE ? &presence : nullptr); });
+}
+
+void World::WalkEntityEvent(Entity* entity, int code)
+{
+    int kind = -1;
+    switch (code)
+    {
+    case ENTITY_EVENT_NOTICE_PRESENT:
+        WalkEntityTree(*this, entity,
+                       [this](Entity* visited)
+                       {
+                           NoticeStep(visited);
+                           return true;
+                       });
+        return;
+    case ENTITY_EVENT_PRESENCE:
+        kind = INHERITED_PRESENCE;
+        break;
+    case ENTITY_EVENT_SHOWN:
+        kind = INHERITED_SHOWN;
+        break;
+    case ENTITY_EVENT_ACTIVITY:
+        kind = INHERITED_ACTIVITY;
+        break;
+    default:
+        WalkEntityTree(*this, entity,
+                       [this, code](Entity* visited)
+                       {
+                           EventStep(visited, code);
+                           return true;
+                       });
+        return;
+    }
+    // Each entity finds its inherited flag from its parent's, found just before it in the walk.
+    WalkEntityTree(
+        *this, entity, [this, kind](Entity* visited) { return InheritStep(visited, kind); },
+        [this, kind](EntityHandle handle) { MarkClearBelowIfSo(handle, kind); });
 }
 
 void World::SweepEntities(int code)
@@ -337,34 +329,24 @@ void World::UpdateEntityTransform(EntityHandle handle)
 
 void World::StoreInitialValues(Entity* entity)
 {
-    if (entity == nullptr)
-    {
-        return;
-    }
-    const EntityHandle handle = entity->GetHandle();
-    for (int flag = 0; flag <= FLAG_CAMERA_CHAIN; ++flag)
-    {
-        entity->SetFlag(flag + FLAG_INITIAL_FIRST, entity->GetFlag(flag));
-    }
-    entity->StoreAttributeInitials();
-    Entity* child = nullptr;
-    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && entity->ListedChild(i, child); ++i)
-    {
-        StoreInitialValues(child);
-    }
+    WalkEntityTree(*this, entity,
+                   [](Entity* visited)
+                   {
+                       for (int flag = 0; flag <= FLAG_CAMERA_CHAIN; ++flag)
+                       {
+                           visited->SetFlag(flag + FLAG_INITIAL_FIRST, visited->GetFlag(flag));
+                       }
+                       visited->StoreAttributeInitials();
+                       return true;
+                   });
 }
 
 void World::RestoreInitialValues(Entity* entity)
 {
-    if (entity == nullptr)
-    {
-        return;
-    }
-    const EntityHandle handle = entity->GetHandle();
-    entity->RestoreAttributeInitials();
-    Entity* child = nullptr;
-    for (uint32_t i = 0; (entity = GetEntity(handle)) != nullptr && entity->ListedChild(i, child); ++i)
-    {
-        RestoreInitialValues(child);
-    }
+    WalkEntityTree(*this, entity,
+                   [](Entity* visited)
+                   {
+                       visited->RestoreAttributeInitials();
+                       return true;
+                   });
 }

@@ -83,19 +83,8 @@ void World::CheckPrimaryCamera()
     }
     MarkCameraChain(previous_camera_);
     MarkCameraChain(frame_camera_);
-    for (size_t slot = 1; slot < entities_.size(); ++slot)
-    {
-        Entity* entity = entities_[slot];
-        if (entity != nullptr && !entity->GetInheritedFlag(FLAG_PRESENT))
-        {
-            entity->SetFlag(FLAG_PRESENT_INHERITED, false);
-        }
-        entity = entities_[slot];
-        if (entity != nullptr && entity->GetNode() != 0 && !isNodeValid(entity->GetNode()))
-        {
-            entity->SetNode(0);
-        }
-    }
+    // Every entity that lost its presence loses its node, then the tree is presented again.
+    SweepEntities(5);
     SendEntityEvent(root_.get(), ENTITY_EVENT_PRESENCE);
     previous_camera_ = frame_camera_;
 }

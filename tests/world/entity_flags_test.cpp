@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 namespace
 {
 
@@ -139,6 +142,152 @@ TEST_F(EntityFlags, TheNoticeWalkReachesAChildAddedWhileItRuns)
                                                "Rec 0 3 event0 Scene.C"};
     EXPECT_EQ(trace_, expected);
     recording->on_message = nullptr;
+}
+
+// The restore of the initial copies walks the tree in pre-order, and each setting it changes walks that
+// entity's subtree at once, before the walk goes on: the presence events come in that order.
+TEST_F(EntityFlags, TheRestoreOfInitialFlagsPresentsAndUnpresentsInTheOrderOfItsWalks)
+{
+    a_->SetFlag(0, false);
+    world_->StoreInitialValues(root_); // Scene present, A absent, C present
+    a_->SetFlag(0, true);
+    c_->SetFlag(0, false);
+    scene_->SetFlag(0, false);
+    trace_.clear();
+    world_->SendEntityEvent(root_, ENTITY_EVENT_RESTORE_FLAGS);
+    const std::vector<std::string> expected = {"Rec 0 0 event1 Scene",     "Rec 0 1 event1 Scene.A",
+                                               "Rec 0 2 event1 Scene.A.B", "Rec 0 1 event2 Scene.A",
+                                               "Rec 0 2 event2 Scene.A.B", "Rec 0 3 event1 Scene.C"};
+    EXPECT_EQ(trace_, expected);
+    EXPECT_NE(c_->GetNode(), 0);
+    EXPECT_EQ(b_->GetNode(), 0);
+}
+
+// A walk that clears an inherited flag leaves out a subtree that holds it nowhere; a flag raised below such a
+// subtree in any way, or an entity added there that gets one, is still found and cleared by the next walk.
+TEST_F(EntityFlags, AnInheritedFlagRaisedBelowAClearedSubtreeIsClearedByTheNextWalk)
+{
+    struct Case
+    {
+        const char* name;
+        int setting;
+        std::function<Entity*()> raise; // gives the entity whose inherited flag was raised
+    };
+    const Case cases[] = {
+        {"presence set by hand", 0,
+         [&]
+         {
+             b_->SetFlag(1, true);
+             return b_;
+         }},
+        {"shown set by hand", 4,
+         [&]
+         {
+             b_->SetFlag(5, true);
+             return b_;
+         }},
+        {"activity set by hand", 2,
+         [&]
+         {
+             b_->SetFlag(3, true);
+             return b_;
+         }},
+        // The camera chain makes the chain present without a walk; a child made while a file is read takes
+        // its presence from it; the chain goes again.
+        {"presence of a child made while loading", 0,
+         [&]
+         {
+             scene_->SetFlag(6, true);
+             a_->SetFlag(6, true);
+             world_->SetLoading(true);
+             Entity* late = b_->AddChild("Late");
+             world_->SetLoading(false);
+             scene_->SetFlag(6, false);
+             a_->SetFlag(6, false);
+             return late;
+         }},
+    };
+    for (const Case& with : cases)
+    {
+        scene_->SetFlag(with.setting, true);
+        scene_->SetFlag(with.setting, false);
+        Entity* raised = with.raise();
+        const int inherited = with.setting + 1;
+        ASSERT_TRUE(raised->GetFlag(inherited)) << with.name;
+        world_->SendEntityEvent(scene_, with.setting == 0   ? ENTITY_EVENT_PRESENCE
+                                        : with.setting == 2 ? ENTITY_EVENT_ACTIVITY
+                                                            : ENTITY_EVENT_SHOWN);
+        EXPECT_FALSE(raised->GetFlag(inherited)) << with.name;
+        EXPECT_TRUE(with.setting != 0 || raised->GetNode() == 0) << with.name;
+        scene_->SetFlag(with.setting, true);
+    }
+}
+
+// What the World knows of inherited flags is checked against a climb of the parent chain after every change
+// of a long run of random ones: settings changed on entities with and without children, inherited flags set
+// by hand, children added, and walks of each kind from random entities.
+TEST_F(EntityFlags, InheritedFlagsAgreeWithTheirParentChainsAfterAnyChanges)
+{
+    std::vector<Entity*> entities = {root_, scene_, a_, b_, c_};
+    std::mt19937 random(20260417);
+    auto pick = [&]() { return entities[random() % entities.size()]; };
+    auto climb = [](const Entity* entity, int setting)
+    {
+        for (; entity != nullptr; entity = entity->GetParent())
+        {
+            const bool own = entity->GetFlag(setting) || (setting == 0 && entity->GetFlag(6));
+            if (!own)
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const int settings[] = {0, 2, 4, 6};
+    const int walks[] = {ENTITY_EVENT_PRESENCE, ENTITY_EVENT_ACTIVITY, ENTITY_EVENT_SHOWN};
+    for (int step = 0; step < 3000; ++step)
+    {
+        const uint32_t what = random() % 10;
+        Entity* entity = pick();
+        if (what < 5)
+        {
+            entity->SetFlag(settings[random() % 4], random() % 2 == 0);
+        }
+        else if (what < 6)
+        {
+            entity->SetFlag(1 + 2 * static_cast<int>(random() % 3), random() % 2 == 0);
+        }
+        else if (what < 7 && entities.size() < 60)
+        {
+            const bool loading = random() % 2 == 0;
+            world_->SetLoading(loading);
+            entities.push_back(entity->AddChild("N"));
+            world_->SetLoading(false);
+        }
+        else
+        {
+            const int walk = walks[random() % 3];
+            world_->SendEntityEvent(entity, walk);
+            // Every entity the walk reached holds its inherited flag as its chain gives it.
+            const int setting = walk == ENTITY_EVENT_PRESENCE ? 0 : walk == ENTITY_EVENT_ACTIVITY ? 2 : 4;
+            for (const Entity* reached : entities)
+            {
+                if (world_->IsDescendantOf(reached->GetHandle(), entity->GetHandle()) || reached == entity)
+                {
+                    ASSERT_EQ(reached->GetFlag(setting + 1), climb(reached, setting))
+                        << "step " << step << ", setting " << setting << ", " << reached->GetName().CStr();
+                }
+            }
+        }
+        for (const Entity* checked : entities)
+        {
+            for (int setting : {0, 2, 4})
+            {
+                ASSERT_EQ(checked->GetInheritedFlag(setting), climb(checked, setting))
+                    << "step " << step << ", setting " << setting;
+            }
+        }
+    }
 }
 
 TEST_F(EntityFlags, ShownAndActiveAreInheritedAndShowKeepsTheNodes)
