@@ -511,6 +511,14 @@ class Walk:
         game.frames_drawn()
         loaded = game.grab()
         check(loaded.difference(before, loaded.box(*TALK_BAND)) > CHANGED / 2, "the loaded game shows the choices")
+        # The menu opened and closed over the talk gives the input back to the choices alone: a click on the
+        # gardener starts nothing.
+        game.begin_step()
+        self.open_menu()
+        self.close_menu()
+        game.click_at("garden.gardener")
+        game.frames_drawn()
+        check(not game.log_lines("Demo: walk to"), "while the choices show only they take clicks")
 
         for choice, reply in (("talk.who", "talk.who_reply"), ("talk.gate", "talk.gate_reply")):
             game.begin_step()
