@@ -3,9 +3,11 @@
 build given on the command line (the binary twin) straight to the engine. Each step checks what the game
 prints to "Script.log", what a screenshot shows, what the sound mix holds and what the save files carry."""
 
+import csv
 import math
 import os
 import re
+import struct
 import sys
 
 from demo_harness import (STEP_SECONDS, brightness, check, find_window, menu_button, parse_arguments, read_save_header,
@@ -50,6 +52,24 @@ CHANGED = 6.0
 UNCHANGED = 3.0
 # A hero's stand counts as reached within this distance (floor units).
 NEAR = 50
+# A line stays up at least as long as a reader needs for it: fifteen characters a second, a second and a half
+# at the least (game time, in ms).
+READING_CHARACTERS_PER_SECOND = 15
+READING_LEAST_MS = 1500
+# After its voice a tell keeps the line up for half as long again (the build's tell_speed 50): the time a line
+# that no click cut short stays up, as a share of its voice's length.
+TELL_AFTER_VOICE = 1.5
+# The tell line's colours, the hero's warm white and the gardener's green, told apart by red against green
+# in the line's bright pixels (a channel at least LINE_BRIGHT).
+LINE_BRIGHT = 200
+# The choice under the pointer is lit gold, the others pale blue: red over blue in a choice's bright pixels.
+CHOICE_ROWS = {"talk.who": (540, 580), "talk.gate": (590, 630), "talk.bye": (640, 680)}
+LIT_WARMER = 60
+# The cursor's cross (pale yellow, 1 1 0.6) in a box round the pointer.
+CROSS_BOX = 14
+# Where the end's title stands (design rectangle) and its font size.
+END_TITLE_ROW = (0, 340, 1024, 430)
+END_TITLE_SIZE = 48
 
 
 def debug_pixels(shot, box):
@@ -66,6 +86,75 @@ def crackle(samples):
     return rms(steps)
 
 
+def read_texts(path):
+    """The texts table's lines (UTF-8): key -> its speaker (the first column), its text (the second, as the
+    game shows it) and its dubbing's name (the sixth)."""
+    with open(path, encoding="utf-8", newline="") as handle:
+        return {row[0]: {"speaker": row[1], "text": row[2], "dubbing": row[6]}
+                for row in csv.reader(handle) if len(row) >= 7}
+
+
+def reading_ms(text):
+    """How long a reader needs a line up, by its length."""
+    return max(READING_LEAST_MS, 1000 * len(text) / READING_CHARACTERS_PER_SECOND)
+
+
+def sample_ms(path):
+    """The length of a sample file's PCM (an "ESA " header, then a 16-bit mono WAVE)."""
+    with open(path, "rb") as handle:
+        data = handle.read()
+    at = data.find(b"fmt ")
+    check(at >= 0, "%s holds no WAVE format" % path)
+    channels, rate = struct.unpack_from("<HI", data, at + 10)
+    at = data.find(b"data")
+    (size,) = struct.unpack_from("<I", data, at + 4)
+    return 1000 * size / (2 * channels * rate)
+
+
+def label_width(font_path, text, size, spacing=1.0):
+    """The width a label of the bitmap font lays the text out to: each glyph twice its advance times the size
+    and the spacing after it, a space one and a half times the advance of "a" (the engine's label layout)."""
+    with open(font_path, "rb") as handle:
+        data = handle.read()
+    check(data[:4] == b"EFO ", "%s is not a bitmap font" % font_path)
+    first1, last1, first2, last2 = struct.unpack_from("<4I", data, 12)
+    extras, _height = struct.unpack_from("<HH", data, 28)
+    glyphs = 32 + 4 * extras
+
+    def advance(code):
+        index = code - first1 if first1 <= code <= last1 else (
+            last1 - first1 + 1 + code - first2 if first2 <= code <= last2 else 0)
+        return struct.unpack_from("<H", data, glyphs + 10 * index + 8)[0] * 0.001
+
+    pen = width = 0.0
+    for character in text:
+        if character == " ":
+            pen += 1.5 * advance(ord("a")) * size
+            continue
+        glyph = 2 * advance(ord(character)) * size
+        width = max(width, pen + glyph)
+        pen += glyph + spacing
+    return width
+
+
+def bright_colour(shot, box):
+    """The mean colour of the pixels in the box with a channel at least LINE_BRIGHT (the glyphs of a line), or
+    None when there are none."""
+    x0, y0, x1, y1 = box
+    pixels = [shot.pixel(x, y) for y in range(y0, y1) for x in range(x0, x1)]
+    bright = [p for p in pixels if max(p) >= LINE_BRIGHT]
+    if not bright:
+        return None
+    return tuple(sum(p[c] for p in bright) / len(bright) for c in range(3))
+
+
+def cross_pixels(shot, point):
+    """The pixels of the cursor's pale yellow cross round a design point."""
+    x0, y0, x1, y1 = shot.around(point, CROSS_BOX)
+    return sum(1 for y in range(y0, y1) for x in range(x0, x1)
+               if (lambda r, g, b: r > 225 and g > 225 and 110 < b < 200)(*shot.pixel(x, y)))
+
+
 def numbers(line, prefix):
     match = re.search(re.escape(prefix) + r" (-?\d+) (-?\d+)", line)
     check(match, "'%s' with two numbers in: %s" % (prefix, line))
@@ -76,6 +165,7 @@ class Walk:
     def __init__(self, game):
         self.game = game
         self.spot = game.hotspots
+        self.texts = read_texts(os.path.join(game.run, "DataPC", "Texts.csv"))
 
     def shot(self, rest=None):
         """A screenshot with the cursor at rest (a design point) first, so that shots to compare agree."""
@@ -119,9 +209,11 @@ class Walk:
         self.game.wait_log(line, 90)
         self.tell(key, language, mark, pitch)
 
-    def click_for_waiting_tell(self, target, line, key, language):
-        """Clicks a target whose tell waits for the player: its label shows at the bottom until a click on
-        nothing ends it; gives a grab of the window with the label up, and checks the dubbing's voice."""
+    def click_for_shown_tell(self, target, line, key, language, cut_short=False):
+        """Clicks a target whose handler prints the line and then tells: gives a grab of the window with the
+        line up at the bottom, and checks the dubbing's voice. The line goes away by itself once its voice and
+        its reading time are over; cut short, a click ends it sooner (a click where the pointer stands: the
+        tell takes it, so it starts nothing else)."""
         game = self.game
         mark = game.wave_position()
         game.click_at(target)
@@ -130,27 +222,45 @@ class Walk:
         # A key would end the tell as a click does: the label is grabbed from the window, not by Ctrl+F7.
         shot = game.grab()
         done = "Demo: tell done %s.%s" % (key, language)
-        check(not game.log_lines(done), "the tell %s.%s waits for the player" % (key, language))
-        game.move_cursor(*NOTHING)
-        check(not game.log_lines(done), "the tell %s.%s still waits" % (key, language))
+        check(not game.log_lines(done), "the line %s.%s stays up while it is spoken" % (key, language))
+        if not cut_short:
+            self.tell(key, language, mark)
+            return shot
         # The click ends the tell and cuts its dubbing short, and a loaded machine's mixer can still be well
         # behind the label: the click waits until the mix holds enough of the voice to hear its pitch.
         game.notify.until(lambda: len(self.voiced_samples(mark)) >= game.wave_rate // 2, STEP_SECONDS,
                           "half a second of the voice of %s.%s in the mix" % (key, language))
+        check(not game.log_lines(done), "the line %s.%s is still up for the click" % (key, language))
         game.click()
-        self.tell(key, language, mark)
+        ms = self.tell(key, language, mark, cut_short=True)
+        by_itself = TELL_AFTER_VOICE * self.voice_ms(key, language)
+        check(ms < by_itself, "a click ends the line %s.%s sooner (up %d ms, by itself %d ms)"
+              % (key, language, ms, by_itself))
+        check(len(game.log_lines(line)) == 1, "the click that ends a line starts nothing else")
         return shot
 
-    def tell(self, key, language, mark, pitch=True, speaker="hero"):
-        """A tell runs to its end (its dubbing's), and its dubbing sounded in the speaker's voice for the
-        language in the mix since the mark."""
+    def voice_ms(self, key, language):
+        """The length of a line's dubbing."""
+        dubbing = self.texts["%s.%s" % (key, language)]["dubbing"]
+        return sample_ms(os.path.join(self.game.run, "DataPC", "samples", "Dubbing", dubbing + ".esa"))
+
+    def tell(self, key, language, mark, pitch=True, speaker="hero", cut_short=False):
+        """A tell runs to its end, and its dubbing sounded in the speaker's voice for the language in the mix
+        since the mark. A line that no click cut short was up as long as a reader needs for it. Gives the time
+        the line was up (game time, ms)."""
         game = self.game
-        game.wait_log("Demo: tell done %s.%s" % (key, language))
+        prefix = "Demo: tell done %s.%s after" % (key, language)
+        ms = int(re.search(r"after (\d+) ms", game.wait_log(prefix)).group(1))
+        if not cut_short:
+            text = self.texts["%s.%s" % (key, language)]["text"]
+            check(ms >= reading_ms(text), "the line %s.%s is up long enough to read: %d ms, a reader needs %d"
+                  % (key, language, ms, reading_ms(text)))
         if pitch:
             found = self.voice_pitch(mark)
             expected = VOICE_PITCH[speaker][language]
             check(abs(found - expected) <= PITCH_TOLERANCE,
                   "the dubbing of %s.%s sounds near %d Hz, not %d Hz" % (key, language, expected, found))
+        return ms
 
     def first_second_of_sound(self):
         """The mix's first second from its first sound on (the film's track: the game is silent before it), or
@@ -226,14 +336,15 @@ class Walk:
 
         # The intro film plays with its tone; Space skips it and the game enters the Hall. The film runs in a
         # loop of its own: its picture is grabbed from the window, and the key is held until the film ends.
-        game.wait_log("Demo: intro started", 120)
+        game.wait_log("Demo: intro started (intro_en.ogv)", 120)
         tone = game.notify.until(self.first_second_of_sound, STEP_SECONDS, "a second of the film's sound")
         # The track starts with the first picture, which a loaded machine may still be drawing a second
         # later: the window is looked at again as the mix goes on, until the picture is there.
         game.notify.until(self.film_picture, STEP_SECONDS, "the film's picture in the window")
         tone = voice_pitch(tone, [], game.wave_rate, 300, 600)
         check(abs(tone - 440) <= 10, "the film's sound track is its 440 Hz tone, not %d Hz" % tone)
-        self.check_whole_title(game.notify.until(self.film_title, STEP_SECONDS, "the film's title in the window"))
+        self.intro_title = game.notify.until(self.film_title, STEP_SECONDS, "the film's title in the window")
+        self.check_whole_title(self.intro_title)
         xdotool("keydown", "space")
         game.wait_log("Demo: intro ended")
         xdotool("keyup", "space")
@@ -269,10 +380,10 @@ class Walk:
         self.close_menu()
         check(not game.log_lines("Demo: hero at"), "the walk was cut short")
 
-        # The crate: the hero walks up to it, then its tell.
+        # The crate: the hero walks up to it, then its tell, which goes away by itself once read.
         game.begin_step()
         before_tell = self.shot(rest)
-        self.crate_en = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "en")
+        self.crate_en = self.click_for_shown_tell("hall.crate", "Demo: crate", "hall.crate", "en")
         self.walked_to(CRATE_APPROACH, "the crate")
         check(self.crate_en.difference(before_tell, self.crate_en.box(*LABEL_BAND)) > CHANGED / 2,
               "the crate's tell shows a label at the bottom")
@@ -295,6 +406,7 @@ class Walk:
         check(not game.log_lines("Demo: tell done hall.key.en"), "the key's line stays up while it is spoken")
         check(line.difference(before_tell, line.box(*LABEL_BAND)) > CHANGED / 2,
               "the key's line shows at the bottom")
+        self.check_speaker_colour(line, "hero")
         self.tell("hall.key", "en", mark)
         carried, with_key = self.follows_cursor()
         check(carried > CHANGED, "the carried key's icon follows the cursor (change %.1f)" % carried)
@@ -326,7 +438,7 @@ class Walk:
             caption = self.deutsch.around(self.spot[button], 60)
             check(self.deutsch.difference(english, caption) > CHANGED, "the menu's %s speaks Deutsch" % button)
         self.close_menu()
-        crate_de = self.click_for_waiting_tell("hall.crate", "Demo: crate", "hall.crate", "de")
+        crate_de = self.click_for_shown_tell("hall.crate", "Demo: crate", "hall.crate", "de", cut_short=True)
         check(crate_de.difference(self.crate_en, crate_de.box(*LABEL_BAND)) > CHANGED / 2,
               "the Deutsch label differs from the English one")
 
@@ -369,8 +481,10 @@ class Walk:
 
     def garden_talk(self):
         """The gardener: a talk of three choices, each the hero's line and the gardener's answer, dubbed in
-        their own voices (the gardener's lower); asked about the gate he gives his key, which goes into the
-        pocket."""
+        their own voices (the gardener's lower) and shown in their own colours; the choice under the pointer
+        is lit, with the cursor drawn over it. A game saved while the choices show loads with them alive.
+        Asked about the gate he gives his key, which goes into the pocket; the pocket stays when the key is
+        taken out, and takes it back."""
         game = self.game
         rest = self.spot["hall.floor_near"]
         game.begin_step()
@@ -382,14 +496,54 @@ class Walk:
         game.frames_drawn()
         choices = game.grab()
         check(choices.difference(before, choices.box(*TALK_BAND)) > CHANGED / 2, "the talk's choices show")
+        cross_alone = cross_pixels(choices, game.cursor)
+
+        # Saved with F5 while the choices show, and loaded with F8: the choices are back, and they work.
+        game.begin_step()
+        mark = game.file_mark()
+        game.press("F5", "F5")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save(mark)
+        game.begin_step()
+        game.press("F8", "F8")
+        game.wait_log("Demo: loaded slot 0")
+        game.wait_log("Demo: talk open")
+        game.frames_drawn()
+        loaded = game.grab()
+        check(loaded.difference(before, loaded.box(*TALK_BAND)) > CHANGED / 2, "the loaded game shows the choices")
+        # The menu opened and closed over the talk gives the input back to the choices alone: a click on the
+        # gardener starts nothing.
+        game.begin_step()
+        self.open_menu()
+        self.close_menu()
+        game.click_at("garden.gardener")
+        game.frames_drawn()
+        check(not game.log_lines("Demo: walk to"), "while the choices show only they take clicks")
+
         for choice, reply in (("talk.who", "talk.who_reply"), ("talk.gate", "talk.gate_reply")):
             game.begin_step()
+            # The choice under the pointer is lit, the others not, and the cursor stands over it whole.
+            game.move_cursor(*self.spot[choice])
+            game.frames_drawn()
+            pointed = game.grab()
+            for row, (top, bottom) in CHOICE_ROWS.items():
+                red, _green, blue = bright_colour(pointed, pointed.box(112, top, 912, bottom))
+                lit = red > blue + LIT_WARMER
+                check(lit == (row == choice), "%s is %s while the pointer is on %s (red %d, blue %d)"
+                      % (row, "lit" if row == choice else "not lit", choice, red, blue))
+            check(cross_pixels(pointed, game.cursor) >= 0.8 * cross_alone,
+                  "the cursor is drawn over the choice (%d of its %d pixels)"
+                  % (cross_pixels(pointed, game.cursor), cross_alone))
             mark = game.wave_position()
-            game.click_at(choice)
+            game.click()
             game.wait_log("Demo: talk %s" % choice)
             self.tell(choice, "de", mark, pitch=False)
             # The answer follows at once, and the mix may still hold the end of the question at first.
-            self.tell(reply, "de", game.wave_position() + game.wave_rate // 2, speaker="gardener")
+            mark = game.wave_position() + game.wave_rate // 2
+            if choice == "talk.who":
+                game.frames_drawn()
+                self.check_speaker_colour(game.grab(), "gardener")
+            self.tell(reply, "de", mark, speaker="gardener")
         game.wait_log("Demo: gate key given")
         game.begin_step()
         game.click_at("talk.bye")
@@ -397,6 +551,20 @@ class Walk:
         given = self.shot(rest)
         pocket = given.around(self.spot["hud.pocket"], 30)
         check(given.difference(before, pocket) > CHANGED, "the gate key shows in the pocket")
+
+        # The key taken out leaves the pocket there, empty; the empty pocket takes it back.
+        game.begin_step()
+        game.click_at("hud.pocket")
+        game.wait_log("Demo: took item 3 from the pocket")
+        emptied = self.shot(rest)
+        check(emptied.difference(before, pocket) > CHANGED, "the empty pocket still shows")
+        check(emptied.difference(given, pocket) > CHANGED, "the key has left the pocket")
+        game.click_at("hud.pocket")
+        game.wait_log("Demo: put item 3 in the pocket")
+        again = self.shot(rest)
+        check(again.difference(given, pocket) < UNCHANGED, "the key is back in the pocket (change %.1f)"
+              % again.difference(given, pocket))
+        check("is already active" not in game.script_log.text(), "no entity of the talk was added twice")
 
         # The gate is locked with nothing in the hand.
         game.begin_step()
@@ -441,7 +609,7 @@ class Walk:
         game.wait_log("Demo: gate", 90)
         self.walked_to(GATE_APPROACH, "the gate")
         game.wait_log("Demo: tell done garden.gate.de")
-        game.wait_log("Demo: ending started")
+        game.wait_log("Demo: ending started (ending_de.ogv)")
         mark = game.wave_position()
         self.check_whole_title(game.notify.until(self.film_title, STEP_SECONDS, "the ending's title in the window"))
         game.wait_wave(mark + game.wave_rate)
@@ -481,10 +649,15 @@ class Walk:
         self.check_no_script_faults()
 
     def restart(self):
-        """The player's language outlives the run: the next start speaks Deutsch in its menu."""
+        """The player's language outlives the run: the next start plays the intro with its Deutsch title and
+        speaks Deutsch in its menu. With a thing on the mouse the menu works as without."""
         game = self.game
         game.begin_step()
         game.restart_engine(game.build_file)
+        game.wait_log("Demo: intro started (intro_de.ogv)", 120)
+        title = game.notify.until(self.film_title, STEP_SECONDS, "the Deutsch film's title in the window")
+        check(title.difference(self.intro_title, title.box(*FILM_TITLE_BAND)) > CHANGED,
+              "the intro's title is another in Deutsch")
         game.wait_log("Demo: entered Hall", 120)
         self.open_menu()
         again = self.shot(NOTHING)
@@ -508,6 +681,29 @@ class Walk:
         self.check_notice(before, "Could not save.", NOTHING)
         os.remove(saves)
         os.rename(saves + ".kept", saves)
+
+        # F8 brings back the Garden as saved there, the oiled key on the mouse. With it the menu's Save,
+        # Language (there and back), Load and Quit work as they do with nothing in the hand.
+        game.begin_step()
+        game.press("F8", "F8")
+        game.wait_log("Demo: loaded slot 0")
+        carried, _ = self.follows_cursor()
+        check(carried > CHANGED, "the loaded game has the key on the mouse (change %.1f)" % carried)
+        game.begin_step()
+        self.open_menu()
+        mark = game.file_mark()
+        game.click_at("menu.save")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save(mark)
+        game.begin_step()
+        self.open_menu()
+        game.click_at("menu.language")
+        game.wait_log("Demo: language en")
+        game.click_at("menu.language")
+        game.wait_log("Demo: language de")
+        game.click_at("menu.load")
+        game.wait_log("Demo: loaded slot 0")
+        game.begin_step()
         self.open_menu()
         game.click_at("menu.quit")
         check(game.engine_status() == 0, "the engine ends with status 0")
@@ -523,9 +719,21 @@ class Walk:
         shown = game.grab()
         check(shown.difference(before, shown.box(*NOTICE_BAND)) > CHANGED / 2, "'%s' shows at the top" % text)
 
+    def check_speaker_colour(self, shot, speaker):
+        """The tell line shows in its speaker's colour: the hero's warm white (red as strong as green), the
+        gardener's green (red well below green)."""
+        colour = bright_colour(shot, shot.box(*LABEL_BAND))
+        check(colour is not None, "the %s's line shows" % speaker)
+        red, green, _blue = colour
+        if speaker == "gardener":
+            check(red < 0.8 * green, "the gardener's line is green (red %d, green %d)" % (red, green))
+        else:
+            check(red >= 0.95 * green, "the hero's line is warm white (red %d, green %d)" % (red, green))
+
     def check_no_script_faults(self):
         # A script the machine refused to run would leave its scene half working without failing a step.
-        for fault in ("Code past the end", "Invalid opcode", "Invalid script object", "is not a proper type"):
+        for fault in ("Code past the end", "Invalid opcode", "Invalid script object", "is not a proper type",
+                      "is already active"):
             check(not self.game.log_lines(fault), "no script ran into '%s'" % fault)
 
     def check_caption_inside(self, menu):
@@ -545,8 +753,17 @@ class Walk:
               "the Garden has a sky over it (%d %d %d)" % (red, green, blue))
 
     def check_end(self, end):
+        """The end's title on black, in the player's language (Deutsch here): its width that of "Ende", not of
+        "The End"."""
         check(brightness(end.mean(end.whole())) < 60, "the end title stands on black")
         check(end.brightest(end.whole()) > 128, "the end title shows")
+        columns = self.white_columns(end, END_TITLE_ROW)
+        check(columns is not None, "the end title shows in the middle")
+        font = os.path.join(self.game.run, "DataPC", "fonts", "Demo.efo")
+        shown = columns[1] - columns[0]
+        deutsch, english = (label_width(font, text, END_TITLE_SIZE) for text in ("Ende", "The End"))
+        check(abs(shown - deutsch) < abs(shown - english), "the end title reads \"Ende\" (%d wide: \"Ende\" %d, "
+              "\"The End\" %d)" % (shown, deutsch, english))
 
     def open_menu(self):
         self.game.press("Escape", "ESCAPE")

@@ -1,13 +1,17 @@
-// The demo's sounds and film as the content maker wrote them, read by the engine's own readers: the tells'
-// dubbing tells its language by its pitch, the ambient loops join their ends without a click, and the title
-// films (the intro and the ending) show their whole titles fading in over the night with their tones beside.
+// The demo's sounds, films and font as the content maker wrote them, read by the engine's own readers: the
+// tells' dubbing tells its language by its pitch and lasts as long as its line takes to say, the ambient
+// loops join their ends without a click, the title films (the intro and the ending, each in English and
+// Deutsch) show their whole titles fading in over the night with their tones beside, and the label font draws
+// every character of the texts (the German umlauts and ß among them).
 
 #include "demo_content_files.h"
 
+#include "engine/host/base/text_helpers.h"
 #include "engine/host/services/film/film_source.h"
 #include "engine/host/services/film/film_stream.h"
 #include "engine/render/api/render_api.h"
 #include "engine/render/api/render_core.h"
+#include "engine/render/formats/efo_file.h"
 #include "engine/render/formats/texture_file.h"
 #include "tests/support/mip_level_check.h"
 
@@ -16,6 +20,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,8 +37,49 @@ class DemoSounds : public ::testing::Test
     void TearDown() override { releaseRenderCore(); }
 };
 
-TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsSpeakersPitch)
+// The texts table's rows (DataPC/Texts.csv), each a line of quoted fields: key -> its fields after the key.
+std::map<std::string, std::vector<std::string>> ReadTextsTable()
 {
+    std::ifstream in(DemoDataFolder() + "/Texts.csv");
+    std::map<std::string, std::vector<std::string>> rows;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::vector<std::string> fields;
+        for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open))
+        {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            fields.push_back(line.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+        if (fields.size() > 1)
+            rows[fields[0]] = std::vector<std::string>(fields.begin() + 1, fields.end());
+    }
+    return rows;
+}
+
+// The characters of a UTF-8 text (the demo's lie in the Basic Multilingual Plane).
+std::vector<uint16_t> CharactersOf(const std::string& text)
+{
+    std::vector<uint16_t> units(text.size() + 1, 0);
+    EXPECT_EQ(
+        Utf8ToUtf16(text.data(), text.data() + text.size(), units.data(), units.data() + text.size(), 0),
+        UTF8_OK)
+        << text;
+    units.resize(std::find(units.begin(), units.end(), 0) - units.begin());
+    return units;
+}
+
+TEST_F(DemoSounds, EachDubbingLineLastsAsLongAsItsLineTakesToSayAtItsSpeakersPitch)
+{
+    // Its line's text, by the dubbing's name in the texts table (the sixth field after the key).
+    std::map<std::string, std::string> line_of;
+    for (const auto& row : ReadTextsTable())
+        if (row.second.size() > 5)
+            line_of[row.second[5]] = row.second[1];
+    ASSERT_FALSE(line_of.empty());
     struct Voice
     {
         const char* prefix;
@@ -53,8 +100,13 @@ TEST_F(DemoSounds, EachDubbingLineLastsOneToTwoSecondsAtItsSpeakersPitch)
             const std::vector<int16_t> pcm = DecodeSample(name, &rate);
             ASSERT_FALSE(pcm.empty());
             const double seconds = static_cast<double>(pcm.size()) / rate;
-            EXPECT_GE(seconds, 1.0);
-            EXPECT_LE(seconds, 2.0);
+            const std::string dubbing = std::string(voice.prefix) + key;
+            ASSERT_EQ(line_of.count(dubbing), 1u) << "the texts table names no line with this dubbing";
+            // A voice says at most twenty characters a second, and takes a second and a fifth at the least:
+            // the tell keeps the line up half as long again, which is time enough to read it.
+            const double characters = static_cast<double>(CharactersOf(line_of[dubbing]).size());
+            EXPECT_GE(seconds, std::max(1.2, characters / 20.0) - 0.01) << line_of[dubbing];
+            EXPECT_LE(seconds, 6.0);
             // Between the voice's pitch and its octaves: a voice read an octave off would fail too.
             EXPECT_NEAR(DominantPitch(pcm, rate, voice.hz * 0.85, voice.hz * 1.9), voice.hz, voice.hz * 0.06);
         }
@@ -131,51 +183,113 @@ double MeanLuma(const yuv_buffer& picture, int x0, int y0, int x1, int y1)
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
-TEST(DemoFilm, EachTitleFilmFadesItsWholeTitleInOverFourSeconds)
+// One title film: its whole title fades in over four seconds; its title's band at the last frame into band.
+void CheckTitleFilm(const std::string& name, std::vector<uint8_t>& band)
+{
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> film = ReadFile(DemoDataFolder() + "/films/" + name);
+    ASSERT_FALSE(film.empty());
+    MemoryFilmSource source(film.data(), film.size());
+    FilmStream stream(source);
+    ASSERT_EQ(stream.ReadHeaders(), FilmStream::HEADERS_VIDEO);
+    EXPECT_EQ(stream.Info().width, 256u);
+    EXPECT_EQ(stream.Info().height, 256u);
+    EXPECT_DOUBLE_EQ(stream.FrameDuration(), 0.04);
+
+    // The title's band (rows 100 to 130) against the night above it, at the first and the last frame; and
+    // the band's ends at the picture's sides, where a title too wide for the picture is cut off.
+    std::vector<double> title, night, sides;
+    double last_time = 0;
+    for (;;)
+    {
+        double time = 0;
+        const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
+        ASSERT_FALSE(stream.Damaged()) << stream.Problem();
+        if (frame == FilmStream::FRAME_NONE)
+        {
+            if (stream.AtEnd())
+                break;
+            stream.ReadAndQueue();
+            continue;
+        }
+        yuv_buffer picture;
+        ASSERT_TRUE(stream.GetPicture(&picture));
+        title.push_back(MeanLuma(picture, 20, 100, 236, 130));
+        night.push_back(MeanLuma(picture, 20, 20, 236, 60));
+        sides.push_back(std::max(MeanLuma(picture, 0, 100, 12, 160), MeanLuma(picture, 244, 100, 256, 160)));
+        band.clear();
+        for (int y = 100; y < 130; ++y)
+            band.insert(band.end(), picture.y + y * picture.y_stride + 20,
+                        picture.y + y * picture.y_stride + 236);
+        last_time = time;
+    }
+    ASSERT_EQ(title.size(), 100u);
+    EXPECT_NEAR(last_time, 4.0, 1e-6);
+    EXPECT_LT(title.front(), 40) << "the title shows before it fades in";
+    EXPECT_GT(title.back(), title.front() + 25) << "the title does not show at the end";
+    EXPECT_LT(night.back(), 40);
+    EXPECT_GT(title[60], title[20]) << "the title does not fade in";
+    EXPECT_LT(sides.back(), night.back() + 4) << "the title runs into the picture's sides";
+}
+
+TEST(DemoFilm, EachTitleFilmFadesItsWholeTitleInOverFourSecondsInEachLanguage)
 {
     for (const TitleFilm& made : TITLE_FILMS)
     {
-        SCOPED_TRACE(made.name);
-        const std::vector<uint8_t> film = ReadFile(DemoDataFolder() + "/films/" + made.name + ".ogv");
-        ASSERT_FALSE(film.empty());
-        MemoryFilmSource source(film.data(), film.size());
-        FilmStream stream(source);
-        ASSERT_EQ(stream.ReadHeaders(), FilmStream::HEADERS_VIDEO);
-        EXPECT_EQ(stream.Info().width, 256u);
-        EXPECT_EQ(stream.Info().height, 256u);
-        EXPECT_DOUBLE_EQ(stream.FrameDuration(), 0.04);
+        std::vector<uint8_t> english, deutsch;
+        CheckTitleFilm(std::string(made.name) + "_en.ogv", english);
+        CheckTitleFilm(std::string(made.name) + "_de.ogv", deutsch);
+        // Each language's film shows a title of its own.
+        ASSERT_EQ(english.size(), deutsch.size());
+        double difference = 0;
+        for (size_t i = 0; i < english.size(); ++i)
+            difference += std::abs(static_cast<int>(english[i]) - static_cast<int>(deutsch[i]));
+        EXPECT_GT(difference / static_cast<double>(english.size()), 10.0)
+            << made.name << ": the Deutsch film shows the English title";
+    }
+}
 
-        // The title's band (rows 100 to 130) against the night above it, at the first and the last frame; and
-        // the band's ends at the picture's sides, where a title too wide for the picture is cut off.
-        std::vector<double> title, night, sides;
-        double last_time = 0;
-        for (;;)
-        {
-            double time = 0;
-            const FilmStream::Frame frame = stream.DecodeFrame(-1.0, &time);
-            ASSERT_FALSE(stream.Damaged()) << stream.Problem();
-            if (frame == FilmStream::FRAME_NONE)
-            {
-                if (stream.AtEnd())
-                    break;
-                stream.ReadAndQueue();
-                continue;
-            }
-            yuv_buffer picture;
-            ASSERT_TRUE(stream.GetPicture(&picture));
-            title.push_back(MeanLuma(picture, 20, 100, 236, 130));
-            night.push_back(MeanLuma(picture, 20, 20, 236, 60));
-            sides.push_back(
-                std::max(MeanLuma(picture, 0, 100, 12, 160), MeanLuma(picture, 244, 100, 256, 160)));
-            last_time = time;
-        }
-        ASSERT_EQ(title.size(), 100u);
-        EXPECT_NEAR(last_time, 4.0, 1e-6);
-        EXPECT_LT(title.front(), 40) << "the title shows before it fades in";
-        EXPECT_GT(title.back(), title.front() + 25) << "the title does not show at the end";
-        EXPECT_LT(night.back(), 40);
-        EXPECT_GT(title[60], title[20]) << "the title does not fade in";
-        EXPECT_LT(sides.back(), night.back() + 4) << "the title runs into the picture's sides";
+// The label font: every character of the texts table, and the German umlauts and ß whether a text uses them
+// or not, has a glyph of its own (not the one of "@" that the font gives a character it lacks) with ink in
+// its rectangle of the font's picture (but for the space).
+TEST(DemoFont, DrawsEveryCharacterOfTheTexts)
+{
+    const std::vector<uint8_t> bytes = ReadFile(DemoDataFolder() + "/fonts/Demo.efo");
+    formats::EfoFile font;
+    ASSERT_TRUE(formats::readEfoFile(bytes.data(), bytes.size(), font));
+    formats::TextureFile picture;
+    formats::FormatError error;
+    ASSERT_TRUE(formats::readTextureFile(bytes.data() + font.imageOffset, font.imageSize, picture, error))
+        << error.message;
+    ASSERT_EQ(picture.format, formats::TEXTURE_FORMAT_BGRA8);
+    const formats::TextureLevel& level = picture.levels.front();
+    const uint8_t* texels = picture.levelBytes(level);
+
+    std::vector<uint16_t> characters = CharactersOf("\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc");
+    for (const auto& row : ReadTextsTable())
+        for (const std::string& field : row.second)
+            for (uint16_t c : CharactersOf(field))
+                characters.push_back(c);
+    std::sort(characters.begin(), characters.end());
+    characters.erase(std::unique(characters.begin(), characters.end()), characters.end());
+    const uint32_t fallback = formats::fontGlyphIndex(font.codes, '@');
+    for (uint16_t c : characters)
+    {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << c);
+        const uint32_t index = formats::fontGlyphIndex(font.codes, c);
+        ASSERT_LT(index, font.glyphs.size());
+        if (c != '@')
+            EXPECT_NE(index, fallback) << "the font lacks the character";
+        if (c == ' ')
+            continue;
+        const formats::FontGlyph& glyph = font.glyphs[index];
+        const uint32_t x0 = glyph.uStart * level.width / 65535, x1 = glyph.uEnd * level.width / 65535;
+        const uint32_t y0 = glyph.vStart * level.height / 65535, y1 = glyph.vEnd * level.height / 65535;
+        int ink = 0;
+        for (uint32_t y = y0; y < y1 && y < level.height; ++y)
+            for (uint32_t x = x0; x < x1 && x < level.width; ++x)
+                ink += texels[(static_cast<size_t>(y) * level.width + x) * 4 + 3] > 128 ? 1 : 0;
+        EXPECT_GT(ink, 4) << "the glyph's rectangle is empty";
     }
 }
 

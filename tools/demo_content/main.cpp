@@ -7,7 +7,8 @@
 //   sounds.txt          -> samples/*.esa
 //   dubbing.txt         -> samples/Dubbing/*.esa
 //   the pictures        -> images/*.png; the label font -> fonts/Demo.efo
-//   the title films     -> films/intro.ogv and films/ending.ogv with their tones samples/*_tone.esa
+//   the title films     -> films/intro_*.ogv and films/ending_*.ogv, one per language, with their tones
+//                          samples/*_tone.esa
 // FONT_FOLDER holds the DejaVu faces (fonts-dejavu-core). Then the list of resources a build declares is held
 // against MANIFEST.txt of the sources, so that the published list stays the list made.
 
@@ -176,11 +177,12 @@ int main(int argc, char** argv)
     if (!ok)
         return 1;
     for (const char* picture : {"key_icon.png", "gate_key_icon.png", "oiled_key_icon.png", "oil_can_icon.png",
-                                "menu_panel.dds", "spot.png", "end.png"})
+                                "pocket_icon.png", "menu_panel.dds", "spot.png", "end.png"})
         made.add(picture, "eim");
     for (const TitleFilm* film : {&intro_film(), &ending_film()})
     {
-        made.add(film->name + ".ogv", "efi");
+        for (const FilmTitle& title : film->titles)
+            made.add(film->film_name(title), "efi");
         made.add(film->name + "_tone.esa", "esa");
     }
     return made.matches((source / "MANIFEST.txt").string()) ? 0 : 1;

@@ -193,6 +193,38 @@ float rounded_box_distance(float x, float y, float x0, float y0, float x1, float
     return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) - radius;
 }
 
+// The pocket: a leather pouch with a stitched rim and its flap open, dark enough that an item's icon stands
+// out on it, and seen on its own when empty.
+bool pocket_icon(const OutputFolder& out)
+{
+    Picture picture(64, 64, Rgba{0.2f, 0.12f, 0.06f, 0});
+    auto pouch = [](float x, float y) { return rounded_box_distance(x, y, 3, 6, 61, 61, 12); };
+    picture.paint([&](float x, float y) { return pouch(x, y) <= 0; },
+                  [](float, float) {
+                      return Rgba{0.12f, 0.07f, 0.03f, 0.9f};
+                  });
+    const TilingNoise noise(11);
+    picture.paint([&](float x, float y) { return pouch(x, y) <= -2; },
+                  [&noise](float x, float y)
+                  {
+                      const float grain = 0.85f + 0.3f * noise.fractal(x / 64, y / 64, 4, 3);
+                      const float light = 1.1f - 0.4f * y / 64;
+                      return Rgba{0.36f * grain * light, 0.22f * grain * light, 0.11f * grain * light, 0.85f};
+                  });
+    // The stitches, a dashed line a little inside the rim.
+    picture.paint([&](float x, float y)
+                  { return pouch(x, y) <= -5 && pouch(x, y) >= -6.5f && std::fmod(x + y, 6.0f) < 3.0f; },
+                  [](float, float) {
+                      return Rgba{0.78f, 0.66f, 0.45f, 0.9f};
+                  });
+    // The open flap's edge across the top.
+    picture.paint([](float x, float y) { return x >= 8 && x <= 56 && y >= 14 && y <= 16.5f; },
+                  [](float, float) {
+                      return Rgba{0.08f, 0.05f, 0.02f, 0.9f};
+                  });
+    return out.write("images/pocket_icon.png", picture.png());
+}
+
 bool menu_panel(const OutputFolder& out)
 {
     // Wide enough for the longest caption ("Language: English" at the menu's 32 pixels) with room to spare.
@@ -261,8 +293,8 @@ bool make_pictures(const media_writer::Face& title_face, const OutputFolder& out
     const KeyMetal gate_iron{{0.42f, 0.44f, 0.48f, 1}, {0.62f, 0.36f, 0.2f, 1}, false};
     const KeyMetal oiled_iron{{0.42f, 0.44f, 0.48f, 1}, {0.5f, 0.42f, 0.36f, 1}, true};
     return key_icon(out, "key_icon.png", rusty_iron) && key_icon(out, "gate_key_icon.png", gate_iron) &&
-           key_icon(out, "oiled_key_icon.png", oiled_iron) && oil_can_icon(out) && menu_panel(out) &&
-           spot(out) && end_title(title_face, out);
+           key_icon(out, "oiled_key_icon.png", oiled_iron) && oil_can_icon(out) && pocket_icon(out) &&
+           menu_panel(out) && spot(out) && end_title(title_face, out);
 }
 
 } // namespace demo_content

@@ -1,7 +1,7 @@
 #pragma once
 
 // Lines of text drawn from a TrueType face into glyph coverage, for the pictures and the film that show a
-// title.
+// title. The texts are UTF-8.
 
 #include "tools/media_writer/font_renderer.h"
 

@@ -49,29 +49,63 @@ float fade(int frame, int from, int to)
 
 const TitleFilm& intro_film()
 {
-    static const TitleFilm film{"intro", "The Locked Hall", "a Velmoth adventure", 440.0f};
+    static const TitleFilm film{"intro",
+                                {{"en", "The Locked Hall", "a Velmoth adventure"},
+                                 {"de", "Die verschlossene Halle", "ein Velmoth-Abenteuer"}},
+                                440.0f};
     return film;
 }
 
 const TitleFilm& ending_film()
 {
-    static const TitleFilm film{"ending", "Out in the Open", "thank you for playing", 330.0f};
+    static const TitleFilm film{"ending",
+                                {{"en", "Out in the Open", "thank you for playing"},
+                                 {"de", "Hinaus ins Freie", "danke f\u00fcrs Spielen"}},
+                                330.0f};
     return film;
 }
 
-bool make_title_film(const media_writer::Face& title_face, const TitleFilm& made, const OutputFolder& out)
+namespace
+{
+
+const float TITLE_EM = 30, LINE_EM = 16;
+const int TITLE_BASELINE = 124, LINE_BASELINE = 156;
+
+// The title whole when it fits the room at no less than 0.6 of its em, else broken in two at the space
+// nearest its middle: a long title (as German ones are) would otherwise shrink to small print.
+std::vector<std::string> title_lines(const media_writer::Face& face, const std::string& title, float room)
+{
+    const size_t middle = title.size() / 2;
+    size_t split = std::string::npos;
+    for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 1))
+        if (split == std::string::npos ||
+            (at > middle ? at - middle : middle - at) < (split > middle ? split - middle : middle - split))
+            split = at;
+    if (fitting_em(face, title, TITLE_EM, room) >= 0.6f * TITLE_EM || split == std::string::npos)
+        return {title};
+    return {title.substr(0, split), title.substr(split + 1)};
+}
+
+film_writer::Bytes title_film(const media_writer::Face& title_face, const FilmTitle& words, float tone_hz)
 {
     media_writer::Coverage title(SIZE, SIZE), line(SIZE, SIZE);
     const float room = SIZE - 2 * SIDE_MARGIN;
-    draw_centred_text(title_face, made.title, fitting_em(title_face, made.title, 30, room), SIZE / 2, 124,
-                      title);
-    draw_centred_text(title_face, made.line, fitting_em(title_face, made.line, 16, room), SIZE / 2, 156,
-                      line);
+    const std::vector<std::string> lines = title_lines(title_face, words.title, room);
+    float em = TITLE_EM;
+    for (const std::string& text : lines)
+        em = std::min(em, fitting_em(title_face, text, TITLE_EM, room));
+    // Two lines stand about the one line's baseline, and the line under the title moves down by half a step.
+    const float step = 1.15f * em * static_cast<float>(lines.size() - 1);
+    for (size_t i = 0; i < lines.size(); ++i)
+        draw_centred_text(title_face, lines[i], em, SIZE / 2,
+                          static_cast<int>(std::lround(TITLE_BASELINE - step / 2 + 1.15f * em * i)), title);
+    draw_centred_text(title_face, words.line, fitting_em(title_face, words.line, LINE_EM, room), SIZE / 2,
+                      static_cast<int>(std::lround(LINE_BASELINE + step / 2)), line);
 
     film_writer::FilmSpec spec;
     spec.width = spec.height = SIZE;
     spec.frames = FRAMES;
-    spec.tone_hz = made.tone_hz;
+    spec.tone_hz = tone_hz;
     spec.paint = [&](int frame, int width, int height, std::vector<uint8_t>& y, std::vector<uint8_t>& u,
                      std::vector<uint8_t>& v)
     {
@@ -106,16 +140,34 @@ bool make_title_film(const media_writer::Face& title_face, const TitleFilm& made
                 v[static_cast<size_t>(row) * (width / 2) + column] = byte_of(sum_r / 4);
             }
     };
-    const film_writer::Bytes film = film_writer::MakeFilm(spec);
+    return film_writer::MakeFilm(spec);
+}
+
+} // namespace
+
+bool make_title_film(const media_writer::Face& title_face, const TitleFilm& made, const OutputFolder& out)
+{
+    const film_writer::FilmSpec spec;
     const film_writer::Bytes tone = film_writer::MakeToneSample(
         static_cast<float>(FRAMES) / spec.fps_numerator, made.tone_hz, spec.sample_rate);
-    if (film.empty() || tone.empty())
+    if (tone.empty() || !out.write("samples/" + made.name + "_tone.esa", media_writer::withEsaHeader(tone)))
     {
-        std::fprintf(stderr, "demo_content: the film's encoders refused it\n");
+        std::fprintf(stderr, "demo_content: the tone of the film %s was refused\n", made.name.c_str());
         return false;
     }
-    return out.write("films/" + made.name + ".ogv", film) &&
-           out.write("samples/" + made.name + "_tone.esa", media_writer::withEsaHeader(tone));
+    for (const FilmTitle& words : made.titles)
+    {
+        const film_writer::Bytes film = title_film(title_face, words, made.tone_hz);
+        if (film.empty())
+        {
+            std::fprintf(stderr, "demo_content: the film's encoder refused %s\n",
+                         made.film_name(words).c_str());
+            return false;
+        }
+        if (!out.write("films/" + made.film_name(words), film))
+            return false;
+    }
+    return true;
 }
 
 } // namespace demo_content

@@ -1,6 +1,7 @@
 #include "tools/demo_content/voice_babble.h"
 
 #include "tools/demo_content/sound_synth.h"
+#include "tools/demo_content/utf8_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,34 +15,67 @@ namespace
 {
 
 const double PI = 3.14159265358979323846;
+// A line takes as long as it takes to say: a fifth of a second a syllable, never faster than twenty
+// characters a second (a text of long words), and a second and a fifth at least.
+const double SYLLABLE_SECONDS = 0.2;
+const double MAX_CHARACTERS_PER_SECOND = 20.0;
+const double MIN_SECONDS = 1.2;
 
 struct Syllable
 {
-    char vowel;
+    uint32_t vowel; // lower case
     bool ends_word;
 };
 
-bool is_vowel(char c)
+const uint32_t A_UMLAUT = 0xE4, O_UMLAUT = 0xF6, U_UMLAUT = 0xFC;
+
+// Latin-1's capital letters lie 0x20 below their small ones, as ASCII's do (but for the multiplication sign).
+uint32_t lower_case(uint32_t c)
 {
-    return std::string("aeiouy").find(static_cast<char>(std::tolower(static_cast<unsigned char>(c)))) !=
-           std::string::npos;
+    return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ? c + 0x20 : c;
 }
 
-std::vector<Syllable> syllables_of(const std::string& text)
+bool is_vowel(uint32_t c)
+{
+    switch (lower_case(c))
+    {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+    case A_UMLAUT:
+    case O_UMLAUT:
+    case U_UMLAUT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Letters of ASCII and of Latin-1 (ß and the accented ones; not the multiplication and division signs).
+bool is_letter(uint32_t c)
+{
+    return (c < 0x80 && std::isalpha(static_cast<int>(c))) ||
+           (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
+}
+
+std::vector<Syllable> syllables_of(const std::vector<uint32_t>& text)
 {
     std::vector<Syllable> syllables;
     bool in_vowels = false;
-    for (char c : text)
+    for (uint32_t c : text)
     {
         if (is_vowel(c))
         {
             if (!in_vowels)
-                syllables.push_back({static_cast<char>(std::tolower(static_cast<unsigned char>(c))), false});
+                syllables.push_back({lower_case(c), false});
             in_vowels = true;
             continue;
         }
         in_vowels = false;
-        if (!std::isalpha(static_cast<unsigned char>(c)) && !syllables.empty())
+        if (!is_letter(c) && !syllables.empty())
             syllables.back().ends_word = true;
     }
     if (syllables.empty())
@@ -50,11 +84,12 @@ std::vector<Syllable> syllables_of(const std::string& text)
 }
 
 // The two lowest formants of each vowel, in Hz.
-const std::map<char, std::pair<double, double>>& formants()
+const std::map<uint32_t, std::pair<double, double>>& formants()
 {
-    static const std::map<char, std::pair<double, double>> table = {
-        {'a', {730, 1090}}, {'e', {530, 1840}}, {'i', {300, 2290}},
-        {'o', {570, 840}},  {'u', {320, 870}},  {'y', {300, 2000}},
+    static const std::map<uint32_t, std::pair<double, double>> table = {
+        {'a', {730, 1090}},      {'e', {530, 1840}},      {'i', {300, 2290}},
+        {'o', {570, 840}},       {'u', {320, 870}},       {'y', {300, 2000}},
+        {A_UMLAUT, {600, 1750}}, {O_UMLAUT, {400, 1600}}, {U_UMLAUT, {300, 1750}},
     };
     return table;
 }
@@ -69,8 +104,10 @@ double formant_gain(double hz, const std::pair<double, double>& f)
 
 std::vector<float> babble(const std::string& text, float fundamental)
 {
-    const std::vector<Syllable> syllables = syllables_of(text);
-    const double seconds = std::min(2.0, std::max(1.0, 0.13 * static_cast<double>(syllables.size())));
+    const std::vector<uint32_t> characters = characters_of(text);
+    const std::vector<Syllable> syllables = syllables_of(characters);
+    const double seconds = std::max({MIN_SECONDS, SYLLABLE_SECONDS * static_cast<double>(syllables.size()),
+                                     static_cast<double>(characters.size()) / MAX_CHARACTERS_PER_SECOND});
     std::vector<float> samples(static_cast<size_t>(std::lround(seconds * SAMPLE_RATE)), 0.0f);
     const double slot = seconds / static_cast<double>(syllables.size());
     double phase[12] = {};
