@@ -23,6 +23,7 @@ size_t Count(const std::string& log, const std::string& text)
 ResourceHandle Listed(int type, const char* name, int pack_type, std::vector<int> pack_ids)
 {
     const ResourceHandle res = addResource(type, name, 0);
+    EXPECT_NE(res, 0) << name;
     setResourcePackType(res, pack_type);
     for (int id : pack_ids)
         addResourcePack(res, id);
@@ -262,6 +263,8 @@ TEST_F(PackTest, APackThatCannotGiveItsResourcesIsNamedOnceAcrossItsLoads)
     Listed(GEOMETRY, "here.emo", 12, {1});
     Listed(GEOMETRY, "lost.emo", 12, {1});
     Listed(GEOMETRY, "also_lost.emo", 12, {1});
+    // Played from the films folder, not from its resource.
+    Listed(RESOURCE_EFI, "intro.ogv", 0, {1});
     for (int round = 0; round < 2; ++round)
     {
         for (uint32_t pack = 0; pack < 2; ++pack)

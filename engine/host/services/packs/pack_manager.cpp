@@ -99,17 +99,18 @@ void PackManager::LoadPack(uint32_t index, bool do_not_count)
         }
         if (!read)
         {
+            // Resources without a file show the render core's placeholders: the pack names them once, with
+            // the first. A film is not counted: its player reads it from the films folder, not its resource.
             uint32_t missing = 0;
             ResourceHandle first_missing = 0;
             for (ResourceHandle res = getNextResource(0); res != 0; res = getNextResource(res))
             {
                 if (isResourceInPack(res, static_cast<int>(index)) && !isResourceLoaded(res) &&
-                    !LoadFromFolder(res) && missing++ == 0)
+                    !LoadFromFolder(res) && getResourceType(res) != RESOURCE_EFI && missing++ == 0)
                 {
                     first_missing = res;
                 }
             }
-            // Such resources show the render core's placeholders: the pack is named once, with the first.
             if (missing != 0 && !pack->told_missing)
             {
                 pack->told_missing = 1;
