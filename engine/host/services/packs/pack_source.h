@@ -34,9 +34,9 @@ class PackSource
 // source's own: another program may cut the file short or write it anew while the engine plays (a game
 // maker packing again before a reload), and such a change must neither stop the engine nor alter bytes a
 // reader already holds, as it would through a mapping of the file, whose pages follow the file. Copied,
-// entries of 1, 4 and 16 MB took 0.9, 0.9 and 1.1 times a plain read of their file in 128 KB pieces, with
+// entries of 1, 4 and 16 MB took 0.9, 0.9 and 1.2 times a plain read of their file in 128 KB pieces, with
 // both sides looking at every byte (lent from a private mapping, those of 4 and 16 MB had taken 0.7 and 0.6
-// times).
+// times): the plain read adds up each piece while it is in the cache, a loader its whole block after.
 class FilePackSource final : public PackSource
 {
   public:
