@@ -1,8 +1,10 @@
 // Reading a pack, page cache warm, against a plain read of the same file in 128 KB pieces (what cat does):
 // a few large packs and one of 20,000 small entries. The entries are of a resource type of the benchmark's
-// own whose load only takes the block, so the figures are those of the pack reader and the resource
-// manager, not of a resource's parser. The packs are written with the project's pack writer into a
-// temporary folder that is removed at the end.
+// own whose load adds up every byte of its block, and the plain read adds up every byte it reads the same
+// way: both sides deliver every byte to a reader that looks at it, so that bytes a side only promises (a
+// mapping whose pages nobody touches) are not counted as read. The figures are those of the pack reader
+// and the resource manager, not of a resource's parser. The packs are written with the project's pack
+// writer into a temporary folder that is removed at the end.
 
 #include "bench/bench_rounds.h"
 #include "engine/host/services/packs/pack_manager.h"
@@ -24,7 +26,19 @@
 namespace
 {
 
-// Takes the block and looks at its terminator, nothing more.
+// What a reader that looks at every byte does, on both sides alike.
+uint64_t AddBytes(const char* bytes, size_t count)
+{
+    uint64_t sum = 0;
+    for (size_t i = 0; i < count; ++i)
+        sum += static_cast<unsigned char>(bytes[i]);
+    return sum;
+}
+
+// Both sides' sums, so that the adding is not left out.
+volatile uint64_t sink = 0;
+
+// Takes the block, adds up its bytes and checks its terminator.
 class BlockResource : public Resource
 {
   public:
@@ -39,6 +53,7 @@ class BlockResource : public Resource
         if (!Resource::load(data, size))
             return false;
         terminators += data[size - 1] == '\0' ? 1 : 0;
+        sink = sink + AddBytes(data, static_cast<size_t>(size - 1));
         return true;
     }
     static long terminators;
@@ -92,9 +107,9 @@ double PlainRead(const std::string& path, std::vector<char>& piece)
     if (file == nullptr)
         std::exit(1);
     std::setvbuf(file, nullptr, _IONBF, 0);
-    while (std::fread(piece.data(), 1, piece.size(), file) == piece.size())
-    {
-    }
+    size_t got = 0;
+    while ((got = std::fread(piece.data(), 1, piece.size(), file)) != 0)
+        sink = sink + AddBytes(piece.data(), got);
     std::fclose(file);
     return Seconds(start);
 }

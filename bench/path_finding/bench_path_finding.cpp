@@ -9,7 +9,6 @@
 #include "engine/script/path_finding.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <queue>
@@ -23,7 +22,7 @@ constexpr int kOutlinePoints = 120;
 constexpr int kHoles = 20;
 constexpr int kQueries = 400;
 constexpr int32_t kWiden = 1600;
-constexpr int kWideRounds = 5;
+constexpr int kRounds = 5;
 
 struct Point
 {
@@ -259,37 +258,24 @@ int main()
             queries.push_back({s, d});
     }
 
-    using Clock = std::chrono::steady_clock;
-    const auto graphStart = Clock::now();
+    const double graphStart = bench::ThreadSeconds();
     const VisibilityGraph graph(shape);
-    const double graphMs = std::chrono::duration<double, std::milli>(Clock::now() - graphStart).count();
+    const double graphMs = (bench::ThreadSeconds() - graphStart) * 1e3;
 
+    // The routes of both, untimed, for the comparison of their lengths.
     PathFinder finder(nullptr);
     std::vector<Vec2> route;
     std::vector<double> ourLengths(queries.size(), -1.0);
-    const auto ourStart = Clock::now();
+    std::vector<double> peerLengths(queries.size(), -1.0);
     for (size_t i = 0; i < queries.size(); ++i)
     {
         const RegionPoint& s = queries[i].first;
         const RegionPoint& d = queries[i].second;
         if (finder.FindPath(&shape, s.x * 0.001f, s.z * 0.001f, d.x * 0.001f, d.z * 0.001f, route))
             ourLengths[i] = RouteLength({static_cast<double>(s.x), static_cast<double>(s.z)}, route);
-    }
-    const double ourUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - ourStart).count() / queries.size();
-
-    std::vector<double> peerLengths(queries.size(), -1.0);
-    const auto peerStart = Clock::now();
-    for (size_t i = 0; i < queries.size(); ++i)
-    {
-        const RegionPoint& s = queries[i].first;
-        const RegionPoint& d = queries[i].second;
         peerLengths[i] = graph.ShortestRoute({static_cast<double>(s.x), static_cast<double>(s.z)},
                                              {static_cast<double>(d.x), static_cast<double>(d.z)});
     }
-    const double peerUs =
-        std::chrono::duration<double, std::micro>(Clock::now() - peerStart).count() / queries.size();
-
     int ours = 0;
     int both = 0;
     double lengthRatio = 0.0;
@@ -303,18 +289,7 @@ int main()
         }
     }
 
-    std::printf("region: %d points, %d holes; %zu queries\n", points, shape.PolygonCount() - 1,
-                queries.size());
-    std::printf("FindPath:                  %9.1f us per query (%d routes)\n", ourUs, ours);
-    std::printf("visibility-graph Dijkstra: %9.1f us per query (graph of %zu links built once in %.1f ms)\n",
-                peerUs, graph.LinkCount(), graphMs);
-    std::printf("ratio FindPath / visibility-graph Dijkstra = %.2f\n", ourUs / peerUs);
-    std::printf("route length / shortest:   %9.3f (mean over %d queries)\n", both ? lengthRatio / both : 0.0,
-                both);
-
-    // Rounds of the narrow and the wide region alternate, so that a busy machine slows both alike.
-    const RegionShape wide = Widened(shape, kWiden);
-    int wideRoutes = 0;
+    // Every query once, microseconds per query on the thread's clock.
     auto timeQueries = [&](const RegionShape& region, int32_t factor, int* routes)
     {
         const double start = bench::ThreadSeconds();
@@ -328,9 +303,47 @@ int main()
         }
         return (bench::ThreadSeconds() - start) * 1e6 / queries.size();
     };
+    // The peer's lengths are kept, so that its search is not left out.
+    volatile double peerSum = 0.0;
+    auto timePeer = [&]()
+    {
+        const double start = bench::ThreadSeconds();
+        for (const auto& query : queries)
+        {
+            peerSum =
+                peerSum + graph.ShortestRoute(
+                              {static_cast<double>(query.first.x), static_cast<double>(query.first.z)},
+                              {static_cast<double>(query.second.x), static_cast<double>(query.second.z)});
+        }
+        return (bench::ThreadSeconds() - start) * 1e6 / queries.size();
+    };
+    // Rounds of the two sides alternate, so that a busy machine slows both alike, and each side gives the
+    // median of its rounds.
+    std::vector<double> ourRounds;
+    std::vector<double> peerRounds;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        ourRounds.push_back(timeQueries(shape, 1, nullptr));
+        peerRounds.push_back(timePeer());
+    }
+    const double ourUs = bench::Median(ourRounds);
+    const double peerUs = bench::Median(peerRounds);
+
+    std::printf("region: %d points, %d holes; %zu queries\n", points, shape.PolygonCount() - 1,
+                queries.size());
+    std::printf("FindPath:                  %9.1f us per query (%d routes)\n", ourUs, ours);
+    std::printf("visibility-graph Dijkstra: %9.1f us per query (graph of %zu links built once in %.1f ms)\n",
+                peerUs, graph.LinkCount(), graphMs);
+    std::printf("ratio FindPath / visibility-graph Dijkstra = %.2f\n", ourUs / peerUs);
+    std::printf("route length / shortest:   %9.3f (mean over %d queries)\n", both ? lengthRatio / both : 0.0,
+                both);
+
+    // Rounds of the narrow and the wide region alternate, so that a busy machine slows both alike.
+    const RegionShape wide = Widened(shape, kWiden);
+    int wideRoutes = 0;
     std::vector<double> narrowRounds;
     std::vector<double> wideRounds;
-    for (int round = 0; round < kWideRounds; ++round)
+    for (int round = 0; round < kRounds; ++round)
     {
         narrowRounds.push_back(timeQueries(shape, 1, nullptr));
         wideRounds.push_back(timeQueries(wide, kWiden, round == 0 ? &wideRoutes : nullptr));

@@ -611,6 +611,7 @@ void BuildReader::ApplyPack()
     if (pack != nullptr)
     {
         pack->from_file = view_.byte != 0 ? 1 : 0;
+        pack->declared = 1;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/build_writer.h"
 #include "engine/world/save_header.h"
@@ -85,7 +86,7 @@ bool World::LoadGame(EngineString path)
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(file.get());
     if (file == nullptr || size > 0xFFFFFFFFu || !IsWholeSaveStream(bytes, static_cast<uint32_t>(size)))
     {
-        EngineLog(SAVE_FAILURE_LEVEL, "LoadGame: %s is %s", path.CStr(),
+        EngineLog(SAVE_FAILURE_LEVEL, "LoadGame: %s is %s", ShownPath(path.CStr()).CStr(),
                   file == nullptr ? "missing or empty" : "no whole save game");
         return false;
     }

@@ -4,6 +4,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/dropped_components.h"
@@ -76,7 +77,8 @@ void World::ClearForBuild()
 bool World::LoadBuild(EngineString path, int flag)
 {
     (void)flag;
-    EngineLog(0, "Load Build: %s", path.CStr());
+    const EngineString shown = ShownPath(path.CStr());
+    EngineLog(0, "Load Build: %s", shown.CStr());
     if (!FileExists(path))
     {
         EngineLog(0, "Load Build: File not Exists!");
@@ -128,7 +130,8 @@ bool World::LoadBuild(EngineString path, int flag)
             fault = XmlFault(results);
         }
     }
-    dropped.Log(path.CStr());
+    dropped.Log(shown.CStr());
+    core_->NoteUndeclaredPacks();
     if (!texts_file_.IsEmpty())
     {
         LoadTexts(
@@ -143,7 +146,7 @@ bool World::LoadBuild(EngineString path, int flag)
     // playing an empty world or one without what the lost part held.
     if (!fault.IsEmpty())
     {
-        EngineLog(-1, "Load Build: no build in %s: %s", path.CStr(), fault.CStr());
+        EngineLog(-1, "Load Build: no build in %s: %s", shown.CStr(), fault.CStr());
         return false;
     }
     EngineLog(0, "Load Build: Finished");

@@ -4,6 +4,7 @@
 #include "engine/world/world.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/services/core_render.h"
 #include "engine/world/build_reader.h"
 #include "engine/world/file_extension.h"
@@ -23,7 +24,35 @@ namespace
 // and why.
 void LogTextsFault(const EngineString& path, const EngineString& fault)
 {
-    EngineLog(-1, "Load Texts: '%s' %s", path.CStr(), fault.CStr());
+    EngineLog(-1, "Load Texts: '%s' %s", ShownPath(path.CStr()).CStr(), fault.CStr());
+}
+
+// The encoding of a comma-separated table that the reader does not take, or null. The reader takes the bytes
+// of an 8-bit character set (UTF-8 or a code page), in which no character is a NUL byte; a table saved as
+// UTF-16 begins with its byte-order mark, and without one still has a NUL byte in every Latin character,
+// in the second byte of each pair when little-endian.
+const char* UnreadableEncoding(const std::vector<char>& table)
+{
+    if (table.size() >= 2)
+    {
+        const unsigned char first = static_cast<unsigned char>(table[0]);
+        const unsigned char second = static_cast<unsigned char>(table[1]);
+        if (first == 0xFF && second == 0xFE)
+        {
+            return "UTF-16 (little-endian)";
+        }
+        if (first == 0xFE && second == 0xFF)
+        {
+            return "UTF-16 (big-endian)";
+        }
+    }
+    const void* nul = table.empty() ? nullptr : std::memchr(table.data(), '\0', table.size());
+    if (nul == nullptr)
+    {
+        return nullptr;
+    }
+    const size_t at = static_cast<size_t>(static_cast<const char*>(nul) - table.data());
+    return at % 2 == 1 ? "UTF-16 (little-endian)" : "UTF-16 (big-endian)";
 }
 
 } // namespace
@@ -74,17 +103,29 @@ bool World::LoadTexts(const EngineString& path)
         {
             table.insert(table.end(), chunk, chunk + got);
         }
-        const TextsTableReading reading = ReadTextsTable(table.data(), table.size(), core_->GetTexts());
-        if (reading.unclosed_quote_line != 0)
+        // Read as bytes, such a table would give every text a key that no line asks for: none is read, and
+        // the file and its encoding are named once, rather than each line as a text not found.
+        if (const char* encoding = UnreadableEncoding(table))
         {
-            LogTextsFault(path,
-                          EngineString::Format("is damaged: the quoted text that opens on line %zu is never "
+            LogTextsFault(path, EngineString::Format("is in %s, an encoding the texts reader does not take: "
+                                                     "none of its texts is read",
+                                                     encoding));
+            read = false;
+        }
+        else
+        {
+            const TextsTableReading reading = ReadTextsTable(table.data(), table.size(), core_->GetTexts());
+            if (reading.unclosed_quote_line != 0)
+            {
+                LogTextsFault(
+                    path, EngineString::Format("is damaged: the quoted text that opens on line %zu is never "
                                                "closed",
                                                reading.unclosed_quote_line));
-        }
-        else if (reading.entries == 0)
-        {
-            LogTextsFault(path, "is damaged: it holds no texts");
+            }
+            else if (reading.entries == 0)
+            {
+                LogTextsFault(path, "is damaged: it holds no texts");
+            }
         }
     }
     std::fclose(file);

@@ -1307,6 +1307,7 @@ void ReadElement(Elements& elements, const ElementView& element, const Context& 
         if (Pack* pack = world.GetCore()->GetPack(index))
         {
             pack->from_file = XmlBoolean(element.GetOr("use_pack", "false")) ? 1 : 0;
+            pack->declared = 1;
         }
         break;
     }

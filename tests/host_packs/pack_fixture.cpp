@@ -16,6 +16,8 @@ class RecordingResource : public Resource
 
     bool load(const char* data, int size) override
     {
+        if (OnGeometryLoad())
+            OnGeometryLoad()();
         RecordedLoads()[name].push_back(data != nullptr ? std::string(data, static_cast<size_t>(size))
                                                         : "<none>");
         return Resource::load(data, size);
@@ -30,6 +32,12 @@ std::map<std::string, std::vector<std::string>>& RecordedLoads()
     return loads;
 }
 
+std::function<void()>& OnGeometryLoad()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 PackTest::PackTest() : packs_(&host_, &texts_, &host_) {}
 
 void PackTest::SetUp()
@@ -38,6 +46,7 @@ void PackTest::SetUp()
     ASSERT_TRUE(initRenderCoreWithoutRenderer());
     coreResourceManager()->registerType(GEOMETRY, "Geometry", nullptr, nullptr, RecordingResource::create);
     RecordedLoads().clear();
+    OnGeometryLoad() = nullptr;
     host_.base = folder_ / "game";
     folder_.MakeFolder("game/DataPC/packs");
     SetLogFolder(folder_.Path().c_str());
@@ -46,6 +55,7 @@ void PackTest::SetUp()
 
 void PackTest::TearDown()
 {
+    OnGeometryLoad() = nullptr;
     packs_.RemoveAllPacks();
     releaseRenderCore();
     ResetLogs();

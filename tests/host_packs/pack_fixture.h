@@ -53,6 +53,9 @@ class RecordingHost : public NeutralWorldServices, public SampleStopper
 
 // What each load of a Geometry resource was handed, by resource name, in order.
 std::map<std::string, std::vector<std::string>>& RecordedLoads();
+// Run at the start of each load of a Geometry resource, before its bytes are recorded: lets a test change the
+// pack file while a loader holds the bytes it was handed. Cleared for each test.
+std::function<void()>& OnGeometryLoad();
 
 class PackTest : public ::testing::Test
 {

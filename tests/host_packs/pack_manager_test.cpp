@@ -1,5 +1,7 @@
 #include "pack_fixture.h"
 
+#include "engine/host/base/engine_log.h"
+
 #include <sys/stat.h>
 
 namespace
@@ -7,6 +9,26 @@ namespace
 
 const int ESA = RESOURCE_ESA;
 const int ETE = RESOURCE_ETE;
+
+// How often text stands in the log.
+size_t Count(const std::string& log, const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+// A game resource of the given packs, as the build's resource list makes it.
+ResourceHandle Listed(int type, const char* name, int pack_type, std::vector<int> pack_ids)
+{
+    const ResourceHandle res = addResource(type, name, 0);
+    EXPECT_NE(res, 0) << name;
+    setResourcePackType(res, pack_type);
+    for (int id : pack_ids)
+        addResourcePack(res, id);
+    return res;
+}
 
 } // namespace
 
@@ -205,8 +227,9 @@ TEST_F(PackTest, PacksNotInFilesLoadFromTheirFolders)
     EXPECT_EQ(RecordedLoads()["loose.bin"], std::vector<std::string>{std::string("LOOSE\0", 6)});
     EXPECT_EQ(RecordedLoads()["models\\missing.emo"], std::vector<std::string>{"<none>"});
     const std::string log = Log();
-    EXPECT_NE(log.find(">>Dir<< " + host_.base + "\\DataPC\\samples\\steps.ogg\n"), std::string::npos) << log;
-    EXPECT_NE(log.find(">>Dir<< " + host_.base + "\\DataPC\\\\loose.bin\n"), std::string::npos);
+    // The files as they lie on this system.
+    EXPECT_NE(log.find(">>Dir<< " + host_.base + "/DataPC/samples/steps.ogg\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(">>Dir<< " + host_.base + "/DataPC/loose.bin\n"), std::string::npos);
     EXPECT_EQ(host_.packs_changed, 1);
 
     // With the flag set the pack file is not read even though it exists.
@@ -224,6 +247,65 @@ TEST_F(PackTest, MissingPackFileFallsBackToFolders)
     addResourcePack(model, 0);
     packs_.LoadPack(0, false);
     EXPECT_EQ(RecordedLoads()["m.emo"], std::vector<std::string>{std::string("MODEL\0", 6)});
+}
+
+// A pack that is declared but cannot give its resources, because its file is missing or its folders lack
+// them, would show placeholders without a word at the log's usual level: each is named once, with the file
+// as it lies on this system, and not again at the pack's later loads.
+TEST_F(PackTest, APackThatCannotGiveItsResourcesIsNamedOnceAcrossItsLoads)
+{
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    WriteData("models/here.emo", "HERE");
+    Pack* gone = packs_.AddPack("gone");
+    gone->from_file = 1;
+    gone->declared = 1;
+    packs_.AddPack("rooms")->declared = 1;
+    Listed(GEOMETRY, "here.emo", 12, {1});
+    Listed(GEOMETRY, "lost.emo", 12, {1});
+    Listed(GEOMETRY, "also_lost.emo", 12, {1});
+    // Played from the films folder, not from its resource.
+    Listed(RESOURCE_EFI, "intro.ogv", 0, {1});
+    for (int round = 0; round < 2; ++round)
+    {
+        for (uint32_t pack = 0; pack < 2; ++pack)
+        {
+            packs_.LoadPack(pack, false);
+            packs_.UnloadPack(pack, false);
+        }
+    }
+    const std::string log = Log();
+    EXPECT_EQ(
+        Count(log, "PackResources: '" + PackPath("gone") + "' cannot be opened: No such file or directory\n"),
+        1u)
+        << log;
+    EXPECT_EQ(Count(log,
+                    "PackResources: pack 'rooms' is read from its folders, which lack 2 of its resources "
+                    "(the first: 'lost.emo')\n"),
+              1u)
+        << log;
+    EXPECT_EQ(Count(log, "PackResources: "), 2u) << log;
+}
+
+// Resources whose packs the build does not declare come from nowhere the build says: after the build is read,
+// each such pack is named once, with how many resources name it and the first of them. A pack that only
+// resources or entities name is in the list undeclared; a binary build may name a pack id past the list.
+TEST_F(PackTest, PacksThatResourcesNameButTheBuildDoesNotDeclareAreNamedOnce)
+{
+    SetLogLevel(LOG_CHANNEL_ENGINE, -1);
+    packs_.AddPack("declared")->declared = 1;
+    packs_.AddPack("named only");
+    Listed(GEOMETRY, "models\\fine.emo", 12, {0});
+    Listed(GEOMETRY, "models\\first.emo", 12, {0, 1});
+    Listed(GEOMETRY, "models\\second.emo", 12, {1});
+    Listed(GEOMETRY, "models\\far.emo", 12, {7});
+    Listed(GEOMETRY, "models\\core.emo", 12, {CORE_PACK_ID});
+    packs_.NoteUndeclaredPacks();
+    const std::string log = Log();
+    EXPECT_EQ(log,
+              "PackResources: pack 'named only' is not declared by the build, yet 2 resources name it (the "
+              "first: 'models\\first.emo')\n"
+              "PackResources: pack 7 is not declared by the build, yet 1 resource names it (the first: "
+              "'models\\far.emo')\n");
 }
 
 TEST_F(PackTest, NamesThatLeaveTheDataFolderAreNotRead)

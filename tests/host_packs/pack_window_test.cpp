@@ -1,9 +1,9 @@
-// A pack file is read through a window of the file and a mapping of it: small entries are handed to their
-// readers where the window holds them and the largest where the mapping does, with the next byte of the file
-// standing in for the terminator meanwhile; those between are read into a block. Entries on either side of
-// the window's edges, of the 64 KB above which the window serves none and of the 2 MB from which the mapping
-// serves them must each reach their reader whole and terminated, and no entry may find a byte of its own
-// changed by its neighbour's terminator.
+// A pack file is read through a window of the file: small entries are handed to their readers where the
+// window holds them, with the next byte of the window standing in for the terminator meanwhile; larger ones
+// are read into a block. Entries on either side of the window's edges and of the 64 KB above which the
+// window serves none, and entries of megabytes, must each reach their reader whole and terminated, no entry
+// may find a byte of its own changed by its neighbour's terminator, and no change of the file made while the
+// pack is read may reach bytes a reader holds.
 
 #include "pack_fixture.h"
 
@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
+
+// Entries of some megabytes, the size that the reader once lent from a mapping of the file.
+const size_t kLarge = 2 * 1024 * 1024;
 
 // Bytes of an entry that tell it apart from its neighbours at every position, its first byte included.
 std::string EntryBytes(int index, size_t size)
@@ -40,17 +44,16 @@ TEST_F(PackTest, EveryEntryReachesItsReaderWholeWhateverItsSize)
 {
     // Sizes around the 64 KB above which entries are read into a block, and a run of small entries longer
     // than the window after them, so that the window moves several times and its edge falls inside entries;
-    // then, once, sizes around the 2 MB from which entries are lent from the mapping.
+    // then, once, sizes of megabytes.
     std::vector<size_t> sizes = {1,      0,     4096,  65535, 65536,  65537, 200000, 3,
                                  100000, 70000, 65536, 1,     262144, 5,     2100000};
     for (size_t k = 0; k < 160; ++k)
         sizes.push_back(4097 + k % 3);
-    const size_t mapped = FilePackSource::kSmallestMappedRead;
     std::vector<pack_writer::PackEntry> entries;
     std::vector<std::string> names;
     for (int round = 0; round < 4; ++round)
     {
-        const std::vector<size_t> last = {mapped - 1, 3, mapped, 4096};
+        const std::vector<size_t> last = {kLarge - 1, 3, kLarge, 4096};
         for (size_t size : round < 3 ? sizes : last)
         {
             const int index = static_cast<int>(names.size());
@@ -119,14 +122,13 @@ TEST_F(PackTest, EntriesOutOfFileOrderGetTheirOwnBytes)
                   std::vector<std::string>{EntryBytes(i, stored_size) + std::string(1, '\0')});
 }
 
-// A lent entry's terminator goes where its next byte is: an entry that ends the file where a page ends has no
-// such byte in the mapping and is read into a block instead, and a terminator written in place never reaches
-// the file.
+// An entry that ends the file has no byte after it to stand in for its terminator, and a terminator never
+// reaches the file.
 TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
 {
-    const size_t file_size = FilePackSource::kSmallestMappedRead + 33 * 4096;
-    // Two entries after 4 + 2 * 78 bytes of directory, the last, lent from the mapping, taking up the rest
-    // of the file's pages, or all of it but one byte.
+    const size_t file_size = kLarge + 33 * 4096;
+    // Two entries after 4 + 2 * 78 bytes of directory, the last taking up the rest of the file's pages, or
+    // all of it but one byte.
     for (size_t short_by : {size_t{0}, size_t{1}})
     {
         SCOPED_TRACE(short_by);
@@ -149,12 +151,11 @@ TEST_F(PackTest, LargeEntriesAtTheFilesEndAreTerminatedAndTheFileStaysAsWritten)
     }
 }
 
-// Another program may cut a pack short while it is being read, after its large entries have been mapped:
-// the entries past the new end are then skipped as those of a damaged file are, and nothing reads the
-// mapping where the file no longer has bytes.
+// Another program may cut a pack short while it is being read: the entries past the new end are then skipped
+// as those of a damaged file are.
 TEST_F(PackTest, APackCutShortWhileItIsReadSkipsTheEntriesItLost)
 {
-    const size_t large = FilePackSource::kSmallestMappedRead;
+    const size_t large = kLarge;
     const std::vector<pack_writer::PackEntry> entries = {
         Entry(RESOURCE_ETE, 17, "texts\\first.ete", EntryBytes(1, large)),
         Entry(GEOMETRY, 12, "models\\lost.emo", EntryBytes(2, large)),
@@ -172,4 +173,56 @@ TEST_F(PackTest, APackCutShortWhileItIsReadSkipsTheEntriesItLost)
     const std::string log = Log();
     EXPECT_NE(log.find("is damaged: entry 'models\\lost.emo' (type 2) skipped"), std::string::npos) << log;
     EXPECT_NE(log.find("2 of 3 entries skipped"), std::string::npos) << log;
+}
+
+// A game maker may pack again while the engine plays: the pack file is cut short, written over in place or
+// written anew under the same name while a loader still holds the bytes of a large entry. The engine must
+// not stop, and the loader must find the bytes it was handed as the pack held them when they were read.
+TEST_F(PackTest, AChangeOfThePackWhileALoaderHoldsALargeEntryReachesNeitherTheLoaderNorTheEngine)
+{
+    const std::string data = EntryBytes(4, kLarge + 100000);
+    const std::string other = EntryBytes(9, data.size());
+    const uint64_t data_offset = 4 + 78;
+    struct Change
+    {
+        const char* what;
+        std::function<void(const std::string& path)> apply;
+    };
+    const Change changes[] = {
+        {"cut short inside the entry",
+         [&](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), data_offset + 4096), 0); }},
+        {"written over in place",
+         [&](const std::string& path)
+         {
+             const int fd = open(path.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(pwrite(fd, other.data(), other.size(), static_cast<off_t>(data_offset)),
+                       static_cast<ssize_t>(other.size()));
+             close(fd);
+         }},
+        // As the pack writer does: the file is emptied and written again, the same file all along.
+        {"written anew at its name", [&](const std::string& path)
+         { ASSERT_TRUE(pack_writer::WritePack(path, {Entry(GEOMETRY, 12, "models\\other.emo", other)})); }},
+    };
+    int case_index = 0;
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        const std::string name = "repacked_" + std::to_string(case_index++);
+        const std::string entry_name = "models\\" + name + ".emo";
+        WritePack(name, {Entry(GEOMETRY, 12, entry_name, data)});
+        const std::string path = PackPath(name);
+        bool changed = false;
+        OnGeometryLoad() = [&]()
+        {
+            if (!changed)
+                change.apply(path);
+            changed = true;
+        };
+        ASSERT_TRUE(packs_.ReadPackFile(path.c_str(), 0));
+        OnGeometryLoad() = nullptr;
+        EXPECT_TRUE(changed);
+        ASSERT_EQ(RecordedLoads()[entry_name].size(), 1u);
+        EXPECT_TRUE(RecordedLoads()[entry_name][0] == data + std::string(1, '\0'));
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/mman.h>
@@ -13,7 +14,7 @@
 namespace
 {
 
-// Short names live in the name itself (their first 32 bytes looked at before the rest) and long ones on the
+// Short names live in the name itself (copied as two blocks of 4, 8, 16 or 32 bytes) and long ones on the
 // heap; on either side of each line a name reads, compares, copies and is assigned from its own bytes like
 // the standard string.
 TEST(ResourceName, ReadsLikeAStringOnEitherSideOfTheInlineRoom)
@@ -65,8 +66,26 @@ TEST(ResourceName, ReadsLikeAStringOnEitherSideOfTheInlineRoom)
     EXPECT_STREQ(Resource(19, none, 0).name.c_str(), "");
 }
 
-// A short name is measured and copied with wide loads that may read past its end, but never past the page of
-// its first byte: names that end just before an unreadable page read exactly their bytes, without a fault.
+// A name is read up to its NUL and no further, wherever it lies: names in blocks of exactly their size (whose
+// every byte past the end AddressSanitizer watches) and names that end just before an unreadable page read
+// exactly their bytes, without a fault.
+TEST(ResourceName, NamesInBlocksOfTheirOwnSizeReadOnlyTheirBytes)
+{
+    for (size_t length = 0; length <= 70; ++length)
+    {
+        SCOPED_TRACE(length);
+        std::unique_ptr<char[]> text(new char[length + 1]);
+        for (size_t i = 0; i < length; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        text[length] = '\0';
+        const ResourceName name(text.get());
+        EXPECT_EQ(name.size(), length);
+        EXPECT_EQ(std::string(name.c_str()), std::string(text.get(), length));
+    }
+    // A literal as short as they come, as a clone is named.
+    EXPECT_TRUE(ResourceName("").empty());
+}
+
 TEST(ResourceName, NamesBeforeAnUnreadablePageReadOnlyTheirBytes)
 {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));

@@ -343,7 +343,8 @@ TEST_F(SaveCommandsTest, LoadingAMissingOrDamagedSaveWritesOneLogLineAndKeepsThe
     Run("list");
     Run("load0");
     shell_->Tick();
-    const std::string path = world_->GetBaseFolder().CStr() + std::string("\\saves\\Save0000.egs");
+    // The file as it lies on this system.
+    const std::string path = SavesFolder() + "/Save0000.egs";
     EXPECT_EQ(EngineLines("LoadGame: " + path + " is no whole save game"), 1u);
     Run("list");
     Run("load5");

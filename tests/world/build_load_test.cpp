@@ -98,6 +98,8 @@ const std::vector<std::string> TEXT_KEYS = {"Greeting", "Greeting.[0]", "Missing
 class BuildLoadTest : public WorldFixture
 {
   protected:
+    // The file's own path on this system, as messages show it.
+    std::string SystemPath(const std::string& name) const { return folder_ / name; }
     // The folder's path as the engine writes paths ("\" separators), with name below it.
     std::string EnginePath(const std::string& name) const
     {
@@ -140,23 +142,31 @@ class BuildLoadTest : public WorldFixture
     }
 
     // The engine log lines that loading the build writes, with its path written "<build>"; the binary
-    // reader's "Process end" is left out.
+    // reader's "Process end" is left out, and so are the pack manager's lines on what the build's packs lack
+    // (the test's builds name resources without their files, and the XML form loads some packs while it is
+    // still being read).
     std::string LoadLog(const std::string& name)
     {
         const size_t before = Read("Engine.log").size();
         EXPECT_TRUE(world_->LoadBuild(EnginePath(name).c_str())) << name;
         std::string written = Read("Engine.log").substr(before);
-        const std::string path = EnginePath(name);
+        const std::string path = SystemPath(name);
         for (size_t at = written.find(path); at != std::string::npos; at = written.find(path, at))
         {
             written.replace(at, path.size(), "<build>");
         }
-        const std::string process_end = "Process end\n";
-        if (const size_t at = written.find(process_end); at != std::string::npos)
+        std::string kept;
+        for (size_t start = 0; start < written.size();)
         {
-            written.erase(at, process_end.size());
+            const size_t end = std::min(written.find('\n', start), written.size() - 1) + 1;
+            const std::string line = written.substr(start, end - start);
+            if (line != "Process end\n" && line.rfind("PackResources: ", 0) != 0)
+            {
+                kept += line;
+            }
+            start = end;
         }
-        return written;
+        return kept;
     }
 };
 
@@ -277,7 +287,7 @@ TEST_F(BuildLoadTest, ComponentsOfUnknownKindsAreNamedOncePerKind)
     ASSERT_TRUE(world_->LoadBuild(EnginePath("Ghosts.eb5").c_str()));
     std::vector<std::string> lines = LogLines("Engine.log");
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(before));
-    const std::string prefix = "Load Build: " + EnginePath("Ghosts.eb5") + ": ";
+    const std::string prefix = "Load Build: " + SystemPath("Ghosts.eb5") + ": ";
     std::vector<std::string> expected = {prefix +
                                          "unknown component kind Ghost (2 dropped with their values)"};
     for (int i = 1; i < static_cast<int>(DroppedComponents::MAX_KINDS); ++i)
@@ -427,7 +437,7 @@ TEST_F(BuildLoadTest, CutBinaryBuildStopsAfterTheLastWholeRecordAndIsRefused)
         EXPECT_EQ(load_cut(ends[k + 1] - 1), whole_records) << "cut before the last byte";
     }
     const std::string log = Read("Engine.log");
-    EXPECT_NE(log.find("Load Build: no build in " + EnginePath("Cut.ebr") +
+    EXPECT_NE(log.find("Load Build: no build in " + SystemPath("Cut.ebr") +
                        ": its records stop before the end record ("),
               std::string::npos)
         << log;
@@ -462,7 +472,7 @@ TEST_F(BuildLoadTest, XmlBuildsThatAreNoWholeDocumentAreRefused)
         }
     }
     const std::string log = Read("Engine.log");
-    EXPECT_NE(log.find("Load Build: no build in " + EnginePath("Cut.eb5") +
+    EXPECT_NE(log.find("Load Build: no build in " + SystemPath("Cut.eb5") +
                        ": the document is cut short or an end tag does not match at line "),
               std::string::npos)
         << log;
@@ -1034,7 +1044,7 @@ TEST_F(BuildLoadTest, BuildFormIsChosenByItsExtensionInAnyCase)
     ASSERT_NE(single, nullptr) << "a build that is one Entity element builds it below the root";
     EXPECT_NE(single->FindVariableCode("v", 0), 0u);
     const std::string log = Read("Engine.log");
-    EXPECT_NE(log.find("Load Build: " + EnginePath("Game.xml")), std::string::npos) << log;
+    EXPECT_NE(log.find("Load Build: " + SystemPath("Game.xml")), std::string::npos) << log;
     EXPECT_NE(log.find("Load Build: Finished"), std::string::npos) << log;
 }
 
@@ -1088,6 +1098,20 @@ TEST_F(BuildLoadTest, MissingOrDamagedTextsTablesAreNamedInTheLog)
     Write("Cut.csv", "\"Door\",\"open\"\n\"Hall\",\"a long line cut in the mi");
     Write("Empty.csv", "");
     Write("Whole.csv", "\"Door\",\"open\"\n");
+    // The same table saved as UTF-16, with its byte-order mark either way round and without one.
+    const std::string table = "\"Door\",\"open\"\n";
+    std::vector<uint8_t> little = {0xFF, 0xFE};
+    std::vector<uint8_t> big = {0xFE, 0xFF};
+    std::vector<uint8_t> unmarked;
+    for (char c : table)
+    {
+        little.insert(little.end(), {static_cast<uint8_t>(c), 0});
+        big.insert(big.end(), {0, static_cast<uint8_t>(c)});
+        unmarked.insert(unmarked.end(), {static_cast<uint8_t>(c), 0});
+    }
+    WriteBytes("Little.csv", little);
+    WriteBytes("Big.csv", big);
+    WriteBytes("Unmarked.csv", unmarked);
     SetLogLevel(LOG_CHANNEL_ENGINE, -1);
     struct Case
     {
@@ -1101,6 +1125,18 @@ TEST_F(BuildLoadTest, MissingOrDamagedTextsTablesAreNamedInTheLog)
         {"Random.ete", "' is damaged: it does not begin with a texts record", false},
         {"Cut.csv", "' is damaged: the quoted text that opens on line 2 is never closed", true},
         {"Empty.csv", "' is damaged: it holds no texts", false},
+        {"Little.csv",
+         "' is in UTF-16 (little-endian), an encoding the texts reader does not take: none of its "
+         "texts is read",
+         false},
+        {"Big.csv",
+         "' is in UTF-16 (big-endian), an encoding the texts reader does not take: none of its texts "
+         "is read",
+         false},
+        {"Unmarked.csv",
+         "' is in UTF-16 (little-endian), an encoding the texts reader does not take: none of "
+         "its texts is read",
+         false},
         {"Empty.ete", nullptr, false},
         {"Whole.csv", nullptr, true},
     };
@@ -1110,7 +1146,7 @@ TEST_F(BuildLoadTest, MissingOrDamagedTextsTablesAreNamedInTheLog)
         const size_t before = Read("Engine.log").size();
         world_->LoadTexts(EnginePath(c.file).c_str());
         const std::string written = Read("Engine.log").substr(before);
-        EXPECT_EQ(written, c.line != nullptr ? "Load Texts: '" + EnginePath(c.file) + c.line + "\n" : "");
+        EXPECT_EQ(written, c.line != nullptr ? "Load Texts: '" + SystemPath(c.file) + c.line + "\n" : "");
         EXPECT_EQ(world_->GetCore()->FindText(HashName("Door")) != nullptr, c.door);
     }
 }

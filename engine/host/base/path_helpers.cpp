@@ -23,6 +23,11 @@ EngineString Prefix(const EngineString& text, const char* end)
 
 } // namespace
 
+EngineString ShownPath(const char* path)
+{
+    return platform::ResolvePath(path).c_str();
+}
+
 bool FileExists(const EngineString& path)
 {
     if (path.IsEmpty())

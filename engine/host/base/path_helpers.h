@@ -5,6 +5,10 @@
 
 #include "engine/host/base/engine_string.h"
 
+// A game-side name as a message shows it to a player or game maker: the file's own path on this system, as
+// every file open resolves it, not the engine's "\" form.
+EngineString ShownPath(const char* path);
+
 // True when the file opens for reading ("rb"); false for the empty name.
 bool FileExists(const EngineString& path);
 

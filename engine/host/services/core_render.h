@@ -210,6 +210,7 @@ class CoreRender : private SampleStopper
     void LoadPack(uint32_t index, bool do_not_count) { packs_.LoadPack(index, do_not_count); }
     void UnloadPack(uint32_t index, bool force) { packs_.UnloadPack(index, force); }
     void RemovePack(uint32_t index) { packs_.RemovePack(index); }
+    void NoteUndeclaredPacks() const { packs_.NoteUndeclaredPacks(); }
     void UnloadResource(ResourceHandle res) { packs_.UnloadResource(res); }
     void LoadResourceFromFolder(ResourceHandle res) { packs_.LoadResourceFromFolder(res); }
     void SetPackVariant(const EngineString& match, const EngineString& prefix)

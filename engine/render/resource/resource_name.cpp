@@ -4,11 +4,6 @@
 #include <cstring>
 #include <ostream>
 
-void ResourceName::assignText(const char* text)
-{
-    assign(text, text != nullptr ? std::strlen(text) : 0);
-}
-
 ResourceName& ResourceName::operator=(const ResourceName& other)
 {
     if (this != &other)

@@ -6,33 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <memory>
 #include <string>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-// The loads of copyShort read past the name's end, inside its first page, on purpose: AddressSanitizer is not
-// to check them (it still checks everything the callers do with the name). Elsewhere the copy is inlined into
-// the constructor: a resource is made by name for every entry of a pack, and the call with its saved
-// registers costs a good part of what the copy itself does. (The sanitizer's attribute would keep it from
-// being inlined.)
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMOTH_NAME_COPY_UNCHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMOTH_NAME_COPY_UNCHECKED 1
-#endif
-#endif
-#if defined(VELMOTH_NAME_COPY_UNCHECKED)
-#define VELMOTH_NAME_COPY_ATTRIBUTES __attribute__((no_sanitize("address")))
-#elif defined(__GNUC__)
-#define VELMOTH_NAME_COPY_ATTRIBUTES __attribute__((always_inline))
-#else
-#define VELMOTH_NAME_COPY_ATTRIBUTES
-#endif
 
 class ResourceName
 {
@@ -40,12 +17,19 @@ class ResourceName
     static constexpr size_t npos = std::string::npos;
 
     ResourceName() { inline_[0] = '\0'; }
-    // Names are short: measured and copied in one pass of wide loads rather than by a length and then a
-    // copy.
+    // Inline, as the copy is: a pack makes a resource by name for every entry, and a call with its saved
+    // registers would cost a good part of what the copy itself does. The name is measured, then copied: no
+    // byte past its NUL is read, wherever it lies.
     ResourceName(const char* text)
     {
-        if (text == nullptr || !copyShort(text))
-            assignText(text);
+        const size_t n = text != nullptr ? std::strlen(text) : 0;
+        if (n >= kInline)
+            assign(text, n);
+        else if (text != nullptr)
+            copyShort(text, n + 1);
+        else
+            inline_[0] = '\0';
+        size_ = n;
     }
     ResourceName(const std::string& text) { assign(text.data(), text.size()); }
     ResourceName(const ResourceName& other) { assign(other.data(), other.size()); }
@@ -67,12 +51,37 @@ class ResourceName
 
     // text may lie inside this name's own bytes.
     void assign(const char* text, size_t n);
-    // Takes text into the inline bytes when it is shorter than them and can be read a block at a time;
-    // false otherwise (the size and the heap bytes untouched; the inline bytes may hold a part of the text,
-    // which nothing reads). Only for a name that holds nothing yet.
-    VELMOTH_NAME_COPY_ATTRIBUTES bool copyShort(const char* text);
-    // assign of the text up to its NUL; null is the empty name.
-    void assignText(const char* text);
+    // The count bytes of text (at most kInline, its NUL among them) into the inline bytes, as two moves of
+    // the widest block that fits, which overlap in the middle: a call to the C library's copy costs more than
+    // the copy of a name does, and a byte loop as much again.
+    void copyShort(const char* text, size_t count)
+    {
+        if (count >= 32)
+            moveEnds<32>(text, count);
+        else if (count >= 16)
+            moveEnds<16>(text, count);
+        else if (count >= 8)
+            moveEnds<8>(text, count);
+        else if (count >= 4)
+            moveEnds<4>(text, count);
+        else
+        {
+            // 1 to 3 bytes: the first, the middle and the last cover them all.
+            inline_[0] = text[0];
+            inline_[count / 2] = text[count / 2];
+            inline_[count - 1] = text[count - 1];
+        }
+    }
+    // The first and the last block of count bytes, count being from block to 2 * block.
+    template <size_t block> void moveEnds(const char* text, size_t count)
+    {
+        char first[block];
+        char last[block];
+        std::memcpy(first, text, block);
+        std::memcpy(last, text + count - block, block);
+        std::memcpy(inline_, first, block);
+        std::memcpy(inline_ + count - block, last, block);
+    }
 
     char inline_[kInline];
     size_t size_ = 0;
@@ -109,43 +118,3 @@ std::string operator+(const char* a, const ResourceName& b);
 std::string operator+(const std::string& a, const ResourceName& b);
 
 std::ostream& operator<<(std::ostream& out, const ResourceName& name);
-
-inline bool ResourceName::copyShort(const char* text)
-{
-#if defined(__SSE2__)
-    static_assert(kInline == 64, "a short name is copied as four 16-byte blocks");
-    // The bytes read past the name's end lie in the page of its first byte, which is readable as a whole.
-    const size_t kPage = 4096;
-    if (reinterpret_cast<uintptr_t>(text) % kPage > kPage - kInline)
-        return false;
-    // Most names end in the first half: the second is read only for a longer one. The blocks up to the NUL's
-    // go in whole, as four stores at most: the bytes after the NUL are never read. (No helper function and
-    // no array of blocks: this function's loads are the ones AddressSanitizer leaves alone, and an array
-    // indexed by a count goes through the stack and a string move.)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
-    const uint64_t first_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, zero)));
-    const uint64_t second_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, zero)));
-    uint64_t nuls = first_nuls | (second_nuls << 16);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_), first);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 16), second);
-    if (nuls == 0)
-    {
-        const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 32));
-        const __m128i fourth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 48));
-        const uint64_t third_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(third, zero)));
-        const uint64_t fourth_nuls = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(fourth, zero)));
-        nuls = (third_nuls << 32) | (fourth_nuls << 48);
-        if (nuls == 0)
-            return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 32), third);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(inline_ + 48), fourth);
-    }
-    size_ = static_cast<size_t>(__builtin_ctzll(nuls));
-    return true;
-#else
-    (void)text;
-    return false;
-#endif
-}

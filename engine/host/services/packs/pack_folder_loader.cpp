@@ -10,18 +10,16 @@
 #include <climits>
 #include <memory>
 
-namespace
-{
-
-// A sample's decoded PCM data; present only while the sample can be playing.
-
-} // namespace
-
 void PackManager::LoadResourceFromFolder(ResourceHandle res)
+{
+    LoadFromFolder(res);
+}
+
+bool PackManager::LoadFromFolder(ResourceHandle res)
 {
     if (res == 0)
     {
-        return;
+        return false;
     }
     const int type = getResourceType(res);
     const EngineString name = getResourceName(res);
@@ -40,6 +38,7 @@ void PackManager::LoadResourceFromFolder(ResourceHandle res)
     size_t size = 0;
     // Read-only, texts too: nothing here writes to the data folder.
     std::unique_ptr<char[]> data = contained ? platform::ReadWholeFile(path.CStr(), &size) : nullptr;
+    const bool found = data != nullptr;
     if (data != nullptr && type == RESOURCE_ETE)
     {
         world_->ParseTexts(data.get(), size, res, LoadedPacksOf(res));
@@ -48,10 +47,13 @@ void PackManager::LoadResourceFromFolder(ResourceHandle res)
     }
     if (data != nullptr && size >= static_cast<size_t>(INT_MAX))
     {
-        EngineLog(0, "Resource file '%s' is too large", path.CStr());
+        EngineLog(0, "Resource file '%s' is too large", ShownPath(path.CStr()).CStr());
         data.reset();
     }
-    EngineLog(2, ">>Dir<< %s\\%s\\%s\\%s", base.CStr(), data_folder.CStr(), folder, name.CStr());
+    // The file as it lies on this system; asked first, as the line is for every resource and off at the usual
+    // levels.
+    if (GetLogLevel(LOG_CHANNEL_ENGINE) >= 2)
+        EngineLog(2, ">>Dir<< %s", ShownPath(path.CStr()).CStr());
     if (data != nullptr)
     {
         loadResource(res, data.get(), static_cast<int>(size + 1));
@@ -61,6 +63,7 @@ void PackManager::LoadResourceFromFolder(ResourceHandle res)
         // The resource keeps its default content; the render core warns.
         loadResource(res, nullptr, 0);
     }
+    return found;
 }
 
 void PackManager::UnloadResource(ResourceHandle res)

@@ -5,6 +5,8 @@
 #include "engine/host/services/packs/pack_paths.h"
 #include "engine/host/services/texts/text_registry.h"
 
+#include <map>
+
 PackManager::PackManager(WorldServices* world, TextRegistry* texts, SampleStopper* samples)
     : world_(world), texts_(texts), samples_(samples), ignore_pack_files_(false)
 {
@@ -48,8 +50,10 @@ void PackManager::SetPackVariant(const EngineString& match, const EngineString& 
     variant_prefix_ = prefix;
 }
 
-bool PackManager::ReadPackOfName(const char* name, int pack_id)
+bool PackManager::ReadPackOfName(Pack& pack)
 {
+    const char* name = pack.name.CStr();
+    const int pack_id = static_cast<int>(pack.index);
     if (!IsContainedName(name))
     {
         EngineLog(0, "PackResources: pack name '%s' leaves the packs folder: not read", name);
@@ -63,13 +67,19 @@ bool PackManager::ReadPackOfName(const char* name, int pack_id)
         // A variant is optional: only one that is there is read (and named in the log when it is damaged).
         const EngineString variant = EngineString::Format("%s%s", variant_prefix_.CStr(), name);
         const EngineString variant_path = PackFilePath(base, data, variant.CStr());
-        if (IsContainedName(variant.CStr()) && FileExists(variant_path) &&
-            ReadPackFile(variant_path.CStr(), pack_id))
+        if (IsContainedName(variant.CStr()) && FileExists(variant_path))
         {
-            return true;
+            const bool read = ReadPackFileUntold(variant_path.CStr(), pack_id);
+            TellPackFault(&pack);
+            if (read)
+            {
+                return true;
+            }
         }
     }
-    return ReadPackFile(PackFilePath(base, data, name).CStr(), pack_id);
+    const bool read = ReadPackFileUntold(PackFilePath(base, data, name).CStr(), pack_id);
+    TellPackFault(&pack);
+    return read;
 }
 
 void PackManager::LoadPack(uint32_t index, bool do_not_count)
@@ -85,16 +95,29 @@ void PackManager::LoadPack(uint32_t index, bool do_not_count)
         bool read = false;
         if (pack->from_file && !ignore_pack_files_)
         {
-            read = ReadPackOfName(pack->name.CStr(), static_cast<int>(index));
+            read = ReadPackOfName(*pack);
         }
         if (!read)
         {
+            // Resources without a file show the render core's placeholders: the pack names them once, with
+            // the first. A film is not counted: its player reads it from the films folder, not its resource.
+            uint32_t missing = 0;
+            ResourceHandle first_missing = 0;
             for (ResourceHandle res = getNextResource(0); res != 0; res = getNextResource(res))
             {
-                if (isResourceInPack(res, static_cast<int>(index)) && !isResourceLoaded(res))
+                if (isResourceInPack(res, static_cast<int>(index)) && !isResourceLoaded(res) &&
+                    !LoadFromFolder(res) && getResourceType(res) != RESOURCE_EFI && missing++ == 0)
                 {
-                    LoadResourceFromFolder(res);
+                    first_missing = res;
                 }
+            }
+            if (missing != 0 && !pack->told_missing)
+            {
+                pack->told_missing = 1;
+                EngineLog(-1,
+                          "PackResources: pack '%s' is read from its folders, which lack %u of its "
+                          "resources (the first: '%s')",
+                          pack->name.CStr(), missing, getResourceName(first_missing));
             }
             const EngineString folders = EngineString::Format("%s\\%s\\", world_->GetBaseFolder().CStr(),
                                                               world_->GetDataFolder().CStr());
@@ -192,6 +215,44 @@ void PackManager::UnloadPack(uint32_t index, bool force)
     {
         world_->PacksChanged();
         releaseUnusedResources();
+    }
+}
+
+void PackManager::NoteUndeclaredPacks() const
+{
+    // For each pack id that names no declared pack: how many resources name it, and the first of them.
+    struct Undeclared
+    {
+        uint32_t resources = 0;
+        ResourceHandle first = 0;
+    };
+    std::map<int, Undeclared> undeclared;
+    for (ResourceHandle res = getNextResource(0); res != 0; res = getNextResource(res))
+    {
+        const int count = getResourcePackCount(res);
+        for (int i = 0; i < count; ++i)
+        {
+            const int id = getResourcePack(res, i);
+            const bool listed = id >= 0 && static_cast<uint32_t>(id) < packs_.size();
+            if (id == CORE_PACK_ID || (listed && packs_[id]->declared))
+            {
+                continue;
+            }
+            Undeclared& pack = undeclared[id];
+            if (pack.resources++ == 0)
+            {
+                pack.first = res;
+            }
+        }
+    }
+    for (const auto& [id, pack] : undeclared)
+    {
+        const bool listed = id >= 0 && static_cast<uint32_t>(id) < packs_.size();
+        const EngineString name = listed ? EngineString::Format("pack '%s'", packs_[id]->name.CStr())
+                                         : EngineString::Format("pack %d", id);
+        EngineLog(-1, "PackResources: %s is not declared by the build, yet %u %s it (the first: '%s')",
+                  name.CStr(), pack.resources, pack.resources == 1 ? "resource names" : "resources name",
+                  getResourceName(pack.first));
     }
 }
 

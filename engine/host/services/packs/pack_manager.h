@@ -44,7 +44,8 @@ class PackManager
 
     // Reads one ".erp" file and marks every resource in it with the pack id. False when the file is missing
     // or has no readable directory; an entry that is damaged is skipped, the rest loads. A pack that cannot
-    // be opened or read whole writes one engine log line naming the file and the cause.
+    // be opened or read whole writes one engine log line naming the file and the cause (for a pack of the
+    // list loaded by LoadPack, once: not again at its later loads while the fault stays the same).
     bool ReadPackFile(const char* path, int pack_id);
     // The same over any byte source; path is what streamed entries record as their file.
     bool ReadPack(PackSource& source, const char* path, int pack_id);
@@ -52,10 +53,15 @@ class PackManager
     const EngineString& GetLastPackFault() const { return last_pack_fault_; }
 
     // Loads the pack's resources once (its file, else its folders) and, unless do_not_count, counts the
-    // request.
+    // request. A pack loaded from folders in which some of its resources have no file names them in one
+    // engine log line, the first time.
     void LoadPack(uint32_t index, bool do_not_count);
     // Counts a request down, or unloads the resources no other loaded pack holds.
     void UnloadPack(uint32_t index, bool force);
+    // After a build is read: one engine log line for each pack that resources name and the build does not
+    // declare (a pack that a resource or an entity only names, or a pack id past the list), naming the pack
+    // and the first of those resources. Their data comes from nowhere the build says.
+    void NoteUndeclaredPacks() const;
     // Removes the pack from the list and renumbers the later packs in resources and entities.
     void RemovePack(uint32_t index);
     // RemovePack of pack 0 until none is left.
@@ -86,9 +92,17 @@ class PackManager
     template <class Source>
     const char* ReadEntry(Source& source, const char* path, int pack_id, const PackFileEntry& entry,
                           uint32_t name_id, EntryBlock& block);
-    // Logs the pack's fault and keeps the line.
+    // ReadPackFile and ReadPack without the log line: the fault is only kept.
+    bool ReadPackFileUntold(const char* path, int pack_id);
+    bool ReadPackUntold(PackSource& source, const char* path, int pack_id);
+    // Keeps the line of the pack's fault.
     void NotePackFault(const char* path, const EngineString& cause);
-    bool ReadPackOfName(const char* name, int pack_id);
+    // Writes the kept fault line, if any; for a pack of the list only when it is not the one told last.
+    void TellPackFault(Pack* pack);
+    bool ReadPackOfName(Pack& pack);
+    // LoadResourceFromFolder; false when there was no file to read (the resource is then loaded with no
+    // data).
+    bool LoadFromFolder(ResourceHandle res);
     bool IsHeldElsewhere(ResourceHandle res, uint32_t index) const;
     void UnloadPass(uint32_t index, bool skip_texts);
     // The resource's pack ids whose pack is listed and loaded: the pack list a texts parse runs with.

@@ -5,6 +5,7 @@
 #include "engine/host/base/byte_cursor.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/host/base/name_id.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/services/packs/memory_poisoning.h"
 #include "engine/host/services/packs/pack_file_entry.h"
 #include "engine/host/services/packs/pack_manager.h"
@@ -103,11 +104,41 @@ void DecodeGroup(uint8_t* directory, uint64_t usable, uint64_t first, EntryGroup
 
 void PackManager::NotePackFault(const char* path, const EngineString& cause)
 {
-    last_pack_fault_ = EngineString::Format("PackResources: '%s' %s", path, cause.CStr());
+    last_pack_fault_ = EngineString::Format("PackResources: '%s' %s", ShownPath(path).CStr(), cause.CStr());
+}
+
+void PackManager::TellPackFault(Pack* pack)
+{
+    if (last_pack_fault_.IsEmpty())
+    {
+        return;
+    }
+    if (pack != nullptr)
+    {
+        if (pack->told_fault == last_pack_fault_)
+        {
+            return;
+        }
+        pack->told_fault = last_pack_fault_;
+    }
     EngineLog(-1, "%s", last_pack_fault_.CStr());
 }
 
 bool PackManager::ReadPackFile(const char* path, int pack_id)
+{
+    const bool read = ReadPackFileUntold(path, pack_id);
+    TellPackFault(nullptr);
+    return read;
+}
+
+bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
+{
+    const bool read = ReadPackUntold(source, path, pack_id);
+    TellPackFault(nullptr);
+    return read;
+}
+
+bool PackManager::ReadPackFileUntold(const char* path, int pack_id)
 {
     last_pack_fault_ = "";
     if (path == nullptr || path[0] == '\0')
@@ -123,7 +154,7 @@ bool PackManager::ReadPackFile(const char* path, int pack_id)
         return false;
     }
     FilePackSource source(file);
-    return ReadPack(source, path, pack_id);
+    return ReadPackUntold(source, path, pack_id);
 }
 
 template <class Source>
@@ -154,7 +185,7 @@ void PackManager::ReadEntries(Source& source, const char* path, int pack_id, uin
     }
 }
 
-bool PackManager::ReadPack(PackSource& source, const char* path, int pack_id)
+bool PackManager::ReadPackUntold(PackSource& source, const char* path, int pack_id)
 {
     last_pack_fault_ = "";
     uint8_t count_bytes[PACK_COUNT_SIZE];

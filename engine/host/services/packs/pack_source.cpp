@@ -2,7 +2,6 @@
 
 #include "engine/host/services/packs/memory_poisoning.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -13,16 +12,12 @@ namespace
 // The window begins at a multiple of the page size in the file and in memory, so that each byte lands at the
 // place in its page where it lies in the file's page: the system copies pages fastest so.
 const size_t kWindowAlign = 4096;
-// How many bytes on either side of a piece lent from the mapping are marked unreadable under
-// AddressSanitizer.
-const size_t kGuardBytes = 64 * 1024;
 
 } // namespace
 
 FilePackSource::FilePackSource(FILE* file)
     : file_(file), size_(0), position_(UINT64_MAX), window_(nullptr), window_bytes_(0), window_start_(0),
-      window_fill_(0), marked_lent_(nullptr), marked_lent_size_(0), mapping_tried_(false), guarded_(nullptr),
-      guarded_size_(0)
+      window_fill_(0), marked_lent_(nullptr), marked_lent_size_(0)
 {
     if (file_ == nullptr)
     {
@@ -41,8 +36,6 @@ FilePackSource::FilePackSource(FILE* file)
 
 FilePackSource::~FilePackSource()
 {
-    Unguard();
-    mapping_.reset();
     if (storage_ != nullptr)
     {
         ASAN_UNPOISON_MEMORY_REGION(storage_.get(), window_bytes_ + kWindowAlign + 1);
@@ -71,7 +64,6 @@ bool FilePackSource::ReadFromFile(uint64_t offset, void* dest, size_t count)
 
 bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
 {
-    Unguard();
     if (offset > size_ || count > size_ - offset)
     {
         return false;
@@ -91,63 +83,11 @@ bool FilePackSource::ReadAt(uint64_t offset, void* dest, size_t count)
     return true;
 }
 
-void FilePackSource::Unguard()
-{
-    if (guarded_ != nullptr)
-    {
-        ASAN_UNPOISON_MEMORY_REGION(guarded_, guarded_size_);
-        guarded_ = nullptr;
-    }
-}
-
-char* FilePackSource::LendFromMapping(uint64_t offset, size_t count)
-{
-    if (!mapping_tried_)
-    {
-        mapping_tried_ = true;
-        mapping_.reset(new platform::FileMapping(file_, size_));
-        if (mapping_->Bytes() == nullptr)
-        {
-            mapping_.reset();
-        }
-    }
-    // The byte after the piece must lie in the mapping's writable bytes: a piece that ends at the file's end,
-    // and the file at a page's end, is read into the caller's block instead.
-    if (mapping_ == nullptr || offset + count >= mapping_->WritableSize())
-    {
-        return nullptr;
-    }
-    // Another program may have cut the file short since it was opened: a piece, or the byte after it, that
-    // the file no longer holds is read from the file instead, which then fails as a short file's read does.
-    const uint64_t now = mapping_->FileSizeNow();
-    if (now < size_ && now <= offset + count)
-    {
-        return nullptr;
-    }
-    mapping_->Prepare(offset, count + 1);
-    uint8_t* bytes = mapping_->Bytes();
-    uint8_t* lent = bytes + offset;
-    // The bytes just around the piece are not its reader's: the guard covers the piece too, which is then
-    // given back alone.
-    const uint64_t first = offset > kGuardBytes ? offset - kGuardBytes : 0;
-    const uint64_t end = std::min<uint64_t>(mapping_->WritableSize(), offset + count + 1 + kGuardBytes);
-    guarded_ = bytes + first;
-    guarded_size_ = static_cast<size_t>(end - first);
-    ASAN_POISON_MEMORY_REGION(guarded_, guarded_size_);
-    ASAN_UNPOISON_MEMORY_REGION(lent, count + 1);
-    return reinterpret_cast<char*>(lent);
-}
-
 char* FilePackSource::LendElsewhere(uint64_t offset, size_t count)
 {
-    Unguard();
-    if (offset > size_ || count > size_ - offset)
+    if (offset > size_ || count > size_ - offset || count > kLargestWindowRead)
     {
         return nullptr;
-    }
-    if (count > kLargestWindowRead)
-    {
-        return count >= kSmallestMappedRead ? LendFromMapping(offset, count) : nullptr;
     }
     if (!Cover(offset, count))
     {
@@ -161,7 +101,6 @@ char* FilePackSource::LendElsewhere(uint64_t offset, size_t count)
 void FilePackSource::MarkLent(uint8_t* lent, size_t count)
 {
     // The rest of the window is not the entry's: marked unreadable until the next call.
-    Unguard();
     if (marked_lent_ == nullptr)
         ASAN_POISON_MEMORY_REGION(window_, window_bytes_ + 1);
     else

@@ -4,7 +4,6 @@
 // read that cannot deliver every byte asked for fails.
 
 #include "engine/host/services/packs/memory_poisoning.h"
-#include "platform/file_mapping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,12 +30,13 @@ class PackSource
 
 // Packs hold thousands of small entries one after the other: small reads are served from a window of the
 // file read in one go, so that each entry does not cost a seek and a read of its own, and small entries are
-// lent from there. An entry of many megabytes is lent from a private mapping of the file, where the system's
-// file cache holds it, so that its bytes are not copied at all; other large reads go straight into the
-// caller's block. Entering the file cache's pages in the mapping costs more than copying them does, page for
-// page: entries of 1 MB took 4.4 times a plain read of their file lent from the mapping and 0.85 times read
-// into a block, entries of 4 MB 1.7 and 0.8 times; only for entries of 16 MB, most of whose bytes a reader
-// may never touch, was the mapping ahead (0.5 against 0.9 times).
+// lent from there. Larger reads go straight into the caller's block. Every byte handed on is a copy of the
+// source's own: another program may cut the file short or write it anew while the engine plays (a game
+// maker packing again before a reload), and such a change must neither stop the engine nor alter bytes a
+// reader already holds, as it would through a mapping of the file, whose pages follow the file. Copied,
+// entries of 1, 4 and 16 MB took 0.9, 0.9 and 1.2 times a plain read of their file in 128 KB pieces, with
+// both sides looking at every byte (lent from a private mapping, those of 4 and 16 MB had taken 0.7 and 0.6
+// times): the plain read adds up each piece while it is in the cache, a loader its whole block after.
 class FilePackSource final : public PackSource
 {
   public:
@@ -49,8 +49,7 @@ class FilePackSource final : public PackSource
 
     uint64_t Size() const override { return size_; }
     bool ReadAt(uint64_t offset, void* dest, size_t count) override;
-    // Small entries are lent from the window and the largest from the mapping, so that their bytes are not
-    // copied once more.
+    // Small entries are lent from the window, so that their bytes are not copied once more.
     char* LendAt(uint64_t offset, size_t count) override
     {
         // Most entries of a pack of small ones lie in the window as it stands: lent here, inline. The byte
@@ -77,14 +76,9 @@ class FilePackSource final : public PackSource
     // five alternating runs).
     static constexpr size_t kWindowBytes = 192 * 1024;
     static constexpr size_t kLargestWindowRead = 64 * 1024;
-    // The smallest piece lent from the mapping; those between the two are read into a block. Entering the
-    // file cache's pages into the mapping costs more than copying them for small pieces and less for large
-    // ones: a pack of 1 MB entries read in two thirds of the time copied than lent, one of 4 MB entries in
-    // two thirds of the time lent than copied.
-    static constexpr size_t kSmallestMappedRead = 2 * 1024 * 1024;
 
   private:
-    // LendAt of a piece the window does not hold yet, or too large for it.
+    // LendAt of a piece the window does not hold yet; null for one too large for it.
     char* LendElsewhere(uint64_t offset, size_t count);
     // Under AddressSanitizer, marks the window's bytes around a piece lent from it unreadable: the whole
     // window the first time after it was filled, then only the piece lent before, so that a lend does not
@@ -94,11 +88,6 @@ class FilePackSource final : public PackSource
     bool ReadFromFile(uint64_t offset, void* dest, size_t count);
     // Makes the window hold [offset, offset + count); count is at most kLargestWindowRead.
     bool Cover(uint64_t offset, size_t count);
-    // A piece of at least kSmallestMappedRead from the mapping (made at the first), or null when the file
-    // cannot be mapped or the byte after the piece lies past the mapping.
-    char* LendFromMapping(uint64_t offset, size_t count);
-    // Gives the bytes around the last piece lent from the mapping back to every reader.
-    void Unguard();
 
     FILE* file_;
     uint64_t size_;
@@ -113,12 +102,6 @@ class FilePackSource final : public PackSource
     // terminator); null while the whole window is readable.
     uint8_t* marked_lent_;
     size_t marked_lent_size_;
-    std::unique_ptr<platform::FileMapping> mapping_;
-    bool mapping_tried_;
-    // Under AddressSanitizer the bytes just before and after the last piece lent from the mapping are marked
-    // unreadable until the next call, so that a reader that runs past its piece is still caught.
-    uint8_t* guarded_;
-    size_t guarded_size_;
 };
 
 class MemoryPackSource : public PackSource
