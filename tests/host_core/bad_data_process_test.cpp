@@ -109,11 +109,9 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         const char* fault;
         std::string command; // run in the scratch folder, on its copy of the core packs
         size_t lines;        // one for each pack that is missing or damaged
-        // The pack's folder as the line shows it: the pack reader shows the file as it lies on this system;
-        // the core object's line on a whole pack that lacks a core resource names it as the engine writes
-        // paths.
-        const char* folder = "/DataPC/packs/";
     };
+    // The pack's folder as the lines show it: the file as it lies on this system.
+    const char* const SHOWN_PACK_FOLDER = "/DataPC/packs/";
     const Damage damages[] = {
         {"no data folder", "core.erp", "cannot be opened: No such file or directory", "rm -rf DataPC", 2},
         {"core2 cut short", "core2.erp", "is damaged: entry ",
@@ -121,7 +119,7 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         {"core random", "core.erp", "is damaged: ", "mv Random.bytes DataPC/packs/core.erp", 1},
         // Whole, but not a core pack: an empty one.
         {"core2 empty", "core2.erp", "holds no 'shaders\\movie.esh'",
-         "printf '\\0\\0\\0\\0' > DataPC/packs/core2.erp", 1, "\\DataPC\\packs\\"},
+         "printf '\\0\\0\\0\\0' > DataPC/packs/core2.erp", 1},
         // The high byte of the first entry's data offset.
         {"core2 flipped", "core2.erp", "data beyond the end of the file",
          "printf '\\377' | dd of=DataPC/packs/core2.erp bs=1 seek=15 conv=notrunc status=none", 1},
@@ -142,7 +140,7 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         const std::string log = ReadFile(engine.Folder() + "/Engine.log");
         const std::vector<std::string> lines = LinesBeginningWith(log, "PackResources: '");
         ASSERT_EQ(lines.size(), damage.lines) << log;
-        const size_t named = lines[0].find(std::string(damage.folder) + damage.pack + "' ");
+        const size_t named = lines[0].find(std::string(SHOWN_PACK_FOLDER) + damage.pack + "' ");
         ASSERT_NE(named, std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(damage.fault, named), std::string::npos) << lines[0];
         EXPECT_NE(engine.Errors().find("Error: " + lines[0] + "\n"), std::string::npos) << engine.Errors();

@@ -3,6 +3,7 @@
 #include "engine/host/services/core_render.h"
 
 #include "engine/host/base/engine_log.h"
+#include "engine/host/base/path_helpers.h"
 #include "engine/host/services/input/keyboard_input.h"
 #include "engine/host/services/input/mouse_input.h"
 #include "engine/host/services/packs/pack_paths.h"
@@ -163,7 +164,7 @@ void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
         return;
     }
     const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    start_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", path.CStr(), resource);
+    start_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", ShownPath(path.CStr()).CStr(), resource);
     EngineLog(-1, "%s", start_fault_.CStr());
 }
 
