@@ -155,8 +155,10 @@ TEST_F(DebugLinesTest, GridDrawsAxesAndCellLinesInItsColours)
         }
         // No cells: both axis lines have length 0.
         if (c.cellsX == 0 && c.cellsZ == 0)
+        {
             for (const Segment& s : grid)
                 EXPECT_TRUE(samePlace(s.from, s.to));
+        }
     }
 }
 

@@ -175,7 +175,9 @@ TEST_F(DeferredCallTest, CallsNearThePeakAndTheFullPoolTakeTheirBlocksAsTheOrdin
             EXPECT_EQ(lines, RunMeasured(taken_, name, each.held)) << name;
             EXPECT_EQ(lines, RunMeasured(spawning_, name, each.held)) << name;
             if (run == 0)
+            {
                 EXPECT_TRUE(Holds(lines, each.shown)) << name;
+            }
             EXPECT_TRUE(Holds(lines, "got 5")) << name;
         }
     }

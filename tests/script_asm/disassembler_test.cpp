@@ -113,7 +113,9 @@ TEST(ScriptDisassembler, RoundTripOverEveryOpcodeGivesTheSameBytes)
     for (int number = kFirstOpcode; number <= kLastOpcode; ++number)
     {
         if (FindOpcode(static_cast<uint8_t>(number)))
+        {
             EXPECT_TRUE(seen.count(number)) << number;
+        }
     }
 }
 

@@ -151,7 +151,9 @@ TEST_F(TellTest, AtSpeedZeroOnlyAClickOrAKeyEndsTheTell)
         EXPECT_EQ(input_->AdvanceTell(c.text), c.ends) << c.text;
         EXPECT_EQ(Skip(), c.skip) << c.text;
         if (!c.ends)
+        {
             EXPECT_TRUE(input_->AdvanceTell("RETURN_UP"));
+        }
         FramesAt({200001});
         EXPECT_EQ(NewLines().back(), "after");
     }
