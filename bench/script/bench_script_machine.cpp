@@ -1,12 +1,16 @@
 // Loops of 100,000 iterations, two machines, one run: the script machine against Lua 5.4. The bench loop
 // mixes integer arithmetic, a call of a two-argument function and a read of an entity variable; the split
 // loops time each of those alone, and a call of an empty handler, so that a ratio points at its own cost.
-// Both machines read the entity variable through the same host (the tests' small world), so the figures
-// compare the machines, not the look-ups. Rounds alternate between the two machines and are timed on the
-// thread's CPU clock (bench_rounds.h). Prints each median time and the ratio script time / Lua time (below 1:
-// the script machine is faster).
+// Programs of further call and loop shapes follow (bench_script_programs.h), with the geometric mean of their
+// ratios. Both machines read the entity variable through the same host (the tests' small world) and through
+// the same kept resolution (resolved once, read through it while the host's names stand), so the figures
+// compare the machines, not the look-ups. Every program leaves a number on both sides, checked equal after
+// every round: a mismatch is written to stderr and the run exits with 1. Rounds alternate between the two
+// machines and are timed on the thread's CPU clock (bench_rounds.h). Prints each median time and the ratio
+// script time / Lua time (below 1: the script machine is faster).
 
 #include "bench/bench_rounds.h"
+#include "bench/script/bench_script_programs.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/script/script_machine.h"
 #include "script/script_test_host.h"
@@ -19,6 +23,7 @@ extern "C"
 #include <lualib.h>
 }
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -124,13 +129,14 @@ const char* const VARIABLE_BODY = R"(
 const char* const LUA_SOURCE = R"(
 local function add(a, b) return a + b end
 Door = { TRAPIN = function() end }
+local score = resolve_var("Game.score")
 function run_loop()
   local sum = 0
   local i = 0
   while i < 100000 do
     sum = sum + (i * 3 + 7) % 11
     sum = sum + add(3, 1)
-    sum = sum + get_var("Game.score")
+    sum = sum + read_kept(score)
     i = i + 1
   end
   return sum
@@ -166,40 +172,67 @@ function run_variable()
   local sum = 0
   local i = 0
   while i < 100000 do
-    sum = sum + get_var("Game.score")
+    sum = sum + read_kept(score)
     i = i + 1
   end
   return sum
 end
 )";
 
-struct LoopCase
+struct Case
 {
-    const char* title;    // what the loop does, for the printout
+    const char* title;    // what the program does, for the printout
     const char* label;    // the ratio line's name for it; null for the bench loop, whose line stays bare
-    std::string body;     // the script machine's loop body
-    const char* lua_name; // the Lua function that runs the same loop
+    std::string source;   // the script machine's program, a function of Game
+    const char* lua_name; // the Lua function that does the same
+    bool in_mean;         // one of the call and loop programs whose ratios the geometric mean takes
 };
 
 TestScriptHost* g_lua_host = nullptr;
 
-int LuaGetVar(lua_State* state)
+// Lua's read of an entity variable, as the machine reads one by name: the path resolved once and kept with
+// the host's count of name changes, resolved again when the count moved, and read through the resolution.
+struct KeptRead
 {
-    void* value = nullptr;
-    int32_t type = VALUE_ANY;
+    std::string path;
+    uint32_t name_changes = 0;
     EntityHandle entity = 0;
     uint32_t code = 0;
-    if (g_lua_host->ReadVariable(luaL_checkstring(state, 1), &value, &type, 0, nullptr, &entity, &code, true) == 1 &&
-        type == VALUE_INT)
+};
+std::vector<KeptRead> g_kept_reads;
+
+// resolve_var(path): a number naming the kept resolution of path.
+int LuaResolveVar(lua_State* state)
+{
+    KeptRead kept;
+    kept.path = luaL_checkstring(state, 1);
+    g_kept_reads.push_back(kept);
+    lua_pushinteger(state, static_cast<lua_Integer>(g_kept_reads.size() - 1));
+    return 1;
+}
+
+// read_kept(number): the INT the kept resolution reads, 0 when it reads none.
+int LuaReadKept(lua_State* state)
+{
+    const lua_Integer number = luaL_checkinteger(state, 1);
+    int32_t result = 0;
+    if (number >= 0 && static_cast<size_t>(number) < g_kept_reads.size())
     {
-        int32_t number;
-        std::memcpy(&number, value, 4);
-        lua_pushinteger(state, number);
+        KeptRead& kept = g_kept_reads[static_cast<size_t>(number)];
+        const uint32_t changes = g_lua_host->NameChanges();
+        bool resolved = kept.name_changes == changes;
+        if (!resolved && g_lua_host->ResolveVariableForReads(kept.path.c_str(), &kept.entity, &kept.code))
+        {
+            kept.name_changes = changes;
+            resolved = true;
+        }
+        void* value = nullptr;
+        int32_t type = VALUE_ANY;
+        if (resolved && g_lua_host->ReadResolvedVariable(kept.entity, kept.code, &value, &type, true) == 1 &&
+            type == VALUE_INT)
+            std::memcpy(&result, value, 4);
     }
-    else
-    {
-        lua_pushinteger(state, 0);
-    }
+    lua_pushinteger(state, result);
     return 1;
 }
 
@@ -222,7 +255,7 @@ template <typename F> double Seconds(F run)
 
 int main(int argc, char** argv)
 {
-    // A word on the command line runs only the loops whose title holds it, for a profiler's run.
+    // A word on the command line runs only the programs whose title holds it, for a profiler's run.
     const char* only = argc > 1 ? argv[1] : nullptr;
     bench::KeepFreedMemory();
     SetLogLevel(LOG_CHANNEL_SCRIPT, -128);
@@ -234,76 +267,136 @@ int main(int argc, char** argv)
     const EntityHandle door = host.AddEntity("Door");
     host.AddCode(game, "add", Assemble(ADD_SOURCE));
     host.AddCode(door, "_main", Assemble(EMPTY_HANDLER_SOURCE));
+    std::vector<EntityHandle> handlers = {door};
+    for (const bench_script::CalledCode& called : bench_script::CalledCodes())
+    {
+        if (called.entity == nullptr)
+        {
+            host.AddCode(game, called.name, Assemble(called.source));
+            continue;
+        }
+        const EntityHandle entity = host.AddEntity(called.entity);
+        host.AddCode(entity, called.name, Assemble(called.source));
+        handlers.push_back(entity);
+    }
 
-    const std::vector<LoopCase> cases = {
+    std::vector<Case> cases = {
         {"loop of 100000 iterations (arithmetic, a function call, an entity-variable read)", nullptr,
-         std::string(ARITHMETIC_BODY) + CALL_BODY + VARIABLE_BODY, "run_loop"},
-        {"arithmetic on locals", "arithmetic on locals", ARITHMETIC_BODY, "run_arithmetic"},
-        {"a function call of two arguments", "function call", CALL_BODY, "run_call"},
-        {"call_handler of an empty handler", "call_handler", HANDLER_BODY, "run_handler"},
-        {"an entity-variable read", "entity-variable read", VARIABLE_BODY, "run_variable"},
+         LOOP_HEAD + std::string(ARITHMETIC_BODY) + CALL_BODY + VARIABLE_BODY + LOOP_TAIL, "run_loop", false},
+        {"arithmetic on locals", "arithmetic on locals", LOOP_HEAD + std::string(ARITHMETIC_BODY) + LOOP_TAIL,
+         "run_arithmetic", false},
+        {"a function call of two arguments", "function call", LOOP_HEAD + std::string(CALL_BODY) + LOOP_TAIL,
+         "run_call", false},
+        {"call_handler of an empty handler", "call_handler",
+         LOOP_HEAD + std::string(HANDLER_BODY) + LOOP_TAIL, "run_handler", false},
+        {"an entity-variable read", "entity-variable read",
+         LOOP_HEAD + std::string(VARIABLE_BODY) + LOOP_TAIL, "run_variable", false},
     };
+    for (const bench_script::Program& program : bench_script::Programs())
+        cases.push_back({program.title, program.label, program.source, program.lua_name, true});
     std::vector<uint32_t> loops;
-    for (const LoopCase& loop : cases)
-        loops.push_back(host.AddCode(game, loop.lua_name, Assemble(LOOP_HEAD + loop.body + LOOP_TAIL)));
+    for (const Case& loop : cases)
+    {
+        const std::vector<uint8_t> bytes = Assemble(loop.source);
+        if (bytes.empty())
+        {
+            std::fprintf(stderr, "the program of '%s' did not assemble\n", loop.title);
+            return 1;
+        }
+        loops.push_back(host.AddCode(game, loop.lua_name, bytes));
+    }
 
     ScriptMachine machine(host);
-    if (!machine.RegisterObject(door, 0, 0))
-    {
-        std::fprintf(stderr, "the empty handler did not register\n");
-        return 1;
-    }
+    for (const EntityHandle handler : handlers)
+        if (!machine.RegisterObject(handler, 0, 0))
+        {
+            std::fprintf(stderr, "a handler script did not register\n");
+            return 1;
+        }
 
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
     g_lua_host = &host;
-    lua_register(lua, "get_var", LuaGetVar);
-    if (luaL_dostring(lua, LUA_SOURCE) != LUA_OK)
+    lua_register(lua, "resolve_var", LuaResolveVar);
+    lua_register(lua, "read_kept", LuaReadKept);
+    if (luaL_dostring(lua, LUA_SOURCE) != LUA_OK || luaL_dostring(lua, bench_script::LuaSource()) != LUA_OK)
     {
         std::fprintf(stderr, "lua: %s\n", lua_tostring(lua, -1));
         return 1;
     }
 
+    // The result variable, set apart before each round of the script machine so that a round that ends
+    // early leaves no result of the one before. Written in place: a variable set anew would count as a
+    // change of names and make the machine resolve its kept names again.
+    const long long UNSET = -123456789;
+    int32_t& result = const_cast<TestScriptHost::Variable*>(host.Find("Game.result"))->i;
+    bool mismatch = false;
+    double log_sum = 0.0;
+    int in_mean = 0;
     for (size_t c = 0; c < cases.size(); ++c)
     {
-        const LoopCase& loop = cases[c];
+        const Case& loop = cases[c];
         if (only != nullptr && std::strstr(loop.title, only) == nullptr)
             continue;
         long long lua_sum = 0;
+        long long script_sum = 0;
         std::vector<double> script_times;
         std::vector<double> lua_times;
         const uint64_t leaves_before = machine.LeafCallsCarried();
         for (int round = 0; round < ROUNDS; ++round)
         {
+            result = static_cast<int32_t>(UNSET);
             script_times.push_back(Seconds(
                 [&]
                 {
                     const int16_t index = machine.SpawnProcess(game, loops[c], 0, FUNCTION_CALL, 0, nullptr);
                     machine.ExecuteProcess(index);
                 }));
+            script_sum = result;
             lua_times.push_back(Seconds(
                 [&]
                 {
                     lua_getglobal(lua, loop.lua_name);
                     lua_call(lua, 0, 1);
-                    lua_sum = lua_tointeger(lua, -1);
+                    lua_sum = lua_isinteger(lua, -1) ? lua_tointeger(lua, -1) : UNSET - 1;
                     lua_pop(lua, 1);
                 }));
+            if (script_sum != lua_sum)
+            {
+                std::fprintf(stderr, "MISMATCH in '%s', round %d: script machine %lld, Lua 5.4 %lld\n",
+                             loop.title, round, script_sum, lua_sum);
+                mismatch = true;
+            }
         }
-        const long long script_sum = host.Find("Game.result")->i;
         // A call the machine stops running inline shows here before it shows in the times.
         const uint64_t leaves = (machine.LeafCallsCarried() - leaves_before) / ROUNDS;
         const double script = bench::Median(script_times);
         const double lua_time = bench::Median(lua_times);
+        const double ratio = script / lua_time;
         std::printf("%s%s\n", c == 0 ? "" : "\n", loop.title);
         std::printf("script machine: %.3f ms (sum %lld)\n", script * 1000.0, script_sum);
         std::printf("Lua 5.4:        %.3f ms (sum %lld)\n", lua_time * 1000.0, lua_sum);
         std::printf("leaf calls a round: %llu\n", static_cast<unsigned long long>(leaves));
         if (loop.label == nullptr)
-            std::printf("ratio script machine / Lua 5.4 = %.2f\n", script / lua_time);
+            std::printf("ratio script machine / Lua 5.4 = %.2f\n", ratio);
         else
-            std::printf("ratio script machine / Lua 5.4, %s = %.2f\n", loop.label, script / lua_time);
+            std::printf("ratio script machine / Lua 5.4, %s = %.2f\n", loop.label, ratio);
+        if (loop.in_mean)
+        {
+            log_sum += std::log(ratio);
+            ++in_mean;
+        }
     }
+    if (in_mean > 0)
+        std::printf(
+            "\nratio script machine / Lua 5.4, geometric mean of the %d call and loop programs = %.2f\n",
+            in_mean, std::exp(log_sum / in_mean));
     lua_close(lua);
+    if (mismatch)
+    {
+        std::fprintf(stderr, "the script machine and Lua 5.4 left different results: the figures compare "
+                             "different work\n");
+        return 1;
+    }
     return 0;
 }
