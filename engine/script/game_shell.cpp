@@ -6,6 +6,7 @@
 #include "engine/host/services/core_render.h"
 #include "engine/host/services/input/keyboard_input.h"
 #include "engine/script/game_shell_fpu.h"
+#include "engine/script/script_commands.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/world.h"
@@ -44,7 +45,7 @@ GameShell::GameShell(World& world, std::function<bool()> f12_source)
     : world_(world), host_(world, *this, f12_source ? std::move(f12_source) : KeyboardF12(world)),
       machine_(host_), cursor_(world, machine_), input_(world, machine_, cursor_)
 {
-    machine_.SetShell(this);
+    InstallScriptCommands(machine_);
     host_.SetInputServices(&input_, &cursor_, [this]() { return frame_counter_; });
 }
 
@@ -52,7 +53,6 @@ GameShell::~GameShell()
 {
     if (!shut_down_)
         Shutdown();
-    machine_.SetShell(nullptr);
 }
 
 void GameShell::Start(bool was_paused)

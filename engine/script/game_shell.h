@@ -6,7 +6,8 @@
 // services over the World (entities by path, variables as script values, saves, logging).
 //
 // The World holds it through GameShellLink; the program makes one and installs it with
-// World::SetGameShell. The machine reaches it through ScriptMachine::Shell.
+// World::SetGameShell. The machine reaches it through its ScriptHost (GameShellHost); the commands are
+// installed into the machine here.
 
 #include "engine/host/base/engine_string.h"
 #include "engine/host/base/printf_check.h"
@@ -21,10 +22,6 @@
 #include <memory>
 
 class World;
-
-// The number of a save file's name (after the last "\" or "/"): "Save" and a decimal number of at most four
-// characters; -1 when the name is not of that form.
-int32_t SaveNumberOfPath(const char* path);
 
 class GameShell : public GameShellLink
 {

@@ -38,3 +38,13 @@ void GameShellHost::LoadNode(const char* file)
 {
     shell_.NodeLoadSequence(file);
 }
+
+bool GameShellHost::SaveGame(int index, const char* title)
+{
+    return shell_.SaveGame(index, title);
+}
+
+void GameShellHost::ResetWorldValues()
+{
+    shell_.ResetWorldValues();
+}

@@ -19,6 +19,8 @@ class GameShellHost : public WorldScriptHost
     void NewGame() override;
     bool LoadGame(int slot) override;
     void LoadNode(const char* file) override;
+    bool SaveGame(int index, const char* title) override;
+    void ResetWorldValues() override;
 
   private:
     GameShell& shell_;

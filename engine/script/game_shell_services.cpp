@@ -8,6 +8,9 @@
 #include "engine/world/region_contains.h"
 #include "engine/world/world.h"
 
+static_assert(ScriptMachine::SHELL_VALUE_SIZE == GameShell::VALUE_BUFFER_SIZE,
+              "a shell read fits the shell's value buffer");
+
 namespace
 {
 Entity* Live(World& world, EntityHandle handle)

@@ -1,6 +1,7 @@
 #pragma once
 
-// Each family of opcodes installs its handlers into the machine's dispatch table.
+// Each family of the machine's own instructions installs its handlers into its dispatch table; the commands
+// on the world are installed from above (script_commands.h).
 
 #include <cstdint>
 
@@ -12,17 +13,6 @@ void InstallOperatorOpcodes(ScriptMachine& machine);
 void InstallVariableOpcodes(ScriptMachine& machine);
 void InstallCallOpcodes(ScriptMachine& machine);
 void InstallValueOpcodes(ScriptMachine& machine);
-void InstallTextOpcodes(ScriptMachine& machine);
-void InstallTextTellSoundOpcodes(ScriptMachine& machine);
-// The sample and length commands of that family, which it installs.
-void InstallSoundOpcodes(ScriptMachine& machine);
-void InstallCursorOpcodes(ScriptMachine& machine);
-// Entity, name and key questions; with them the transform and the region commands.
-void InstallEntityOpcodes(ScriptMachine& machine);
-void InstallTransformOpcodes(ScriptMachine& machine);
-void InstallRegionOpcodes(ScriptMachine& machine);
-void InstallTaskOpcodes(ScriptMachine& machine);
-void InstallGameOpcodes(ScriptMachine& machine);
 
 // Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);

@@ -3,6 +3,7 @@
 #include "engine/script/cursor_registers.h"
 #include "engine/script/input_dispatch.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/tell_values.h"
 #include "engine/script/typed_entity_variables.h"

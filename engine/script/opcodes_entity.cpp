@@ -1,7 +1,7 @@
 // Questions scripts ask about entities, names, variables, resources and keys.
 
 #include "engine/host/base/name_id.h"
-#include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/relative_name.h"
 #include "engine/script/script_machine.h"

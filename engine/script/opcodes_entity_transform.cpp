@@ -3,7 +3,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/move_region.h"
-#include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcodes_entity_vectors.h"
 #include "engine/script/script_machine.h"

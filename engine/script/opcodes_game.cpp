@@ -2,8 +2,9 @@
 // pack variants and the process dump. new_game, load_game, load_node and quit are result codes the
 // process runner acts on (opcodes_control.cpp); their sequences are the game shell's.
 
-#include "engine/script/game_shell.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/save_number.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/entity.h"
 #include "engine/world/world.h"
@@ -37,8 +38,8 @@ int SaveGame(ScriptMachine& m, ScriptProcess& p)
     const int32_t index = n >= 1 ? stack.pop() : -1;
     // The instruction leaves nothing: compiled scripts never pop a result, and a game learns whether its
     // save is on the disk from the listing. A save that fails says why in the engine log.
-    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
-        m.Shell()->SaveGame(index, title.CStr());
+    if (m.Error() == ERROR_NONE)
+        m.Host().SaveGame(index, title.CStr());
     return CONTINUE_RUNNING;
 }
 
@@ -49,15 +50,14 @@ int ListSaves(ScriptMachine& m, ScriptProcess&)
     if (m.Error() != ERROR_NONE)
         return CONTINUE_RUNNING;
     int32_t total = 0;
-    if (m.Shell() != nullptr)
+    if (World* world = m.Host().GetWorld())
     {
-        World& world = m.Shell()->GetWorld();
         // A listing of everything first, for the number of saves that the window from the end needs.
-        world.ListGameSaves(0, -1);
-        total = static_cast<int32_t>(world.GetSaveFileCount());
+        world->ListGameSaves(0, -1);
+        total = static_cast<int32_t>(world->GetSaveFileCount());
         if (first < 0)
             first = std::max(total - count, 0);
-        world.ListGameSaves(first, count);
+        world->ListGameSaves(first, count);
     }
     m.Stack().push_int(total);
     return CONTINUE_RUNNING;
@@ -67,8 +67,9 @@ int SaveScreen(ScriptMachine& m, ScriptProcess&)
 {
     const int32_t height = m.Stack().pop();
     const int32_t width = m.Stack().pop();
-    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
-        m.Shell()->GetWorld().StoreGameSaveScreen(width, height);
+    World* world = m.Host().GetWorld();
+    if (m.Error() == ERROR_NONE && world != nullptr)
+        world->StoreGameSaveScreen(width, height);
     return CONTINUE_RUNNING;
 }
 
@@ -76,11 +77,10 @@ int SaveThumbnail(ScriptMachine& m, ScriptProcess&)
 {
     const EngineString path = PopIdentifier(m);
     const int32_t slot = m.Stack().pop();
-    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+    World* world = m.Host().GetWorld();
+    if (m.Error() != ERROR_NONE || world == nullptr)
         return CONTINUE_RUNNING;
-    GameShell& shell = *m.Shell();
-    World& world = shell.GetWorld();
-    Entity* entity = world.GetEntity(shell.FindEntity(path.CStr()));
+    Entity* entity = world->GetEntity(m.Host().FindEntity(path.CStr()));
     if (entity == nullptr)
     {
         m.Printer().ScriptPrint("Object %s not found", path.CStr());
@@ -92,8 +92,8 @@ int SaveThumbnail(ScriptMachine& m, ScriptProcess&)
         m.Printer().ScriptPrint("Invalid type of %s", path.CStr());
         return CONTINUE_RUNNING;
     }
-    const EngineString image = EngineString::Format("@%u", world.GetSaveSlotThumbnail(slot));
-    world.SetVariable(entity->GetHandle(), "image", &image);
+    const EngineString image = EngineString::Format("@%u", world->GetSaveSlotThumbnail(slot));
+    world->SetVariable(entity->GetHandle(), "image", &image);
     return CONTINUE_RUNNING;
 }
 
@@ -102,7 +102,8 @@ int SaveTitle(ScriptMachine& m, ScriptProcess&)
     const int32_t slot = m.Stack().pop();
     if (m.Error() != ERROR_NONE)
         return CONTINUE_RUNNING;
-    const EngineString title = m.Shell() != nullptr ? m.Shell()->GetWorld().GetSaveSlotTitle(slot) : EngineString();
+    World* world = m.Host().GetWorld();
+    const EngineString title = world != nullptr ? world->GetSaveSlotTitle(slot) : EngineString();
     m.Stack().push_string(title.CStr());
     return CONTINUE_RUNNING;
 }
@@ -113,9 +114,9 @@ int SaveNumber(ScriptMachine& m, ScriptProcess&)
     if (m.Error() != ERROR_NONE)
         return CONTINUE_RUNNING;
     int32_t number = -1;
-    if (m.Shell() != nullptr && slot >= 0 &&
-        static_cast<uint32_t>(slot) < m.Shell()->GetWorld().GetSaveSlotCount())
-        number = SaveNumberOfPath(m.Shell()->GetWorld().GetSaveSlotPath(slot).CStr());
+    World* world = m.Host().GetWorld();
+    if (world != nullptr && slot >= 0 && static_cast<uint32_t>(slot) < world->GetSaveSlotCount())
+        number = SaveNumberOfPath(world->GetSaveSlotPath(slot).CStr());
     m.Stack().push_int(number);
     return CONTINUE_RUNNING;
 }
@@ -124,32 +125,31 @@ int SaveNode(ScriptMachine& m, ScriptProcess&)
 {
     const EngineString path = PopIdentifier(m);
     PoppedText file(m);
-    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+    World* world = m.Host().GetWorld();
+    if (m.Error() != ERROR_NONE || world == nullptr)
         return CONTINUE_RUNNING;
-    GameShell& shell = *m.Shell();
     const char* name = file.Text() != nullptr ? file.Text() : "";
-    const EngineString node_path = shell.GetWorld().MakeNodeFilePath(name);
+    const EngineString node_path = world->MakeNodeFilePath(name);
     if (node_path.IsEmpty())
     {
         m.Printer().ScriptPrint("Invalid node file name (%s) in save_node", name);
         return CONTINUE_RUNNING;
     }
-    World& world = shell.GetWorld();
-    Entity* entity = world.GetEntity(shell.FindEntity(path.CStr()));
+    Entity* entity = world->GetEntity(m.Host().FindEntity(path.CStr()));
     if (entity == nullptr)
     {
         m.Printer().ScriptPrint("Unknown node (%s) in save_node", path.CStr());
         return CONTINUE_RUNNING;
     }
-    world.SaveNode(node_path, entity);
+    world->SaveNode(node_path, entity);
     return CONTINUE_RUNNING;
 }
 
 int ResetWorld(ScriptMachine& m, ScriptProcess&)
 {
     PopIdentifier(m);
-    if (m.Error() == ERROR_NONE && m.Shell() != nullptr)
-        m.Shell()->ResetWorldValues();
+    if (m.Error() == ERROR_NONE)
+        m.Host().ResetWorldValues();
     return CONTINUE_RUNNING;
 }
 
@@ -161,12 +161,12 @@ int PackVariant(ScriptMachine& m, ScriptProcess&)
         replacement = text.Text() != nullptr ? text.Text() : "";
     }
     PoppedText prefix(m);
-    if (m.Error() != ERROR_NONE || m.Shell() == nullptr)
+    World* world = m.Host().GetWorld();
+    if (m.Error() != ERROR_NONE || world == nullptr)
         return CONTINUE_RUNNING;
     const EngineString match = prefix.Text() != nullptr ? prefix.Text() : "";
-    World& world = m.Shell()->GetWorld();
-    world.SetPackVariant(match, replacement);
-    world.ReloadPacksMatching(match.CStr());
+    world->SetPackVariant(match, replacement);
+    world->ReloadPacksMatching(match.CStr());
     return CONTINUE_RUNNING;
 }
 

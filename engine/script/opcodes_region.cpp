@@ -1,7 +1,7 @@
 // Region containment and the route of a character through its move region.
 
 #include "engine/script/move_region.h"
-#include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcodes_entity_vectors.h"
 #include "engine/script/opcodes_region_search.h"

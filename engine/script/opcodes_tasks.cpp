@@ -3,6 +3,7 @@
 // command asks the World again, since any task may have ended since the last frame.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_code.h"

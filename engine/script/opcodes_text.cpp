@@ -3,6 +3,7 @@
 // a "*" width or a "%n" never reaches the C library.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 
 #include <cstdio>

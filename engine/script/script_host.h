@@ -112,6 +112,17 @@ class ScriptHost
     virtual void SetObjectOnMouse(const char* name) { (void)name; }
     // The quit command: World::Stop(0).
     virtual void StopWorld() {}
+    // The game's save into a save file (index < 0: the first free one); false when none was written.
+    virtual bool SaveGame(int index, const char* title)
+    {
+        (void)index;
+        (void)title;
+        return false;
+    }
+    // Every sound stops and the world takes its initial values back (the reset_world command).
+    virtual void ResetWorldValues() {}
+    // One disable_begin undone: a process that ends inside a cut scene gives the player the input back.
+    virtual void EndUserDisable() {}
 
     // The World the commands act on, and the input state and cursor registers that the game shell keeps
     // beside the machine; null for a host without them, where the commands that need them do nothing.

@@ -20,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-class GameShell;
 struct LeafCode;
 class LeafCodes;
 class ScriptMachine;
@@ -81,8 +80,9 @@ class ScriptMachine
     // How many calls were carried out that way since the machine was made.
     uint64_t LeafCallsCarried() const { return leaf_calls_carried_; }
 
-    // Opcodes of the command families register here as their commands land; an opcode without a handler is
-    // answered as invalid.
+    // The instruction families register here: the machine's own when it is made, the commands on the world
+    // by whoever makes it for a game (InstallScriptCommands). An opcode without a handler is answered as
+    // invalid.
     void RegisterOpcode(uint8_t opcode, OpcodeHandler handler) { handlers_[opcode] = handler; }
 
     // ---- Process table and scheduler ----
@@ -189,11 +189,6 @@ class ScriptMachine
     void FreeTaskParameter(uint32_t id);
     // Every held record, before the memory pool is emptied.
     void FreeAllTaskParameters();
-
-    // The game shell that owns the machine, for the commands that act on the game (null when the machine
-    // runs alone, as in the machine's own tests: those commands then do nothing).
-    void SetShell(GameShell* shell) { shell_ = shell; }
-    GameShell* Shell() const { return shell_; }
 
     // ---- Code objects ----
     ScriptCode GetCodeObject(EntityHandle entity, uint32_t code)
@@ -638,7 +633,6 @@ class ScriptMachine
     static void SetNumberRecord(LocalVariable& local, char* name, const StackEntry& value);
 
     ScriptHost& host_;
-    GameShell* shell_ = nullptr;
     std::vector<ParameterRecord*> task_parameters_;
     ScriptPrinter printer_;
     ScriptMemory memory_;

@@ -28,10 +28,4 @@ void ScriptMachine::InstallOpcodes()
     InstallVariableOpcodes(*this);
     InstallCallOpcodes(*this);
     InstallValueOpcodes(*this);
-    InstallTextOpcodes(*this);
-    InstallTextTellSoundOpcodes(*this);
-    InstallCursorOpcodes(*this);
-    InstallEntityOpcodes(*this);
-    InstallTaskOpcodes(*this);
-    InstallGameOpcodes(*this);
 }

@@ -1,6 +1,5 @@
 // The process table: spawning records, their name tables, releasing and killing them, and the dump.
 
-#include "engine/script/input_dispatch.h"
 #include "engine/script/leaf_codes.h"
 #include "engine/script/relative_name.h"
 #include "engine/script/script_machine.h"
@@ -539,13 +538,8 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
     }
     // Unmatched disable_begin commands are undone with the process, so a script that ends or is killed in a
     // cut scene gives the player the input back; the "_Sys.disable_end" function is not called from here.
-    if (process.disable_nesting > 0)
-    {
-        InputDispatch* input = host_.GetInputDispatch();
-        for (; process.disable_nesting > 0; --process.disable_nesting)
-            if (input != nullptr)
-                input->EndUserDisable();
-    }
+    for (; process.disable_nesting > 0; --process.disable_nesting)
+        host_.EndUserDisable();
     process.disable_nesting = 0;
     ReleaseLocals(process.locals, false);
     memory_.Free(process.name_table);

@@ -3,14 +3,11 @@
 
 #include "engine/script/script_machine.h"
 
-#include "engine/script/game_shell.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-static_assert(ScriptMachine::SHELL_VALUE_SIZE == GameShell::VALUE_BUFFER_SIZE,
-              "a shell read fits the shell's value buffer");
 
 namespace
 {

@@ -49,6 +49,7 @@ class WorldScriptHost : public ScriptHost
     bool IsUserEnabled() override;
     void CursorPosition(int32_t* x, int32_t* y) override;
     void SetObjectOnMouse(const char* name) override;
+    void EndUserDisable() override;
     uint32_t FrameCounter() override { return frame_counter_ ? frame_counter_() : 0; }
 
     // The shell's ResolveVariable: 1 resolved to a variable, -3 an index out of range, -1 otherwise.

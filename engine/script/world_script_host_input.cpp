@@ -1,5 +1,6 @@
 // The script host's share of the input state: the process runner asks it whether user input is on, where
-// the cursor is when a process yields, and to put an object on the mouse.
+// the cursor is when a process yields, to put an object on the mouse, and to undo the disable_begin commands
+// of a process that ends.
 
 #include "engine/script/cursor_registers.h"
 #include "engine/script/input_dispatch.h"
@@ -28,4 +29,10 @@ void WorldScriptHost::SetObjectOnMouse(const char* name)
 {
     if (cursor_ != nullptr)
         cursor_->SetObjectOnMouse(name);
+}
+
+void WorldScriptHost::EndUserDisable()
+{
+    if (input_ != nullptr)
+        input_->EndUserDisable();
 }

@@ -13,6 +13,7 @@
 // would spend the run on page faults.
 
 #include "engine/host/base/engine_log.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "script/script_test_host.h"
 #include "tests/fuzz/script_interpreter_input.h"
@@ -275,6 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static FuzzHost host;
     static ScriptMachine machine(host);
     static ScriptMachine ordinary(host);
+    static bool commands = []
+    {
+        InstallScriptCommands(machine);
+        InstallScriptCommands(ordinary);
+        return true;
+    }();
+    (void)commands;
     const Input input = fuzz_script::ReadInput(data, size);
     const Record carried = Run(machine, host, input).Go(false);
     const Record plain = Run(ordinary, host, input).Go(true);

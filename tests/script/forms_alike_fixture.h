@@ -37,6 +37,8 @@ class FormsAlikeFixture : public ScriptFixture
   protected:
     FormsAlikeFixture()
     {
+        for (ScriptMachine* machine : {&plain_, &taken_, &spawning_})
+            InstallScriptCommands(*machine);
         plain_.SetDecodedForms(false);
         taken_.SetDeferredBlocks(false);
         spawning_.SetLeafCalls(false);

@@ -503,6 +503,7 @@ void RunRandomProgramsAlike(TestScriptHost& host, ScriptMachine& machine, const 
                             uint32_t seed, int programs, bool entity_variables, bool loop_idiom = false)
 {
     ScriptMachine plain(host);
+    InstallScriptCommands(plain);
     plain.SetDecodedForms(false);
     // Read on from where the last look ended; the log is made by its first line.
     std::ifstream log;

@@ -114,6 +114,34 @@ TEST_F(ScriptFixture, InvalidOpcodeWritesTwoLines)
     EXPECT_EQ(Printed(), (Lines{"Invalid opcode (6) encountered in object Game.bad", expected}));
 }
 
+// The machine holds only its own instructions: in a machine made without the commands, a command (print) is
+// an invalid opcode that ends the process; once they are installed it runs.
+TEST_F(ScriptFixture, CommandsRunOnlyOnceInstalled)
+{
+    CodeBuilder code;
+    const int f = code.Name("said %d");
+    code.PushInt(7).Print(f, 1).End();
+    AddFunction("Game", "say", code);
+    uint32_t value = 0;
+    const EntityHandle game = host_.ResolveCodeName("Game.say", &value);
+    ScriptMachine bare(host_);
+    const auto run = [&] {
+        const int16_t index = bare.SpawnProcess(game, value, 0, FUNCTION_CALL, 0, nullptr);
+        return index < 0 ? -1 : bare.ExecuteProcess(index);
+    };
+    EXPECT_EQ(run(), DONE);
+    char expected[96];
+    std::snprintf(expected, sizeof(expected), "INVALID OPCODE encountered at addr %04x in object 'Game.say'",
+                  code.CodeStart() + 10);
+    const Lines printed = Printed();
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(Lines(printed.begin(), printed.begin() + 2),
+              (Lines{"Invalid opcode (101) encountered in object Game.say", expected}));
+    InstallScriptCommands(bare);
+    EXPECT_EQ(run(), DONE);
+    EXPECT_EQ(Printed().back(), "said 7");
+}
+
 TEST_F(ScriptFixture, MalformedCodeEndsTheProcessWithoutRunningOn)
 {
     struct Case

@@ -4,6 +4,7 @@
 
 #include "code_builder.h"
 #include "engine/host/base/engine_log.h"
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "platform/temp_folder.h"
 #include "script/script_test_host.h"
@@ -23,6 +24,7 @@ class ScriptFixture : public ::testing::Test
         ResetLogs();
         SetLogFolder(folder_.Path().c_str());
         machine_ = std::make_unique<ScriptMachine>(host_);
+        InstallScriptCommands(*machine_);
     }
     ~ScriptFixture() override
     {

@@ -1,5 +1,6 @@
 #include "script_commands/commands_fixture.h"
 
+#include "engine/script/script_commands.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
@@ -16,6 +17,7 @@ void CommandsFixture::SetUp()
         return;
     host_ = std::make_unique<WorldScriptHost>(*world_, [] { return false; });
     machine_ = std::make_unique<ScriptMachine>(*host_);
+    InstallScriptCommands(*machine_);
 }
 
 void CommandsFixture::TearDown()

@@ -1,5 +1,6 @@
 #include "script_input/input_fixture.h"
 
+#include "engine/script/script_commands.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
@@ -14,6 +15,7 @@ void InputFixture::SetUp()
         return;
     host_ = std::make_unique<SteppedScriptHost>(*world_);
     machine_ = std::make_unique<ScriptMachine>(*host_);
+    InstallScriptCommands(*machine_);
     cursor_ = std::make_unique<CursorRegisters>(*world_, *machine_);
     input_ = std::make_unique<InputDispatch>(*world_, *machine_, *cursor_);
     host_->SetInputServices(input_.get(), cursor_.get(), [this] { return frame_; });

@@ -1,6 +1,7 @@
 // The task commands in assembled scripts on a running World: the frame steps the task player and runs one
 // scheduler pass of a machine that serves the World's code tasks.
 
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/world_script_host.h"
 #include "engine/world/variable_type.h"
@@ -45,6 +46,7 @@ class TaskCommands : public WorldFixture
             return;
         host_ = std::make_unique<WorldScriptHost>(*world_, [] { return false; });
         machine_ = std::make_unique<ScriptMachine>(*host_);
+        InstallScriptCommands(*machine_);
         world_->SetGameShell(std::unique_ptr<GameShellLink>(new TaskShell(*machine_)));
         hero_ = world_->GetRoot()->AddChild("Hero");
         world_->Play(false);

@@ -1,3 +1,4 @@
+#include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/world_script_host.h"
 #include "engine/world/variable_type.h"
@@ -22,6 +23,7 @@ class WorldScriptHostTest : public WorldFixture
         WorldFixture::SetUp();
         host_ = std::make_unique<WorldScriptHost>(*world_, [this] { return f12_; });
         machine_ = std::make_unique<ScriptMachine>(*host_);
+        InstallScriptCommands(*machine_);
     }
     void TearDown() override
     {
