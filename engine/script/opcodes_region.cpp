@@ -6,6 +6,7 @@
 #include "engine/script/opcodes_entity_vectors.h"
 #include "engine/script/opcodes_region_search.h"
 #include "engine/script/path_finding.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/entity.h"
 #include "engine/world/region_contains.h"
@@ -192,8 +193,8 @@ PathFinder PathFinderFor(ScriptMachine& m)
 
 void InstallRegionOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(133, InRegion2d);
-    m.RegisterOpcode(134, InRegion3d);
-    m.RegisterOpcode(174, FindNearestCommand);
-    m.RegisterOpcode(175, FindPathCommand);
+    m.RegisterOpcode(opcode::IN_REGION2D, InRegion2d);
+    m.RegisterOpcode(opcode::IN_REGION3D, InRegion3d);
+    m.RegisterOpcode(opcode::FIND_NEAREST, FindNearestCommand);
+    m.RegisterOpcode(opcode::FIND_PATH, FindPathCommand);
 }

@@ -1,5 +1,6 @@
 // The interpreter loop around the opcodes, its error end, the end of a call, and the registration scan.
 
+#include "engine/script/opcode_list.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 
@@ -393,42 +394,42 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
         const uint8_t opcode = code_.data[process.ip++];
         switch (opcode)
         {
-        case 4:
+        case opcode::HEADER_SKIP:
         {
             OperandI16(process);
             const int16_t distance = OperandI16(process);
             process.ip = static_cast<uint16_t>(process.ip + distance);
             break;
         }
-        case 8:
+        case opcode::JUMP_IF_ZERO:
         {
             const int16_t distance = OperandI16(process);
             if (stack_.pop() == 0)
                 process.ip = static_cast<uint16_t>(process.ip + distance);
             break;
         }
-        case 9:
+        case opcode::JUMP:
         {
             const int16_t distance = OperandI16(process);
             process.ip = static_cast<uint16_t>(process.ip + distance);
             break;
         }
-        case 12:
+        case opcode::END:
             process.state = DONE;
             return DONE;
-        case 19:
+        case opcode::PUSH_VAR16:
             stack_.push_var(OperandI16(process), 0, nullptr);
             break;
-        case 20:
+        case opcode::PUSH_VAR8:
             stack_.push_var(OperandI8(process), 0, nullptr);
             break;
-        case 97:
+        case opcode::STACK_TO_IDENT:
             stack_.stack_to_ident(0, nullptr);
             break;
-        case 99:
+        case opcode::PROCESS_NAME:
             stack_.push_ident(process.name.CStr(), 0, nullptr, false);
             break;
-        case 161:
+        case opcode::IMPORT:
         {
             const char* name = stack_.pop_ident(nullptr, nullptr, false);
             if (error_ != ERROR_NONE)
