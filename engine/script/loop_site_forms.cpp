@@ -7,20 +7,25 @@
 // As every form does, each one carries out its whole run only when its conditions hold (the values are
 // INTs, the locals exist and hold one INT, the stack has room for what the run would push, a divisor is not
 // 0), and otherwise changes nothing, so that the instructions run the ordinary way, which reports whatever
-// is wrong. The operators are those of the shorter forms (site_operators.h).
+// is wrong. The operators are the value rules (value_rules.h).
 
 #include "engine/script/decoded_code.h"
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
-#include "engine/script/site_operators.h"
+#include "engine/script/value_rules.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-using namespace site_operators;
+using opcode::CompoundOperator;
+using opcode::IsBinary;
+using opcode::IsCompound;
+using opcode::IsStep;
+using value_rules::Int;
+using value_rules::IntAny;
 
 // ---- Running ----
 
@@ -53,7 +58,7 @@ template <uint8_t OP, bool A_LOCAL, bool B_LOCAL>
 inline bool Expression(ScriptProcess& p, const DecodedSite& s, int32_t* value)
 {
     int32_t x, y;
-    if (!Operand<A_LOCAL>(p, s.a, &x) || !Operand<B_LOCAL>(p, s.b, &y) || !Apply<OP>(x, y, value))
+    if (!Operand<A_LOCAL>(p, s.a, &x) || !Operand<B_LOCAL>(p, s.b, &y) || !Int<OP>(x, y, value))
         return false;
     for (int k = 0; k < s.step_count; ++k)
     {
@@ -61,7 +66,7 @@ inline bool Expression(ScriptProcess& p, const DecodedSite& s, int32_t* value)
         int32_t operand = step.operand;
         if (step.local && !Operand<true>(p, step.operand, &operand))
             return false;
-        if (!ApplyAny(step.op, *value, operand, value))
+        if (!IntAny(step.op, *value, operand, value))
             return false;
     }
     return true;
@@ -79,10 +84,10 @@ struct StatementIntoLocal
         int32_t value;
         if (local == nullptr || p.stack_top > STACK_SIZE - 2 || !Expression<OP, A_LOCAL, B_LOCAL>(p, s, &value))
             return false;
-        // Sums are the common compound assignment: added here, the others through the operator table.
-        if (s.local_op == 32)
-            value = static_cast<int32_t>(static_cast<uint32_t>(*local) + static_cast<uint32_t>(value));
-        else if (s.local_op != 0 && !ApplyAny(s.local_op, *local, value, &value))
+        // Sums are the common compound assignment: their rule inlined here, the others through the table.
+        if (s.local_op == opcode::ADD)
+            Int<opcode::ADD>(*local, value, &value);
+        else if (s.local_op != opcode::NONE && !IntAny(s.local_op, *local, value, &value))
             return false;
         *local = value;
         m.ClearStructMember();
@@ -102,13 +107,12 @@ struct StepAndTest
         if (local == nullptr || p.stack_top > STACK_SIZE - 2)
             return false;
         const int32_t before = *local;
-        const bool up = s.local_op == 47 || s.local_op == 49;
-        *local = static_cast<int32_t>(static_cast<uint32_t>(before) + (up ? 1u : 0xFFFFFFFFu));
+        *local = value_rules::Stepped(s.local_op, before);
         // The test mostly reads the counter itself, found already.
         int32_t x = *local;
         int32_t y, condition;
-        if ((!(A_LOCAL && s.a == s.target) && !Operand<A_LOCAL>(p, s.a, &x)) || !Operand<B_LOCAL>(p, s.b, &y) ||
-            !Apply<OP>(x, y, &condition))
+        if ((!(A_LOCAL && s.a == s.target) && !Operand<A_LOCAL>(p, s.a, &x)) ||
+            !Operand<B_LOCAL>(p, s.b, &y) || !Int<OP>(x, y, &condition))
         {
             // The test's operands are not INTs, or it divides by 0: nothing was done.
             *local = before;
@@ -138,7 +142,7 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
     int32_t result;
     if (const int32_t* named = IntOfLocal(p, s.b))
     {
-        if (!Apply<OP>(*local, *named, &result))
+        if (!Int<OP>(*local, *named, &result))
             return false;
     }
     else
@@ -155,7 +159,7 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
         int32_t number = 0;
         if (value != nullptr && type == VALUE_INT)
             std::memcpy(&number, value, sizeof(number));
-        if (value == nullptr || type != VALUE_INT || !Apply<OP>(*local, number, &result))
+        if (value == nullptr || type != VALUE_INT || !Int<OP>(*local, number, &result))
         {
             if (value != nullptr)
                 m.Stack().push(value, type);
@@ -171,43 +175,25 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
 
 // ---- Decoding ----
 
-// The form for an operator and the kinds of its two operands.
-template <typename FORM, uint8_t OP> SiteForm ForKinds(bool a_local, bool b_local)
+// The forms of a binary operator for each kind of its two operands, by [a_local][b_local].
+struct Kinds
 {
-    if (a_local)
-        return b_local ? &FORM::template Run<OP, true, true> : &FORM::template Run<OP, true, false>;
-    return b_local ? &FORM::template Run<OP, false, true> : &FORM::template Run<OP, false, false>;
-}
+    SiteForm forms[2][2];
+};
+
+template <typename FORM> struct KindsFor
+{
+    template <uint8_t OP> static Kinds For()
+    {
+        return Kinds{{{&FORM::template Run<OP, false, false>, &FORM::template Run<OP, false, true>},
+                      {&FORM::template Run<OP, true, false>, &FORM::template Run<OP, true, true>}}};
+    }
+    static Kinds None() { return Kinds{}; }
+};
 
 template <typename FORM> SiteForm ForOperator(uint8_t op, bool a_local, bool b_local)
 {
-    switch (op)
-    {
-#define VELMOTH_LOOP_FORM(N)                                                                                 \
-    case N:                                                                                                  \
-        return ForKinds<FORM, N>(a_local, b_local);
-        VELMOTH_LOOP_FORM(26)
-        VELMOTH_LOOP_FORM(27)
-        VELMOTH_LOOP_FORM(28)
-        VELMOTH_LOOP_FORM(29)
-        VELMOTH_LOOP_FORM(30)
-        VELMOTH_LOOP_FORM(31)
-        VELMOTH_LOOP_FORM(32)
-        VELMOTH_LOOP_FORM(33)
-        VELMOTH_LOOP_FORM(34)
-        VELMOTH_LOOP_FORM(35)
-        VELMOTH_LOOP_FORM(36)
-        VELMOTH_LOOP_FORM(37)
-        VELMOTH_LOOP_FORM(38)
-        VELMOTH_LOOP_FORM(39)
-        VELMOTH_LOOP_FORM(41)
-        VELMOTH_LOOP_FORM(42)
-        VELMOTH_LOOP_FORM(43)
-        VELMOTH_LOOP_FORM(44)
-#undef VELMOTH_LOOP_FORM
-    default:
-        return nullptr;
-    }
+    return value_rules::ForBinary<KindsFor<FORM>>(op).forms[a_local ? 1 : 0][b_local ? 1 : 0];
 }
 
 struct Decoded
@@ -237,7 +223,7 @@ int ReadRun(const uint8_t* data, uint32_t size, uint32_t ip, uint32_t span, Deco
 bool IntSource(const Decoded& in, bool* local, int32_t* operand)
 {
     *local = in.op == opcode::LOAD16 || in.op == opcode::LOAD8;
-    if (in.op == 14 || in.op == 15 || in.op == 16)
+    if (in.op == opcode::PUSH_INT32 || in.op == opcode::PUSH_INT16 || in.op == opcode::PUSH_INT8)
     {
         *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
         return true;
@@ -252,7 +238,8 @@ bool IntSource(const Decoded& in, bool* local, int32_t* operand)
 
 bool VarPush(const Decoded& in)
 {
-    return (in.op == 19 || in.op == 20) && in.operand >= 0 && in.operand < LOCAL_NAME_SLOTS;
+    return (in.op == opcode::PUSH_VAR16 || in.op == opcode::PUSH_VAR8) && in.operand >= 0 &&
+           in.operand < LOCAL_NAME_SLOTS;
 }
 
 uint32_t JumpTarget(const Decoded& jump)
@@ -286,9 +273,9 @@ bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, 
     if (n == 0 || n + 1 >= count || !VarPush(in[n]))
         return false;
     int last = n + 1;
-    if (IsAssignOp(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
+    if (IsCompound(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
     {
-        s.local_op = AssignOperator(in[last].op);
+        s.local_op = CompoundOperator(in[last].op);
         ++last;
     }
     else if (in[last].op != opcode::ASSIGN)
@@ -333,12 +320,12 @@ bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int co
 bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
 {
     bool local = false;
-    if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsAssignOp(in[2].op) ||
+    if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsCompound(in[2].op) ||
         in[3].op != opcode::POP)
         return false;
     s.target = static_cast<int32_t>(in[1].operand);
     s.b_local = true;
-    s.op = AssignOperator(in[2].op);
+    s.op = CompoundOperator(in[2].op);
     s.form = ForOperator<LoadIntoLocal>(s.op, true, true);
     s.count = 4;
     s.next_ip = static_cast<uint16_t>(in[3].next);

@@ -288,7 +288,7 @@ struct Row
     bool leaf;
 };
 
-#define VELMOTH_OPCODE_ROW(number, id, mnemonic, operands, family, combines, reach, leaf, ...)                 \
+#define VELMOTH_OPCODE_ROW(number, id, mnemonic, operands, family, combines, reach, leaf, ...)               \
     Row{number, Family::family, combines, reach, leaf},
 constexpr Row ROWS[] = {VELMOTH_OPCODES(VELMOTH_OPCODE_ROW)};
 #undef VELMOTH_OPCODE_ROW
@@ -343,7 +343,8 @@ constexpr Family FamilyOf(uint8_t op)
 // A relation, an arithmetic or a binary integer operator: takes two values and leaves one.
 constexpr bool IsBinary(uint8_t op)
 {
-    return FamilyOf(op) == Family::RELATION || FamilyOf(op) == Family::ARITHMETIC || FamilyOf(op) == Family::INTEGER;
+    return FamilyOf(op) == Family::RELATION || FamilyOf(op) == Family::ARITHMETIC ||
+           FamilyOf(op) == Family::INTEGER;
 }
 
 constexpr bool IsRelation(uint8_t op)

@@ -50,7 +50,7 @@ constexpr Use REGISTERS_INVALID{RunningUse::InvalidOpcode, true};
 constexpr Use REGISTERS_DEFINITION{RunningUse::HandlerDefinition, true};
 } // namespace uses
 
-#define VELMOTH_OPCODE_INFO(number, id, mnemonic, operands, family, combines, reach, leaf, use, kind)          \
+#define VELMOTH_OPCODE_INFO(number, id, mnemonic, operands, family, combines, reach, leaf, use, kind)        \
     OpcodeInfo{number,                                                                                       \
                mnemonic,                                                                                     \
                operand_shapes::operands.count,                                                               \

@@ -2,9 +2,9 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/relative_name.h"
-#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"

@@ -2,11 +2,11 @@
 
 #include "engine/script/move_region.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcodes_entity_vectors.h"
 #include "engine/script/opcodes_region_search.h"
 #include "engine/script/path_finding.h"
-#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/entity.h"
 #include "engine/world/region_contains.h"

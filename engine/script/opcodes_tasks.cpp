@@ -187,7 +187,8 @@ bool ReadSourceValue(ScriptMachine& m, World& world, Identifier& target, Variabl
     return true;
 }
 
-// add_task_set, add_task_set_over and add_task_add_over: the value forms (set n = 4, over time n = 5) and the source forms (one more).
+// add_task_set, add_task_set_over and add_task_add_over: the value forms (set n = 4, over time n = 5) and the
+// source forms (one more).
 int AddTaskSetCommand(ScriptMachine& m, ScriptProcess& p, uint32_t kind)
 {
     const uint32_t n = m.OperandU32(p);

@@ -2,8 +2,8 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/opcode_families.h"
-#include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcode_list.h"
+#include "engine/script/opcodes_entity_args.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/tell_values.h"
 #include "engine/script/typed_entity_variables.h"

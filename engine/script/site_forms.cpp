@@ -11,6 +11,7 @@
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/site_operators.h"
+#include "engine/script/value_rules.h"
 
 #include <climits>
 #include <cstdint>
@@ -18,15 +19,19 @@
 
 namespace
 {
-using site_operators::Apply;
-using site_operators::ApplyAny;
-using site_operators::AssignOperator;
-using site_operators::IsAssignOp;
-using site_operators::IsBinary;
-using site_operators::IsStep;
-using site_operators::Push;
+using opcode::CompoundOperator;
+using opcode::IsBinary;
+using opcode::IsCompound;
+using opcode::IsStep;
 using site_operators::ClearEntry;
+using site_operators::Push;
 using site_operators::PushEntry;
+using value_rules::AsFloat;
+using value_rules::Int;
+using value_rules::IntAny;
+using value_rules::Number;
+using value_rules::Numbers;
+using value_rules::StoreNumber;
 
 // ---- Running ----
 
@@ -108,7 +113,7 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
     {
         const DecodedSite::Step& step = s.steps[k];
         int32_t y;
-        if (!Value(p, step.local, step.real, step.operand, &y) || !ApplyAny(step.op, *value, y, value))
+        if (!Value(p, step.local, step.real, step.operand, &y) || !IntAny(step.op, *value, y, value))
             return false;
     }
     return true;
@@ -117,18 +122,6 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
 // ---- FLOAT values ----
 // When an INT form meets a FLOAT among its values, the same run is carried out on numbers of either type
 // as the arithmetic and relation instructions take them.
-
-struct Number
-{
-    int32_t type; // VALUE_INT or VALUE_FLOAT
-    int32_t i;
-    float f;
-};
-
-float AsFloat(const Number& n)
-{
-    return n.type == VALUE_INT ? static_cast<float>(n.i) : n.f;
-}
 
 // A constant (a FLOAT's bits with real set), or a local that holds one INT or one FLOAT.
 bool NumberValue(ScriptProcess& p, bool local, bool real, int32_t operand, Number* out)
@@ -175,52 +168,6 @@ void SetNumber(StackEntry& entry, const Number& n)
         entry.value.f = n.f;
 }
 
-// op on two numbers as its instruction gives it: two INTs as the integer forms; with a FLOAT, the relations
-// (an unordered pair is neither less, greater nor equal) and the four arithmetic operators in FLOAT. False
-// for the operators that take no FLOAT and for a division the instruction reports.
-bool ApplyNumber(uint8_t op, Number x, Number y, Number* out)
-{
-    // Taken by value: out may be one of them.
-    if (x.type == VALUE_INT && y.type == VALUE_INT)
-    {
-        out->type = VALUE_INT;
-        return ApplyAny(op, x.i, y.i, &out->i);
-    }
-    const float a = AsFloat(x);
-    const float b = AsFloat(y);
-    if (op >= 26 && op <= 31)
-    {
-        out->type = VALUE_INT;
-        if (a != a || b != b)
-        {
-            out->i = op == 27 ? 1 : 0;
-            return true;
-        }
-        const int32_t order = a < b ? -1 : (b < a ? 1 : 0);
-        return ApplyAny(op, order, 0, &out->i);
-    }
-    out->type = VALUE_FLOAT;
-    switch (op)
-    {
-    case 32:
-        out->f = a + b;
-        return true;
-    case 33:
-        out->f = a - b;
-        return true;
-    case 34:
-        out->f = a * b;
-        return true;
-    case 35:
-        if ((y.type == VALUE_INT && y.i == 0) || (x.type == VALUE_INT && y.f == 0.0f))
-            return false;
-        out->f = a / b;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Chain on numbers.
 bool ChainNumber(ScriptProcess& p, const DecodedSite& s, Number* value)
 {
@@ -228,8 +175,7 @@ bool ChainNumber(ScriptProcess& p, const DecodedSite& s, Number* value)
     {
         const DecodedSite::Step& step = s.steps[k];
         Number y;
-        if (!NumberValue(p, step.local, step.real, step.operand, &y) ||
-            !ApplyNumber(step.op, *value, y, value))
+        if (!NumberValue(p, step.local, step.real, step.operand, &y) || !Numbers(step.op, *value, y, value))
             return false;
     }
     return true;
@@ -240,7 +186,7 @@ bool NumberOnValues(ScriptProcess& p, const DecodedSite& s, Number* result)
 {
     Number x, y;
     return HasRoom(p, 2) && NumberValue(p, s.a_local, s.a_real, s.a, &x) &&
-           NumberValue(p, s.b_local, s.b_real, s.b, &y) && ApplyNumber(s.op, x, y, result);
+           NumberValue(p, s.b_local, s.b_real, s.b, &y) && Numbers(s.op, x, y, result);
 }
 
 // The local of a name index when it holds one INT or one FLOAT.
@@ -248,22 +194,6 @@ LocalVariable* NumberLocal(ScriptProcess& p, int32_t name)
 {
     LocalVariable* local = ScalarLocal(p, name);
     return local != nullptr && (local->type == VALUE_INT || local->type == VALUE_FLOAT) ? local : nullptr;
-}
-
-// Stores the number as an assignment stores it into the local: an INT into an INT, an INT or a FLOAT into a
-// FLOAT (the INT converted); false, with nothing written, for a FLOAT into an INT, which the instruction
-// converts its own way.
-bool StoreNumber(LocalVariable& local, const Number& n)
-{
-    if (local.type == VALUE_INT)
-    {
-        if (n.type != VALUE_INT)
-            return false;
-        local.value.i = n.i;
-        return true;
-    }
-    local.value.f = AsFloat(n);
-    return true;
 }
 
 // The end of a run that wrote a local.
@@ -287,9 +217,8 @@ bool Done(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 int32_t StepValue(uint8_t op, LocalVariable* local)
 {
     const int32_t old_value = local->value.i;
-    const bool up = op == 47 || op == 49;
-    local->value.i = static_cast<int32_t>(static_cast<uint32_t>(old_value) + (up ? 1u : 0xFFFFFFFFu));
-    return op <= 48 ? local->value.i : old_value;
+    local->value.i = value_rules::Stepped(op, old_value);
+    return value_rules::StepPushes(op, old_value, local->value.i);
 }
 
 // load or push of a constant.
@@ -337,7 +266,7 @@ template <uint8_t OP> bool OnValues(ScriptProcess& p, const DecodedSite& s, int3
 {
     int32_t x, y;
     return HasRoom(p, 2) && Value(p, s.a_local, s.a_real, s.a, &x) &&
-           Value(p, s.b_local, s.b_real, s.b, &y) && Apply<OP>(x, y, result);
+           Value(p, s.b_local, s.b_real, s.b, &y) && Int<OP>(x, y, result);
 }
 
 // The operator on the top (left) and the site's second value; the top entry, or null when the run cannot be
@@ -347,7 +276,7 @@ template <uint8_t OP> StackEntry* OnTopAndValue(ScriptProcess& p, const DecodedS
     StackEntry* top = TopInt(p, 1);
     int32_t y;
     return top != nullptr && HasRoom(p, 1) && Value(p, s.b_local, s.b_real, s.b, &y) &&
-                   Apply<OP>(top->value.i, y, result)
+                   Int<OP>(top->value.i, y, result)
                ? top
                : nullptr;
 }
@@ -395,7 +324,7 @@ struct CombineTop
         Number x, y;
         top = TopNumber(p, 1, &x);
         if (top == nullptr || !HasRoom(p, 1) || !NumberValue(p, s.b_local, s.b_real, s.b, &y) ||
-            !ApplyNumber(s.op, x, y, &x) || !ChainNumber(p, s, &x))
+            !Numbers(s.op, x, y, &x) || !ChainNumber(p, s, &x))
             return false;
         SetNumber(*top, x);
         return Done(m, p, s);
@@ -426,7 +355,7 @@ struct BranchOnTopAndValue
         {
             Number x, y;
             if (TopNumber(p, 1, &x) == nullptr || !HasRoom(p, 1) ||
-                !NumberValue(p, s.b_local, s.b_real, s.b, &y) || !ApplyNumber(s.op, x, y, &x) ||
+                !NumberValue(p, s.b_local, s.b_real, s.b, &y) || !Numbers(s.op, x, y, &x) ||
                 x.type != VALUE_INT)
                 return false;
             result = x.i;
@@ -444,11 +373,11 @@ struct BranchOnTopTwo
         StackEntry* right = TopInt(p, 1);
         StackEntry* left = TopInt(p, 2);
         int32_t result;
-        if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
+        if (right == nullptr || left == nullptr || !Int<OP>(left->value.i, right->value.i, &result))
         {
             Number x, y;
             if (TopNumber(p, 1, &y) == nullptr || TopNumber(p, 2, &x) == nullptr ||
-                !ApplyNumber(s.op, x, y, &x) || x.type != VALUE_INT)
+                !Numbers(s.op, x, y, &x) || x.type != VALUE_INT)
                 return false;
             result = x.i;
         }
@@ -494,7 +423,7 @@ template <bool POP> struct AssignOpTop
         LocalVariable* local = IntLocal(p, s.target);
         int32_t result;
         if (top == nullptr || local == nullptr || !HasRoom(p, 1) ||
-            !Apply<OP>(local->value.i, top->value.i, &result))
+            !Int<OP>(local->value.i, top->value.i, &result))
             return false;
         local->value.i = result;
         if (POP)
@@ -511,7 +440,7 @@ struct AssignOpValue
         LocalVariable* local = IntLocal(p, s.target);
         int32_t y, result;
         if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b_real, s.b, &y) ||
-            !Apply<OP>(local->value.i, y, &result))
+            !Int<OP>(local->value.i, y, &result))
             return false;
         local->value.i = result;
         return StoredLocal(m, p, s);
@@ -760,7 +689,7 @@ struct BinaryTopTwo
         StackEntry* right = TopInt(p, 1);
         StackEntry* left = TopInt(p, 2);
         int32_t result;
-        if (right != nullptr && left != nullptr && Apply<OP>(left->value.i, right->value.i, &result))
+        if (right != nullptr && left != nullptr && Int<OP>(left->value.i, right->value.i, &result))
         {
             left->value.i = result;
         }
@@ -768,7 +697,7 @@ struct BinaryTopTwo
         {
             Number x, y;
             left = TopNumber(p, 2, &x);
-            if (TopNumber(p, 1, &y) == nullptr || left == nullptr || !ApplyNumber(s.op, x, y, &x))
+            if (TopNumber(p, 1, &y) == nullptr || left == nullptr || !Numbers(s.op, x, y, &x))
                 return false;
             SetNumber(*left, x);
         }
@@ -807,7 +736,7 @@ struct VarAssignOp
         LocalVariable* local = VarLocal(p);
         const StackEntry* value = TopInt(p, 2);
         int32_t result;
-        if (local == nullptr || value == nullptr || !Apply<OP>(local->value.i, value->value.i, &result))
+        if (local == nullptr || value == nullptr || !Int<OP>(local->value.i, value->value.i, &result))
             return false;
         local->value.i = result;
         Drop(p, 1);
@@ -859,8 +788,9 @@ bool IsKeptName(int64_t name)
 // A value source: a constant INT or FLOAT (real, its bits in operand), or a local loaded by name.
 bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
 {
-    *real = in.op == 17;
-    if (in.op == 14 || in.op == 15 || in.op == 16 || in.op == 17)
+    *real = in.op == opcode::PUSH_FLOAT;
+    if (in.op == opcode::PUSH_INT32 || in.op == opcode::PUSH_INT16 || in.op == opcode::PUSH_INT8 ||
+        in.op == opcode::PUSH_FLOAT)
     {
         *local = false;
         *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
@@ -877,7 +807,7 @@ bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
 
 bool IsVarPush(const Instruction& in)
 {
-    return (in.op == 19 || in.op == 20) && IsKeptName(in.operand);
+    return (in.op == opcode::PUSH_VAR16 || in.op == opcode::PUSH_VAR8) && IsKeptName(in.operand);
 }
 
 uint16_t JumpTarget(const Instruction& jump)
@@ -892,7 +822,7 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 {
     DecodedSite s;
     int n = 0;
-    s.pushes_dummy = in[0].op == 111;
+    s.pushes_dummy = in[0].op == opcode::PUSH_DUMMY;
     if (s.pushes_dummy)
         ++n;
     bool local = false;
@@ -905,12 +835,13 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
         s.steps[s.step_count++] = {0, local, false, operand};
         ++n;
     }
-    if (n + 1 < count && in[n].op == 18 && in[n + 1].op == 97 && in[n].operand <= INT_MAX)
+    if (n + 1 < count && in[n].op == opcode::PUSH_STRING && in[n + 1].op == opcode::STACK_TO_IDENT &&
+        in[n].operand <= INT_MAX)
     {
         s.target = static_cast<int32_t>(in[n].operand);
         n += 2;
     }
-    else if (n < count && (in[n].op == 19 || in[n].op == 20))
+    else if (n < count && (in[n].op == opcode::PUSH_VAR16 || in[n].op == opcode::PUSH_VAR8))
     {
         s.target = static_cast<int32_t>(in[n].operand);
         ++n;
@@ -919,10 +850,10 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
     {
         return 0;
     }
-    if (n >= count || (in[n].op != 110 && in[n].op != 160) || in[n].operand > 255)
+    if (n >= count || (in[n].op != opcode::CALL && in[n].op != opcode::CALL_NOWAIT) || in[n].operand > 255)
         return 0;
     s.b = in[n].operand < 0 ? 0 : static_cast<int32_t>(in[n].operand);
-    s.leave = in[n].op == 110 ? PS_CALL : PS_CALLNOWAIT;
+    s.leave = in[n].op == opcode::CALL ? PS_CALL : PS_CALLNOWAIT;
     // A call without the wait takes only the arguments the run pushes itself (see CallOf).
     if (s.leave == PS_CALLNOWAIT && s.b > s.step_count)
         return 0;
@@ -933,8 +864,9 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 // push_string name; stack_to_ident; call_handler kind.
 int DecodeHandlerCall(const Instruction* in, int count, DecodedSite& site)
 {
-    if (count < 3 || in[0].op != 18 || in[1].op != 97 || in[2].op != 114 || in[0].operand > INT_MAX ||
-        in[2].operand < 0 || in[2].operand > UINT32_MAX)
+    if (count < 3 || in[0].op != opcode::PUSH_STRING || in[1].op != opcode::STACK_TO_IDENT ||
+        in[2].op != opcode::CALL_HANDLER || in[0].operand > INT_MAX || in[2].operand < 0 ||
+        in[2].operand > UINT32_MAX)
         return 0;
     DecodedSite s;
     s.target = static_cast<int32_t>(in[0].operand);
@@ -977,7 +909,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         // A jump right after the run is taken with it: the run goes on where the jump leads. A branch that
         // jumps skips that jump, which then does not count; where both lead to the same ip the ip cannot
         // tell which ran, so such a jump is left to a site of its own.
-        if (n < count && in[n].op == 9 && form != JumpAlways && s.leave == 0 &&
+        if (n < count && in[n].op == opcode::JUMP && form != JumpAlways && s.leave == 0 &&
             !(branch && JumpTarget(in[n]) == s.jump_ip))
         {
             s.next_ip = JumpTarget(in[n]);
@@ -1029,17 +961,17 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             return take(1, PushVarRef);
         if (IsBinary(first_op))
             return take(1, ForOperator<BinaryTopTwo>(first_op));
-        if (first_op == 51)
+        if (first_op == opcode::ASSIGN)
             return take(1, VarStore);
-        if (IsAssignOp(first_op))
-            return take(1, ForOperator<VarAssignOp>(AssignOperator(first_op)));
+        if (IsCompound(first_op))
+            return take(1, ForOperator<VarAssignOp>(CompoundOperator(first_op)));
         if (IsStep(first_op))
             return take(1, VarStep);
-        if (first_op == 111)
+        if (first_op == opcode::PUSH_DUMMY)
             return take(1, PushDummy);
-        if (first_op == 112)
+        if (first_op == opcode::POP_PARAMS)
             return take(1, RemoveArguments);
-        if (first_op == 12)
+        if (first_op == opcode::END)
         {
             s.leave = DONE;
             s.leave_ip = ip;
@@ -1069,7 +1001,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             s.b_real = second_real;
             s.b = second;
             s.op = op(2);
-            if (IsBinary(op(2)) && op(3) == 8)
+            if (IsBinary(op(2)) && op(3) == opcode::JUMP_IF_ZERO)
             {
                 s.jump_ip = JumpTarget(in[3]);
                 return take(4, ForOperator<BranchOnValues>(s.op), true);
@@ -1081,7 +1013,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         s.b_local = first_local;
         s.b_real = first_real;
         s.b = first;
-        if (IsBinary(op(1)) && op(2) == 8)
+        if (IsBinary(op(1)) && op(2) == opcode::JUMP_IF_ZERO)
         {
             s.op = op(1);
             s.jump_ip = JumpTarget(in[2]);
@@ -1092,15 +1024,15 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             s.op = op(1);
             return take(chain(2), ForOperator<CombineTop>(s.op));
         }
-        if (count > 1 && IsVarPush(in[1]) && op(2) == 51)
+        if (count > 1 && IsVarPush(in[1]) && op(2) == opcode::ASSIGN)
         {
             s.target = static_cast<int32_t>(in[1].operand);
             return take(3, StoreValue);
         }
-        if (count > 1 && IsVarPush(in[1]) && IsAssignOp(op(2)) && op(3) == 10)
+        if (count > 1 && IsVarPush(in[1]) && IsCompound(op(2)) && op(3) == opcode::POP)
         {
             s.target = static_cast<int32_t>(in[1].operand);
-            s.op = AssignOperator(op(2));
+            s.op = CompoundOperator(op(2));
             return take(4, ForOperator<AssignOpValue>(s.op));
         }
         s.b_local = false;
@@ -1111,45 +1043,45 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         s.a = first;
         return take(1, first_local ? LoadName : PushValue);
     }
-    if (IsBinary(op(0)) && op(1) == 8)
+    if (IsBinary(op(0)) && op(1) == opcode::JUMP_IF_ZERO)
     {
         s.op = op(0);
         s.jump_ip = JumpTarget(in[1]);
         return take(2, ForOperator<BranchOnTopTwo>(s.op), true);
     }
-    if (op(0) == 8)
+    if (op(0) == opcode::JUMP_IF_ZERO)
     {
         s.jump_ip = JumpTarget(in[0]);
         return take(1, BranchOnTop, true);
     }
-    if (op(0) == 9)
+    if (op(0) == opcode::JUMP)
     {
         s.jump_ip = JumpTarget(in[0]);
         return take(1, JumpAlways);
     }
     // The skip over a function's header, the first instruction of every call.
-    if (op(0) == 4)
+    if (op(0) == opcode::HEADER_SKIP)
     {
         s.jump_ip = static_cast<uint16_t>(in[0].next + static_cast<int16_t>(in[0].second));
         return take(1, JumpAlways);
     }
-    if (op(0) == 10)
+    if (op(0) == opcode::POP)
         return take(1, Discard);
     if (IsVarPush(in[0]))
     {
         s.target = static_cast<int32_t>(in[0].operand);
-        if (IsAssignOp(op(1)))
+        if (IsCompound(op(1)))
         {
-            s.op = AssignOperator(op(1));
-            return op(2) == 10 ? take(3, ForOperator<AssignOpTop<true>>(s.op))
-                               : take(2, ForOperator<AssignOpTop<false>>(s.op));
+            s.op = CompoundOperator(op(1));
+            return op(2) == opcode::POP ? take(3, ForOperator<AssignOpTop<true>>(s.op))
+                                        : take(2, ForOperator<AssignOpTop<false>>(s.op));
         }
         if (IsStep(op(1)))
         {
             s.op = op(1);
-            return op(2) == 10 ? take(3, StepLocal<true>) : take(2, StepLocal<false>);
+            return op(2) == opcode::POP ? take(3, StepLocal<true>) : take(2, StepLocal<false>);
         }
-        if (op(1) == 51)
+        if (op(1) == opcode::ASSIGN)
             return take(2, StoreTop);
         // Several in a row; the last stays apart when a store, step or compound assignment follows it.
         int pushes = 0;
@@ -1164,7 +1096,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
                 s.steps[s.step_count++] = {0, false, false, static_cast<int32_t>(in[k].operand)};
             return take(pushes + 1, BindParameters);
         }
-        if (pushes < count && (after == 51 || IsAssignOp(after) || IsStep(after)))
+        if (pushes < count && (after == opcode::ASSIGN || IsCompound(after) || IsStep(after)))
             --pushes;
         if (pushes >= 2)
         {

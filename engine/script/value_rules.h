@@ -14,6 +14,7 @@
 #include "engine/script/script_types.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -116,7 +117,7 @@ template <typename MAKE> auto ForBinary(uint8_t op) -> decltype(MAKE::None())
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                  \
+#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                \
     case number:                                                                                             \
         return detail::BinaryCase<number>::template Make<MAKE>();
         VELMOTH_OPCODES(VELMOTH_VALUE_RULES_CASE)
@@ -131,7 +132,7 @@ inline bool IntAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                  \
+#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                \
     case number:                                                                                             \
         return detail::BinaryCase<number>::Int(x, y, out);
         VELMOTH_OPCODES(VELMOTH_VALUE_RULES_CASE)
@@ -139,6 +140,22 @@ inline bool IntAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
     default:
         return false;
     }
+}
+
+// The unary INT operators: ~ (every bit), ! (1 for 0, else 0) and unary minus (wrapping around).
+inline int32_t Complement(int32_t x)
+{
+    return ~x;
+}
+
+inline int32_t LogicalNot(int32_t x)
+{
+    return x == 0 ? 1 : 0;
+}
+
+inline int32_t NegateInt(int32_t x)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(x));
 }
 
 // ---- Numbers: INT or FLOAT ----
@@ -258,12 +275,28 @@ inline bool Compound(uint8_t op, const Number& variable, const Number& value, Nu
 {
     const uint8_t combines = opcode::CompoundOperator(op);
     const bool int_int = variable.type == VALUE_INT && value.type == VALUE_INT;
-    const bool into_float = variable.type == VALUE_FLOAT && (value.type == VALUE_INT || value.type == VALUE_FLOAT) &&
+    const bool into_float = variable.type == VALUE_FLOAT &&
+                            (value.type == VALUE_INT || value.type == VALUE_FLOAT) &&
                             opcode::FamilyOf(combines) == opcode::Family::ARITHMETIC;
     *type_refused = !int_int && !into_float;
     if (*type_refused)
         return false;
     return Numbers(combines, variable, value, out);
+}
+
+// ---- Texts ----
+
+// The text + joins (left text, then right text) into out, of capacity bytes: as much of left as fits before
+// the terminator, then as much of right as fits after it.
+inline void JoinTexts(const char* left, const char* right, char* out, size_t capacity)
+{
+    const size_t la = std::strlen(left);
+    const size_t lb = std::strlen(right);
+    const size_t take_a = la < capacity - 1 ? la : capacity - 1;
+    const size_t take_b = lb < capacity - 1 - take_a ? lb : capacity - 1 - take_a;
+    std::memcpy(out, left, take_a);
+    std::memcpy(out + take_a, right, take_b);
+    out[take_a + take_b] = '\0';
 }
 
 // ---- Stores ----

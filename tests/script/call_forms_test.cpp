@@ -196,7 +196,15 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
             // 97 entries: the place holder and two arguments fit, the name does not.
             for (int n = 0; n < 97; ++n)
                 code.Op(opcode::PUSH_INT8).Byte(1);
-            code.Op(PUSH_DUMMY).Op(opcode::PUSH_INT8).Byte(1).Op(opcode::PUSH_INT8).Byte(2).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2);
+            code.Op(PUSH_DUMMY)
+                .Op(opcode::PUSH_INT8)
+                .Byte(1)
+                .Op(opcode::PUSH_INT8)
+                .Byte(2)
+                .PushString(pair)
+                .Op(TO_IDENT)
+                .Op(CALL)
+                .I32(2);
             break;
         case 1:
             code.Op(PUSH_DUMMY).Op(opcode::PUSH_INT8).Byte(1).Op(PUSH_VAR8).Byte(120).Op(CALL).I32(1);
@@ -214,7 +222,14 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
             break;
         case 3:
             // pair binds two parameters from one argument.
-            code.Op(PUSH_DUMMY).Op(opcode::PUSH_INT8).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(1).Op(POP_PARAMS);
+            code.Op(PUSH_DUMMY)
+                .Op(opcode::PUSH_INT8)
+                .Byte(1)
+                .PushString(pair)
+                .Op(TO_IDENT)
+                .Op(CALL)
+                .I32(1)
+                .Op(POP_PARAMS);
             code.Print(after, 1);
             break;
         case 4:
@@ -274,7 +289,13 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     TwoTurns(code, turns, sum,
              [&]
              {
-                 code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(opcode::POP);
+                 code.Op(PUSH_DUMMY)
+                     .PushString(callee)
+                     .Op(TO_IDENT)
+                     .Op(CALL)
+                     .I32(0)
+                     .Op(POP_PARAMS)
+                     .Op(opcode::POP);
                  constant = code.CodeStart() + code.Here() + 1;
                  code.PushInt(1).Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
              });

@@ -39,7 +39,15 @@ TEST_F(CallPathTest, OneCallInstructionReachesEachNameItIsGiven)
     // relay(target) calls whatever its parameter names, always from the same instruction.
     CodeBuilder relay;
     const int target = relay.Name("target");
-    relay.Var(target).Op(opcode::BIND_PARAMETERS).I32(1).Load(target).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(0).Op(opcode::POP_PARAMS).End();
+    relay.Var(target)
+        .Op(opcode::BIND_PARAMETERS)
+        .I32(1)
+        .Load(target)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(0)
+        .Op(opcode::POP_PARAMS)
+        .End();
     AddFunction("Game", "relay", relay);
 
     CodeBuilder main;
@@ -47,7 +55,14 @@ TEST_F(CallPathTest, OneCallInstructionReachesEachNameItIsGiven)
     const int one = main.Name("Game.one");
     const int two = main.Name("Game.two");
     for (int name : {one, two, one})
-        main.Op(opcode::PUSH_DUMMY).PushString(name).PushString(relay_name).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(1).Op(opcode::POP_PARAMS).Op(opcode::POP);
+        main.Op(opcode::PUSH_DUMMY)
+            .PushString(name)
+            .PushString(relay_name)
+            .Op(opcode::STACK_TO_IDENT)
+            .Op(opcode::CALL)
+            .I32(1)
+            .Op(opcode::POP_PARAMS)
+            .Op(opcode::POP);
     main.End();
     AddFunction("Game", "main", main);
     EXPECT_EQ(Run("Game", "main"), DONE);
@@ -151,7 +166,16 @@ TEST_F(CallPathTest, TheDumpsShowWhatAWaitingCallHolds)
     AddFunction("Game", "held", held);
     CodeBuilder main;
     const int name = main.Name("Game.held");
-    main.Op(opcode::PUSH_DUMMY).PushInt(3).PushInt(1).PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(2).Op(opcode::POP_PARAMS).Op(opcode::POP).End();
+    main.Op(opcode::PUSH_DUMMY)
+        .PushInt(3)
+        .PushInt(1)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(2)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP)
+        .End();
     AddFunction("Game", "main", main);
 
     int16_t caller = -1;

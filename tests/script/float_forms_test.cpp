@@ -10,8 +10,8 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t EQ = opcode::EQ, NE = opcode::NE, GT = opcode::GT, LT = opcode::LT, GE = opcode::GE, LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL, DIV = opcode::DIV,
-              MOD = opcode::MOD;
+const uint8_t EQ = opcode::EQ, NE = opcode::NE, GT = opcode::GT, LT = opcode::LT, GE = opcode::GE,
+              LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL, DIV = opcode::DIV, MOD = opcode::MOD;
 } // namespace
 
 TEST_F(FormsAlikeFixture, FloatRunsGiveWhatTheInstructionsGive)
@@ -224,7 +224,15 @@ TEST_F(FormsAlikeFixture, FloatRunsAcrossTheF12PollStopAtTheSameInstructions)
     const size_t top = code.Here();
     code.Load(i).Op(opcode::PUSH_INT8).Byte(40).Op(LT);
     const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
-    code.Load(x).PushFloat(1.5f).Op(MUL).PushFloat(0.5f).Op(SUB).Store(x).Var(i).Op(opcode::POST_INC).Op(opcode::POP);
+    code.Load(x)
+        .PushFloat(1.5f)
+        .Op(MUL)
+        .PushFloat(0.5f)
+        .Op(SUB)
+        .Store(x)
+        .Var(i)
+        .Op(opcode::POST_INC)
+        .Op(opcode::POP);
     code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(i).Load(x).Print(format, 2).End();

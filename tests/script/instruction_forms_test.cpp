@@ -74,7 +74,14 @@ TEST_F(ScriptFixture, OperatorRunsGiveWhatTheInstructionsGive)
         {
             // The value on top combined into a local, then the same with a constant.
             code.Load(b).Var(a).Op(c.assign_op).Op(opcode::POP).Load(a).Print(f, 1);
-            code.PushInt(c.x).Store(a).PushInt(c.y).Var(a).Op(c.assign_op).Op(opcode::POP).Load(a).Print(f, 1);
+            code.PushInt(c.x)
+                .Store(a)
+                .PushInt(c.y)
+                .Var(a)
+                .Op(c.assign_op)
+                .Op(opcode::POP)
+                .Load(a)
+                .Print(f, 1);
             expected.insert(expected.end(), {value, value});
         }
         code.End();
@@ -112,7 +119,14 @@ TEST_F(ScriptFixture, StepsPushTheValueTheirFormNames)
     const int f = code.Name("%d %d %d %d %d");
     const int i = code.Name("i");
     code.PushInt(5).Store(i);
-    code.Var(i).Op(opcode::PRE_INC).Var(i).Op(opcode::PRE_DEC).Var(i).Op(opcode::POST_INC).Var(i).Op(opcode::POST_DEC);
+    code.Var(i)
+        .Op(opcode::PRE_INC)
+        .Var(i)
+        .Op(opcode::PRE_DEC)
+        .Var(i)
+        .Op(opcode::POST_INC)
+        .Var(i)
+        .Op(opcode::POST_DEC);
     code.Var(i).Op(opcode::POST_INC).Op(opcode::POP).Load(i).Print(f, 5).End();
     AddFunction("Game", "steps", code);
     EXPECT_EQ(Run("Game", "steps"), DONE);
@@ -335,9 +349,26 @@ TEST_F(ScriptFixture, RunsAcrossTheF12PollGiveTheSameValues)
     const size_t top = code.Here();
     code.Load(i).PushInt(turns).Op(opcode::LT);
     const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
-    code.Load(i).PushInt(3).Op(opcode::MUL).PushInt(7).Op(opcode::ADD).PushInt(11).Op(opcode::MOD).Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
+    code.Load(i)
+        .PushInt(3)
+        .Op(opcode::MUL)
+        .PushInt(7)
+        .Op(opcode::ADD)
+        .PushInt(11)
+        .Op(opcode::MOD)
+        .Var(sum)
+        .Op(opcode::ADD_ASSIGN)
+        .Op(opcode::POP);
     code.Load(i).Var(x).Op(opcode::ASSIGN);
-    code.Var(k).Op(opcode::PRE_INC).Op(opcode::POP).Var(k).Op(opcode::POST_DEC).Op(opcode::POP).Var(k).Op(opcode::POST_INC).Op(opcode::POP);
+    code.Var(k)
+        .Op(opcode::PRE_INC)
+        .Op(opcode::POP)
+        .Var(k)
+        .Op(opcode::POST_DEC)
+        .Op(opcode::POP)
+        .Var(k)
+        .Op(opcode::POST_INC)
+        .Op(opcode::POP);
     code.Load(i).Var(m).Op(opcode::XOR_ASSIGN).Op(opcode::POP);
     code.Var(i).Op(opcode::POST_INC).Op(opcode::POP);
     code.JumpBack(opcode::JUMP, top);
@@ -368,12 +399,14 @@ namespace
 CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, bool loop_idiom = false)
 {
     static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
-    static const uint8_t BINARY[] = {opcode::EQ,  opcode::NE,  opcode::GT,  opcode::LT,  opcode::GE,   opcode::LE,
-                                     opcode::ADD, opcode::SUB, opcode::MUL, opcode::DIV, opcode::MOD,  opcode::AND,
-                                     opcode::OR,  opcode::XOR, opcode::SHL, opcode::SHR, opcode::LAND, opcode::LOR};
-    static const uint8_t COMPOUND[] = {opcode::ADD_ASSIGN, opcode::ADD_ASSIGN2, opcode::SUB_ASSIGN, opcode::MUL_ASSIGN,
-                                       opcode::DIV_ASSIGN, opcode::MOD_ASSIGN,  opcode::SHL_ASSIGN, opcode::SHR_ASSIGN,
-                                       opcode::AND_ASSIGN, opcode::OR_ASSIGN,   opcode::XOR_ASSIGN};
+    static const uint8_t BINARY[] = {opcode::EQ,  opcode::NE,   opcode::GT,  opcode::LT,  opcode::GE,
+                                     opcode::LE,  opcode::ADD,  opcode::SUB, opcode::MUL, opcode::DIV,
+                                     opcode::MOD, opcode::AND,  opcode::OR,  opcode::XOR, opcode::SHL,
+                                     opcode::SHR, opcode::LAND, opcode::LOR};
+    static const uint8_t COMPOUND[] = {opcode::ADD_ASSIGN, opcode::ADD_ASSIGN2, opcode::SUB_ASSIGN,
+                                       opcode::MUL_ASSIGN, opcode::DIV_ASSIGN,  opcode::MOD_ASSIGN,
+                                       opcode::SHL_ASSIGN, opcode::SHR_ASSIGN,  opcode::AND_ASSIGN,
+                                       opcode::OR_ASSIGN,  opcode::XOR_ASSIGN};
     static const uint8_t UNARY[] = {opcode::POP, opcode::DUP, opcode::NOT, opcode::LNOT, opcode::NEG};
     auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
     CodeBuilder code;
@@ -578,7 +611,15 @@ TEST_F(ScriptFixture, AKeptEntityReadTakesTheVariableAsItIsNow)
     CodeBuilder code;
     const int score = code.Name("Game.score");
     const int f = code.Name("%?");
-    code.Load(score).Print(f, 1).Load(score).PushInt(1).Op(opcode::ADD).Store(score).Load(score).Print(f, 1).End();
+    code.Load(score)
+        .Print(f, 1)
+        .Load(score)
+        .PushInt(1)
+        .Op(opcode::ADD)
+        .Store(score)
+        .Load(score)
+        .Print(f, 1)
+        .End();
     AddFunction("Game", "read", code);
     EXPECT_EQ(Run("Game", "read"), DONE);
     host_.SetString("Game.score", "seven");

@@ -96,7 +96,15 @@ TEST_F(ScriptFixture, FunctionCallsPassArgumentsAndReturnAResult)
     const int name = caller.Name("Game.add");
     const int r = caller.Name("r");
     const int f = caller.Name("result %d");
-    caller.Op(opcode::PUSH_DUMMY).PushInt(2).PushInt(3).PushInt(40).PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(3).Op(opcode::POP_PARAMS);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(2)
+        .PushInt(3)
+        .PushInt(40)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS);
     caller.Store(r).Load(r).Print(f, 1).End();
     AddFunction("Game", "main", caller);
     EXPECT_EQ(Run("Game", "main"), DONE);
@@ -120,7 +128,8 @@ TEST_F(ScriptFixture, InvalidOpcodeWritesTwoLines)
     char expected[96];
     std::snprintf(expected, sizeof(expected), "INVALID OPCODE encountered at addr %04x in object 'Game.bad'", ip);
     char invalid_line[96];
-    std::snprintf(invalid_line, sizeof(invalid_line), "Invalid opcode (%d) encountered in object Game.bad", invalid);
+    std::snprintf(invalid_line, sizeof(invalid_line), "Invalid opcode (%d) encountered in object Game.bad",
+                  invalid);
     EXPECT_EQ(Printed(), (Lines{invalid_line, expected}));
 }
 
@@ -267,8 +276,26 @@ TEST_F(ScriptFixture, ParametersAreReadUnderTheirOwnNamesInEveryCall)
     const int name = caller.Name("Game.show");
     const int first = caller.Name("first");
     const int second = caller.Name("second");
-    caller.Op(opcode::PUSH_DUMMY).PushInt(1).PushString(first).PushInt(2).PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(3).Op(opcode::POP_PARAMS).Op(opcode::POP);
-    caller.Op(opcode::PUSH_DUMMY).PushInt(7).PushString(second).PushInt(-3).PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(3).Op(opcode::POP_PARAMS).Op(opcode::POP);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(1)
+        .PushString(first)
+        .PushInt(2)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(7)
+        .PushString(second)
+        .PushInt(-3)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP);
     caller.End();
     AddFunction("Game", "main", caller);
     EXPECT_EQ(Run("Game", "main"), DONE);

@@ -11,9 +11,12 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t GT = opcode::GT, LT = opcode::LT, LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL, DIV = opcode::DIV, MOD = opcode::MOD;
-const uint8_t PRE_INC = opcode::PRE_INC, PRE_DEC = opcode::PRE_DEC, POST_INC = opcode::POST_INC, POST_DEC = opcode::POST_DEC;
-const uint8_t JZ = opcode::JUMP_IF_ZERO, JMP = opcode::JUMP, ASSIGN = opcode::ASSIGN, SUB_ASSIGN = opcode::SUB_ASSIGN, DIV_ASSIGN = opcode::DIV_ASSIGN,
+const uint8_t GT = opcode::GT, LT = opcode::LT, LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL,
+              DIV = opcode::DIV, MOD = opcode::MOD;
+const uint8_t PRE_INC = opcode::PRE_INC, PRE_DEC = opcode::PRE_DEC, POST_INC = opcode::POST_INC,
+              POST_DEC = opcode::POST_DEC;
+const uint8_t JZ = opcode::JUMP_IF_ZERO, JMP = opcode::JUMP, ASSIGN = opcode::ASSIGN,
+              SUB_ASSIGN = opcode::SUB_ASSIGN, DIV_ASSIGN = opcode::DIV_ASSIGN,
               MOD_ASSIGN = opcode::MOD_ASSIGN;
 
 // The names every program of these tests may use.

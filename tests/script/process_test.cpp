@@ -20,7 +20,14 @@ class ProcessTest : public ScriptFixture
         CodeBuilder code;
         const int target = code.Name("Game." + callee);
         const int on = code.Name("caller on");
-        code.PushString(target).Op(opcode::STACK_TO_IDENT).Op(call_opcode).I32(0).Op(opcode::POP_PARAMS).Print(on, 0).Op(opcode::YIELD).End();
+        code.PushString(target)
+            .Op(opcode::STACK_TO_IDENT)
+            .Op(call_opcode)
+            .I32(0)
+            .Op(opcode::POP_PARAMS)
+            .Print(on, 0)
+            .Op(opcode::YIELD)
+            .End();
         AddFunction("Game", name, code);
     }
 };
@@ -102,7 +109,13 @@ TEST_F(ProcessTest, CallingAnEntityScriptAsAFunctionIsRefused)
     CodeBuilder code;
     const int target = code.Name("Door");
     const int on = code.Name("caller on");
-    code.PushString(target).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(0).Op(opcode::POP_PARAMS).Print(on, 0).End();
+    code.PushString(target)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(0)
+        .Op(opcode::POP_PARAMS)
+        .Print(on, 0)
+        .End();
     AddFunction("Game", "main", code);
     EXPECT_EQ(Run("Game", "main"), DONE);
     EXPECT_EQ(Printed(), (Lines{"Attempt to call entity script (Door) as function in Game.main.", "caller on"}));
@@ -211,7 +224,12 @@ TEST_F(ProcessTest, SystemHandlersAreStartedBySystemAndKilledByName)
     const int name = killer.Name("Door");
     const int gone = killer.Name("running %d");
     killer.PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::KILL_HANDLER).U32(HANDLER_RUN);
-    killer.PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::HANDLER_RUNNING).U32(HANDLER_RUN).Print(gone, 1).End();
+    killer.PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::HANDLER_RUNNING)
+        .U32(HANDLER_RUN)
+        .Print(gone, 1)
+        .End();
     AddFunction("Game", "killer", killer);
     Run("Game", "killer");
     EXPECT_EQ(machine_->GetProcess(index)->state, DONE);
@@ -237,7 +255,15 @@ TEST_F(ProcessTest, ASpawnFindsEveryStackEntryCleared)
 {
     // A conditional jump takes its number off without clearing the entry, above the one left below it.
     CodeBuilder deep;
-    deep.PushInt(7).PushInt(9).Op(opcode::JUMP_IF_ZERO).I16(0).PushInt(11).Op(opcode::JUMP_IF_ZERO).I16(0).Op(opcode::POP).End();
+    deep.PushInt(7)
+        .PushInt(9)
+        .Op(opcode::JUMP_IF_ZERO)
+        .I16(0)
+        .PushInt(11)
+        .Op(opcode::JUMP_IF_ZERO)
+        .I16(0)
+        .Op(opcode::POP)
+        .End();
     AddFunction("Game", "deep", deep);
     EXPECT_EQ(Run("Game", "deep"), DONE);
     const uint32_t code = AddFunction("Game", "plain", CodeBuilder().End());

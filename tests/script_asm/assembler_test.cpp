@@ -135,6 +135,7 @@ TEST(ScriptAssembler, OperandsByNameKindAndValue)
     after:
     )");
     const std::vector<uint8_t> code(bytes.begin() + 18 + 8 + 4, bytes.end());
+    // clang-format off
     const std::vector<uint8_t> expected = {
         opcode::LOAD8, 1,                                        // load8 b
         opcode::PUSH_VAR_INDEXED, 2, 0, 0, 0, 1, 0, 0, 0,        // push_var_indexed 2, b
@@ -146,6 +147,7 @@ TEST(ScriptAssembler, OperandsByNameKindAndValue)
         opcode::ADD_TASK_CODE, 3, 0, 0, 0, 2, 0,                 // add_task_code 3, +2
         0xD1, 7,
     };
+    // clang-format on
     EXPECT_EQ(code, expected);
 }
 

@@ -56,12 +56,12 @@ struct DefinitionCase
 };
 
 const DefinitionCase DEFINITIONS[] = {
-    {"handler_run", 1},         {"handler_stop", 2},         {"handler_use", 4},
-    {"handler_usemouse", 8},    {"handler_usewith", 16},     {"handler_info", 32},
-    {"handler_infomouse", 64},  {"handler_infowith", 128},   {"handler_event", 2048},
+    {"handler_run", 1},           {"handler_stop", 2},         {"handler_use", 4},
+    {"handler_usemouse", 8},      {"handler_usewith", 16},     {"handler_info", 32},
+    {"handler_infomouse", 64},    {"handler_infowith", 128},   {"handler_event", 2048},
     {"handler_eventmouse", 4096}, {"handler_eventwith", 8192}, {"handler_trapin", 256},
-    {"handler_trapout", 512},   {"handler_onkey", 1024},     {"handler_mousemove", 16384},
-    {"handler_mousein", 32768}, {"handler_mouseout", 65536},
+    {"handler_trapout", 512},     {"handler_onkey", 1024},     {"handler_mousemove", 16384},
+    {"handler_mousein", 32768},   {"handler_mouseout", 65536},
 };
 
 TEST(OpcodeTable, RefusesDefinitionsAndImportInRunningCode)
@@ -70,8 +70,10 @@ TEST(OpcodeTable, RefusesDefinitionsAndImportInRunningCode)
     {
         const OpcodeInfo& info = Info(d.mnemonic);
         EXPECT_TRUE(info.registration);
-        const bool invalid = std::string(d.mnemonic) == "handler_run" || std::string(d.mnemonic) == "handler_onkey";
-        EXPECT_EQ(info.running, invalid ? RunningUse::InvalidOpcode : RunningUse::HandlerDefinition) << d.mnemonic;
+        const bool invalid =
+            std::string(d.mnemonic) == "handler_run" || std::string(d.mnemonic) == "handler_onkey";
+        EXPECT_EQ(info.running, invalid ? RunningUse::InvalidOpcode : RunningUse::HandlerDefinition)
+            << d.mnemonic;
     }
     EXPECT_EQ(Info("import").running, RunningUse::InvalidOpcode);
     EXPECT_TRUE(Info("import").registration);
@@ -83,8 +85,8 @@ TEST(OpcodeTable, RefusesDefinitionsAndImportInRunningCode)
         if (info && info->registration)
             registration.insert(info->mnemonic);
     }
-    std::set<std::string> expected = {"header",    "jz",           "jmp",          "end",   "push_var16",
-                                      "push_var8", "stack_to_ident", "process_name", "import"};
+    std::set<std::string> expected = {
+        "header", "jz", "jmp", "end", "push_var16", "push_var8", "stack_to_ident", "process_name", "import"};
     for (const DefinitionCase& d : DEFINITIONS)
         expected.insert(d.mnemonic);
     EXPECT_EQ(registration, expected);
@@ -97,7 +99,8 @@ TEST(OpcodeTable, DefinitionsRegisterTheirKinds)
     const int first = Info(DEFINITIONS[0].mnemonic).number;
     for (size_t i = 0; i < sizeof(DEFINITIONS) / sizeof(DEFINITIONS[0]); ++i)
     {
-        EXPECT_EQ(Info(DEFINITIONS[i].mnemonic).number, first + static_cast<int>(i)) << DEFINITIONS[i].mnemonic;
+        EXPECT_EQ(Info(DEFINITIONS[i].mnemonic).number, first + static_cast<int>(i))
+            << DEFINITIONS[i].mnemonic;
         EXPECT_EQ(Info(DEFINITIONS[i].mnemonic).handlerKind, DEFINITIONS[i].kind) << DEFINITIONS[i].mnemonic;
         EXPECT_EQ(FindHandlerDefinition(DEFINITIONS[i].kind), &Info(DEFINITIONS[i].mnemonic));
     }
@@ -194,6 +197,7 @@ TEST(OpcodeTable, InstructionLengthIsBoundedByTheObject)
 
 TEST(OpcodeTable, DecodesOperandsByTheirSigns)
 {
+    // clang-format off
     const uint8_t code[] = {
         opcode::JUMP_IF_ZERO, 0xFE, 0xFF,                         // jz -2
         opcode::LOAD8, 200,                                       // load8 200 (unsigned)
@@ -202,6 +206,7 @@ TEST(OpcodeTable, DecodesOperandsByTheirSigns)
         opcode::PUSH_FLOAT, 0x00, 0x00, 0xC0, 0x3F,               // push_float 1.5
         opcode::ADD_TASK_CODE, 3, 0, 0, 0, 0x10, 0x00,            // add_task_code 3, +16
     };
+    // clang-format on
     const uint32_t size = sizeof(code);
     DecodedInstruction in;
     ASSERT_TRUE(DecodeInstruction(code, size, 0, in));

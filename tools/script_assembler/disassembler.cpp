@@ -120,7 +120,8 @@ bool ObjectReader::ReadHeader(std::string& why)
     }
     if (data_[0] != opcode::HEADER_SKIP)
     {
-        why = "it does not begin with the header-skip instruction (" + std::to_string(opcode::HEADER_SKIP) + ")";
+        why = "it does not begin with the header-skip instruction (" + std::to_string(opcode::HEADER_SKIP) +
+              ")";
         return false;
     }
     const int skip = static_cast<int16_t>(ReadLittleEndian(data_ + kOffsetSkip, 2));
