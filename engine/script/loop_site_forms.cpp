@@ -13,6 +13,7 @@
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
+#include "engine/script/site_decoder.h"
 #include "engine/script/value_rules.h"
 
 #include <cstdint>
@@ -196,69 +197,20 @@ template <typename FORM> SiteForm ForOperator(uint8_t op, bool a_local, bool b_l
     return value_rules::ForBinary<KindsFor<FORM>>(op).forms[a_local ? 1 : 0][b_local ? 1 : 0];
 }
 
-struct Decoded
-{
-    uint8_t op;
-    uint32_t at;
-    uint32_t next;
-    int64_t operand;
-};
-
-// Up to max whole instructions from ip, inside the object and within span bytes of ip; how many.
-int ReadRun(const uint8_t* data, uint32_t size, uint32_t ip, uint32_t span, Decoded* out, int max)
-{
-    int count = 0;
-    for (uint32_t at = ip; count < max;)
-    {
-        DecodedInstruction decoded;
-        if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > span)
-            break;
-        out[count++] = {decoded.info->number, at, at + decoded.length, decoded.operands[0]};
-        at += decoded.length;
-    }
-    return count;
-}
-
-// An INT operand: a constant of one of the INT pushes, or a load of a name the process remembers by index.
-bool IntSource(const Decoded& in, bool* local, int32_t* operand)
-{
-    *local = in.op == opcode::LOAD16 || in.op == opcode::LOAD8;
-    if (in.op == opcode::PUSH_INT32 || in.op == opcode::PUSH_INT16 || in.op == opcode::PUSH_INT8)
-    {
-        *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
-        return true;
-    }
-    if (*local && in.operand >= 0 && in.operand < LOCAL_NAME_SLOTS)
-    {
-        *operand = static_cast<int32_t>(in.operand);
-        return true;
-    }
-    return false;
-}
-
-bool VarPush(const Decoded& in)
-{
-    return (in.op == opcode::PUSH_VAR16 || in.op == opcode::PUSH_VAR8) && in.operand >= 0 &&
-           in.operand < LOCAL_NAME_SLOTS;
-}
-
-uint32_t JumpTarget(const Decoded& jump)
-{
-    return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
-}
+using Decoded = SiteInstruction;
 
 // a b op [c op]...: the two operands and the operator into s, the steps after them; the instruction after
 // the expression, 0 for none.
 int DecodeExpression(const Decoded* in, int count, DecodedSite& s)
 {
-    if (count < 3 || !IntSource(in[0], &s.a_local, &s.a) || !IntSource(in[1], &s.b_local, &s.b) ||
+    if (count < 3 || !IsIntSource(in[0], &s.a_local, &s.a) || !IsIntSource(in[1], &s.b_local, &s.b) ||
         !IsBinary(in[2].op))
         return 0;
     s.op = in[2].op;
     int n = 3;
     bool local = false;
     int32_t operand = 0;
-    while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IntSource(in[n], &local, &operand) &&
+    while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IsIntSource(in[n], &local, &operand) &&
            IsBinary(in[n + 1].op))
     {
         s.steps[s.step_count++] = {in[n + 1].op, local, false, operand};
@@ -270,7 +222,7 @@ int DecodeExpression(const Decoded* in, int count, DecodedSite& s)
 bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
 {
     const int n = DecodeExpression(in, count, s);
-    if (n == 0 || n + 1 >= count || !VarPush(in[n]))
+    if (n == 0 || n + 1 >= count || !IsVarPush(in[n]))
         return false;
     int last = n + 1;
     if (IsCompound(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
@@ -294,12 +246,13 @@ bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, 
 bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int count, DecodedSite& s,
                    uint32_t ip, uint32_t* length)
 {
-    if (count < 4 || !VarPush(in[0]) || !IsStep(in[1].op) || in[2].op != opcode::POP || in[3].op != opcode::JUMP)
+    if (count < 4 || !IsVarPush(in[0]) || !IsStep(in[1].op) || in[2].op != opcode::POP ||
+        in[3].op != opcode::JUMP)
         return false;
     const uint32_t top = JumpTarget(in[3]);
     Decoded head[4];
-    if (ReadRun(data, size, top, DecodedCode::MAX_SPAN, head, 4) < 4 || DecodeExpression(head, 3, s) != 3 ||
-        head[3].op != opcode::JUMP_IF_ZERO)
+    if (ReadSiteRun(data, size, top, DecodedCode::MAX_SPAN, head, 4) < 4 ||
+        DecodeExpression(head, 3, s) != 3 || head[3].op != opcode::JUMP_IF_ZERO)
         return false;
     const uint32_t tail_length = in[3].next - ip;
     const uint32_t head_length = head[3].next - top;
@@ -320,8 +273,8 @@ bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int co
 bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
 {
     bool local = false;
-    if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsCompound(in[2].op) ||
-        in[3].op != opcode::POP)
+    if (count < 4 || !IsIntSource(in[0], &local, &s.b) || !local || !IsVarPush(in[1]) ||
+        !IsCompound(in[2].op) || in[3].op != opcode::POP)
         return false;
     s.target = static_cast<int32_t>(in[1].operand);
     s.b_local = true;
@@ -338,10 +291,9 @@ bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t 
 }
 } // namespace
 
-bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length)
+bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, const SiteInstruction* in, int count,
+                        DecodedSite& site, uint32_t* length)
 {
-    Decoded in[12];
-    const int count = ReadRun(data, size, ip, DecodedCode::MAX_SPAN, in, 12);
     DecodedSite s;
     if (!DecodeStatement(in, count, s, ip, length))
     {

@@ -10,6 +10,7 @@
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
+#include "engine/script/site_decoder.h"
 #include "engine/script/site_operators.h"
 #include "engine/script/value_rules.h"
 
@@ -770,50 +771,7 @@ template <typename FORM> SiteForm ForOperator(uint8_t op)
     return site_operators::ForBinary<FormFor<FORM>>(op);
 }
 
-struct Instruction
-{
-    uint8_t op = 0;
-    uint32_t next = 0; // the ip after it
-    int64_t operand = 0;
-    int64_t second = 0; // the second operand, for the header skip's distance
-};
-
-// A name index the forms can keep: one whose local the process remembers by index.
-bool IsKeptName(int64_t name)
-{
-    return name >= 0 && name < LOCAL_NAME_SLOTS;
-}
-
-// A value source: a constant INT, or a local loaded by name.
-// A value source: a constant INT or FLOAT (real, its bits in operand), or a local loaded by name.
-bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
-{
-    *real = in.op == opcode::PUSH_FLOAT;
-    if (in.op == opcode::PUSH_INT32 || in.op == opcode::PUSH_INT16 || in.op == opcode::PUSH_INT8 ||
-        in.op == opcode::PUSH_FLOAT)
-    {
-        *local = false;
-        *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
-        return true;
-    }
-    if ((in.op == opcode::LOAD16 || in.op == opcode::LOAD8) && IsKeptName(in.operand))
-    {
-        *local = true;
-        *operand = static_cast<int32_t>(in.operand);
-        return true;
-    }
-    return false;
-}
-
-bool IsVarPush(const Instruction& in)
-{
-    return (in.op == opcode::PUSH_VAR16 || in.op == opcode::PUSH_VAR8) && IsKeptName(in.operand);
-}
-
-uint16_t JumpTarget(const Instruction& jump)
-{
-    return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
-}
+using Instruction = SiteInstruction;
 
 // A call run from in[0]: [push_dummy] up to MAX_STEPS values, the name (push_var, or push_string and
 // stack_to_ident), then call or call without the wait; the number of its instructions, 0 for none (site
@@ -829,8 +787,8 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
     bool real = false;
     int32_t operand = 0;
     // The arguments it pushes are INTs only: a FLOAT constant ends the values.
-    while (n < count && s.step_count < DecodedSite::MAX_STEPS && IsSource(in[n], &local, &real, &operand) &&
-           !real)
+    while (n < count && s.step_count < DecodedSite::MAX_STEPS &&
+           IsValueSource(in[n], &local, &real, &operand) && !real)
     {
         s.steps[s.step_count++] = {0, local, false, operand};
         ++n;
@@ -881,27 +839,17 @@ int DecodeHandlerCall(const Instruction* in, int count, DecodedSite& site)
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length,
                     bool single)
 {
-    // Up to eight whole instructions inside the object and within one span.
-    Instruction in[8];
-    int count = 0;
-    uint32_t at = ip;
-    while (count < (single ? 1 : 8))
-    {
-        DecodedInstruction decoded;
-        if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > DecodedCode::MAX_SPAN)
-            break;
-        in[count].op = decoded.info->number;
-        in[count].next = at + decoded.length;
-        in[count].operand = decoded.operands[0];
-        in[count].second = decoded.operands[1];
-        at += decoded.length;
-        ++count;
-    }
-    if (count == 0)
+    // Whole instructions inside the object and within one span: as many as the loop idioms look at, of
+    // which the runs below take up to eight.
+    Instruction in[LOOP_SITE_INSTRUCTIONS];
+    const int read =
+        ReadSiteRun(data, size, ip, DecodedCode::MAX_SPAN, in, single ? 1 : LOOP_SITE_INSTRUCTIONS);
+    if (read == 0)
         return false;
     // The loop idioms of several runs each, before the runs they begin with.
-    if (!single && DecodeLoopSiteForm(data, size, ip, s, length))
+    if (!single && DecodeLoopSiteForm(data, size, ip, in, read, s, length))
         return true;
+    const int count = read < 8 ? read : 8;
     auto take = [&](int n, SiteForm form, bool branch = false)
     {
         s.form = form;
@@ -934,7 +882,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         bool real = false;
         int32_t operand = 0;
         while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count &&
-               IsSource(in[n], &local, &real, &operand) && IsBinary(in[n + 1].op))
+               IsValueSource(in[n], &local, &real, &operand) && IsBinary(in[n + 1].op))
         {
             s.steps[s.step_count++] = {in[n + 1].op, local, real, operand};
             n += 2;
@@ -948,7 +896,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     if (single)
     {
         const uint8_t first_op = in[0].op;
-        if (IsSource(in[0], &first_local, &first_real, &first))
+        if (IsValueSource(in[0], &first_local, &first_real, &first))
         {
             s.a_local = first_local;
             s.a_real = first_real;
@@ -987,12 +935,12 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     {
         return take(call, CallHandlerByName);
     }
-    else if (IsSource(in[0], &first_local, &first_real, &first))
+    else if (IsValueSource(in[0], &first_local, &first_real, &first))
     {
         bool second_local = false;
         bool second_real = false;
         int32_t second = 0;
-        if (count > 1 && IsSource(in[1], &second_local, &second_real, &second))
+        if (count > 1 && IsValueSource(in[1], &second_local, &second_real, &second))
         {
             s.a_local = first_local;
             s.a_real = first_real;
@@ -1062,7 +1010,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     // The skip over a function's header, the first instruction of every call.
     if (op(0) == opcode::HEADER_SKIP)
     {
-        s.jump_ip = static_cast<uint16_t>(in[0].next + static_cast<int16_t>(in[0].second));
+        s.jump_ip = JumpTarget(in[0]);
         return take(1, JumpAlways);
     }
     if (op(0) == opcode::POP)
