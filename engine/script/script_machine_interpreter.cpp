@@ -392,42 +392,15 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
             return ErrorEnd(process, opcode_ip_);
         }
         const uint8_t opcode = code_.data[process.ip++];
+        // The header skip, the jumps, the end, the identifier conversion and the process name are the
+        // running code's own instructions; the pushes of names take any index here, unchecked.
         switch (opcode)
         {
-        case opcode::HEADER_SKIP:
-        {
-            OperandI16(process);
-            const int16_t distance = OperandI16(process);
-            process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case opcode::JUMP_IF_ZERO:
-        {
-            const int16_t distance = OperandI16(process);
-            if (stack_.pop() == 0)
-                process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case opcode::JUMP:
-        {
-            const int16_t distance = OperandI16(process);
-            process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case opcode::END:
-            process.state = DONE;
-            return DONE;
         case opcode::PUSH_VAR16:
             stack_.push_var(OperandI16(process), 0, nullptr);
             break;
         case opcode::PUSH_VAR8:
             stack_.push_var(OperandI8(process), 0, nullptr);
-            break;
-        case opcode::STACK_TO_IDENT:
-            stack_.stack_to_ident(0, nullptr);
-            break;
-        case opcode::PROCESS_NAME:
-            stack_.push_ident(process.name.CStr(), 0, nullptr, false);
             break;
         case opcode::IMPORT:
         {
@@ -439,6 +412,13 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
         }
         default:
         {
+            if (info->family != opcode::Family::DEFINITION)
+            {
+                const int result = handlers_[opcode](*this, process);
+                if (result != CONTINUE_RUNNING)
+                    return result;
+                break;
+            }
             const int16_t distance = OperandI16(process);
             SetHandlerSlot(owner, info->handlerKind, process.ip, process.source);
             process.ip = static_cast<uint16_t>(process.ip + distance);
