@@ -217,12 +217,6 @@ int ArcTangent2(ScriptMachine& m, ScriptProcess&)
     return CONTINUE_RUNNING;
 }
 
-template <int VALUE> int Constant(ScriptMachine& m, ScriptProcess&)
-{
-    m.Stack().push_int(VALUE);
-    return CONTINUE_RUNNING;
-}
-
 int Platform(ScriptMachine& m, ScriptProcess&)
 {
     m.Stack().push_string("PC");
@@ -253,11 +247,7 @@ void InstallValueOpcodes(ScriptMachine& m)
     m.RegisterOpcode(opcode::ATAN, Math<ArcTangent>);
     m.RegisterOpcode(opcode::ATAN2, ArcTangent2);
     m.RegisterOpcode(opcode::SQRT, Math<SquareRoot>);
-    m.RegisterOpcode(opcode::MASK_X, Constant<1>);
-    m.RegisterOpcode(opcode::MASK_Y, Constant<2>);
-    m.RegisterOpcode(opcode::MASK_Z, Constant<4>);
-    m.RegisterOpcode(opcode::MASK_W, Constant<8>);
-    m.RegisterOpcode(opcode::MASK_ALL, Constant<15>);
+    // The component-mask constants are the task commands' (InstallTaskOpcodes).
     m.RegisterOpcode(opcode::NOOP_219, TakeInt);
     m.RegisterOpcode(opcode::PLATFORM_NAME, Platform);
 }
