@@ -94,22 +94,18 @@ template <uint8_t OP> inline bool Int(int32_t x, int32_t y, int32_t* out)
     }
 }
 
-namespace detail
-{
-// A row of the list in a switch over every opcode: the binary operators make their case, any other opcode
-// the fallback.
-template <uint8_t OP, bool BINARY = opcode::IsBinary(OP)> struct BinaryCase
-{
-    template <typename MAKE> static auto Make() -> decltype(MAKE::None()) { return MAKE::None(); }
-    static bool Int(int32_t, int32_t, int32_t*) { return false; }
-};
-
-template <uint8_t OP> struct BinaryCase<OP, true>
-{
-    template <typename MAKE> static auto Make() -> decltype(MAKE::None()) { return MAKE::template For<OP>(); }
-    static bool Int(int32_t x, int32_t y, int32_t* out) { return value_rules::Int<OP>(x, y, out); }
-};
-} // namespace detail
+// The binary operators' rows of the list, for a switch over them alone (as short as the operators are
+// many): X(number) for each row whose family is a relation, arithmetic or an integer operator.
+#define VELMOTH_VALUE_RULES_IF_RELATION(x) x
+#define VELMOTH_VALUE_RULES_IF_ARITHMETIC(x) x
+#define VELMOTH_VALUE_RULES_IF_INTEGER(x) x
+#define VELMOTH_VALUE_RULES_IF_PLAIN(x)
+#define VELMOTH_VALUE_RULES_IF_UNARY(x)
+#define VELMOTH_VALUE_RULES_IF_STEP(x)
+#define VELMOTH_VALUE_RULES_IF_COMPOUND(x)
+#define VELMOTH_VALUE_RULES_IF_DEFINITION(x)
+#define VELMOTH_VALUE_RULES_BINARY_ROW(number, id, mnemonic, operands, family, ...)                            \
+    VELMOTH_VALUE_RULES_IF_##family(VELMOTH_VALUE_RULES_BINARY_CASE(number))
 
 // For an operator known only when a site is decoded: MAKE::For<N>() for the binary operator N that op is,
 // MAKE::None() for any other opcode, so that a form takes its operator at compile time.
@@ -117,11 +113,11 @@ template <typename MAKE> auto ForBinary(uint8_t op) -> decltype(MAKE::None())
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                \
+#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                                \
     case number:                                                                                             \
-        return detail::BinaryCase<number>::template Make<MAKE>();
-        VELMOTH_OPCODES(VELMOTH_VALUE_RULES_CASE)
-#undef VELMOTH_VALUE_RULES_CASE
+        return MAKE::template For<number>();
+        VELMOTH_OPCODES(VELMOTH_VALUE_RULES_BINARY_ROW)
+#undef VELMOTH_VALUE_RULES_BINARY_CASE
     default:
         return MAKE::None();
     }
@@ -132,11 +128,11 @@ inline bool IntAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_CASE(number, ...)                                                                \
+#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                                \
     case number:                                                                                             \
-        return detail::BinaryCase<number>::Int(x, y, out);
-        VELMOTH_OPCODES(VELMOTH_VALUE_RULES_CASE)
-#undef VELMOTH_VALUE_RULES_CASE
+        return Int<number>(x, y, out);
+        VELMOTH_OPCODES(VELMOTH_VALUE_RULES_BINARY_ROW)
+#undef VELMOTH_VALUE_RULES_BINARY_CASE
     default:
         return false;
     }
