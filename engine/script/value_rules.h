@@ -104,7 +104,7 @@ template <uint8_t OP> inline bool Int(int32_t x, int32_t y, int32_t* out)
 #define VELMOTH_VALUE_RULES_IF_STEP(x)
 #define VELMOTH_VALUE_RULES_IF_COMPOUND(x)
 #define VELMOTH_VALUE_RULES_IF_DEFINITION(x)
-#define VELMOTH_VALUE_RULES_BINARY_ROW(number, id, mnemonic, operands, family, ...)                            \
+#define VELMOTH_VALUE_RULES_BINARY_ROW(number, id, mnemonic, operands, family, ...)                          \
     VELMOTH_VALUE_RULES_IF_##family(VELMOTH_VALUE_RULES_BINARY_CASE(number))
 
 // For an operator known only when a site is decoded: MAKE::For<N>() for the binary operator N that op is,
@@ -113,7 +113,7 @@ template <typename MAKE> auto ForBinary(uint8_t op) -> decltype(MAKE::None())
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                                \
+#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                              \
     case number:                                                                                             \
         return MAKE::template For<number>();
         VELMOTH_OPCODES(VELMOTH_VALUE_RULES_BINARY_ROW)
@@ -128,7 +128,7 @@ inline bool IntAny(uint8_t op, int32_t x, int32_t y, int32_t* out)
 {
     switch (op)
     {
-#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                                \
+#define VELMOTH_VALUE_RULES_BINARY_CASE(number)                                                              \
     case number:                                                                                             \
         return Int<number>(x, y, out);
         VELMOTH_OPCODES(VELMOTH_VALUE_RULES_BINARY_ROW)
