@@ -768,7 +768,7 @@ template <typename FORM> struct FormFor
 
 template <typename FORM> SiteForm ForOperator(uint8_t op)
 {
-    return site_operators::ForBinary<FormFor<FORM>>(op);
+    return value_rules::ForBinary<FormFor<FORM>>(op);
 }
 
 using Instruction = SiteInstruction;

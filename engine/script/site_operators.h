@@ -1,7 +1,8 @@
 #pragma once
 
-// The push of a result as the instruction sites and the leaf bodies write it, and the names under which
-// those forms reach the value rules (value_rules.h) and the operator families of the opcode list.
+// The push of a result as the instruction sites and the leaf bodies write it. The operator names below it
+// are the value rules (value_rules.h) and the opcode list's families under the names the leaf bodies still
+// use; new code calls value_rules and opcode directly.
 
 #include "engine/script/opcode_list.h"
 #include "engine/script/script_process.h"
