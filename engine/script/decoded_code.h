@@ -235,7 +235,11 @@ class DecodedCodeCache
 // whole instructions inside the object. With single set, the form of the one instruction at ip.
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length,
                     bool single = false);
+struct SiteInstruction;
+// How many instructions from a site's ip the loop idioms look at.
+const int LOOP_SITE_INSTRUCTIONS = 12;
 // The form of a loop's idioms that each stand for a longer run as one site (a statement that combines a
 // computed value into a local; a step of the loop's counter with the test at the loop's head that the jump
-// back leads to); false when the instructions at ip are none of them.
-bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length);
+// back leads to), from the count instructions read at ip (in); false when they begin none of them.
+bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, const SiteInstruction* in, int count,
+                        DecodedSite& site, uint32_t* length);

@@ -7,20 +7,26 @@
 // As every form does, each one carries out its whole run only when its conditions hold (the values are
 // INTs, the locals exist and hold one INT, the stack has room for what the run would push, a divisor is not
 // 0), and otherwise changes nothing, so that the instructions run the ordinary way, which reports whatever
-// is wrong. The operators are those of the shorter forms (site_operators.h).
+// is wrong. The operators are the value rules (value_rules.h).
 
 #include "engine/script/decoded_code.h"
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
-#include "engine/script/site_operators.h"
+#include "engine/script/site_decoder.h"
+#include "engine/script/value_rules.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace
 {
-using namespace site_operators;
+using opcode::CompoundOperator;
+using opcode::IsBinary;
+using opcode::IsCompound;
+using opcode::IsStep;
+using value_rules::Int;
+using value_rules::IntAny;
 
 // ---- Running ----
 
@@ -53,7 +59,7 @@ template <uint8_t OP, bool A_LOCAL, bool B_LOCAL>
 inline bool Expression(ScriptProcess& p, const DecodedSite& s, int32_t* value)
 {
     int32_t x, y;
-    if (!Operand<A_LOCAL>(p, s.a, &x) || !Operand<B_LOCAL>(p, s.b, &y) || !Apply<OP>(x, y, value))
+    if (!Operand<A_LOCAL>(p, s.a, &x) || !Operand<B_LOCAL>(p, s.b, &y) || !Int<OP>(x, y, value))
         return false;
     for (int k = 0; k < s.step_count; ++k)
     {
@@ -61,7 +67,7 @@ inline bool Expression(ScriptProcess& p, const DecodedSite& s, int32_t* value)
         int32_t operand = step.operand;
         if (step.local && !Operand<true>(p, step.operand, &operand))
             return false;
-        if (!ApplyAny(step.op, *value, operand, value))
+        if (!IntAny(step.op, *value, operand, value))
             return false;
     }
     return true;
@@ -79,10 +85,10 @@ struct StatementIntoLocal
         int32_t value;
         if (local == nullptr || p.stack_top > STACK_SIZE - 2 || !Expression<OP, A_LOCAL, B_LOCAL>(p, s, &value))
             return false;
-        // Sums are the common compound assignment: added here, the others through the operator table.
-        if (s.local_op == 32)
-            value = static_cast<int32_t>(static_cast<uint32_t>(*local) + static_cast<uint32_t>(value));
-        else if (s.local_op != 0 && !ApplyAny(s.local_op, *local, value, &value))
+        // Sums are the common compound assignment: their rule inlined here, the others through the table.
+        if (s.local_op == opcode::ADD)
+            Int<opcode::ADD>(*local, value, &value);
+        else if (s.local_op != opcode::NONE && !IntAny(s.local_op, *local, value, &value))
             return false;
         *local = value;
         m.ClearStructMember();
@@ -102,13 +108,12 @@ struct StepAndTest
         if (local == nullptr || p.stack_top > STACK_SIZE - 2)
             return false;
         const int32_t before = *local;
-        const bool up = s.local_op == 47 || s.local_op == 49;
-        *local = static_cast<int32_t>(static_cast<uint32_t>(before) + (up ? 1u : 0xFFFFFFFFu));
+        *local = value_rules::Stepped(s.local_op, before);
         // The test mostly reads the counter itself, found already.
         int32_t x = *local;
         int32_t y, condition;
-        if ((!(A_LOCAL && s.a == s.target) && !Operand<A_LOCAL>(p, s.a, &x)) || !Operand<B_LOCAL>(p, s.b, &y) ||
-            !Apply<OP>(x, y, &condition))
+        if ((!(A_LOCAL && s.a == s.target) && !Operand<A_LOCAL>(p, s.a, &x)) ||
+            !Operand<B_LOCAL>(p, s.b, &y) || !Int<OP>(x, y, &condition))
         {
             // The test's operands are not INTs, or it divides by 0: nothing was done.
             *local = before;
@@ -138,7 +143,7 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
     int32_t result;
     if (const int32_t* named = IntOfLocal(p, s.b))
     {
-        if (!Apply<OP>(*local, *named, &result))
+        if (!Int<OP>(*local, *named, &result))
             return false;
     }
     else
@@ -155,7 +160,7 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
         int32_t number = 0;
         if (value != nullptr && type == VALUE_INT)
             std::memcpy(&number, value, sizeof(number));
-        if (value == nullptr || type != VALUE_INT || !Apply<OP>(*local, number, &result))
+        if (value == nullptr || type != VALUE_INT || !Int<OP>(*local, number, &result))
         {
             if (value != nullptr)
                 m.Stack().push(value, type);
@@ -171,107 +176,41 @@ template <uint8_t OP, bool, bool> bool LoadIntoLocal::Run(ScriptMachine& m, Scri
 
 // ---- Decoding ----
 
-// The form for an operator and the kinds of its two operands.
-template <typename FORM, uint8_t OP> SiteForm ForKinds(bool a_local, bool b_local)
+// The forms of a binary operator for each kind of its two operands, by [a_local][b_local].
+struct Kinds
 {
-    if (a_local)
-        return b_local ? &FORM::template Run<OP, true, true> : &FORM::template Run<OP, true, false>;
-    return b_local ? &FORM::template Run<OP, false, true> : &FORM::template Run<OP, false, false>;
-}
+    SiteForm forms[2][2];
+};
+
+template <typename FORM> struct KindsFor
+{
+    template <uint8_t OP> static Kinds For()
+    {
+        return Kinds{{{&FORM::template Run<OP, false, false>, &FORM::template Run<OP, false, true>},
+                      {&FORM::template Run<OP, true, false>, &FORM::template Run<OP, true, true>}}};
+    }
+    static Kinds None() { return Kinds{}; }
+};
 
 template <typename FORM> SiteForm ForOperator(uint8_t op, bool a_local, bool b_local)
 {
-    switch (op)
-    {
-#define VELMOTH_LOOP_FORM(N)                                                                                 \
-    case N:                                                                                                  \
-        return ForKinds<FORM, N>(a_local, b_local);
-        VELMOTH_LOOP_FORM(26)
-        VELMOTH_LOOP_FORM(27)
-        VELMOTH_LOOP_FORM(28)
-        VELMOTH_LOOP_FORM(29)
-        VELMOTH_LOOP_FORM(30)
-        VELMOTH_LOOP_FORM(31)
-        VELMOTH_LOOP_FORM(32)
-        VELMOTH_LOOP_FORM(33)
-        VELMOTH_LOOP_FORM(34)
-        VELMOTH_LOOP_FORM(35)
-        VELMOTH_LOOP_FORM(36)
-        VELMOTH_LOOP_FORM(37)
-        VELMOTH_LOOP_FORM(38)
-        VELMOTH_LOOP_FORM(39)
-        VELMOTH_LOOP_FORM(41)
-        VELMOTH_LOOP_FORM(42)
-        VELMOTH_LOOP_FORM(43)
-        VELMOTH_LOOP_FORM(44)
-#undef VELMOTH_LOOP_FORM
-    default:
-        return nullptr;
-    }
+    return value_rules::ForBinary<KindsFor<FORM>>(op).forms[a_local ? 1 : 0][b_local ? 1 : 0];
 }
 
-struct Decoded
-{
-    uint8_t op;
-    uint32_t at;
-    uint32_t next;
-    int64_t operand;
-};
-
-// Up to max whole instructions from ip, inside the object and within span bytes of ip; how many.
-int ReadRun(const uint8_t* data, uint32_t size, uint32_t ip, uint32_t span, Decoded* out, int max)
-{
-    int count = 0;
-    for (uint32_t at = ip; count < max;)
-    {
-        DecodedInstruction decoded;
-        if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > span)
-            break;
-        out[count++] = {decoded.info->number, at, at + decoded.length, decoded.operands[0]};
-        at += decoded.length;
-    }
-    return count;
-}
-
-// An INT operand: a constant of one of the INT pushes, or a load of a name the process remembers by index.
-bool IntSource(const Decoded& in, bool* local, int32_t* operand)
-{
-    *local = in.op == opcode::LOAD16 || in.op == opcode::LOAD8;
-    if (in.op == 14 || in.op == 15 || in.op == 16)
-    {
-        *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
-        return true;
-    }
-    if (*local && in.operand >= 0 && in.operand < LOCAL_NAME_SLOTS)
-    {
-        *operand = static_cast<int32_t>(in.operand);
-        return true;
-    }
-    return false;
-}
-
-bool VarPush(const Decoded& in)
-{
-    return (in.op == 19 || in.op == 20) && in.operand >= 0 && in.operand < LOCAL_NAME_SLOTS;
-}
-
-uint32_t JumpTarget(const Decoded& jump)
-{
-    return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
-}
+using Decoded = SiteInstruction;
 
 // a b op [c op]...: the two operands and the operator into s, the steps after them; the instruction after
 // the expression, 0 for none.
 int DecodeExpression(const Decoded* in, int count, DecodedSite& s)
 {
-    if (count < 3 || !IntSource(in[0], &s.a_local, &s.a) || !IntSource(in[1], &s.b_local, &s.b) ||
+    if (count < 3 || !IsIntSource(in[0], &s.a_local, &s.a) || !IsIntSource(in[1], &s.b_local, &s.b) ||
         !IsBinary(in[2].op))
         return 0;
     s.op = in[2].op;
     int n = 3;
     bool local = false;
     int32_t operand = 0;
-    while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IntSource(in[n], &local, &operand) &&
+    while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count && IsIntSource(in[n], &local, &operand) &&
            IsBinary(in[n + 1].op))
     {
         s.steps[s.step_count++] = {in[n + 1].op, local, false, operand};
@@ -283,12 +222,12 @@ int DecodeExpression(const Decoded* in, int count, DecodedSite& s)
 bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
 {
     const int n = DecodeExpression(in, count, s);
-    if (n == 0 || n + 1 >= count || !VarPush(in[n]))
+    if (n == 0 || n + 1 >= count || !IsVarPush(in[n]))
         return false;
     int last = n + 1;
-    if (IsAssignOp(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
+    if (IsCompound(in[last].op) && last + 1 < count && in[last + 1].op == opcode::POP)
     {
-        s.local_op = AssignOperator(in[last].op);
+        s.local_op = CompoundOperator(in[last].op);
         ++last;
     }
     else if (in[last].op != opcode::ASSIGN)
@@ -307,12 +246,13 @@ bool DecodeStatement(const Decoded* in, int count, DecodedSite& s, uint32_t ip, 
 bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int count, DecodedSite& s,
                    uint32_t ip, uint32_t* length)
 {
-    if (count < 4 || !VarPush(in[0]) || !IsStep(in[1].op) || in[2].op != opcode::POP || in[3].op != opcode::JUMP)
+    if (count < 4 || !IsVarPush(in[0]) || !IsStep(in[1].op) || in[2].op != opcode::POP ||
+        in[3].op != opcode::JUMP)
         return false;
     const uint32_t top = JumpTarget(in[3]);
     Decoded head[4];
-    if (ReadRun(data, size, top, DecodedCode::MAX_SPAN, head, 4) < 4 || DecodeExpression(head, 3, s) != 3 ||
-        head[3].op != opcode::JUMP_IF_ZERO)
+    if (ReadSiteRun(data, size, top, DecodedCode::MAX_SPAN, head, 4) < 4 ||
+        DecodeExpression(head, 3, s) != 3 || head[3].op != opcode::JUMP_IF_ZERO)
         return false;
     const uint32_t tail_length = in[3].next - ip;
     const uint32_t head_length = head[3].next - top;
@@ -333,12 +273,12 @@ bool DecodeLoopEnd(const uint8_t* data, uint32_t size, const Decoded* in, int co
 bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t ip, uint32_t* length)
 {
     bool local = false;
-    if (count < 4 || !IntSource(in[0], &local, &s.b) || !local || !VarPush(in[1]) || !IsAssignOp(in[2].op) ||
-        in[3].op != opcode::POP)
+    if (count < 4 || !IsIntSource(in[0], &local, &s.b) || !local || !IsVarPush(in[1]) ||
+        !IsCompound(in[2].op) || in[3].op != opcode::POP)
         return false;
     s.target = static_cast<int32_t>(in[1].operand);
     s.b_local = true;
-    s.op = AssignOperator(in[2].op);
+    s.op = CompoundOperator(in[2].op);
     s.form = ForOperator<LoadIntoLocal>(s.op, true, true);
     s.count = 4;
     s.next_ip = static_cast<uint16_t>(in[3].next);
@@ -351,10 +291,9 @@ bool DecodeLoadIntoLocal(const Decoded* in, int count, DecodedSite& s, uint32_t 
 }
 } // namespace
 
-bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& site, uint32_t* length)
+bool DecodeLoopSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, const SiteInstruction* in, int count,
+                        DecodedSite& site, uint32_t* length)
 {
-    Decoded in[12];
-    const int count = ReadRun(data, size, ip, DecodedCode::MAX_SPAN, in, 12);
     DecodedSite s;
     if (!DecodeStatement(in, count, s, ip, length))
     {

@@ -2,10 +2,13 @@
 
 // The script machine's instruction set as data: for every opcode value its mnemonic, the shapes of its inline
 // operands and where it may run. The interpreter, the registration scan, the assembler and the disassembler
-// all decode through this one table, so an operand width is written down once.
+// all decode through this one table, so an operand width is written down once. The table is expanded from
+// the list in opcode_list.h.
 //
 // An instruction is one opcode byte followed by its operands, little-endian, without padding. Jump distances
 // count from the ip after the instruction's last operand.
+
+#include "engine/script/opcode_list.h"
 
 #include <cstdint>
 
@@ -55,18 +58,28 @@ struct OpcodeInfo
     // True for the opcodes a registration program carries out (header skip, jumps, end, variable pushes,
     // handler definitions, identifier conversion, process name, import).
     bool registration;
-    // The HandlerKind a handler definition (64 to 80) registers; 0 for every other opcode.
+    // The HandlerKind a handler definition registers; 0 for every other opcode.
     uint32_t handlerKind;
+    opcode::Family family;
+    // The binary operator of a compound assignment; opcode::NONE for every other opcode.
+    uint8_t combines;
+    // Writes only the running process (see opcode_list.h).
+    bool onlyProcess;
+    // A leaf function may hold it.
+    bool leaf;
 };
 
-// The lowest and highest opcode values the table knows; values outside, and 6, 7, 22 and 209, have no entry.
-constexpr int kFirstOpcode = 4;
-constexpr int kLastOpcode = 226;
+// The lowest and highest opcode values the table knows; values outside, and those between that no line of
+// the list has, have no entry.
+constexpr int kFirstOpcode = opcode::kFirst;
+constexpr int kLastOpcode = opcode::kLast;
 
 // The entry of an opcode value, or null for a value no instruction uses.
 const OpcodeInfo* FindOpcode(uint8_t number);
 // The entry of a mnemonic (compared exactly), or null.
 const OpcodeInfo* FindOpcodeByMnemonic(const char* mnemonic);
+// The handler definition that registers the kind, or null.
+const OpcodeInfo* FindHandlerDefinition(uint32_t kind);
 
 int OperandWidth(OperandType type);
 // The opcode byte plus the widths of its operands.

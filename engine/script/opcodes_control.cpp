@@ -1,6 +1,7 @@
 // Control flow, constants, waiting, and the result codes handed to the process runner.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 
 #include <cstring>
@@ -273,35 +274,35 @@ int FrameCounter(ScriptMachine& m, ScriptProcess&)
 
 void InstallControlOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(4, HeaderSkip);
-    m.RegisterOpcode(8, JumpIfZero);
-    m.RegisterOpcode(9, JumpAlways);
-    m.RegisterOpcode(10, Discard);
-    m.RegisterOpcode(11, Duplicate);
-    m.RegisterOpcode(12, End);
-    m.RegisterOpcode(13, Yield);
-    m.RegisterOpcode(14, PushInt32);
-    m.RegisterOpcode(15, PushInt16);
-    m.RegisterOpcode(16, PushInt8);
-    m.RegisterOpcode(17, PushFloat);
-    m.RegisterOpcode(18, PushTableString);
-    m.RegisterOpcode(19, PushVar16);
-    m.RegisterOpcode(20, PushVar8);
-    m.RegisterOpcode(21, PushVarIndexed);
-    m.RegisterOpcode(82, AddObjectOp);
-    m.RegisterOpcode(84, HideObjectOp);
-    m.RegisterOpcode(85, RunScene);
-    m.RegisterOpcode(86, CallScene);
-    m.RegisterOpcode(87, ReturnScene);
-    m.RegisterOpcode(93, LoadGame);
-    m.RegisterOpcode(95, Quit);
-    m.RegisterOpcode(96, NewGame);
-    m.RegisterOpcode(129, SetOnMouse);
-    m.RegisterOpcode(225, LoadNode);
-    m.RegisterOpcode(90, UserEnabled);
-    m.RegisterOpcode(91, MouseX);
-    m.RegisterOpcode(92, MouseY);
-    m.RegisterOpcode(119, WaitFrames);
-    m.RegisterOpcode(195, WaitTime);
-    m.RegisterOpcode(197, FrameCounter);
+    m.RegisterOpcode(opcode::HEADER_SKIP, HeaderSkip);
+    m.RegisterOpcode(opcode::JUMP_IF_ZERO, JumpIfZero);
+    m.RegisterOpcode(opcode::JUMP, JumpAlways);
+    m.RegisterOpcode(opcode::POP, Discard);
+    m.RegisterOpcode(opcode::DUP, Duplicate);
+    m.RegisterOpcode(opcode::END, End);
+    m.RegisterOpcode(opcode::YIELD, Yield);
+    m.RegisterOpcode(opcode::PUSH_INT32, PushInt32);
+    m.RegisterOpcode(opcode::PUSH_INT16, PushInt16);
+    m.RegisterOpcode(opcode::PUSH_INT8, PushInt8);
+    m.RegisterOpcode(opcode::PUSH_FLOAT, PushFloat);
+    m.RegisterOpcode(opcode::PUSH_STRING, PushTableString);
+    m.RegisterOpcode(opcode::PUSH_VAR16, PushVar16);
+    m.RegisterOpcode(opcode::PUSH_VAR8, PushVar8);
+    m.RegisterOpcode(opcode::PUSH_VAR_INDEXED, PushVarIndexed);
+    m.RegisterOpcode(opcode::ADD_OBJECT, AddObjectOp);
+    m.RegisterOpcode(opcode::HIDE_OBJECT, HideObjectOp);
+    m.RegisterOpcode(opcode::RUN_SCENE, RunScene);
+    m.RegisterOpcode(opcode::CALL_SCENE, CallScene);
+    m.RegisterOpcode(opcode::RETURN_SCENE, ReturnScene);
+    m.RegisterOpcode(opcode::LOAD_GAME, LoadGame);
+    m.RegisterOpcode(opcode::QUIT, Quit);
+    m.RegisterOpcode(opcode::NEW_GAME, NewGame);
+    m.RegisterOpcode(opcode::SET_ON_MOUSE, SetOnMouse);
+    m.RegisterOpcode(opcode::LOAD_NODE, LoadNode);
+    m.RegisterOpcode(opcode::IS_USER_ENABLED, UserEnabled);
+    m.RegisterOpcode(opcode::MOUSE_X, MouseX);
+    m.RegisterOpcode(opcode::MOUSE_Y, MouseY);
+    m.RegisterOpcode(opcode::WAIT_FRAMES, WaitFrames);
+    m.RegisterOpcode(opcode::WAIT_TIME, WaitTime);
+    m.RegisterOpcode(opcode::FRAME_COUNTER, FrameCounter);
 }

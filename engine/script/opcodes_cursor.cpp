@@ -3,6 +3,7 @@
 #include "engine/script/cursor_registers.h"
 #include "engine/script/input_dispatch.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/tell_values.h"
@@ -83,11 +84,11 @@ int GroupName(ScriptMachine& m, ScriptProcess&)
 
 void InstallCursorOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(88, DisableBegin);
-    m.RegisterOpcode(89, DisableEnd);
-    m.RegisterOpcode(128, OnMouseName);
-    m.RegisterOpcode(130, HotspotName);
-    m.RegisterOpcode(169, GroupName);
-    m.RegisterOpcode(189, ShowCursorOp);
-    m.RegisterOpcode(190, HideCursorOp);
+    m.RegisterOpcode(opcode::DISABLE_BEGIN, DisableBegin);
+    m.RegisterOpcode(opcode::DISABLE_END, DisableEnd);
+    m.RegisterOpcode(opcode::ON_MOUSE_NAME, OnMouseName);
+    m.RegisterOpcode(opcode::HOTSPOT_NAME, HotspotName);
+    m.RegisterOpcode(opcode::GROUP_NAME, GroupName);
+    m.RegisterOpcode(opcode::SHOW_CURSOR, ShowCursorOp);
+    m.RegisterOpcode(opcode::HIDE_CURSOR, HideCursorOp);
 }

@@ -1,6 +1,8 @@
 // Questions scripts ask about entities, names, variables, resources and keys.
 
 #include "engine/host/base/name_id.h"
+#include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/relative_name.h"
@@ -332,20 +334,20 @@ int KeyStateCommand(ScriptMachine& m, ScriptProcess& p)
 
 void InstallEntityOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(83, IsPresent);
-    m.RegisterOpcode(120, KeyStateCommand);
-    m.RegisterOpcode(126, EnumValue);
-    m.RegisterOpcode(127, ParentName);
-    m.RegisterOpcode(147, GetDimension);
-    m.RegisterOpcode(148, EntityExists);
-    m.RegisterOpcode(149, ScriptExists);
-    m.RegisterOpcode(150, HasComponent);
-    m.RegisterOpcode(153, RelativeNameOf);
-    m.RegisterOpcode(164, FirstName);
-    m.RegisterOpcode(165, NextName);
-    m.RegisterOpcode(168, ResourceExists);
-    m.RegisterOpcode(193, GetCount);
-    m.RegisterOpcode(194, NotifyEntity);
+    m.RegisterOpcode(opcode::IS_PRESENT, IsPresent);
+    m.RegisterOpcode(opcode::KEY_STATE, KeyStateCommand);
+    m.RegisterOpcode(opcode::ENUM_VALUE, EnumValue);
+    m.RegisterOpcode(opcode::PARENT_NAME, ParentName);
+    m.RegisterOpcode(opcode::GET_DIMENSION, GetDimension);
+    m.RegisterOpcode(opcode::ENTITY_EXISTS, EntityExists);
+    m.RegisterOpcode(opcode::SCRIPT_EXISTS, ScriptExists);
+    m.RegisterOpcode(opcode::HAS_COMPONENT, HasComponent);
+    m.RegisterOpcode(opcode::RELATIVE_NAME, RelativeNameOf);
+    m.RegisterOpcode(opcode::FIRST_NAME, FirstName);
+    m.RegisterOpcode(opcode::NEXT_NAME, NextName);
+    m.RegisterOpcode(opcode::RESOURCE_EXISTS, ResourceExists);
+    m.RegisterOpcode(opcode::GET_COUNT, GetCount);
+    m.RegisterOpcode(opcode::NOTIFY_ENTITY, NotifyEntity);
     InstallTransformOpcodes(m);
     InstallRegionOpcodes(m);
 }

@@ -3,6 +3,8 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/move_region.h"
+#include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcodes_entity_vectors.h"
@@ -364,18 +366,18 @@ int DistanceToPoint(ScriptMachine& m, ScriptProcess&)
 
 void InstallTransformOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(109, SetPos);
-    m.RegisterOpcode(135, DistanceSpace);
-    m.RegisterOpcode(136, DistanceGround);
-    m.RegisterOpcode(137, DistanceToPoint);
-    m.RegisterOpcode(138, PosTo3d);
-    m.RegisterOpcode(141, GetPosX);
-    m.RegisterOpcode(142, GetPosY);
-    m.RegisterOpcode(143, GetPosZ);
-    m.RegisterOpcode(144, GetRotX);
-    m.RegisterOpcode(145, GetRotY);
-    m.RegisterOpcode(146, GetRotZ);
-    m.RegisterOpcode(170, SetRot);
-    m.RegisterOpcode(220, PosTo2d);
-    m.RegisterOpcode(221, GetBonePos);
+    m.RegisterOpcode(opcode::SET_POS, SetPos);
+    m.RegisterOpcode(opcode::DISTANCE, DistanceSpace);
+    m.RegisterOpcode(opcode::DISTANCE_2D, DistanceGround);
+    m.RegisterOpcode(opcode::DISTANCE_TO_POINT, DistanceToPoint);
+    m.RegisterOpcode(opcode::POS_TO_3D, PosTo3d);
+    m.RegisterOpcode(opcode::GET_POS_X, GetPosX);
+    m.RegisterOpcode(opcode::GET_POS_Y, GetPosY);
+    m.RegisterOpcode(opcode::GET_POS_Z, GetPosZ);
+    m.RegisterOpcode(opcode::GET_ROT_X, GetRotX);
+    m.RegisterOpcode(opcode::GET_ROT_Y, GetRotY);
+    m.RegisterOpcode(opcode::GET_ROT_Z, GetRotZ);
+    m.RegisterOpcode(opcode::SET_ROT, SetRot);
+    m.RegisterOpcode(opcode::POS_TO_2D, PosTo2d);
+    m.RegisterOpcode(opcode::GET_BONE_POS, GetBonePos);
 }

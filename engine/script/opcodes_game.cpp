@@ -3,6 +3,7 @@
 // process runner acts on (opcodes_control.cpp); their sequences are the game shell's.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/save_number.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
@@ -182,14 +183,14 @@ int DumpProcesses(ScriptMachine& m, ScriptProcess&)
 
 void InstallGameOpcodes(ScriptMachine& machine)
 {
-    machine.RegisterOpcode(94, SaveGame);
-    machine.RegisterOpcode(100, DumpProcesses);
-    machine.RegisterOpcode(179, ListSaves);
-    machine.RegisterOpcode(180, SaveScreen);
-    machine.RegisterOpcode(181, SaveThumbnail);
-    machine.RegisterOpcode(182, SaveTitle);
-    machine.RegisterOpcode(191, SaveNumber);
-    machine.RegisterOpcode(218, ResetWorld);
-    machine.RegisterOpcode(224, PackVariant);
-    machine.RegisterOpcode(226, SaveNode);
+    machine.RegisterOpcode(opcode::SAVE_GAME, SaveGame);
+    machine.RegisterOpcode(opcode::DUMP_PROCESSES, DumpProcesses);
+    machine.RegisterOpcode(opcode::LIST_SAVES, ListSaves);
+    machine.RegisterOpcode(opcode::SAVE_SCREEN, SaveScreen);
+    machine.RegisterOpcode(opcode::SAVE_THUMBNAIL, SaveThumbnail);
+    machine.RegisterOpcode(opcode::SAVE_TITLE, SaveTitle);
+    machine.RegisterOpcode(opcode::SAVE_NUMBER, SaveNumber);
+    machine.RegisterOpcode(opcode::RESET_WORLD, ResetWorld);
+    machine.RegisterOpcode(opcode::PACK_VARIANT, PackVariant);
+    machine.RegisterOpcode(opcode::SAVE_NODE, SaveNode);
 }

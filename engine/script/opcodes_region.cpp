@@ -1,6 +1,8 @@
 // Region containment and the route of a character through its move region.
 
 #include "engine/script/move_region.h"
+#include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/opcodes_entity_vectors.h"
@@ -192,8 +194,8 @@ PathFinder PathFinderFor(ScriptMachine& m)
 
 void InstallRegionOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(133, InRegion2d);
-    m.RegisterOpcode(134, InRegion3d);
-    m.RegisterOpcode(174, FindNearestCommand);
-    m.RegisterOpcode(175, FindPathCommand);
+    m.RegisterOpcode(opcode::IN_REGION2D, InRegion2d);
+    m.RegisterOpcode(opcode::IN_REGION3D, InRegion3d);
+    m.RegisterOpcode(opcode::FIND_NEAREST, FindNearestCommand);
+    m.RegisterOpcode(opcode::FIND_PATH, FindPathCommand);
 }

@@ -3,6 +3,7 @@
 // command asks the World again, since any task may have ended since the last frame.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/world/entity.h"
@@ -187,7 +188,8 @@ bool ReadSourceValue(ScriptMachine& m, World& world, Identifier& target, Variabl
     return true;
 }
 
-// 205 to 207: the value forms (set n = 4, over time n = 5) and the source forms (one more).
+// add_task_set, add_task_set_over and add_task_add_over: the value forms (set n = 4, over time n = 5) and the
+// source forms (one more).
 int AddTaskSetCommand(ScriptMachine& m, ScriptProcess& p, uint32_t kind)
 {
     const uint32_t n = m.OperandU32(p);
@@ -665,27 +667,27 @@ int SuspendModalTaskEnd(ScriptMachine& m, ScriptProcess&)
 
 void InstallTaskOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(122, ModalTask);
-    m.RegisterOpcode(123, ModalTaskEnd);
-    m.RegisterOpcode(124, SuspendModalTask);
-    m.RegisterOpcode(125, SuspendModalTaskEnd);
-    m.RegisterOpcode(198, TaskGroup);
-    m.RegisterOpcode(199, TaskGroupEnd);
-    m.RegisterOpcode(200, EnterTaskGroup);
-    m.RegisterOpcode(201, TaskGroupEnd);
-    m.RegisterOpcode(202, WaitTask);
-    m.RegisterOpcode(203, RemoveTask);
-    m.RegisterOpcode(204, AddTaskPlay);
-    m.RegisterOpcode(205, AddTaskSet);
-    m.RegisterOpcode(206, AddTaskSetOver);
-    m.RegisterOpcode(207, AddTaskAddOver);
-    m.RegisterOpcode(208, AddTaskCode);
-    m.RegisterOpcode(210, TaskEndTime);
-    m.RegisterOpcode(211, TaskExistsCommand);
-    m.RegisterOpcode(212, TaskName);
-    m.RegisterOpcode(213, PushMask<1>);
-    m.RegisterOpcode(214, PushMask<2>);
-    m.RegisterOpcode(215, PushMask<4>);
-    m.RegisterOpcode(216, PushMask<8>);
-    m.RegisterOpcode(217, PushMask<15>);
+    m.RegisterOpcode(opcode::MODAL_TASK, ModalTask);
+    m.RegisterOpcode(opcode::MODAL_TASK_END, ModalTaskEnd);
+    m.RegisterOpcode(opcode::SUSPEND_MODAL_TASK, SuspendModalTask);
+    m.RegisterOpcode(opcode::SUSPEND_MODAL_TASK_END, SuspendModalTaskEnd);
+    m.RegisterOpcode(opcode::TASK_GROUP, TaskGroup);
+    m.RegisterOpcode(opcode::TASK_GROUP_END, TaskGroupEnd);
+    m.RegisterOpcode(opcode::ENTER_TASK_GROUP, EnterTaskGroup);
+    m.RegisterOpcode(opcode::TASK_GROUP_END2, TaskGroupEnd);
+    m.RegisterOpcode(opcode::WAIT_TASK, WaitTask);
+    m.RegisterOpcode(opcode::REMOVE_TASK, RemoveTask);
+    m.RegisterOpcode(opcode::ADD_TASK_PLAY, AddTaskPlay);
+    m.RegisterOpcode(opcode::ADD_TASK_SET, AddTaskSet);
+    m.RegisterOpcode(opcode::ADD_TASK_SET_OVER, AddTaskSetOver);
+    m.RegisterOpcode(opcode::ADD_TASK_ADD_OVER, AddTaskAddOver);
+    m.RegisterOpcode(opcode::ADD_TASK_CODE, AddTaskCode);
+    m.RegisterOpcode(opcode::TASK_END_TIME, TaskEndTime);
+    m.RegisterOpcode(opcode::TASK_EXISTS, TaskExistsCommand);
+    m.RegisterOpcode(opcode::TASK_NAME, TaskName);
+    m.RegisterOpcode(opcode::MASK_X, PushMask<1>);
+    m.RegisterOpcode(opcode::MASK_Y, PushMask<2>);
+    m.RegisterOpcode(opcode::MASK_Z, PushMask<4>);
+    m.RegisterOpcode(opcode::MASK_W, PushMask<8>);
+    m.RegisterOpcode(opcode::MASK_ALL, PushMask<15>);
 }

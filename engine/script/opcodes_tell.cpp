@@ -4,6 +4,7 @@
 #include "engine/host/base/name_id.h"
 #include "engine/script/input_dispatch.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 #include "engine/script/tell_values.h"
@@ -182,6 +183,6 @@ int TellOp(ScriptMachine& m, ScriptProcess& p)
 
 void InstallTextTellSoundOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(154, TellOp);
+    m.RegisterOpcode(opcode::TELL, TellOp);
     InstallSoundOpcodes(m);
 }

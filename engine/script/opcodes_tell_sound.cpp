@@ -2,6 +2,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/opcodes_entity_args.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
@@ -151,9 +152,9 @@ int TimeText(ScriptMachine& m, ScriptProcess&)
 
 void InstallSoundOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(162, GetLength);
-    m.RegisterOpcode(163, GetPlaybackLength);
-    m.RegisterOpcode(166, PlaySample);
-    m.RegisterOpcode(192, TimeText);
-    m.RegisterOpcode(222, StopSoundEmitter);
+    m.RegisterOpcode(opcode::GET_LENGTH, GetLength);
+    m.RegisterOpcode(opcode::GET_ALENGTH, GetPlaybackLength);
+    m.RegisterOpcode(opcode::PLAY_SAMPLE, PlaySample);
+    m.RegisterOpcode(opcode::TIME_TEXT, TimeText);
+    m.RegisterOpcode(opcode::STOP_SOUND_EMITTER, StopSoundEmitter);
 }

@@ -3,6 +3,7 @@
 // a "*" width or a "%n" never reaches the C library.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_commands.h"
 #include "engine/script/script_machine.h"
 
@@ -206,6 +207,6 @@ int Format(ScriptMachine& m, ScriptProcess& p)
 
 void InstallTextOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(101, Print);
-    m.RegisterOpcode(121, Format);
+    m.RegisterOpcode(opcode::PRINT, Print);
+    m.RegisterOpcode(opcode::FORMAT, Format);
 }

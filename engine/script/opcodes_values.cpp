@@ -2,6 +2,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 
 #include <climits>
@@ -216,12 +217,6 @@ int ArcTangent2(ScriptMachine& m, ScriptProcess&)
     return CONTINUE_RUNNING;
 }
 
-template <int VALUE> int Constant(ScriptMachine& m, ScriptProcess&)
-{
-    m.Stack().push_int(VALUE);
-    return CONTINUE_RUNNING;
-}
-
 int Platform(ScriptMachine& m, ScriptProcess&)
 {
     m.Stack().push_string("PC");
@@ -231,32 +226,28 @@ int Platform(ScriptMachine& m, ScriptProcess&)
 
 void InstallValueOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(131, GameTime);
-    m.RegisterOpcode(132, Random);
-    m.RegisterOpcode(140, Length);
-    m.RegisterOpcode(139, Substring);
-    m.RegisterOpcode(155, Hash);
-    m.RegisterOpcode(156, IdText);
-    m.RegisterOpcode(157, NoId);
-    m.RegisterOpcode(158, TextOfId);
-    m.RegisterOpcode(159, TextValue);
-    m.RegisterOpcode(171, TextToInt);
-    m.RegisterOpcode(172, Truncate);
-    m.RegisterOpcode(173, Fraction);
-    m.RegisterOpcode(176, KeepDeeperInt);
-    m.RegisterOpcode(177, TakeInt);
-    m.RegisterOpcode(178, EditorQuery);
-    m.RegisterOpcode(183, Math<Sine>);
-    m.RegisterOpcode(184, Math<Cosine>);
-    m.RegisterOpcode(185, Math<Tangent>);
-    m.RegisterOpcode(186, Math<ArcTangent>);
-    m.RegisterOpcode(187, ArcTangent2);
-    m.RegisterOpcode(188, Math<SquareRoot>);
-    m.RegisterOpcode(213, Constant<1>);
-    m.RegisterOpcode(214, Constant<2>);
-    m.RegisterOpcode(215, Constant<4>);
-    m.RegisterOpcode(216, Constant<8>);
-    m.RegisterOpcode(217, Constant<15>);
-    m.RegisterOpcode(219, TakeInt);
-    m.RegisterOpcode(223, Platform);
+    m.RegisterOpcode(opcode::GET_TIME, GameTime);
+    m.RegisterOpcode(opcode::RANDOM, Random);
+    m.RegisterOpcode(opcode::STRLEN, Length);
+    m.RegisterOpcode(opcode::SUBSTR, Substring);
+    m.RegisterOpcode(opcode::HASH_NAME, Hash);
+    m.RegisterOpcode(opcode::ID_NAME, IdText);
+    m.RegisterOpcode(opcode::NULL_ID, NoId);
+    m.RegisterOpcode(opcode::GET_TEXT, TextOfId);
+    m.RegisterOpcode(opcode::GET_TEXT_VALUE, TextValue);
+    m.RegisterOpcode(opcode::TEXT_TO_INT, TextToInt);
+    m.RegisterOpcode(opcode::TO_INT, Truncate);
+    m.RegisterOpcode(opcode::FRAC, Fraction);
+    m.RegisterOpcode(opcode::NOOP_176, KeepDeeperInt);
+    m.RegisterOpcode(opcode::NOOP_177, TakeInt);
+    m.RegisterOpcode(opcode::EDITOR_QUERY, EditorQuery);
+    m.RegisterOpcode(opcode::SIN, Math<Sine>);
+    m.RegisterOpcode(opcode::COS, Math<Cosine>);
+    m.RegisterOpcode(opcode::TAN, Math<Tangent>);
+    m.RegisterOpcode(opcode::ATAN, Math<ArcTangent>);
+    m.RegisterOpcode(opcode::ATAN2, ArcTangent2);
+    m.RegisterOpcode(opcode::SQRT, Math<SquareRoot>);
+    // The component-mask constants are the task commands' (InstallTaskOpcodes).
+    m.RegisterOpcode(opcode::NOOP_219, TakeInt);
+    m.RegisterOpcode(opcode::PLATFORM_NAME, Platform);
 }

@@ -1,6 +1,7 @@
 // Loading and storing variables, local arrays, and the identifier conversions.
 
 #include "engine/script/opcode_families.h"
+#include "engine/script/opcode_list.h"
 #include "engine/script/script_machine.h"
 
 namespace
@@ -219,20 +220,20 @@ int ToStringOp(ScriptMachine& m, ScriptProcess&)
 
 void InstallVariableOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(23, LoadVar);
-    m.RegisterOpcode(24, Load16);
-    m.RegisterOpcode(25, Load8);
-    m.RegisterOpcode(51, Assign);
-    m.RegisterOpcode(52, AssignChained);
-    m.RegisterOpcode(81, Exists);
-    m.RegisterOpcode(102, AssignToIdentifier);
-    m.RegisterOpcode(103, PushValueOf);
-    m.RegisterOpcode(104, Array1);
-    m.RegisterOpcode(105, Array2);
-    m.RegisterOpcode(97, ToIdent);
-    m.RegisterOpcode(106, ToIdent);
-    m.RegisterOpcode(98, ToVarIdent);
-    m.RegisterOpcode(99, PushProcessName);
-    m.RegisterOpcode(107, ToIndexedIdent);
-    m.RegisterOpcode(108, ToStringOp);
+    m.RegisterOpcode(opcode::LOAD, LoadVar);
+    m.RegisterOpcode(opcode::LOAD16, Load16);
+    m.RegisterOpcode(opcode::LOAD8, Load8);
+    m.RegisterOpcode(opcode::ASSIGN, Assign);
+    m.RegisterOpcode(opcode::ASSIGN_DOWN, AssignChained);
+    m.RegisterOpcode(opcode::IDENTIFIER_EXISTS, Exists);
+    m.RegisterOpcode(opcode::ASSIGN_TOP, AssignToIdentifier);
+    m.RegisterOpcode(opcode::PUSH_VARIABLE_VALUE, PushValueOf);
+    m.RegisterOpcode(opcode::NEW_ARRAY, Array1);
+    m.RegisterOpcode(opcode::NEW_ARRAY2D, Array2);
+    m.RegisterOpcode(opcode::STACK_TO_IDENT, ToIdent);
+    m.RegisterOpcode(opcode::STACK_TO_IDENT2, ToIdent);
+    m.RegisterOpcode(opcode::STACK_TO_VARIDENT, ToVarIdent);
+    m.RegisterOpcode(opcode::PROCESS_NAME, PushProcessName);
+    m.RegisterOpcode(opcode::STACK_TO_IDENT_INDEXED, ToIndexedIdent);
+    m.RegisterOpcode(opcode::IDENT_TO_STRING, ToStringOp);
 }

@@ -1,5 +1,6 @@
 // The interpreter loop around the opcodes, its error end, the end of a call, and the registration scan.
 
+#include "engine/script/opcode_list.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
 
@@ -391,44 +392,17 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
             return ErrorEnd(process, opcode_ip_);
         }
         const uint8_t opcode = code_.data[process.ip++];
+        // The header skip, the jumps, the end, the identifier conversion and the process name are the
+        // running code's own instructions; the pushes of names take any index here, unchecked.
         switch (opcode)
         {
-        case 4:
-        {
-            OperandI16(process);
-            const int16_t distance = OperandI16(process);
-            process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case 8:
-        {
-            const int16_t distance = OperandI16(process);
-            if (stack_.pop() == 0)
-                process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case 9:
-        {
-            const int16_t distance = OperandI16(process);
-            process.ip = static_cast<uint16_t>(process.ip + distance);
-            break;
-        }
-        case 12:
-            process.state = DONE;
-            return DONE;
-        case 19:
+        case opcode::PUSH_VAR16:
             stack_.push_var(OperandI16(process), 0, nullptr);
             break;
-        case 20:
+        case opcode::PUSH_VAR8:
             stack_.push_var(OperandI8(process), 0, nullptr);
             break;
-        case 97:
-            stack_.stack_to_ident(0, nullptr);
-            break;
-        case 99:
-            stack_.push_ident(process.name.CStr(), 0, nullptr, false);
-            break;
-        case 161:
+        case opcode::IMPORT:
         {
             const char* name = stack_.pop_ident(nullptr, nullptr, false);
             if (error_ != ERROR_NONE)
@@ -438,6 +412,13 @@ int ScriptMachine::ScanObjectCode(ScriptProcess& process)
         }
         default:
         {
+            if (info->family != opcode::Family::DEFINITION)
+            {
+                const int result = handlers_[opcode](*this, process);
+                if (result != CONTINUE_RUNNING)
+                    return result;
+                break;
+            }
             const int16_t distance = OperandI16(process);
             SetHandlerSlot(owner, info->handlerKind, process.ip, process.source);
             process.ip = static_cast<uint16_t>(process.ip + distance);

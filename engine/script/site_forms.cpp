@@ -10,7 +10,9 @@
 #include "engine/script/opcode_numbers.h"
 #include "engine/script/opcode_table.h"
 #include "engine/script/script_machine.h"
+#include "engine/script/site_decoder.h"
 #include "engine/script/site_operators.h"
+#include "engine/script/value_rules.h"
 
 #include <climits>
 #include <cstdint>
@@ -18,15 +20,19 @@
 
 namespace
 {
-using site_operators::Apply;
-using site_operators::ApplyAny;
-using site_operators::AssignOperator;
-using site_operators::IsAssignOp;
-using site_operators::IsBinary;
-using site_operators::IsStep;
-using site_operators::Push;
+using opcode::CompoundOperator;
+using opcode::IsBinary;
+using opcode::IsCompound;
+using opcode::IsStep;
 using site_operators::ClearEntry;
+using site_operators::Push;
 using site_operators::PushEntry;
+using value_rules::AsFloat;
+using value_rules::Int;
+using value_rules::IntAny;
+using value_rules::Number;
+using value_rules::Numbers;
+using value_rules::StoreNumber;
 
 // ---- Running ----
 
@@ -108,7 +114,7 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
     {
         const DecodedSite::Step& step = s.steps[k];
         int32_t y;
-        if (!Value(p, step.local, step.real, step.operand, &y) || !ApplyAny(step.op, *value, y, value))
+        if (!Value(p, step.local, step.real, step.operand, &y) || !IntAny(step.op, *value, y, value))
             return false;
     }
     return true;
@@ -117,18 +123,6 @@ bool Chain(ScriptProcess& p, const DecodedSite& s, int32_t* value)
 // ---- FLOAT values ----
 // When an INT form meets a FLOAT among its values, the same run is carried out on numbers of either type
 // as the arithmetic and relation instructions take them.
-
-struct Number
-{
-    int32_t type; // VALUE_INT or VALUE_FLOAT
-    int32_t i;
-    float f;
-};
-
-float AsFloat(const Number& n)
-{
-    return n.type == VALUE_INT ? static_cast<float>(n.i) : n.f;
-}
 
 // A constant (a FLOAT's bits with real set), or a local that holds one INT or one FLOAT.
 bool NumberValue(ScriptProcess& p, bool local, bool real, int32_t operand, Number* out)
@@ -175,52 +169,6 @@ void SetNumber(StackEntry& entry, const Number& n)
         entry.value.f = n.f;
 }
 
-// op on two numbers as its instruction gives it: two INTs as the integer forms; with a FLOAT, the relations
-// (an unordered pair is neither less, greater nor equal) and the four arithmetic operators in FLOAT. False
-// for the operators that take no FLOAT and for a division the instruction reports.
-bool ApplyNumber(uint8_t op, Number x, Number y, Number* out)
-{
-    // Taken by value: out may be one of them.
-    if (x.type == VALUE_INT && y.type == VALUE_INT)
-    {
-        out->type = VALUE_INT;
-        return ApplyAny(op, x.i, y.i, &out->i);
-    }
-    const float a = AsFloat(x);
-    const float b = AsFloat(y);
-    if (op >= 26 && op <= 31)
-    {
-        out->type = VALUE_INT;
-        if (a != a || b != b)
-        {
-            out->i = op == 27 ? 1 : 0;
-            return true;
-        }
-        const int32_t order = a < b ? -1 : (b < a ? 1 : 0);
-        return ApplyAny(op, order, 0, &out->i);
-    }
-    out->type = VALUE_FLOAT;
-    switch (op)
-    {
-    case 32:
-        out->f = a + b;
-        return true;
-    case 33:
-        out->f = a - b;
-        return true;
-    case 34:
-        out->f = a * b;
-        return true;
-    case 35:
-        if ((y.type == VALUE_INT && y.i == 0) || (x.type == VALUE_INT && y.f == 0.0f))
-            return false;
-        out->f = a / b;
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Chain on numbers.
 bool ChainNumber(ScriptProcess& p, const DecodedSite& s, Number* value)
 {
@@ -228,8 +176,7 @@ bool ChainNumber(ScriptProcess& p, const DecodedSite& s, Number* value)
     {
         const DecodedSite::Step& step = s.steps[k];
         Number y;
-        if (!NumberValue(p, step.local, step.real, step.operand, &y) ||
-            !ApplyNumber(step.op, *value, y, value))
+        if (!NumberValue(p, step.local, step.real, step.operand, &y) || !Numbers(step.op, *value, y, value))
             return false;
     }
     return true;
@@ -240,7 +187,7 @@ bool NumberOnValues(ScriptProcess& p, const DecodedSite& s, Number* result)
 {
     Number x, y;
     return HasRoom(p, 2) && NumberValue(p, s.a_local, s.a_real, s.a, &x) &&
-           NumberValue(p, s.b_local, s.b_real, s.b, &y) && ApplyNumber(s.op, x, y, result);
+           NumberValue(p, s.b_local, s.b_real, s.b, &y) && Numbers(s.op, x, y, result);
 }
 
 // The local of a name index when it holds one INT or one FLOAT.
@@ -248,22 +195,6 @@ LocalVariable* NumberLocal(ScriptProcess& p, int32_t name)
 {
     LocalVariable* local = ScalarLocal(p, name);
     return local != nullptr && (local->type == VALUE_INT || local->type == VALUE_FLOAT) ? local : nullptr;
-}
-
-// Stores the number as an assignment stores it into the local: an INT into an INT, an INT or a FLOAT into a
-// FLOAT (the INT converted); false, with nothing written, for a FLOAT into an INT, which the instruction
-// converts its own way.
-bool StoreNumber(LocalVariable& local, const Number& n)
-{
-    if (local.type == VALUE_INT)
-    {
-        if (n.type != VALUE_INT)
-            return false;
-        local.value.i = n.i;
-        return true;
-    }
-    local.value.f = AsFloat(n);
-    return true;
 }
 
 // The end of a run that wrote a local.
@@ -287,9 +218,8 @@ bool Done(ScriptMachine& m, ScriptProcess& p, const DecodedSite& s)
 int32_t StepValue(uint8_t op, LocalVariable* local)
 {
     const int32_t old_value = local->value.i;
-    const bool up = op == 47 || op == 49;
-    local->value.i = static_cast<int32_t>(static_cast<uint32_t>(old_value) + (up ? 1u : 0xFFFFFFFFu));
-    return op <= 48 ? local->value.i : old_value;
+    local->value.i = value_rules::Stepped(op, old_value);
+    return value_rules::StepPushes(op, old_value, local->value.i);
 }
 
 // load or push of a constant.
@@ -337,7 +267,7 @@ template <uint8_t OP> bool OnValues(ScriptProcess& p, const DecodedSite& s, int3
 {
     int32_t x, y;
     return HasRoom(p, 2) && Value(p, s.a_local, s.a_real, s.a, &x) &&
-           Value(p, s.b_local, s.b_real, s.b, &y) && Apply<OP>(x, y, result);
+           Value(p, s.b_local, s.b_real, s.b, &y) && Int<OP>(x, y, result);
 }
 
 // The operator on the top (left) and the site's second value; the top entry, or null when the run cannot be
@@ -347,7 +277,7 @@ template <uint8_t OP> StackEntry* OnTopAndValue(ScriptProcess& p, const DecodedS
     StackEntry* top = TopInt(p, 1);
     int32_t y;
     return top != nullptr && HasRoom(p, 1) && Value(p, s.b_local, s.b_real, s.b, &y) &&
-                   Apply<OP>(top->value.i, y, result)
+                   Int<OP>(top->value.i, y, result)
                ? top
                : nullptr;
 }
@@ -395,7 +325,7 @@ struct CombineTop
         Number x, y;
         top = TopNumber(p, 1, &x);
         if (top == nullptr || !HasRoom(p, 1) || !NumberValue(p, s.b_local, s.b_real, s.b, &y) ||
-            !ApplyNumber(s.op, x, y, &x) || !ChainNumber(p, s, &x))
+            !Numbers(s.op, x, y, &x) || !ChainNumber(p, s, &x))
             return false;
         SetNumber(*top, x);
         return Done(m, p, s);
@@ -426,7 +356,7 @@ struct BranchOnTopAndValue
         {
             Number x, y;
             if (TopNumber(p, 1, &x) == nullptr || !HasRoom(p, 1) ||
-                !NumberValue(p, s.b_local, s.b_real, s.b, &y) || !ApplyNumber(s.op, x, y, &x) ||
+                !NumberValue(p, s.b_local, s.b_real, s.b, &y) || !Numbers(s.op, x, y, &x) ||
                 x.type != VALUE_INT)
                 return false;
             result = x.i;
@@ -444,11 +374,11 @@ struct BranchOnTopTwo
         StackEntry* right = TopInt(p, 1);
         StackEntry* left = TopInt(p, 2);
         int32_t result;
-        if (right == nullptr || left == nullptr || !Apply<OP>(left->value.i, right->value.i, &result))
+        if (right == nullptr || left == nullptr || !Int<OP>(left->value.i, right->value.i, &result))
         {
             Number x, y;
             if (TopNumber(p, 1, &y) == nullptr || TopNumber(p, 2, &x) == nullptr ||
-                !ApplyNumber(s.op, x, y, &x) || x.type != VALUE_INT)
+                !Numbers(s.op, x, y, &x) || x.type != VALUE_INT)
                 return false;
             result = x.i;
         }
@@ -494,7 +424,7 @@ template <bool POP> struct AssignOpTop
         LocalVariable* local = IntLocal(p, s.target);
         int32_t result;
         if (top == nullptr || local == nullptr || !HasRoom(p, 1) ||
-            !Apply<OP>(local->value.i, top->value.i, &result))
+            !Int<OP>(local->value.i, top->value.i, &result))
             return false;
         local->value.i = result;
         if (POP)
@@ -511,7 +441,7 @@ struct AssignOpValue
         LocalVariable* local = IntLocal(p, s.target);
         int32_t y, result;
         if (local == nullptr || !HasRoom(p, 2) || !Value(p, s.b_local, s.b_real, s.b, &y) ||
-            !Apply<OP>(local->value.i, y, &result))
+            !Int<OP>(local->value.i, y, &result))
             return false;
         local->value.i = result;
         return StoredLocal(m, p, s);
@@ -760,7 +690,7 @@ struct BinaryTopTwo
         StackEntry* right = TopInt(p, 1);
         StackEntry* left = TopInt(p, 2);
         int32_t result;
-        if (right != nullptr && left != nullptr && Apply<OP>(left->value.i, right->value.i, &result))
+        if (right != nullptr && left != nullptr && Int<OP>(left->value.i, right->value.i, &result))
         {
             left->value.i = result;
         }
@@ -768,7 +698,7 @@ struct BinaryTopTwo
         {
             Number x, y;
             left = TopNumber(p, 2, &x);
-            if (TopNumber(p, 1, &y) == nullptr || left == nullptr || !ApplyNumber(s.op, x, y, &x))
+            if (TopNumber(p, 1, &y) == nullptr || left == nullptr || !Numbers(s.op, x, y, &x))
                 return false;
             SetNumber(*left, x);
         }
@@ -807,7 +737,7 @@ struct VarAssignOp
         LocalVariable* local = VarLocal(p);
         const StackEntry* value = TopInt(p, 2);
         int32_t result;
-        if (local == nullptr || value == nullptr || !Apply<OP>(local->value.i, value->value.i, &result))
+        if (local == nullptr || value == nullptr || !Int<OP>(local->value.i, value->value.i, &result))
             return false;
         local->value.i = result;
         Drop(p, 1);
@@ -838,52 +768,10 @@ template <typename FORM> struct FormFor
 
 template <typename FORM> SiteForm ForOperator(uint8_t op)
 {
-    return site_operators::ForBinary<FormFor<FORM>>(op);
+    return value_rules::ForBinary<FormFor<FORM>>(op);
 }
 
-struct Instruction
-{
-    uint8_t op = 0;
-    uint32_t next = 0; // the ip after it
-    int64_t operand = 0;
-    int64_t second = 0; // the second operand, for the header skip's distance
-};
-
-// A name index the forms can keep: one whose local the process remembers by index.
-bool IsKeptName(int64_t name)
-{
-    return name >= 0 && name < LOCAL_NAME_SLOTS;
-}
-
-// A value source: a constant INT, or a local loaded by name.
-// A value source: a constant INT or FLOAT (real, its bits in operand), or a local loaded by name.
-bool IsSource(const Instruction& in, bool* local, bool* real, int32_t* operand)
-{
-    *real = in.op == 17;
-    if (in.op == 14 || in.op == 15 || in.op == 16 || in.op == 17)
-    {
-        *local = false;
-        *operand = static_cast<int32_t>(static_cast<uint32_t>(in.operand));
-        return true;
-    }
-    if ((in.op == opcode::LOAD16 || in.op == opcode::LOAD8) && IsKeptName(in.operand))
-    {
-        *local = true;
-        *operand = static_cast<int32_t>(in.operand);
-        return true;
-    }
-    return false;
-}
-
-bool IsVarPush(const Instruction& in)
-{
-    return (in.op == 19 || in.op == 20) && IsKeptName(in.operand);
-}
-
-uint16_t JumpTarget(const Instruction& jump)
-{
-    return static_cast<uint16_t>(jump.next + static_cast<int16_t>(jump.operand));
-}
+using Instruction = SiteInstruction;
 
 // A call run from in[0]: [push_dummy] up to MAX_STEPS values, the name (push_var, or push_string and
 // stack_to_ident), then call or call without the wait; the number of its instructions, 0 for none (site
@@ -892,25 +780,26 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 {
     DecodedSite s;
     int n = 0;
-    s.pushes_dummy = in[0].op == 111;
+    s.pushes_dummy = in[0].op == opcode::PUSH_DUMMY;
     if (s.pushes_dummy)
         ++n;
     bool local = false;
     bool real = false;
     int32_t operand = 0;
     // The arguments it pushes are INTs only: a FLOAT constant ends the values.
-    while (n < count && s.step_count < DecodedSite::MAX_STEPS && IsSource(in[n], &local, &real, &operand) &&
-           !real)
+    while (n < count && s.step_count < DecodedSite::MAX_STEPS &&
+           IsValueSource(in[n], &local, &real, &operand) && !real)
     {
         s.steps[s.step_count++] = {0, local, false, operand};
         ++n;
     }
-    if (n + 1 < count && in[n].op == 18 && in[n + 1].op == 97 && in[n].operand <= INT_MAX)
+    if (n + 1 < count && in[n].op == opcode::PUSH_STRING && in[n + 1].op == opcode::STACK_TO_IDENT &&
+        in[n].operand <= INT_MAX)
     {
         s.target = static_cast<int32_t>(in[n].operand);
         n += 2;
     }
-    else if (n < count && (in[n].op == 19 || in[n].op == 20))
+    else if (n < count && (in[n].op == opcode::PUSH_VAR16 || in[n].op == opcode::PUSH_VAR8))
     {
         s.target = static_cast<int32_t>(in[n].operand);
         ++n;
@@ -919,10 +808,10 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
     {
         return 0;
     }
-    if (n >= count || (in[n].op != 110 && in[n].op != 160) || in[n].operand > 255)
+    if (n >= count || (in[n].op != opcode::CALL && in[n].op != opcode::CALL_NOWAIT) || in[n].operand > 255)
         return 0;
     s.b = in[n].operand < 0 ? 0 : static_cast<int32_t>(in[n].operand);
-    s.leave = in[n].op == 110 ? PS_CALL : PS_CALLNOWAIT;
+    s.leave = in[n].op == opcode::CALL ? PS_CALL : PS_CALLNOWAIT;
     // A call without the wait takes only the arguments the run pushes itself (see CallOf).
     if (s.leave == PS_CALLNOWAIT && s.b > s.step_count)
         return 0;
@@ -933,8 +822,9 @@ int DecodeCall(const Instruction* in, int count, DecodedSite& site)
 // push_string name; stack_to_ident; call_handler kind.
 int DecodeHandlerCall(const Instruction* in, int count, DecodedSite& site)
 {
-    if (count < 3 || in[0].op != 18 || in[1].op != 97 || in[2].op != 114 || in[0].operand > INT_MAX ||
-        in[2].operand < 0 || in[2].operand > UINT32_MAX)
+    if (count < 3 || in[0].op != opcode::PUSH_STRING || in[1].op != opcode::STACK_TO_IDENT ||
+        in[2].op != opcode::CALL_HANDLER || in[0].operand > INT_MAX || in[2].operand < 0 ||
+        in[2].operand > UINT32_MAX)
         return 0;
     DecodedSite s;
     s.target = static_cast<int32_t>(in[0].operand);
@@ -949,27 +839,17 @@ int DecodeHandlerCall(const Instruction* in, int count, DecodedSite& site)
 bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite& s, uint32_t* length,
                     bool single)
 {
-    // Up to eight whole instructions inside the object and within one span.
-    Instruction in[8];
-    int count = 0;
-    uint32_t at = ip;
-    while (count < (single ? 1 : 8))
-    {
-        DecodedInstruction decoded;
-        if (!DecodeInstruction(data, size, at, decoded) || at + decoded.length - ip > DecodedCode::MAX_SPAN)
-            break;
-        in[count].op = decoded.info->number;
-        in[count].next = at + decoded.length;
-        in[count].operand = decoded.operands[0];
-        in[count].second = decoded.operands[1];
-        at += decoded.length;
-        ++count;
-    }
-    if (count == 0)
+    // Whole instructions inside the object and within one span: as many as the loop idioms look at, of
+    // which the runs below take up to eight.
+    Instruction in[LOOP_SITE_INSTRUCTIONS];
+    const int read =
+        ReadSiteRun(data, size, ip, DecodedCode::MAX_SPAN, in, single ? 1 : LOOP_SITE_INSTRUCTIONS);
+    if (read == 0)
         return false;
     // The loop idioms of several runs each, before the runs they begin with.
-    if (!single && DecodeLoopSiteForm(data, size, ip, s, length))
+    if (!single && DecodeLoopSiteForm(data, size, ip, in, read, s, length))
         return true;
+    const int count = read < 8 ? read : 8;
     auto take = [&](int n, SiteForm form, bool branch = false)
     {
         s.form = form;
@@ -977,7 +857,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         // A jump right after the run is taken with it: the run goes on where the jump leads. A branch that
         // jumps skips that jump, which then does not count; where both lead to the same ip the ip cannot
         // tell which ran, so such a jump is left to a site of its own.
-        if (n < count && in[n].op == 9 && form != JumpAlways && s.leave == 0 &&
+        if (n < count && in[n].op == opcode::JUMP && form != JumpAlways && s.leave == 0 &&
             !(branch && JumpTarget(in[n]) == s.jump_ip))
         {
             s.next_ip = JumpTarget(in[n]);
@@ -1002,7 +882,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         bool real = false;
         int32_t operand = 0;
         while (s.step_count < DecodedSite::MAX_STEPS && n + 1 < count &&
-               IsSource(in[n], &local, &real, &operand) && IsBinary(in[n + 1].op))
+               IsValueSource(in[n], &local, &real, &operand) && IsBinary(in[n + 1].op))
         {
             s.steps[s.step_count++] = {in[n + 1].op, local, real, operand};
             n += 2;
@@ -1016,7 +896,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     if (single)
     {
         const uint8_t first_op = in[0].op;
-        if (IsSource(in[0], &first_local, &first_real, &first))
+        if (IsValueSource(in[0], &first_local, &first_real, &first))
         {
             s.a_local = first_local;
             s.a_real = first_real;
@@ -1029,17 +909,17 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             return take(1, PushVarRef);
         if (IsBinary(first_op))
             return take(1, ForOperator<BinaryTopTwo>(first_op));
-        if (first_op == 51)
+        if (first_op == opcode::ASSIGN)
             return take(1, VarStore);
-        if (IsAssignOp(first_op))
-            return take(1, ForOperator<VarAssignOp>(AssignOperator(first_op)));
+        if (IsCompound(first_op))
+            return take(1, ForOperator<VarAssignOp>(CompoundOperator(first_op)));
         if (IsStep(first_op))
             return take(1, VarStep);
-        if (first_op == 111)
+        if (first_op == opcode::PUSH_DUMMY)
             return take(1, PushDummy);
-        if (first_op == 112)
+        if (first_op == opcode::POP_PARAMS)
             return take(1, RemoveArguments);
-        if (first_op == 12)
+        if (first_op == opcode::END)
         {
             s.leave = DONE;
             s.leave_ip = ip;
@@ -1055,12 +935,12 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
     {
         return take(call, CallHandlerByName);
     }
-    else if (IsSource(in[0], &first_local, &first_real, &first))
+    else if (IsValueSource(in[0], &first_local, &first_real, &first))
     {
         bool second_local = false;
         bool second_real = false;
         int32_t second = 0;
-        if (count > 1 && IsSource(in[1], &second_local, &second_real, &second))
+        if (count > 1 && IsValueSource(in[1], &second_local, &second_real, &second))
         {
             s.a_local = first_local;
             s.a_real = first_real;
@@ -1069,7 +949,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             s.b_real = second_real;
             s.b = second;
             s.op = op(2);
-            if (IsBinary(op(2)) && op(3) == 8)
+            if (IsBinary(op(2)) && op(3) == opcode::JUMP_IF_ZERO)
             {
                 s.jump_ip = JumpTarget(in[3]);
                 return take(4, ForOperator<BranchOnValues>(s.op), true);
@@ -1081,7 +961,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         s.b_local = first_local;
         s.b_real = first_real;
         s.b = first;
-        if (IsBinary(op(1)) && op(2) == 8)
+        if (IsBinary(op(1)) && op(2) == opcode::JUMP_IF_ZERO)
         {
             s.op = op(1);
             s.jump_ip = JumpTarget(in[2]);
@@ -1092,15 +972,15 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
             s.op = op(1);
             return take(chain(2), ForOperator<CombineTop>(s.op));
         }
-        if (count > 1 && IsVarPush(in[1]) && op(2) == 51)
+        if (count > 1 && IsVarPush(in[1]) && op(2) == opcode::ASSIGN)
         {
             s.target = static_cast<int32_t>(in[1].operand);
             return take(3, StoreValue);
         }
-        if (count > 1 && IsVarPush(in[1]) && IsAssignOp(op(2)) && op(3) == 10)
+        if (count > 1 && IsVarPush(in[1]) && IsCompound(op(2)) && op(3) == opcode::POP)
         {
             s.target = static_cast<int32_t>(in[1].operand);
-            s.op = AssignOperator(op(2));
+            s.op = CompoundOperator(op(2));
             return take(4, ForOperator<AssignOpValue>(s.op));
         }
         s.b_local = false;
@@ -1111,45 +991,45 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
         s.a = first;
         return take(1, first_local ? LoadName : PushValue);
     }
-    if (IsBinary(op(0)) && op(1) == 8)
+    if (IsBinary(op(0)) && op(1) == opcode::JUMP_IF_ZERO)
     {
         s.op = op(0);
         s.jump_ip = JumpTarget(in[1]);
         return take(2, ForOperator<BranchOnTopTwo>(s.op), true);
     }
-    if (op(0) == 8)
+    if (op(0) == opcode::JUMP_IF_ZERO)
     {
         s.jump_ip = JumpTarget(in[0]);
         return take(1, BranchOnTop, true);
     }
-    if (op(0) == 9)
+    if (op(0) == opcode::JUMP)
     {
         s.jump_ip = JumpTarget(in[0]);
         return take(1, JumpAlways);
     }
     // The skip over a function's header, the first instruction of every call.
-    if (op(0) == 4)
+    if (op(0) == opcode::HEADER_SKIP)
     {
-        s.jump_ip = static_cast<uint16_t>(in[0].next + static_cast<int16_t>(in[0].second));
+        s.jump_ip = JumpTarget(in[0]);
         return take(1, JumpAlways);
     }
-    if (op(0) == 10)
+    if (op(0) == opcode::POP)
         return take(1, Discard);
     if (IsVarPush(in[0]))
     {
         s.target = static_cast<int32_t>(in[0].operand);
-        if (IsAssignOp(op(1)))
+        if (IsCompound(op(1)))
         {
-            s.op = AssignOperator(op(1));
-            return op(2) == 10 ? take(3, ForOperator<AssignOpTop<true>>(s.op))
-                               : take(2, ForOperator<AssignOpTop<false>>(s.op));
+            s.op = CompoundOperator(op(1));
+            return op(2) == opcode::POP ? take(3, ForOperator<AssignOpTop<true>>(s.op))
+                                        : take(2, ForOperator<AssignOpTop<false>>(s.op));
         }
         if (IsStep(op(1)))
         {
             s.op = op(1);
-            return op(2) == 10 ? take(3, StepLocal<true>) : take(2, StepLocal<false>);
+            return op(2) == opcode::POP ? take(3, StepLocal<true>) : take(2, StepLocal<false>);
         }
-        if (op(1) == 51)
+        if (op(1) == opcode::ASSIGN)
             return take(2, StoreTop);
         // Several in a row; the last stays apart when a store, step or compound assignment follows it.
         int pushes = 0;
@@ -1164,7 +1044,7 @@ bool DecodeSiteForm(const uint8_t* data, uint32_t size, uint16_t ip, DecodedSite
                 s.steps[s.step_count++] = {0, false, false, static_cast<int32_t>(in[k].operand)};
             return take(pushes + 1, BindParameters);
         }
-        if (pushes < count && (after == 51 || IsAssignOp(after) || IsStep(after)))
+        if (pushes < count && (after == opcode::ASSIGN || IsCompound(after) || IsStep(after)))
             --pushes;
         if (pushes >= 2)
         {

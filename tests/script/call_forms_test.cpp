@@ -17,14 +17,14 @@ namespace
 // before the loop.
 void TwoTurns(CodeBuilder& code, int turns, int sum, const std::function<void()>& body, int filled = 0)
 {
-    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(10).Load(sum).Op(10);
+    code.PushInt(2).Store(turns).PushInt(0).Store(sum).Load(turns).Op(opcode::POP).Load(sum).Op(opcode::POP);
     for (int n = 0; n < filled; ++n)
-        code.Op(16).Byte(1);
+        code.Op(opcode::PUSH_INT8).Byte(1);
     const size_t top = code.Here();
     body();
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
+    code.Var(turns).Op(opcode::PRE_DEC);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
 }
 } // namespace
@@ -40,12 +40,12 @@ class CallFormsTest : public FormsAlikeFixture
         const int b = pair.Name("b");
         const int shown = pair.Name("pair %? %?");
         pair.Var(b).Var(a).Op(BIND_PARAMS).I32(2).Load(a).Load(b).Print(shown, 2);
-        pair.Load(a).Load(b).Op(33).End();
+        pair.Load(a).Load(b).Op(opcode::SUB).End();
         AddFunction("Game", "pair", pair);
         // count() tells how many arguments it received and gives that number.
         CodeBuilder count;
         const int received = count.Name("received %d");
-        count.Op(167).Print(received, 1).Op(167).End();
+        count.Op(opcode::PARAM_COUNT).Print(received, 1).Op(opcode::PARAM_COUNT).End();
         AddFunction("Game", "count", count);
         // text() gives a text, real() a FLOAT, none() nothing.
         CodeBuilder text;
@@ -72,7 +72,7 @@ class CallFormsTest : public FormsAlikeFixture
         const int second = three.Name("b");
         const int third = three.Name("c");
         three.Var(third).Var(second).Var(first).Op(BIND_PARAMS).I32(3);
-        three.Load(first).Load(second).Op(33).Load(third).Op(32).End();
+        three.Load(first).Load(second).Op(opcode::SUB).Load(third).Op(opcode::ADD).End();
         AddFunction("Game", "three", three);
     }
 
@@ -119,14 +119,14 @@ TEST_F(CallFormsTest, CallsOfEveryShapePassTheirArgumentsAndTakeTheValueBack)
         if (shape.locals)
             code.Load(x).Load(y);
         else
-            code.Op(16).Byte(9).Op(16).Byte(4);
+            code.Op(opcode::PUSH_INT8).Byte(9).Op(opcode::PUSH_INT8).Byte(4);
         if (shape.by_var)
             code.Op(PUSH_VAR8).Byte(static_cast<uint8_t>(pair));
         else
             code.PushString(pair).Op(TO_IDENT);
         code.Op(shape.call).I32(2).Op(POP_PARAMS);
         if (!shape.dummy)
-            code.Op(11); // dup: the entry below stands in for the value
+            code.Op(opcode::DUP); // dup: the entry below stands in for the value
         code.Print(got, 2).End();
         const Lines lines = RunAlike("shape" + std::to_string(number++), code);
         EXPECT_TRUE(Holds(lines, "pair 9 4")) << shape.title;
@@ -155,7 +155,7 @@ TEST_F(CallFormsTest, ArgumentsAndValuesOfOtherTypesTakeTheOrdinaryPath)
     code.Op(POP_PARAMS).Print(shown, 1);
     // A text given back, and nothing given back (the place holder stays).
     code.Op(PUSH_DUMMY).PushString(text).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Print(shown, 1);
-    code.Op(PUSH_DUMMY).PushString(none).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+    code.Op(PUSH_DUMMY).PushString(none).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(opcode::POP);
     // More arguments than the run pushed: the call without the wait copies the text below them.
     code.PushString(s).PushInt(3).Op(PUSH_VAR8).Byte(static_cast<uint8_t>(count)).Op(CALL_NO_WAIT).I32(2);
     code.Op(POP_PARAMS).End();
@@ -195,15 +195,23 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
         case 0:
             // 97 entries: the place holder and two arguments fit, the name does not.
             for (int n = 0; n < 97; ++n)
-                code.Op(16).Byte(1);
-            code.Op(PUSH_DUMMY).Op(16).Byte(1).Op(16).Byte(2).PushString(pair).Op(TO_IDENT).Op(CALL).I32(2);
+                code.Op(opcode::PUSH_INT8).Byte(1);
+            code.Op(PUSH_DUMMY)
+                .Op(opcode::PUSH_INT8)
+                .Byte(1)
+                .Op(opcode::PUSH_INT8)
+                .Byte(2)
+                .PushString(pair)
+                .Op(TO_IDENT)
+                .Op(CALL)
+                .I32(2);
             break;
         case 1:
-            code.Op(PUSH_DUMMY).Op(16).Byte(1).Op(PUSH_VAR8).Byte(120).Op(CALL).I32(1);
+            code.Op(PUSH_DUMMY).Op(opcode::PUSH_INT8).Byte(1).Op(PUSH_VAR8).Byte(120).Op(CALL).I32(1);
             break;
         case 2:
             code.Op(PUSH_DUMMY)
-                .Op(16)
+                .Op(opcode::PUSH_INT8)
                 .Byte(1)
                 .PushString(missing)
                 .Op(TO_IDENT)
@@ -214,12 +222,19 @@ TEST_F(CallFormsTest, FailuresInACallRunAreReportedAtTheirOwnInstruction)
             break;
         case 3:
             // pair binds two parameters from one argument.
-            code.Op(PUSH_DUMMY).Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(1).Op(POP_PARAMS);
+            code.Op(PUSH_DUMMY)
+                .Op(opcode::PUSH_INT8)
+                .Byte(1)
+                .PushString(pair)
+                .Op(TO_IDENT)
+                .Op(CALL)
+                .I32(1)
+                .Op(POP_PARAMS);
             code.Print(after, 1);
             break;
         case 4:
             // The call asks for more arguments than the stack holds; pop_params then finds too few.
-            code.Op(16).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(3).Op(POP_PARAMS);
+            code.Op(opcode::PUSH_INT8).Byte(1).PushString(pair).Op(TO_IDENT).Op(CALL).I32(3).Op(POP_PARAMS);
             break;
         default:
             // Parameter names as a function pushes them before binding them, the second outside the table.
@@ -274,9 +289,15 @@ TEST_F(CallFormsTest, ACallerWhoseBytesTheWorldRewritesWhileItsCalleeRunsGoesOnI
     TwoTurns(code, turns, sum,
              [&]
              {
-                 code.Op(PUSH_DUMMY).PushString(callee).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS).Op(10);
+                 code.Op(PUSH_DUMMY)
+                     .PushString(callee)
+                     .Op(TO_IDENT)
+                     .Op(CALL)
+                     .I32(0)
+                     .Op(POP_PARAMS)
+                     .Op(opcode::POP);
                  constant = code.CodeStart() + code.Here() + 1;
-                 code.PushInt(1).Var(sum).Op(53).Op(10);
+                 code.PushInt(1).Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
              });
     code.Load(sum).Print(shown, 1).End();
     const uint32_t value = AddFunction("Game", "rewritten", code);
@@ -324,7 +345,7 @@ TEST_F(CallFormsTest, ACalleeWhoseBytesTheWorldReplacesBetweenTwoCallsRunsInItsN
              [&]
              {
                  code.Op(PUSH_DUMMY).PushString(gives).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
-                 code.Var(sum).Op(53).Op(10);
+                 code.Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
                  code.PushString(writes).Op(TO_IDENT).Op(CALL).I32(0).Op(POP_PARAMS);
              });
     code.Load(sum).Print(shown, 1).End();
@@ -380,7 +401,7 @@ CodeBuilder RandomCallProgram(std::mt19937& random)
             // differ between the two machines' pools.
             const size_t source = pick(10);
             if (source < 4)
-                code.Op(16).Byte(static_cast<uint8_t>(VALUES[pick(6)]));
+                code.Op(opcode::PUSH_INT8).Byte(static_cast<uint8_t>(VALUES[pick(6)]));
             else if (source < 6)
                 code.PushInt(VALUES[pick(6)]);
             else
@@ -398,9 +419,9 @@ CodeBuilder RandomCallProgram(std::mt19937& random)
         if (pick(2) == 0)
             code.Print(format, 1);
     }
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
+    code.Var(turns).Op(opcode::PRE_DEC);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.End();
     return code;
@@ -429,7 +450,7 @@ TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
     // Door's TRAPIN gives 7; Door has no TRAPOUT. The handler neither prints nor reads the world, so the
     // calls of a loop run in one stretch.
     CodeBuilder door(0, HANDLER_TRAPIN);
-    const size_t handler = door.Jump(75);
+    const size_t handler = door.Jump(opcode::HANDLER_TRAPIN);
     door.PushInt(7).End();
     door.Land(handler);
     door.End();
@@ -442,7 +463,7 @@ TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
     Lines registration;
     ReadLog(machine_->Memory(), registration);
 
-    const uint8_t CALL_HANDLER = 114;
+    const uint8_t CALL_HANDLER = opcode::CALL_HANDLER;
     struct Case
     {
         const char* title;
@@ -473,7 +494,7 @@ TEST_F(CallFormsTest, HandlerCallsByNameRunAlikeAndFailAtTheirOwnInstruction)
         const auto call = [&]
         {
             code.Op(PUSH_DUMMY).PushString(called).Op(TO_IDENT).Op(CALL_HANDLER);
-            code.I32(static_cast<int32_t>(one.kind)).Var(sum).Op(53).Op(10);
+            code.I32(static_cast<int32_t>(one.kind)).Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
         };
         TwoTurns(code, turns, sum, call, one.pushed);
         call();

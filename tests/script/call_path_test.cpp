@@ -25,7 +25,7 @@ CodeBuilder Printer(const std::string& text)
 // Calls the function named by name index target of code with no arguments, waiting for it.
 void CallByName(CodeBuilder& code, int target)
 {
-    code.PushString(target).Op(97).Op(110).I32(0).Op(112);
+    code.PushString(target).Op(opcode::STACK_TO_IDENT).Op(opcode::CALL).I32(0).Op(opcode::POP_PARAMS);
 }
 
 class CallPathTest : public ScriptFixture
@@ -39,7 +39,15 @@ TEST_F(CallPathTest, OneCallInstructionReachesEachNameItIsGiven)
     // relay(target) calls whatever its parameter names, always from the same instruction.
     CodeBuilder relay;
     const int target = relay.Name("target");
-    relay.Var(target).Op(5).I32(1).Load(target).Op(97).Op(110).I32(0).Op(112).End();
+    relay.Var(target)
+        .Op(opcode::BIND_PARAMETERS)
+        .I32(1)
+        .Load(target)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(0)
+        .Op(opcode::POP_PARAMS)
+        .End();
     AddFunction("Game", "relay", relay);
 
     CodeBuilder main;
@@ -47,7 +55,14 @@ TEST_F(CallPathTest, OneCallInstructionReachesEachNameItIsGiven)
     const int one = main.Name("Game.one");
     const int two = main.Name("Game.two");
     for (int name : {one, two, one})
-        main.Op(111).PushString(name).PushString(relay_name).Op(97).Op(110).I32(1).Op(112).Op(10);
+        main.Op(opcode::PUSH_DUMMY)
+            .PushString(name)
+            .PushString(relay_name)
+            .Op(opcode::STACK_TO_IDENT)
+            .Op(opcode::CALL)
+            .I32(1)
+            .Op(opcode::POP_PARAMS)
+            .Op(opcode::POP);
     main.End();
     AddFunction("Game", "main", main);
     EXPECT_EQ(Run("Game", "main"), DONE);
@@ -147,11 +162,20 @@ TEST_F(CallPathTest, TheDumpsShowWhatAWaitingCallHolds)
     CodeBuilder held;
     const int a = held.Name("param_a");
     const int b = held.Name("param_b");
-    held.Var(b).Var(a).Op(5).I32(2).Op(13).End();
+    held.Var(b).Var(a).Op(opcode::BIND_PARAMETERS).I32(2).Op(opcode::YIELD).End();
     AddFunction("Game", "held", held);
     CodeBuilder main;
     const int name = main.Name("Game.held");
-    main.Op(111).PushInt(3).PushInt(1).PushString(name).Op(97).Op(110).I32(2).Op(112).Op(10).End();
+    main.Op(opcode::PUSH_DUMMY)
+        .PushInt(3)
+        .PushInt(1)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(2)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP)
+        .End();
     AddFunction("Game", "main", main);
 
     int16_t caller = -1;

@@ -3,6 +3,8 @@
 // Writes compiled script objects for the tests: the header, the name table, the slot table and the
 // instructions, laid out as the script compiler does.
 
+#include "engine/script/opcode_list.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,17 +35,17 @@ class CodeBuilder
     CodeBuilder& F32(float value) { return Raw(&value, 4); }
 
     // Common instructions.
-    CodeBuilder& PushInt(int32_t value) { return Op(14).I32(value); }
-    CodeBuilder& PushFloat(float value) { return Op(17).F32(value); }
-    CodeBuilder& PushString(int name) { return Op(18).U32(static_cast<uint32_t>(name)); }
-    CodeBuilder& Var(int name) { return Op(19).I16(static_cast<int16_t>(name)); }
-    CodeBuilder& Load(int name) { return Op(24).I16(static_cast<int16_t>(name)); }
-    CodeBuilder& Store(int name) { return Var(name).Op(51); }
+    CodeBuilder& PushInt(int32_t value) { return Op(opcode::PUSH_INT32).I32(value); }
+    CodeBuilder& PushFloat(float value) { return Op(opcode::PUSH_FLOAT).F32(value); }
+    CodeBuilder& PushString(int name) { return Op(opcode::PUSH_STRING).U32(static_cast<uint32_t>(name)); }
+    CodeBuilder& Var(int name) { return Op(opcode::PUSH_VAR16).I16(static_cast<int16_t>(name)); }
+    CodeBuilder& Load(int name) { return Op(opcode::LOAD16).I16(static_cast<int16_t>(name)); }
+    CodeBuilder& Store(int name) { return Var(name).Op(opcode::ASSIGN); }
     CodeBuilder& Print(int format, int values)
     {
-        return PushString(format).Op(101).I32(values + 1);
+        return PushString(format).Op(opcode::PRINT).I32(values + 1);
     }
-    CodeBuilder& End() { return Op(12); }
+    CodeBuilder& End() { return Op(opcode::END); }
 
     // The position of the next instruction, counted from the first instruction.
     size_t Here() const { return code_.size(); }
@@ -71,7 +73,7 @@ class CodeBuilder
     std::vector<uint8_t> Build() const
     {
         std::vector<uint8_t> out(CodeStart(), 0);
-        out[0] = 4;
+        out[0] = opcode::HEADER_SKIP;
         const int16_t skip = static_cast<int16_t>(CodeStart() - 5);
         std::memcpy(&out[3], &skip, 2);
         out[5] = kind_;

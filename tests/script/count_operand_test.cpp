@@ -1,4 +1,4 @@
-// Count operands of print (101), format (121) and the indexed identifier (107) as a damaged or hostile
+// Count operands of print, format and the indexed identifier (stack_to_ident_indexed) as a damaged or hostile
 // script object may hold them: counts with the top bit set, all bits set or deeper than the stack end the
 // process with the stack's or the command's error, never with an overflow of the count.
 
@@ -20,19 +20,19 @@ TEST_F(ScriptFixture, HostileCountOperandsEndAsTheCommandsSay)
     const std::string parameter = "PARAMETER ERROR encountered at addr ";
     // The stack holds one entry here, the format; a count of 1 takes it alone.
     const Case cases[] = {
-        {101, 1, {"left %d", "after"}},
-        {101, 0x80000000u, {"stack underflow", underflow}},
-        {101, 0xFFFFFFFFu, {"stack underflow", underflow}},
-        {101, 0, {"stack underflow", underflow}},
-        {101, 50, {"stack underflow", underflow}},
-        {121, 1, {"got left %d", "after"}},
-        {121, 0x80000000u, {"stack underflow", underflow}},
-        {121, 0xFFFFFFFFu, {"stack underflow", underflow}},
-        {121, 50, {"stack underflow", underflow}},
-        {107, 0x80000000u, {"Invalid number of indices", parameter}},
-        {107, 0xFFFFFFFFu, {"Invalid number of indices", parameter}},
-        {107, 2, {"Invalid number of indices", parameter}},
-        {107, 50, {"Invalid number of indices", parameter}},
+        {opcode::PRINT, 1, {"left %d", "after"}},
+        {opcode::PRINT, 0x80000000u, {"stack underflow", underflow}},
+        {opcode::PRINT, 0xFFFFFFFFu, {"stack underflow", underflow}},
+        {opcode::PRINT, 0, {"stack underflow", underflow}},
+        {opcode::PRINT, 50, {"stack underflow", underflow}},
+        {opcode::FORMAT, 1, {"got left %d", "after"}},
+        {opcode::FORMAT, 0x80000000u, {"stack underflow", underflow}},
+        {opcode::FORMAT, 0xFFFFFFFFu, {"stack underflow", underflow}},
+        {opcode::FORMAT, 50, {"stack underflow", underflow}},
+        {opcode::STACK_TO_IDENT_INDEXED, 0x80000000u, {"Invalid number of indices", parameter}},
+        {opcode::STACK_TO_IDENT_INDEXED, 0xFFFFFFFFu, {"Invalid number of indices", parameter}},
+        {opcode::STACK_TO_IDENT_INDEXED, 2, {"Invalid number of indices", parameter}},
+        {opcode::STACK_TO_IDENT_INDEXED, 50, {"Invalid number of indices", parameter}},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
     {
@@ -42,7 +42,7 @@ TEST_F(ScriptFixture, HostileCountOperandsEndAsTheCommandsSay)
         const int got = code.Name("got %s");
         const int after = code.Name("after");
         code.PushString(left).Op(c.opcode).U32(c.count);
-        if (c.opcode == 121)
+        if (c.opcode == opcode::FORMAT)
             code.Print(got, 1);
         code.Print(after, 0).End();
         const std::string name = "count" + std::to_string(i);

@@ -86,7 +86,7 @@ class DeferredCallTest : public FormsAlikeFixture
         AddFunction("Game", "bare", bare);
         // Has no names at all: a sender only.
         CodeBuilder nameless;
-        nameless.Op(16).Byte(2).End();
+        nameless.Op(opcode::PUSH_INT8).Byte(2).End();
         AddFunction("Game", "nameless", nameless);
     }
 
@@ -101,7 +101,7 @@ class DeferredCallTest : public FormsAlikeFixture
         {
             code.Op(PUSH_DUMMY);
             if (!bare)
-                code.Op(16).Byte(9).Op(16).Byte(4);
+                code.Op(opcode::PUSH_INT8).Byte(9).Op(opcode::PUSH_INT8).Byte(4);
             code.PushString(name).Op(TO_IDENT).Op(CALL).I32(bare ? 0 : 2).Op(POP_PARAMS).Print(got, 1);
         }
         code.End();

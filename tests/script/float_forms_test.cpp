@@ -10,8 +10,8 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t EQ = 26, NE = 27, GT = 28, LT = 29, GE = 30, LE = 31, SUB = 33, MUL = 34, DIV = 35,
-              MOD = 36;
+const uint8_t EQ = opcode::EQ, NE = opcode::NE, GT = opcode::GT, LT = opcode::LT, GE = opcode::GE,
+              LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL, DIV = opcode::DIV, MOD = opcode::MOD;
 } // namespace
 
 TEST_F(FormsAlikeFixture, FloatRunsGiveWhatTheInstructionsGive)
@@ -46,8 +46,8 @@ TEST_F(FormsAlikeFixture, FloatRunsGiveWhatTheInstructionsGive)
         code.PushFloat(c.x).Store(x);
         code.Load(x).PushFloat(c.c).Op(c.op);
         code.PushFloat(c.c).Load(x).Op(c.op);
-        code.Load(x).Op(16).Byte(2).Op(c.op);
-        code.Op(16).Byte(2).Load(x).Op(c.op);
+        code.Load(x).Op(opcode::PUSH_INT8).Byte(2).Op(c.op);
+        code.Op(opcode::PUSH_INT8).Byte(2).Load(x).Op(c.op);
         code.Load(x).PushFloat(c.c).Op(c.op).PushFloat(c.c).Op(c.op);
         code.Print(format, 5).End();
         const std::string name = "real" + std::to_string(number++);
@@ -66,24 +66,24 @@ TEST_F(FormsAlikeFixture, FloatBranchesCompareAsTheRelationsDo)
     const int x = code.Name("x");
     const int turns = code.Name("n");
     const int nan = code.Name("nan");
-    code.PushFloat(0.0f).Store(x).Op(16).Byte(0).Store(turns);
+    code.PushFloat(0.0f).Store(x).Op(opcode::PUSH_INT8).Byte(0).Store(turns);
     const size_t top = code.Here();
     code.Load(x).PushFloat(2.0f).Op(LE);
-    const size_t exit = code.Jump(8);
-    code.Load(x).PushFloat(0.25f).Op(ADD).Store(x).Var(turns).Op(49).Op(10);
-    code.JumpBack(9, top);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.Load(x).PushFloat(0.25f).Op(ADD).Store(x).Var(turns).Op(opcode::POST_INC).Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(turns).Print(format, 1).Load(x).Print(format, 1);
     code.PushFloat(0.0f).PushFloat(0.0f).Op(DIV).Store(nan);
     for (uint8_t op : {EQ, NE, LT, GE})
     {
         code.Load(nan).Load(nan).Op(op);
-        const size_t skip = code.Jump(8);
-        code.Op(16).Byte(op).Print(format, 1);
+        const size_t skip = code.Jump(opcode::JUMP_IF_ZERO);
+        code.Op(opcode::PUSH_INT8).Byte(op).Print(format, 1);
         code.Land(skip);
     }
     code.Load(x).PushFloat(1.0f).Op(SUB);
-    code.Jump(8);
+    code.Jump(opcode::JUMP_IF_ZERO);
     code.End();
     const Lines lines = RunAlike("branches", code);
     const Lines expected = {"result 2", "9", "2.250000", "27", "pop stack invalid type (FLOAT)"};
@@ -105,16 +105,16 @@ TEST_F(FormsAlikeFixture, FloatStoresConvertAsAssignmentsDo)
     const int n = code.Name("n");
     code.PushFloat(0.0f).Store(x).PushFloat(0.0f).Store(y).PushFloat(0.0f).Store(z).PushFloat(0.0f).Store(w);
     const int turns = code.Name("k");
-    code.Op(16).Byte(0).Store(n).Op(16).Byte(2).Store(turns);
+    code.Op(opcode::PUSH_INT8).Byte(0).Store(n).Op(opcode::PUSH_INT8).Byte(2).Store(turns);
     const size_t top = code.Here();
     code.PushFloat(2.5f).Store(x);
     code.Load(x).PushFloat(2.0f).Op(MUL).Store(y);
-    code.Op(16).Byte(7).Store(z);
-    code.Op(16).Byte(7).Op(16).Byte(2).Op(MUL).Store(w);
+    code.Op(opcode::PUSH_INT8).Byte(7).Store(z);
+    code.Op(opcode::PUSH_INT8).Byte(7).Op(opcode::PUSH_INT8).Byte(2).Op(MUL).Store(w);
     code.Load(x).Load(y).Load(z).Load(w).Print(format, 4);
-    code.Var(turns).Op(48);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
+    code.Var(turns).Op(opcode::PRE_DEC);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(x).PushFloat(0.5f).Op(ADD).Store(n).End();
     const Lines lines = RunAlike("stores", code);
@@ -146,19 +146,19 @@ TEST_F(FormsAlikeFixture, FloatStoresKeepSignsNaNsAndRoundingAsAssignmentsDo)
         for (int local : x)
             code.PushFloat(1.0f).Store(local);
         code.PushFloat(0.0f).Store(zero).PushFloat(-1.0f).Store(minus).PushFloat(FLT_MAX).Store(huge);
-        code.PushInt(16777216).Store(big).Op(16).Byte(2).Store(turns);
+        code.PushInt(16777216).Store(big).Op(opcode::PUSH_INT8).Byte(2).Store(turns);
         const size_t top = code.Here();
         code.PushFloat(-0.0f).Store(x[0]);
         code.PushInt(16777217).Store(x[1]);
         code.PushInt(INT32_MIN).Store(x[2]);
         code.Load(zero).Load(minus).Op(MUL).Store(x[3]);
         code.Load(huge).Load(huge).Op(ADD).Store(x[4]);
-        code.Load(big).Op(16).Byte(1).Op(ADD).Store(x[5]);
+        code.Load(big).Op(opcode::PUSH_INT8).Byte(1).Op(ADD).Store(x[5]);
         code.Load(x[4]).Load(x[4]).Op(SUB).Store(x[6]);
         code.Load(x[0]).Load(x[1]).Load(x[2]).Load(x[3]).Load(x[4]).Load(x[5]).Load(x[6]).Print(format, 7);
-        code.Var(turns).Op(48);
-        const size_t exit = code.Jump(8);
-        code.JumpBack(9, top);
+        code.Var(turns).Op(opcode::PRE_DEC);
+        const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+        code.JumpBack(opcode::JUMP, top);
         code.Land(exit);
         code.End();
         const std::string name = polled ? "stores_polled" : "stores";
@@ -220,12 +220,20 @@ TEST_F(FormsAlikeFixture, FloatRunsAcrossTheF12PollStopAtTheSameInstructions)
     const int format = code.Name("%? %?");
     const int x = code.Name("x");
     const int i = code.Name("i");
-    code.PushFloat(1.0f).Store(x).Op(16).Byte(0).Store(i);
+    code.PushFloat(1.0f).Store(x).Op(opcode::PUSH_INT8).Byte(0).Store(i);
     const size_t top = code.Here();
-    code.Load(i).Op(16).Byte(40).Op(LT);
-    const size_t exit = code.Jump(8);
-    code.Load(x).PushFloat(1.5f).Op(MUL).PushFloat(0.5f).Op(SUB).Store(x).Var(i).Op(49).Op(10);
-    code.JumpBack(9, top);
+    code.Load(i).Op(opcode::PUSH_INT8).Byte(40).Op(LT);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.Load(x)
+        .PushFloat(1.5f)
+        .Op(MUL)
+        .PushFloat(0.5f)
+        .Op(SUB)
+        .Store(x)
+        .Var(i)
+        .Op(opcode::POST_INC)
+        .Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(i).Load(x).Print(format, 2).End();
     const Lines lines = RunAlike("polled", code);

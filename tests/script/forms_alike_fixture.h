@@ -13,24 +13,24 @@
 #include <regex>
 
 // The instructions around a call, which the programs of these tests are made of.
-const uint8_t CALL = 110;
-const uint8_t CALL_NO_WAIT = 160;
-const uint8_t PUSH_DUMMY = 111;
-const uint8_t POP_PARAMS = 112;
-const uint8_t BIND_PARAMS = 5;
-const uint8_t TO_IDENT = 97;
-const uint8_t PUSH_VAR8 = 20;
+const uint8_t CALL = opcode::CALL;
+const uint8_t CALL_NO_WAIT = opcode::CALL_NOWAIT;
+const uint8_t PUSH_DUMMY = opcode::PUSH_DUMMY;
+const uint8_t POP_PARAMS = opcode::POP_PARAMS;
+const uint8_t BIND_PARAMS = opcode::BIND_PARAMETERS;
+const uint8_t TO_IDENT = opcode::STACK_TO_IDENT;
+const uint8_t PUSH_VAR8 = opcode::PUSH_VAR8;
 // And those the called functions and the loops around the calls are made of.
-const uint8_t YIELD = 13;
-const uint8_t DUMP_PROCESSES = 100;
-const uint8_t ADD = 32;
-const uint8_t SUBTRACT = 33;
-const uint8_t MULTIPLY = 34;
-const uint8_t PRE_DECREMENT = 48;
-const uint8_t ADD_ASSIGN = 53;
-const uint8_t POP = 10;
-const uint8_t BRANCH_IF_ZERO = 8;
-const uint8_t JUMP = 9;
+const uint8_t YIELD = opcode::YIELD;
+const uint8_t DUMP_PROCESSES = opcode::DUMP_PROCESSES;
+const uint8_t ADD = opcode::ADD;
+const uint8_t SUBTRACT = opcode::SUB;
+const uint8_t MULTIPLY = opcode::MUL;
+const uint8_t PRE_DECREMENT = opcode::PRE_DEC;
+const uint8_t ADD_ASSIGN = opcode::ADD_ASSIGN;
+const uint8_t POP = opcode::POP;
+const uint8_t BRANCH_IF_ZERO = opcode::JUMP_IF_ZERO;
+const uint8_t JUMP = opcode::JUMP;
 
 class FormsAlikeFixture : public ScriptFixture
 {

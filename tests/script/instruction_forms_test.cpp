@@ -19,30 +19,30 @@ struct OperatorCase
     int32_t x;
     int32_t y;
     int32_t expected;
-    uint8_t assign_op; // the compound assignment of the same operator, 0 for none
+    uint8_t assign_op; // the compound assignment of the same operator, opcode::NONE for none
 };
 
 const OperatorCase OPERATOR_CASES[] = {
-    {26, 3, 3, 1, 0},
-    {27, 3, 3, 0, 0},
-    {28, 4, 3, 1, 0},
-    {29, -1, 3, 1, 0},
-    {30, 3, 3, 1, 0},
-    {31, 4, 3, 0, 0},
-    {32, INT_MAX, 1, INT_MIN, 53},
-    {33, INT_MIN, 1, INT_MAX, 55},
-    {34, 65536, 65536, 0, 56},
-    {35, -7, 2, -3, 57},
-    {35, INT_MIN, -1, INT_MIN, 57},
-    {36, -7, 2, -1, 58},
-    {36, INT_MIN, -1, 0, 58},
-    {37, 12, 10, 8, 61},
-    {38, 12, 10, 14, 62},
-    {39, 12, 10, 6, 63},
-    {41, 1, 33, 2, 59},
-    {42, -8, 1, -4, 60},
-    {43, 2, 0, 0, 0},
-    {44, 0, 3, 1, 0},
+    {opcode::EQ, 3, 3, 1, opcode::NONE},
+    {opcode::NE, 3, 3, 0, opcode::NONE},
+    {opcode::GT, 4, 3, 1, opcode::NONE},
+    {opcode::LT, -1, 3, 1, opcode::NONE},
+    {opcode::GE, 3, 3, 1, opcode::NONE},
+    {opcode::LE, 4, 3, 0, opcode::NONE},
+    {opcode::ADD, INT_MAX, 1, INT_MIN, opcode::ADD_ASSIGN},
+    {opcode::SUB, INT_MIN, 1, INT_MAX, opcode::SUB_ASSIGN},
+    {opcode::MUL, 65536, 65536, 0, opcode::MUL_ASSIGN},
+    {opcode::DIV, -7, 2, -3, opcode::DIV_ASSIGN},
+    {opcode::DIV, INT_MIN, -1, INT_MIN, opcode::DIV_ASSIGN},
+    {opcode::MOD, -7, 2, -1, opcode::MOD_ASSIGN},
+    {opcode::MOD, INT_MIN, -1, 0, opcode::MOD_ASSIGN},
+    {opcode::AND, 12, 10, 8, opcode::AND_ASSIGN},
+    {opcode::OR, 12, 10, 14, opcode::OR_ASSIGN},
+    {opcode::XOR, 12, 10, 6, opcode::XOR_ASSIGN},
+    {opcode::SHL, 1, 33, 2, opcode::SHL_ASSIGN},
+    {opcode::SHR, -8, 1, -4, opcode::SHR_ASSIGN},
+    {opcode::LAND, 2, 0, 0, opcode::NONE},
+    {opcode::LOR, 0, 3, 1, opcode::NONE},
 };
 } // namespace
 
@@ -60,21 +60,28 @@ TEST_F(ScriptFixture, OperatorRunsGiveWhatTheInstructionsGive)
         // Two locals; two constants; a computed value on top with a constant; a branch on the result.
         code.Load(a).Load(b).Op(c.op).Print(f, 1);
         code.PushInt(c.x).PushInt(c.y).Op(c.op).Print(f, 1);
-        code.Load(a).PushInt(0).Op(32).PushInt(c.y).Op(c.op).Print(f, 1);
+        code.Load(a).PushInt(0).Op(opcode::ADD).PushInt(c.y).Op(c.op).Print(f, 1);
         code.Load(a).Load(b).Op(c.op);
-        const size_t zero = code.Jump(8);
+        const size_t zero = code.Jump(opcode::JUMP_IF_ZERO);
         code.PushInt(1).Print(f, 1);
-        const size_t joined = code.Jump(9);
+        const size_t joined = code.Jump(opcode::JUMP);
         code.Land(zero);
         code.PushInt(0).Print(f, 1);
         code.Land(joined);
         const std::string value = std::to_string(c.expected);
         expected.insert(expected.end(), {value, value, value, c.expected != 0 ? "1" : "0"});
-        if (c.assign_op != 0)
+        if (c.assign_op != opcode::NONE)
         {
             // The value on top combined into a local, then the same with a constant.
-            code.Load(b).Var(a).Op(c.assign_op).Op(10).Load(a).Print(f, 1);
-            code.PushInt(c.x).Store(a).PushInt(c.y).Var(a).Op(c.assign_op).Op(10).Load(a).Print(f, 1);
+            code.Load(b).Var(a).Op(c.assign_op).Op(opcode::POP).Load(a).Print(f, 1);
+            code.PushInt(c.x)
+                .Store(a)
+                .PushInt(c.y)
+                .Var(a)
+                .Op(c.assign_op)
+                .Op(opcode::POP)
+                .Load(a)
+                .Print(f, 1);
             expected.insert(expected.end(), {value, value});
         }
         code.End();
@@ -94,10 +101,10 @@ TEST_F(ScriptFixture, RunsOnValuesOfOtherTypesTakeTheOrdinaryPath)
     const int t = code.Name("t");
     const int yes = code.Name("yes");
     code.PushFloat(1.5f).Store(x).PushString(s).Store(s).PushString(t).Store(t);
-    code.Load(x).PushInt(2).Op(34).Print(f, 1);
-    code.PushInt(1).Var(x).Op(53).Op(10).Load(x).Print(f, 1);
-    code.Load(s).Load(t).Op(29);
-    const size_t skip = code.Jump(8);
+    code.Load(x).PushInt(2).Op(opcode::MUL).Print(f, 1);
+    code.PushInt(1).Var(x).Op(opcode::ADD_ASSIGN).Op(opcode::POP).Load(x).Print(f, 1);
+    code.Load(s).Load(t).Op(opcode::LT);
+    const size_t skip = code.Jump(opcode::JUMP_IF_ZERO);
     code.PushString(yes).Print(f, 1);
     code.Land(skip);
     code.End();
@@ -112,8 +119,15 @@ TEST_F(ScriptFixture, StepsPushTheValueTheirFormNames)
     const int f = code.Name("%d %d %d %d %d");
     const int i = code.Name("i");
     code.PushInt(5).Store(i);
-    code.Var(i).Op(47).Var(i).Op(48).Var(i).Op(49).Var(i).Op(50);
-    code.Var(i).Op(49).Op(10).Load(i).Print(f, 5).End();
+    code.Var(i)
+        .Op(opcode::PRE_INC)
+        .Var(i)
+        .Op(opcode::PRE_DEC)
+        .Var(i)
+        .Op(opcode::POST_INC)
+        .Var(i)
+        .Op(opcode::POST_DEC);
+    code.Var(i).Op(opcode::POST_INC).Op(opcode::POP).Load(i).Print(f, 5).End();
     AddFunction("Game", "steps", code);
     EXPECT_EQ(Run("Game", "steps"), DONE);
     EXPECT_EQ(Printed(), Lines{"6 5 5 6 6"});
@@ -142,19 +156,19 @@ TEST_F(ScriptFixture, FailuresInsideARunAreReportedAtTheirOwnInstruction)
         {
             code.Load(a).PushInt(0);
             failing = code.Here();
-            code.Op(35);
+            code.Op(opcode::DIV);
         }
         else if (std::string(failure.name) == "chained")
         {
-            code.Load(a).Load(b).Op(32).PushInt(2).Op(34).PushInt(0);
+            code.Load(a).Load(b).Op(opcode::ADD).PushInt(2).Op(opcode::MUL).PushInt(0);
             failing = code.Here();
-            code.Op(36);
+            code.Op(opcode::MOD);
         }
         else if (std::string(failure.name) == "assign")
         {
             code.PushInt(0).Var(a);
             failing = code.Here();
-            code.Op(58).Op(10);
+            code.Op(opcode::MOD_ASSIGN).Op(opcode::POP);
         }
         else
         {
@@ -162,7 +176,7 @@ TEST_F(ScriptFixture, FailuresInsideARunAreReportedAtTheirOwnInstruction)
                 code.PushInt(k);
             code.Load(a);
             failing = code.Here();
-            code.Load(b).Op(32);
+            code.Load(b).Op(opcode::ADD);
         }
         code.End();
         AddFunction("Game", failure.name, code);
@@ -186,11 +200,11 @@ TEST_F(ScriptFixture, F12IsPolledBeforeTheHundredthInstructionOfARun)
     const size_t top = code.Here();
     code.Load(i).PushInt(1000);
     const size_t relation = code.Here();
-    code.Op(29);
-    const size_t exit = code.Jump(8);
-    code.Var(i).Op(49).Op(10);
+    code.Op(opcode::LT);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.Var(i).Op(opcode::POST_INC).Op(opcode::POP);
     const size_t back = code.Here();
-    code.JumpBack(9, top);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.End();
     AddFunction("Game", "spin", code);
@@ -231,13 +245,13 @@ TEST_F(ScriptFixture, F12CountsTheJumpAfterABranchOnlyWhenItRuns)
         for (int k = 0; k < c.nots; ++k)
         {
             turn.push_back(code.Here());
-            code.Op(45);
+            code.Op(opcode::LNOT);
         }
         turn.push_back(code.Here());
-        const size_t branch = code.Jump(8);
+        const size_t branch = code.Jump(opcode::JUMP_IF_ZERO);
         if (c.falls_through)
             turn.push_back(code.Here());
-        const size_t jump = code.Jump(9);
+        const size_t jump = code.Jump(opcode::JUMP);
         // Skipping, the branch leads to the body and the jump to the end; falling through, the other way
         // round.
         const size_t to_end = c.falls_through ? branch : jump;
@@ -249,7 +263,7 @@ TEST_F(ScriptFixture, F12CountsTheJumpAfterABranchOnlyWhenItRuns)
         }
         code.Land(to_body);
         turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 4, code.Here() + 5});
-        code.Var(i).Op(49).Op(10).JumpBack(9, top);
+        code.Var(i).Op(opcode::POST_INC).Op(opcode::POP).JumpBack(opcode::JUMP, top);
         if (!c.falls_through)
             code.Land(to_end);
         code.End();
@@ -276,10 +290,10 @@ TEST_F(ScriptFixture, AJumpIntoTheMiddleOfARunStartsThere)
     code.PushInt(5).Store(a).PushInt(0).Store(k);
     code.Load(a);
     const size_t middle = code.Here();
-    code.PushInt(1).Op(32).Print(f, 1);
-    code.Var(k).Op(47).PushInt(2).Op(29);
-    const size_t exit = code.Jump(8);
-    code.PushInt(100).JumpBack(9, middle);
+    code.PushInt(1).Op(opcode::ADD).Print(f, 1);
+    code.Var(k).Op(opcode::PRE_INC).PushInt(2).Op(opcode::LT);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.PushInt(100).JumpBack(opcode::JUMP, middle);
     code.Land(exit);
     code.End();
     AddFunction("Game", "middle", code);
@@ -296,7 +310,7 @@ TEST_F(ScriptFixture, ChangedBytesAreDecodedAgain)
     const size_t constant = code.Here() + 3 + 1;
     code.Load(a).PushInt(7);
     const size_t op = code.Here();
-    code.Op(34).Print(f, 1).End();
+    code.Op(opcode::MUL).Print(f, 1).End();
     const uint32_t value = AddFunction("Game", "product", code);
     const EntityHandle game = host_.FindEntity("Game");
     EXPECT_EQ(Run("Game", "product"), DONE);
@@ -310,7 +324,7 @@ TEST_F(ScriptFixture, ChangedBytesAreDecodedAgain)
     CodeBuilder other;
     other.Name("%d");
     other.Name("a");
-    other.PushInt(6).Store(a).Load(a).PushInt(9).Op(33).Print(f, 1).End();
+    other.PushInt(6).Store(a).Load(a).PushInt(9).Op(opcode::SUB).Print(f, 1).End();
     const std::vector<uint8_t> bytes = other.Build();
     ASSERT_EQ(bytes.size(), host_.Bytes(game, value).size());
     std::memcpy(host_.Bytes(game, value).data(), bytes.data(), bytes.size());
@@ -333,14 +347,31 @@ TEST_F(ScriptFixture, RunsAcrossTheF12PollGiveTheSameValues)
     for (const int name : {i, sum, x, k, m})
         code.PushInt(0).Store(name);
     const size_t top = code.Here();
-    code.Load(i).PushInt(turns).Op(29);
-    const size_t exit = code.Jump(8);
-    code.Load(i).PushInt(3).Op(34).PushInt(7).Op(32).PushInt(11).Op(36).Var(sum).Op(53).Op(10);
-    code.Load(i).Var(x).Op(51);
-    code.Var(k).Op(47).Op(10).Var(k).Op(50).Op(10).Var(k).Op(49).Op(10);
-    code.Load(i).Var(m).Op(63).Op(10);
-    code.Var(i).Op(49).Op(10);
-    code.JumpBack(9, top);
+    code.Load(i).PushInt(turns).Op(opcode::LT);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.Load(i)
+        .PushInt(3)
+        .Op(opcode::MUL)
+        .PushInt(7)
+        .Op(opcode::ADD)
+        .PushInt(11)
+        .Op(opcode::MOD)
+        .Var(sum)
+        .Op(opcode::ADD_ASSIGN)
+        .Op(opcode::POP);
+    code.Load(i).Var(x).Op(opcode::ASSIGN);
+    code.Var(k)
+        .Op(opcode::PRE_INC)
+        .Op(opcode::POP)
+        .Var(k)
+        .Op(opcode::POST_DEC)
+        .Op(opcode::POP)
+        .Var(k)
+        .Op(opcode::POST_INC)
+        .Op(opcode::POP);
+    code.Load(i).Var(m).Op(opcode::XOR_ASSIGN).Op(opcode::POP);
+    code.Var(i).Op(opcode::POST_INC).Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(sum).Load(x).Load(k).Load(m).Print(f, 4).End();
     AddFunction("Game", "polled", code);
@@ -368,8 +399,15 @@ namespace
 CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, bool loop_idiom = false)
 {
     static const int32_t VALUES[] = {0, 1, -1, 2, 3, 7, -7, 31, 32, 33, 1000, INT_MAX, INT_MIN, 65536};
-    static const uint8_t BINARY[] = {26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44};
-    static const uint8_t UNARY[] = {10, 11, 40, 45, 46};
+    static const uint8_t BINARY[] = {opcode::EQ,  opcode::NE,   opcode::GT,  opcode::LT,  opcode::GE,
+                                     opcode::LE,  opcode::ADD,  opcode::SUB, opcode::MUL, opcode::DIV,
+                                     opcode::MOD, opcode::AND,  opcode::OR,  opcode::XOR, opcode::SHL,
+                                     opcode::SHR, opcode::LAND, opcode::LOR};
+    static const uint8_t COMPOUND[] = {opcode::ADD_ASSIGN, opcode::ADD_ASSIGN2, opcode::SUB_ASSIGN,
+                                       opcode::MUL_ASSIGN, opcode::DIV_ASSIGN,  opcode::MOD_ASSIGN,
+                                       opcode::SHL_ASSIGN, opcode::SHR_ASSIGN,  opcode::AND_ASSIGN,
+                                       opcode::OR_ASSIGN,  opcode::XOR_ASSIGN};
+    static const uint8_t UNARY[] = {opcode::POP, opcode::DUP, opcode::NOT, opcode::LNOT, opcode::NEG};
     auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
     CodeBuilder code;
     const int format = code.Name("%?");
@@ -387,10 +425,10 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
     {
         // k < 3, or 3 > k.
         if (random() % 2 == 0)
-            code.Load(turns).PushInt(3).Op(29);
+            code.Load(turns).PushInt(3).Op(opcode::LT);
         else
-            code.PushInt(3).Load(turns).Op(28);
-        idiom_exit = code.Jump(8);
+            code.PushInt(3).Load(turns).Op(opcode::GT);
+        idiom_exit = code.Jump(opcode::JUMP_IF_ZERO);
     }
     std::vector<size_t> open_branches;
     int depth = 0;
@@ -412,11 +450,11 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
             else if (source < 24)
                 code.Load(local);
             else if (source < 29)
-                code.Op(16).Byte(static_cast<uint8_t>(random()));
+                code.Op(opcode::PUSH_INT8).Byte(static_cast<uint8_t>(random()));
             else if (source < 34)
-                code.Op(15).I16(static_cast<int16_t>(random()));
+                code.Op(opcode::PUSH_INT16).I16(static_cast<int16_t>(random()));
             else if (source < 39)
-                code.Op(25).Byte(static_cast<uint8_t>(local));
+                code.Op(opcode::LOAD8).Byte(static_cast<uint8_t>(local));
             else
                 code.PushFloat(pick(2) == 0 ? 1.5f : 0.0f);
             ++depth;
@@ -428,20 +466,20 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
         }
         else if (choice == 5 && depth >= 1)
         {
-            code.Var(local).Op(static_cast<uint8_t>(53 + pick(11))).Op(10);
+            code.Var(local).Op(COMPOUND[pick(sizeof(COMPOUND))]).Op(opcode::POP);
             --depth;
         }
         else if (choice == 6)
         {
             code.Var(local).Op(static_cast<uint8_t>(47 + pick(4)));
             if (pick(2) == 0)
-                code.Op(10);
+                code.Op(opcode::POP);
             else
                 ++depth;
         }
         else if (choice == 7 && depth >= 1)
         {
-            open_branches.push_back(code.Jump(8));
+            open_branches.push_back(code.Jump(opcode::JUMP_IF_ZERO));
             --depth;
         }
         else if (choice == 8 && depth >= 1)
@@ -451,14 +489,14 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
             else if (pick(2) == 0)
                 code.Store(local);
             else
-                code.Op(20).Byte(static_cast<uint8_t>(local)).Op(51);
+                code.Op(opcode::PUSH_VAR8).Byte(static_cast<uint8_t>(local)).Op(opcode::ASSIGN);
             --depth;
         }
         else if (choice == 9 && depth >= 1)
         {
             const uint8_t op = UNARY[pick(sizeof(UNARY))];
             code.Op(op);
-            depth += op == 10 ? -1 : op == 11 ? 1 : 0;
+            depth += op == opcode::POP ? -1 : op == opcode::DUP ? 1 : 0;
         }
         else if (choice == 10 && depth >= 1)
         {
@@ -475,14 +513,14 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
         code.Land(open_branches.back());
     if (loop_idiom)
     {
-        code.Var(turns).Op(random() % 2 == 0 ? 47 : 49).Op(10).JumpBack(9, top);
+        code.Var(turns).Op(random() % 2 == 0 ? 47 : 49).Op(opcode::POP).JumpBack(opcode::JUMP, top);
         code.Land(idiom_exit);
     }
     else
     {
-        code.Var(turns).Op(48);
-        const size_t exit = code.Jump(8);
-        code.JumpBack(9, top);
+        code.Var(turns).Op(opcode::PRE_DEC);
+        const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+        code.JumpBack(opcode::JUMP, top);
         code.Land(exit);
     }
     for (int local : locals)
@@ -574,7 +612,15 @@ TEST_F(ScriptFixture, AKeptEntityReadTakesTheVariableAsItIsNow)
     CodeBuilder code;
     const int score = code.Name("Game.score");
     const int f = code.Name("%?");
-    code.Load(score).Print(f, 1).Load(score).PushInt(1).Op(32).Store(score).Load(score).Print(f, 1).End();
+    code.Load(score)
+        .Print(f, 1)
+        .Load(score)
+        .PushInt(1)
+        .Op(opcode::ADD)
+        .Store(score)
+        .Load(score)
+        .Print(f, 1)
+        .End();
     AddFunction("Game", "read", code);
     EXPECT_EQ(Run("Game", "read"), DONE);
     host_.SetString("Game.score", "seven");

@@ -1,5 +1,7 @@
 #include "script_fixture.h"
 
+#include "engine/script/opcode_table.h"
+
 #include <cstring>
 
 using Lines = std::vector<std::string>;
@@ -10,13 +12,13 @@ TEST_F(ScriptFixture, ArithmeticFollowsTheOperandTypes)
     const int f = code.Name("%?");
     const int a = code.Name("a");
     const int b = code.Name("b");
-    code.PushInt(1).PushFloat(2.5f).Op(32).Print(f, 1);
-    code.PushInt(7).PushInt(2).Op(35).Print(f, 1);
-    code.PushInt(-7).PushInt(2).Op(36).Print(f, 1);
-    code.PushString(a).PushString(b).Op(32).Print(f, 1);
-    code.PushString(a).PushString(a).Op(26).Print(f, 1);
-    code.PushString(a).PushString(b).Op(29).Print(f, 1);
-    code.PushFloat(5.0f).PushFloat(0.0f).Op(35).Print(f, 1);
+    code.PushInt(1).PushFloat(2.5f).Op(opcode::ADD).Print(f, 1);
+    code.PushInt(7).PushInt(2).Op(opcode::DIV).Print(f, 1);
+    code.PushInt(-7).PushInt(2).Op(opcode::MOD).Print(f, 1);
+    code.PushString(a).PushString(b).Op(opcode::ADD).Print(f, 1);
+    code.PushString(a).PushString(a).Op(opcode::EQ).Print(f, 1);
+    code.PushString(a).PushString(b).Op(opcode::LT).Print(f, 1);
+    code.PushFloat(5.0f).PushFloat(0.0f).Op(opcode::DIV).Print(f, 1);
     code.End();
     AddFunction("Game", "math", code);
     EXPECT_EQ(Run("Game", "math"), DONE);
@@ -28,8 +30,8 @@ TEST_F(ScriptFixture, ResourceIdsCompareWithTheHashOfAText)
     CodeBuilder code;
     const int f = code.Name("%? %?");
     const int door = code.Name("door");
-    code.PushString(door).Op(155).PushString(door).Op(26);
-    code.PushString(door).Op(155).PushString(door).Op(27);
+    code.PushString(door).Op(opcode::HASH_NAME).PushString(door).Op(opcode::EQ);
+    code.PushString(door).Op(opcode::HASH_NAME).PushString(door).Op(opcode::NE);
     code.Print(f, 2).End();
     AddFunction("Game", "ids", code);
     Run("Game", "ids");
@@ -46,7 +48,7 @@ TEST_F(ScriptFixture, DivisionByIntegerZeroEndsTheProcess)
             code.PushFloat(5.0f);
         else
             code.PushInt(5);
-        code.PushInt(0).Op(35).Print(f, 0).End();
+        code.PushInt(0).Op(opcode::DIV).Print(f, 0).End();
         AddFunction("Game", float_dividend ? "fdiv" : "idiv", code);
         EXPECT_EQ(Run("Game", float_dividend ? "fdiv" : "idiv"), DONE);
     }
@@ -67,11 +69,11 @@ TEST_F(ScriptFixture, LoopsWithLocalsAddUp)
     const int f = code.Name("sum=%d");
     code.PushInt(0).Store(sum).PushInt(1).Store(i);
     const size_t top = code.Here();
-    code.Load(i).PushInt(10).Op(31);
-    const size_t exit = code.Jump(8);
-    code.Load(i).Var(sum).Op(53).Op(10);
-    code.Var(i).Op(49).Op(10);
-    code.JumpBack(9, top);
+    code.Load(i).PushInt(10).Op(opcode::LE);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.Load(i).Var(sum).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
+    code.Var(i).Op(opcode::POST_INC).Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.Load(sum).Print(f, 1).End();
     AddFunction("Game", "loop", code);
@@ -85,16 +87,24 @@ TEST_F(ScriptFixture, FunctionCallsPassArgumentsAndReturnAResult)
     const int a = add.Name("a");
     const int b = add.Name("b");
     const int extra = add.Name("%d received, third %d");
-    add.Var(b).Var(a).Op(5).I32(2);
-    add.Op(167).PushInt(2).Op(113).Print(extra, 2);
-    add.Load(a).Load(b).Op(32).End();
+    add.Var(b).Var(a).Op(opcode::BIND_PARAMETERS).I32(2);
+    add.Op(opcode::PARAM_COUNT).PushInt(2).Op(opcode::PARAM).Print(extra, 2);
+    add.Load(a).Load(b).Op(opcode::ADD).End();
     AddFunction("Game", "add", add);
 
     CodeBuilder caller;
     const int name = caller.Name("Game.add");
     const int r = caller.Name("r");
     const int f = caller.Name("result %d");
-    caller.Op(111).PushInt(2).PushInt(3).PushInt(40).PushString(name).Op(97).Op(110).I32(3).Op(112);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(2)
+        .PushInt(3)
+        .PushInt(40)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS);
     caller.Store(r).Load(r).Print(f, 1).End();
     AddFunction("Game", "main", caller);
     EXPECT_EQ(Run("Game", "main"), DONE);
@@ -104,14 +114,23 @@ TEST_F(ScriptFixture, FunctionCallsPassArgumentsAndReturnAResult)
 
 TEST_F(ScriptFixture, InvalidOpcodeWritesTwoLines)
 {
+    // The first byte value inside the opcode range that no instruction has.
+    uint8_t invalid = 0;
+    for (int value = kLastOpcode; value >= kFirstOpcode; --value)
+        if (FindOpcode(static_cast<uint8_t>(value)) == nullptr)
+            invalid = static_cast<uint8_t>(value);
+    ASSERT_NE(invalid, 0);
     CodeBuilder code;
-    code.PushInt(1).Op(10).Op(6).End();
+    code.PushInt(1).Op(opcode::POP).Byte(invalid).End();
     AddFunction("Game", "bad", code);
     EXPECT_EQ(Run("Game", "bad"), DONE);
     const uint32_t ip = CodeBuilder().CodeStart() + 6;
     char expected[96];
     std::snprintf(expected, sizeof(expected), "INVALID OPCODE encountered at addr %04x in object 'Game.bad'", ip);
-    EXPECT_EQ(Printed(), (Lines{"Invalid opcode (6) encountered in object Game.bad", expected}));
+    char invalid_line[96];
+    std::snprintf(invalid_line, sizeof(invalid_line), "Invalid opcode (%d) encountered in object Game.bad",
+                  invalid);
+    EXPECT_EQ(Printed(), (Lines{invalid_line, expected}));
 }
 
 // The machine holds only its own instructions: in a machine made without the commands, a command (print) is
@@ -150,15 +169,15 @@ TEST_F(ScriptFixture, MalformedCodeEndsTheProcessWithoutRunningOn)
         CodeBuilder code;
     };
     CodeBuilder jump_out;
-    jump_out.Op(9).I16(2000);
+    jump_out.Op(opcode::JUMP).I16(2000);
     CodeBuilder cut_operand;
-    cut_operand.Op(14).I16(1);
+    cut_operand.Op(opcode::PUSH_INT32).I16(1);
     CodeBuilder falls_off;
-    falls_off.PushInt(1).Op(10);
+    falls_off.PushInt(1).Op(opcode::POP);
     CodeBuilder bad_name;
-    bad_name.Op(18).U32(5).End();
+    bad_name.Op(opcode::PUSH_STRING).U32(5).End();
     CodeBuilder handler_definition;
-    handler_definition.Op(66).I16(0).End();
+    handler_definition.Op(opcode::HANDLER_USE).I16(0).End();
     const Case cases[] = {{"jump past the end", jump_out},
                           {"cut operand", cut_operand},
                           {"no end opcode", falls_off},
@@ -197,8 +216,8 @@ TEST_F(ScriptFixture, F12StopsTheInterpreterAndThePassReportsIt)
 {
     CodeBuilder code;
     const size_t top = code.Here();
-    code.PushInt(1).Op(10);
-    code.JumpBack(9, top);
+    code.PushInt(1).Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     AddFunction("Game", "spin", code);
     host_.f12_down = true;
     EXPECT_EQ(Run("Game", "spin"), PS_CTXSW);
@@ -219,8 +238,8 @@ TEST_F(ScriptFixture, WaitsCountFramesAndTime)
 {
     CodeBuilder code;
     const int f = code.Name("after %d");
-    code.PushInt(3).Op(119).PushInt(1).Print(f, 1);
-    code.PushInt(100).Op(195).PushInt(2).Print(f, 1).End();
+    code.PushInt(3).Op(opcode::WAIT_FRAMES).PushInt(1).Print(f, 1);
+    code.PushInt(100).Op(opcode::WAIT_TIME).PushInt(2).Print(f, 1).End();
     AddFunction("Game", "wait", code);
     int16_t index = -1;
     EXPECT_EQ(Run("Game", "wait", &index), PS_CTXSW);
@@ -277,7 +296,7 @@ TEST_F(ScriptFixture, ParametersAreReadUnderTheirOwnNamesInEveryCall)
     const int s = show.Name("s");
     const int m = show.Name("m");
     const int f = show.Name("%d %s %d");
-    show.Var(m).Var(s).Var(n).Op(5).I32(3);
+    show.Var(m).Var(s).Var(n).Op(opcode::BIND_PARAMETERS).I32(3);
     show.Load(n).Load(s).Load(m).Print(f, 3).End();
     AddFunction("Game", "show", show);
 
@@ -285,8 +304,26 @@ TEST_F(ScriptFixture, ParametersAreReadUnderTheirOwnNamesInEveryCall)
     const int name = caller.Name("Game.show");
     const int first = caller.Name("first");
     const int second = caller.Name("second");
-    caller.Op(111).PushInt(1).PushString(first).PushInt(2).PushString(name).Op(97).Op(110).I32(3).Op(112).Op(10);
-    caller.Op(111).PushInt(7).PushString(second).PushInt(-3).PushString(name).Op(97).Op(110).I32(3).Op(112).Op(10);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(1)
+        .PushString(first)
+        .PushInt(2)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP);
+    caller.Op(opcode::PUSH_DUMMY)
+        .PushInt(7)
+        .PushString(second)
+        .PushInt(-3)
+        .PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(3)
+        .Op(opcode::POP_PARAMS)
+        .Op(opcode::POP);
     caller.End();
     AddFunction("Game", "main", caller);
     EXPECT_EQ(Run("Game", "main"), DONE);

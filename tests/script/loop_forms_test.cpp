@@ -11,10 +11,13 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t GT = 28, LT = 29, LE = 31, SUB = 33, MUL = 34, DIV = 35, MOD = 36;
-const uint8_t PRE_INC = 47, PRE_DEC = 48, POST_INC = 49, POST_DEC = 50;
-const uint8_t JZ = 8, JMP = 9, ASSIGN = 51, SUB_ASSIGN = 55, DIV_ASSIGN = 57,
-              MOD_ASSIGN = 58;
+const uint8_t GT = opcode::GT, LT = opcode::LT, LE = opcode::LE, SUB = opcode::SUB, MUL = opcode::MUL,
+              DIV = opcode::DIV, MOD = opcode::MOD;
+const uint8_t PRE_INC = opcode::PRE_INC, PRE_DEC = opcode::PRE_DEC, POST_INC = opcode::POST_INC,
+              POST_DEC = opcode::POST_DEC;
+const uint8_t JZ = opcode::JUMP_IF_ZERO, JMP = opcode::JUMP, ASSIGN = opcode::ASSIGN,
+              SUB_ASSIGN = opcode::SUB_ASSIGN, DIV_ASSIGN = opcode::DIV_ASSIGN,
+              MOD_ASSIGN = opcode::MOD_ASSIGN;
 
 // The names every program of these tests may use.
 struct Names

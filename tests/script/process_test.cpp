@@ -11,16 +11,23 @@ class ProcessTest : public ScriptFixture
         CodeBuilder code;
         const int before = code.Name(tag + " before");
         const int after = code.Name(tag + " after");
-        code.Print(before, 0).Op(13).Print(after, 0).End();
+        code.Print(before, 0).Op(opcode::YIELD).Print(after, 0).End();
         AddFunction("Game", name, code);
     }
-    // Calls Game.<callee> with opcode 110 (wait) or 160 (go on), then prints "caller on".
+    // Calls Game.<callee> with call (wait) or call_nowait (go on), then prints "caller on".
     void AddCaller(const std::string& name, const std::string& callee, uint8_t call_opcode)
     {
         CodeBuilder code;
         const int target = code.Name("Game." + callee);
         const int on = code.Name("caller on");
-        code.PushString(target).Op(97).Op(call_opcode).I32(0).Op(112).Print(on, 0).Op(13).End();
+        code.PushString(target)
+            .Op(opcode::STACK_TO_IDENT)
+            .Op(call_opcode)
+            .I32(0)
+            .Op(opcode::POP_PARAMS)
+            .Print(on, 0)
+            .Op(opcode::YIELD)
+            .End();
         AddFunction("Game", name, code);
     }
 };
@@ -84,7 +91,7 @@ TEST_F(ProcessTest, ACallThatDoesNotWaitRunsBothIndependently)
 TEST_F(ProcessTest, AFunctionThatFailsStillResumesItsCaller)
 {
     CodeBuilder failing;
-    failing.Op(10).End();
+    failing.Op(opcode::POP).End();
     AddFunction("Game", "failing", failing);
     AddCaller("main", "failing", 110);
     EXPECT_EQ(Run("Game", "main"), PS_CTXSW);
@@ -102,7 +109,13 @@ TEST_F(ProcessTest, CallingAnEntityScriptAsAFunctionIsRefused)
     CodeBuilder code;
     const int target = code.Name("Door");
     const int on = code.Name("caller on");
-    code.PushString(target).Op(97).Op(110).I32(0).Op(112).Print(on, 0).End();
+    code.PushString(target)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::CALL)
+        .I32(0)
+        .Op(opcode::POP_PARAMS)
+        .Print(on, 0)
+        .End();
     AddFunction("Game", "main", code);
     EXPECT_EQ(Run("Game", "main"), DONE);
     EXPECT_EQ(Printed(), (Lines{"Attempt to call entity script (Door) as function in Game.main.", "caller on"}));
@@ -110,11 +123,11 @@ TEST_F(ProcessTest, CallingAnEntityScriptAsAFunctionIsRefused)
 
 TEST_F(ProcessTest, RegisteredHandlersRunFromTheirSlots)
 {
-    // Registration: define USE (opcode 66) with a body that prints, then end.
+    // Registration: define USE (handler_use) with a body that prints, then end.
     CodeBuilder code(0, HANDLER_RUN | HANDLER_USE);
     const int used = code.Name("used %s");
-    const size_t handler = code.Jump(66);
-    code.Op(115).Print(used, 1).End();
+    const size_t handler = code.Jump(opcode::HANDLER_USE);
+    code.Op(opcode::CALLER_NAME).Print(used, 1).End();
     code.Land(handler);
     code.End();
     const EntityHandle door = host_.AddEntity("Door");
@@ -133,7 +146,7 @@ TEST_F(ProcessTest, UserHandlersDoNotStartWhileTheUserIsDisabled)
 {
     CodeBuilder code(0, HANDLER_USE);
     const int used = code.Name("used");
-    const size_t handler = code.Jump(66);
+    const size_t handler = code.Jump(opcode::HANDLER_USE);
     code.Print(used, 0).End();
     code.Land(handler);
     code.End();
@@ -150,7 +163,7 @@ TEST_F(ProcessTest, TaskCodeKeepsItsParametersAfterTheTaskFreesThem)
     CodeBuilder code;
     const int text = code.Name("t");
     const int f = code.Name("task got %s");
-    code.Var(text).Op(5).I32(1).Load(text).Print(f, 1).End();
+    code.Var(text).Op(opcode::BIND_PARAMETERS).I32(1).Load(text).Print(f, 1).End();
     const uint32_t value = AddFunction("Game", "task", code);
     const EntityHandle game = host_.FindEntity("Game");
 
@@ -181,7 +194,7 @@ TEST_F(ProcessTest, ARegistrationProgramThatLoopsEndsWithAnError)
 {
     CodeBuilder code(0, HANDLER_USE);
     const size_t top = code.Here();
-    code.JumpBack(9, top);
+    code.JumpBack(opcode::JUMP, top);
     const EntityHandle door = host_.AddEntity("Door");
     host_.AddCode(door, "_main", code.Build());
     EXPECT_FALSE(machine_->RegisterObject(door, 0, 0));
@@ -194,13 +207,13 @@ TEST_F(ProcessTest, SystemHandlersAreStartedBySystemAndKilledByName)
     CodeBuilder code(0, HANDLER_RUN);
     const int f = code.Name("started by %s");
     const size_t run = code.Jump(64 + 0);
-    code.Op(115).Print(f, 1).Op(13).End();
+    code.Op(opcode::CALLER_NAME).Print(f, 1).Op(opcode::YIELD).End();
     code.Land(run);
     code.End();
     const EntityHandle door = host_.AddEntity("Door");
     std::vector<uint8_t> bytes = code.Build();
     host_.AddCode(door, "_main", bytes);
-    // Opcode 64 is refused in running code but defines RUN in a registration program.
+    // handler_run is refused in running code but defines RUN in a registration program.
     ASSERT_TRUE(machine_->RegisterObject(door, 0, 0));
     const int16_t index = machine_->SpawnHandler(door, HANDLER_RUN);
     ASSERT_GE(index, 0);
@@ -210,8 +223,13 @@ TEST_F(ProcessTest, SystemHandlersAreStartedBySystemAndKilledByName)
     CodeBuilder killer;
     const int name = killer.Name("Door");
     const int gone = killer.Name("running %d");
-    killer.PushString(name).Op(97).Op(117).U32(HANDLER_RUN);
-    killer.PushString(name).Op(97).Op(118).U32(HANDLER_RUN).Print(gone, 1).End();
+    killer.PushString(name).Op(opcode::STACK_TO_IDENT).Op(opcode::KILL_HANDLER).U32(HANDLER_RUN);
+    killer.PushString(name)
+        .Op(opcode::STACK_TO_IDENT)
+        .Op(opcode::HANDLER_RUNNING)
+        .U32(HANDLER_RUN)
+        .Print(gone, 1)
+        .End();
     AddFunction("Game", "killer", killer);
     Run("Game", "killer");
     EXPECT_EQ(machine_->GetProcess(index)->state, DONE);
@@ -224,7 +242,7 @@ TEST_F(ProcessTest, SystemHandlersAreStartedBySystemAndKilledByName)
 TEST_F(ProcessTest, AMissingExtraParameterEndsTheProcess)
 {
     CodeBuilder code;
-    code.PushInt(0).Op(113).End();
+    code.PushInt(0).Op(opcode::PARAM).End();
     AddFunction("Game", "param", code);
     EXPECT_EQ(Run("Game", "param"), DONE);
     EXPECT_TRUE(Logged("Invalid param index 0"));
@@ -237,7 +255,15 @@ TEST_F(ProcessTest, ASpawnFindsEveryStackEntryCleared)
 {
     // A conditional jump takes its number off without clearing the entry, above the one left below it.
     CodeBuilder deep;
-    deep.PushInt(7).PushInt(9).Op(8).I16(0).PushInt(11).Op(8).I16(0).Op(10).End();
+    deep.PushInt(7)
+        .PushInt(9)
+        .Op(opcode::JUMP_IF_ZERO)
+        .I16(0)
+        .PushInt(11)
+        .Op(opcode::JUMP_IF_ZERO)
+        .I16(0)
+        .Op(opcode::POP)
+        .End();
     AddFunction("Game", "deep", deep);
     EXPECT_EQ(Run("Game", "deep"), DONE);
     const uint32_t code = AddFunction("Game", "plain", CodeBuilder().End());

@@ -20,12 +20,12 @@ ScriptCode View(std::vector<uint8_t>& bytes)
 
 TEST(ScriptCode, SlotsFollowTheMask)
 {
-    std::vector<uint8_t> all = CodeBuilder(0, 0x40000).Op(12).Build();
+    std::vector<uint8_t> all = CodeBuilder(0, 0x40000).Op(opcode::END).Build();
     const ScriptCode every = View(all);
     const uint32_t slots = 18 + 8 * 16;
     EXPECT_EQ(FindHandlerSlot(every, 65536), every.data + slots);
 
-    std::vector<uint8_t> some = CodeBuilder(0, 5).Op(12).Build();
+    std::vector<uint8_t> some = CodeBuilder(0, 5).Op(opcode::END).Build();
     const ScriptCode run_use = View(some);
     EXPECT_EQ(FindHandlerSlot(run_use, 4), run_use.data + 18 + 8);
     EXPECT_EQ(FindHandlerSlot(run_use, 8), nullptr);
@@ -33,7 +33,7 @@ TEST(ScriptCode, SlotsFollowTheMask)
 
     // A kind below the mask's highest that the mask does not hold has no slot; the others count only the
     // held kinds before them.
-    std::vector<uint8_t> gaps = CodeBuilder(0, 1 | 4 | 8 | 256).Op(12).Build();
+    std::vector<uint8_t> gaps = CodeBuilder(0, 1 | 4 | 8 | 256).Op(opcode::END).Build();
     const ScriptCode gapped = View(gaps);
     for (const auto& c :
          {std::make_pair(1u, 0), std::make_pair(2u, -1), std::make_pair(4u, 1), std::make_pair(8u, 2),
@@ -41,13 +41,13 @@ TEST(ScriptCode, SlotsFollowTheMask)
         EXPECT_EQ(FindHandlerSlot(gapped, c.first), c.second < 0 ? nullptr : gapped.data + 18 + 8 * c.second)
             << c.first;
 
-    std::vector<uint8_t> function = CodeBuilder(1, 5).Op(12).Build();
+    std::vector<uint8_t> function = CodeBuilder(1, 5).Op(opcode::END).Build();
     EXPECT_EQ(FindHandlerSlot(View(function), 1), nullptr);
 }
 
 TEST(ScriptCode, SlotsWrittenAndFoundByIp)
 {
-    std::vector<uint8_t> bytes = CodeBuilder(0, 0x40000).Op(12).Build();
+    std::vector<uint8_t> bytes = CodeBuilder(0, 0x40000).Op(opcode::END).Build();
     const ScriptCode code = View(bytes);
     SetHandlerSlot(code, 2048, 0x1234, 77);
     EXPECT_EQ(SlotEntryIp(FindHandlerSlot(code, 2048)), 0x1234);
@@ -59,7 +59,7 @@ TEST(ScriptCode, SlotsWrittenAndFoundByIp)
 TEST(ScriptCode, AMaskLargerThanTheSlotTableFindsNoSlotOutsideIt)
 {
     // Mask with 17 kinds but a table of two slots: the kinds past the table have no slot.
-    std::vector<uint8_t> bytes = CodeBuilder(0, 3).Op(12).Build();
+    std::vector<uint8_t> bytes = CodeBuilder(0, 3).Op(opcode::END).Build();
     const uint32_t mask = 0x40000;
     std::memcpy(&bytes[6], &mask, 4);
     const ScriptCode code = View(bytes);
@@ -73,7 +73,7 @@ TEST(ScriptCode, ObjectsWhoseTablesLeaveTheObjectAreRefused)
 {
     CodeBuilder builder(1);
     builder.Name("name");
-    builder.Op(12);
+    builder.Op(opcode::END);
     std::vector<uint8_t> good = builder.Build();
     EXPECT_TRUE(IsCodeObjectSound(View(good)));
 
@@ -97,7 +97,7 @@ TEST(ScriptCode, ObjectsWhoseTablesLeaveTheObjectAreRefused)
     std::vector<uint8_t> unterminated = good;
     unterminated.resize(18 + 4 + 2);
     EXPECT_FALSE(IsCodeObjectSound(View(unterminated)));
-    std::vector<uint8_t> handler = CodeBuilder(0, 1).Op(12).Build();
+    std::vector<uint8_t> handler = CodeBuilder(0, 1).Op(opcode::END).Build();
     const uint16_t slot_size = 0x7F00;
     std::memcpy(&handler[16], &slot_size, 2);
     EXPECT_FALSE(IsCodeObjectSound(View(handler)));

@@ -12,7 +12,7 @@ TEST_F(ScriptFixture, EntityVariablesAreReadAndWrittenByPath)
     const int open = code.Name("Game.open");
     const int speed = code.Name("Game.speed");
     const int f = code.Name("%d %d %?");
-    code.Load(score).PushInt(1).Op(32).Store(score);
+    code.Load(score).PushInt(1).Op(opcode::ADD).Store(score);
     code.Load(score).Load(open).Load(speed).Print(f, 3);
     code.PushInt(2).Store(speed).End();
     AddFunction("Game", "vars", code);
@@ -46,8 +46,8 @@ TEST_F(ScriptFixture, StoresConvertByTheVariablesType)
     const int door = code.Name("door");
     const int f = code.Name("%? %?");
     code.PushFloat(0.5f).Store(x).PushInt(2).Store(x);
-    code.Op(157).Store(id).PushString(door).Store(id);
-    code.Load(x).Load(id).PushString(door).Op(155).Op(26).Print(f, 2);
+    code.Op(opcode::NULL_ID).Store(id).PushString(door).Store(id);
+    code.Load(x).Load(id).PushString(door).Op(opcode::HASH_NAME).Op(opcode::EQ).Print(f, 2);
     code.PushInt(1).Store(n).PushFloat(2.5f).Store(n).End();
     AddFunction("Game", "convert", code);
     EXPECT_EQ(Run("Game", "convert"), DONE);
@@ -63,15 +63,15 @@ TEST_F(ScriptFixture, ArraysAreIndexedAndBounded)
     const int grid = code.Name("grid");
     const int one = code.Name("one");
     const int f = code.Name("%d %d");
-    code.Var(grid).PushInt(3).PushInt(2).Op(105);
-    code.Var(one).PushInt(1).Op(104);
+    code.Var(grid).PushInt(3).PushInt(2).Op(opcode::NEW_ARRAY2D);
+    code.Var(one).PushInt(1).Op(opcode::NEW_ARRAY);
     // grid[2,1] = 7; one[0] = 9; print grid[2] (j = 0) and grid[2,1]
-    code.PushInt(7).PushInt(2).PushInt(1).Op(21).I32(2).I32(grid).Op(51);
-    code.PushInt(9).PushInt(0).Op(21).I32(1).I32(one).Op(51);
-    code.PushInt(2).Op(21).I32(1).I32(grid).Op(23);
-    code.PushInt(2).PushInt(1).Op(21).I32(2).I32(grid).Op(23);
+    code.PushInt(7).PushInt(2).PushInt(1).Op(opcode::PUSH_VAR_INDEXED).I32(2).I32(grid).Op(opcode::ASSIGN);
+    code.PushInt(9).PushInt(0).Op(opcode::PUSH_VAR_INDEXED).I32(1).I32(one).Op(opcode::ASSIGN);
+    code.PushInt(2).Op(opcode::PUSH_VAR_INDEXED).I32(1).I32(grid).Op(opcode::LOAD);
+    code.PushInt(2).PushInt(1).Op(opcode::PUSH_VAR_INDEXED).I32(2).I32(grid).Op(opcode::LOAD);
     code.Print(f, 2);
-    code.PushInt(5).Op(21).I32(1).I32(one).Op(23).End();
+    code.PushInt(5).Op(opcode::PUSH_VAR_INDEXED).I32(1).I32(one).Op(opcode::LOAD).End();
     AddFunction("Game", "arrays", code);
     EXPECT_EQ(Run("Game", "arrays"), DONE);
     const Lines printed = Printed();
@@ -84,7 +84,7 @@ TEST_F(ScriptFixture, AnArrayWithAFirstDimensionOfOneIsRefused)
 {
     CodeBuilder code;
     const int grid = code.Name("grid");
-    code.Var(grid).PushInt(1).PushInt(4).Op(105).End();
+    code.Var(grid).PushInt(1).PushInt(4).Op(opcode::NEW_ARRAY2D).End();
     AddFunction("Game", "refuse", code);
     Run("Game", "refuse");
     EXPECT_TRUE(Logged("Invalid array dimension grid"));
@@ -113,8 +113,8 @@ TEST_F(ScriptFixture, StringLocalsLoadAsReferencesAndJoin)
     const int tail = code.Name("-tail");
     const int f = code.Name("%s %d");
     code.PushString(tail).Store(s);
-    code.PushString(tail).Var(s).Op(53).Op(10);
-    code.Load(s).Load(s).Op(140).Print(f, 2).End();
+    code.PushString(tail).Var(s).Op(opcode::ADD_ASSIGN).Op(opcode::POP);
+    code.Load(s).Load(s).Op(opcode::STRLEN).Print(f, 2).End();
     AddFunction("Game", "text", code);
     EXPECT_EQ(Run("Game", "text"), DONE);
     EXPECT_EQ(Printed(), Lines{"-tail-tail 10"});
@@ -128,7 +128,7 @@ TEST_F(ScriptFixture, ANameIndexFindsItsLocalAnewInTheNextProcess)
     host_.SetInt("Game.y", 5);
     CodeBuilder first;
     const int x = first.Name("x");
-    first.PushInt(7).Store(x).Load(x).Op(10).End();
+    first.PushInt(7).Store(x).Load(x).Op(opcode::POP).End();
     AddFunction("Game", "first", first);
     CodeBuilder second;
     const int y = second.Name("Game.y");

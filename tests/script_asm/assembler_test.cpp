@@ -61,7 +61,7 @@ TEST(ScriptAssembler, WritesTheHeaderNameTableAndJumpsOfASmallObject)
     // clang-format off
     const std::vector<uint8_t> expected = {
         // Header: skip instruction (word 0, skip 58 -> code at 63), kind 0, mask 5.
-        4, 0, 0, 58, 0, 0, 5, 0, 0, 0,
+        opcode::HEADER_SKIP, 0, 0, 58, 0, 0, 5, 0, 0, 0,
         // Name table at 18, 3 names, slot table 29 bytes after the table's start, 16 bytes of slots.
         18, 0, 3, 0, 29, 0, 16, 0,
         // Entries: text offsets from the first entry (12, 18, 24) and flags.
@@ -70,11 +70,11 @@ TEST(ScriptAssembler, WritesTheHeaderNameTableAndJumpsOfASmallObject)
         // Two empty slots (RUN, USE).
         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
         // 63: handler_use, a body of 9 bytes from 66 to 75.
-        66, 9, 0,
+        opcode::HANDLER_USE, 9, 0,
         // 66: push_var8 count; 68: jz +3 (to 74); 71: jmp -8 (to 66); 74: end.
-        20, 0, 8, 3, 0, 9, 0xF8, 0xFF, 12,
+        opcode::PUSH_VAR8, 0, opcode::JUMP_IF_ZERO, 3, 0, opcode::JUMP, 0xF8, 0xFF, opcode::END,
         // 75: the end of the registration program.
-        12,
+        opcode::END,
     };
     // clang-format on
     EXPECT_EQ(bytes, expected);
@@ -90,7 +90,7 @@ TEST(ScriptAssembler, FunctionObjectsHaveNoSlotTable)
     EXPECT_EQ(Word32(bytes, 6), 0u);
     EXPECT_EQ(Word16(bytes, 12), 0u);
     EXPECT_EQ(Word16(bytes, 16), 0u);
-    EXPECT_EQ(bytes[18], 12);
+    EXPECT_EQ(bytes[18], opcode::END);
 }
 
 TEST(ScriptAssembler, SlotTableFollowsTheMask)
@@ -135,17 +135,19 @@ TEST(ScriptAssembler, OperandsByNameKindAndValue)
     after:
     )");
     const std::vector<uint8_t> code(bytes.begin() + 18 + 8 + 4, bytes.end());
+    // clang-format off
     const std::vector<uint8_t> expected = {
-        25,   1,                                  // load8 b
-        21,   2,    0,    0,    0,    1, 0, 0, 0, // push_var_indexed 2, b
-        116,  0,    0,    1,    0,                // has_handler 65536
-        114,  0xFF, 0xFF, 0xFF, 0xFF,             // call_handler
-        17,   0,    0,    0xC0, 0xBF,             // -1.5f
-        17,   1,    0,    0xC0, 0x7F,             // NaN bits as written
-        16,   0x80,                               // -128
-        208,  3,    0,    0,    0,    2, 0,       // add_task_code 3, +2
+        opcode::LOAD8, 1,                                        // load8 b
+        opcode::PUSH_VAR_INDEXED, 2, 0, 0, 0, 1, 0, 0, 0,        // push_var_indexed 2, b
+        opcode::HAS_HANDLER, 0, 0, 1, 0,                         // has_handler 65536
+        opcode::CALL_HANDLER, 0xFF, 0xFF, 0xFF, 0xFF,            // call_handler
+        opcode::PUSH_FLOAT, 0, 0, 0xC0, 0xBF,                    // -1.5f
+        opcode::PUSH_FLOAT, 1, 0, 0xC0, 0x7F,                    // NaN bits as written
+        opcode::PUSH_INT8, 0x80,                                 // -128
+        opcode::ADD_TASK_CODE, 3, 0, 0, 0, 2, 0,                 // add_task_code 3, +2
         0xD1, 7,
     };
+    // clang-format on
     EXPECT_EQ(code, expected);
 }
 

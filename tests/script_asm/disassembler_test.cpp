@@ -163,7 +163,7 @@ TEST(ScriptDisassembler, RefusesWhatIsNoObject)
     };
     std::vector<uint8_t> header = AssembleOrFail("end\n");
     std::vector<uint8_t> wrongStart = header;
-    wrongStart[0] = 9;
+    wrongStart[0] = opcode::JUMP;
     std::vector<uint8_t> skipPastEnd = header;
     skipPastEnd[3] = 0xF0;
     std::vector<uint8_t> skipBack = header;

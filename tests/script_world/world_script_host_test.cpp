@@ -64,7 +64,7 @@ TEST_F(WorldScriptHostTest, ScriptsReadAndWriteEntityVariables)
     const int title_name = code.Name("Game.title");
     const int f = code.Name("%d %d %? %s");
     const int renamed = code.Name("Lobby");
-    code.Load(score).PushInt(1).Op(32).Store(score);
+    code.Load(score).PushInt(1).Op(opcode::ADD).Store(score);
     code.Load(score).Load(open_name).Load(speed_name).Load(title_name).Print(f, 4);
     code.PushInt(3).Store(speed_name).PushString(renamed).Store(title_name);
     code.PushFloat(2.0f).Store(score).End();
@@ -114,8 +114,8 @@ TEST_F(WorldScriptHostTest, F12ComesFromTheKeySource)
     Entity* game = world_->GetRoot()->AddChild("Game");
     CodeBuilder code;
     const size_t top = code.Here();
-    code.PushInt(1).Op(10);
-    code.JumpBack(9, top);
+    code.PushInt(1).Op(opcode::POP);
+    code.JumpBack(opcode::JUMP, top);
     AddScriptCode(game, "spin", code.Build());
     f12_ = true;
     EXPECT_EQ(Run("Game.spin"), PS_CTXSW);
@@ -135,10 +135,10 @@ TEST_F(WorldScriptHostTest, AReadKeptAtItsInstructionFollowsWritesAndRecordEdits
     const int f = code.Name("%?");
     // Three times: the score printed, then doubled through the shell. Each read sees the write before it.
     const size_t top = code.Here();
-    code.Load(score).Print(f, 1).Load(score).Load(score).Op(32).Store(score);
-    code.Load(score).PushInt(20).Op(29);
-    const size_t exit = code.Jump(8);
-    code.JumpBack(9, top);
+    code.Load(score).Print(f, 1).Load(score).Load(score).Op(opcode::ADD).Store(score);
+    code.Load(score).PushInt(20).Op(opcode::LT);
+    const size_t exit = code.Jump(opcode::JUMP_IF_ZERO);
+    code.JumpBack(opcode::JUMP, top);
     code.Land(exit);
     code.End();
     AddScriptCode(game, "grow", code.Build());

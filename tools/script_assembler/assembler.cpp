@@ -295,13 +295,7 @@ void SourceAssembler::ReadBlockStart(int line, const std::vector<Token>& tokens)
     const uint32_t kind = tokens.size() == 2 && tokens[1].kind == Token::Word
                               ? HandlerKindFromLabel(tokens[1].text.c_str())
                               : 0;
-    const OpcodeInfo* definition = nullptr;
-    for (int number = 64; number <= 80 && kind; ++number)
-    {
-        const OpcodeInfo* info = FindOpcode(static_cast<uint8_t>(number));
-        if (info && info->handlerKind == kind)
-            definition = info;
-    }
+    const OpcodeInfo* definition = FindHandlerDefinition(kind);
     if (!definition)
     {
         Error(line, "'on' takes one handler kind (RUN, STOP, USE, ... MOUSEOUT)");
@@ -478,7 +472,7 @@ void SourceAssembler::WriteHeader(std::vector<uint8_t>& out, uint32_t codeStart)
         textsSize += static_cast<uint32_t>(name.text.size()) + 1;
     const uint32_t entriesSize = kNameEntrySize * static_cast<uint32_t>(names_.size());
 
-    out.push_back(4);
+    out.push_back(opcode::HEADER_SKIP);
     PutLittleEndian(out, headerWord_, 2);
     PutLittleEndian(out, codeStart - kSkipBase, 2);
     out.push_back(kind_);

@@ -118,9 +118,10 @@ bool ObjectReader::ReadHeader(std::string& why)
         why = std::to_string(size_) + " bytes are fewer than the header's " + std::to_string(kHeaderSize);
         return false;
     }
-    if (data_[0] != 4)
+    if (data_[0] != opcode::HEADER_SKIP)
     {
-        why = "it does not begin with the header-skip instruction (4)";
+        why = "it does not begin with the header-skip instruction (" + std::to_string(opcode::HEADER_SKIP) +
+              ")";
         return false;
     }
     const int skip = static_cast<int16_t>(ReadLittleEndian(data_ + kOffsetSkip, 2));
