@@ -83,23 +83,33 @@ void LeafCodes::Clear()
 bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
 {
     LeafSite& site = leaf_site_;
-    // Resolved as the runner resolves a name it has not kept (its call sites are its own).
-    site.entity = host_.ResolveCodeName(result_argument_.CStr(), &site.code_value);
-    if (site.entity == 0)
+    // Resolved as the runner resolves it, through the call instruction's site, which the runner's call
+    // then finds filled.
+    bool entity_main = false;
+    site.entity = ResolveCallName(result_argument_.CStr(), caller, &site.code_value, &entity_main, &site.object);
+    // What the callee's names and bytes say stands for the stretch, kept with the instruction's site; a
+    // table not built yet or sites not decoded yet are not kept, since the ordinary call makes them.
+    CallSite* const kept = last_call_site_;
+    const auto refuse = [&]()
+    {
+        if (kept != nullptr)
+            kept->leaf_refused_stretch = code_stretch_;
         return false;
+    };
+    if (site.entity == 0 || entity_main)
+        return refuse();
     site.names = &NamesFor(site.entity, site.code_value, site.entity);
     if (site.names->is_main)
-        return false;
-    site.object = GetCodeObject(site.entity, site.code_value);
+        return refuse();
     if (site.object.IsNull() || CodeKind(site.object) != CODE_KIND_FUNCTION)
-        return false;
+        return refuse();
     // The spawn lends the table it built last only when the object's names are those it was built from.
     if (!CallTableFits(site.object, *site.names))
         return false;
     LeafCode* leaf = leaf_codes_->For(site.object.data, site.object.size, site.names->built_table,
                                       CodeNameCount(site.object), code_stretch_);
     if (leaf == nullptr || !leaf->leaf)
-        return false;
+        return refuse();
     if (leaf->decoded == nullptr || leaf->made != decoded_codes_.Made())
     {
         const uint32_t made = decoded_codes_.Made();
@@ -159,7 +169,13 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     {
         site.caller_code = nullptr;
         site.leaf = nullptr;
-        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || !FindLeafCall(caller, changes))
+        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_)
+            return false;
+        // A callee found to be no leaf's in this stretch is none while the stretch lasts: its bytes stand.
+        CallSite* kept = KeptCallSite(caller, result_argument_.CStr(), changes);
+        if (kept != nullptr && kept->leaf_refused_stretch == code_stretch_)
+            return false;
+        if (!FindLeafCall(caller, changes))
             return false;
     }
     LeafCode* leaf = site.leaf;

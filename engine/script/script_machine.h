@@ -14,6 +14,7 @@
 #include "engine/script/script_printer.h"
 #include "engine/script/script_process.h"
 #include "engine/script/script_types.h"
+#include "engine/script/unbound_names.h"
 
 #include <cstdint>
 #include <cstring>
@@ -470,7 +471,15 @@ class ScriptMachine
         uint32_t slot_kind = 0;
         uint16_t slot_ip = 0;
         EntityHandle slot_source = 0;
+        // The stretch in which the leaf call found the callee to be no function it can run without a
+        // spawn (see FindLeafCall): within it the callee's bytes stand, so the call goes the ordinary way
+        // without asking again. 0 for none.
+        uint64_t leaf_refused_stretch = 0;
     };
+    // The site that keeps what the call instruction the caller has just left named by name resolved to,
+    // while the host's count of name changes (changes) stands; null when it keeps nothing for it.
+    CallSite* KeptCallSite(const ScriptProcess& caller, const char* name, uint32_t changes);
+    CallSite& CallSiteSlot(const ScriptProcess& caller);
     // The site ResolveCallName last answered from or filled; null when it kept none.
     CallSite* last_call_site_ = nullptr;
     // The entry ip and source of the handler slot of kind in object, which the call names; false when the
@@ -717,6 +726,7 @@ class ScriptMachine
     };
     bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);
     BoundNames bound_names_;
+    UnboundNames unbound_names_;
     bool struct_member_ = false;
     // The interpreter polls F12 once this many instructions; a leaf call counts into the same count.
     static constexpr int F12_POLL_INTERVAL = 100;

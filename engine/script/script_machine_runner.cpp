@@ -142,20 +142,34 @@ void ScriptMachine::ActFor(int index, int code)
     }
 }
 
-EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProcess& caller,
-                                            uint32_t* code_value, bool* entity_main, ScriptCode* object)
+ScriptMachine::CallSite& ScriptMachine::CallSiteSlot(const ScriptProcess& caller)
 {
     // The instruction is told by the calling code's bytes and the ip after it; the slot is a hash of both.
     const uintptr_t key =
         reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
-    CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
+    return call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
+}
+
+ScriptMachine::CallSite* ScriptMachine::KeptCallSite(const ScriptProcess& caller, const char* name,
+                                                     uint32_t changes)
+{
+    CallSite& site = CallSiteSlot(caller);
+    // The name is the result argument's text, compared only when the argument has changed since.
+    if (changes == 0 || site.name_changes != changes || site.object != code_.data || site.ip != caller.ip ||
+        (site.result_text != result_texts_ && site.name != name))
+        return nullptr;
+    site.result_text = result_texts_;
+    return &site;
+}
+
+EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProcess& caller,
+                                            uint32_t* code_value, bool* entity_main, ScriptCode* object)
+{
+    CallSite& site = CallSiteSlot(caller);
     const uint32_t changes = host_.NameChanges();
     last_call_site_ = nullptr;
-    // The name is the result argument's text, compared only when the argument has changed since.
-    if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
-        (site.result_text == result_texts_ || site.name == name))
+    if (KeptCallSite(caller, name, changes) != nullptr)
     {
-        site.result_text = result_texts_;
         // The code variable's bytes are taken anew when the world may have emptied or replaced them since
         // (the machine without the forms takes them at every call).
         if (decoded_forms_ && site.code_stretch == code_stretch_)
@@ -194,6 +208,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.entity_main = *entity_main;
         site.code_stretch = 0;
         site.slot_stretch = 0;
+        site.leaf_refused_stretch = 0;
         last_call_site_ = &site;
     }
     return entity;

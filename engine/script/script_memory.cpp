@@ -155,12 +155,12 @@ void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint
 
 void ScriptMemory::GiveBackDeferred(uint32_t first_back)
 {
-    // Owed give-backs came before the blocks deferred since.
-    if (owed_cycles_ != 0)
-        PayOwed();
+    // The blocks deferred since the owed give-backs come after them: the same copies given back are one
+    // more owed give-back, as a call in a loop gives back at every turn.
     const uint32_t count = deferred_;
     deferred_ = 0;
-    CycleWithCopies(deferred_blocks_, count, first_back);
+    if (count != 0)
+        TakeAndGiveBack(deferred_blocks_, count, first_back);
 }
 
 void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back)

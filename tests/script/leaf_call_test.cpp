@@ -815,3 +815,28 @@ TEST_F(LeafCallTest, TheRecordsAfterALeafBodyAreTheOrdinaryCallsOnEveryMachine)
     }
     host_.on_write = nullptr;
 }
+
+// A call site that found its callee to be no leaf goes the ordinary way without asking again while the
+// callee's bytes stand; once the world has given the callee a leaf's bytes, the same site's calls are leaf
+// calls.
+TEST_F(LeafCallTest, ACallSiteThatFoundNoLeafFindsOneInTheCalleesNewBytes)
+{
+    const uint32_t shifting = AddFunction("Game", "shifting", TwoParameters([](CodeBuilder& code, int a, int b)
+                                                                            {
+                                                                                code.Op(DUMP_PROCESSES);
+                                                                                Sum(code, a, b);
+                                                                            }));
+    AddFunction("Game", "calls_shifting", Caller("shifting", 6, [](CodeBuilder& code) { Numbers(code, 2, 5); }));
+    for (const bool leaf : {false, true})
+    {
+        ScriptMachine* machines[] = {machine_.get(), &plain_, &taken_, &spawning_};
+        const uint64_t before = machine_->LeafCallsCarried();
+        const Lines lines = RunMeasured(*machines[0], "calls_shifting");
+        for (ScriptMachine* other : {machines[1], machines[2], machines[3]})
+            EXPECT_EQ(lines, RunMeasured(*other, "calls_shifting")) << leaf;
+        EXPECT_TRUE(Holds(lines, "got 7")) << leaf;
+        // The first call of the new bytes builds their name table the ordinary way.
+        EXPECT_EQ(machine_->LeafCallsCarried() - before, leaf ? 5u : 0u);
+        host_.Bytes(host_.FindEntity("Game"), shifting) = TwoParameters(Sum).Build();
+    }
+}
