@@ -840,3 +840,40 @@ TEST_F(LeafCallTest, ACallSiteThatFoundNoLeafFindsOneInTheCalleesNewBytes)
         host_.Bytes(host_.FindEntity("Game"), shifting) = TwoParameters(Sum).Build();
     }
 }
+
+// Leaves of up to eight parameters are carried out as leaf calls, alike on every machine; a function of
+// nine is called the ordinary way.
+TEST_F(LeafCallTest, LeavesOfUpToEightParametersAreLeafCalls)
+{
+    for (const int count : {4, 8, 9})
+    {
+        const std::string callee = "sum_of" + std::to_string(count);
+        CodeBuilder code;
+        std::vector<int> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back(code.Name("p" + std::to_string(i)));
+        for (int i = count - 1; i >= 0; --i)
+            code.Var(names[i]);
+        code.Op(BIND_PARAMS).I32(count).Load(names[0]);
+        for (int i = 1; i < count; ++i)
+            code.Load(names[i]).PushInt(i + 1).Op(MULTIPLY).Op(ADD);
+        AddFunction("Game", callee, code.End());
+        Lines lines;
+        const uint64_t leaves = LeafCallsOf("calls_" + callee,
+                                            Caller(callee, 4,
+                                                   [count](CodeBuilder& caller)
+                                                   {
+                                                       for (int i = 0; i < count; ++i)
+                                                           caller.PushInt(10 + i);
+                                                   },
+                                                   count),
+                                            &lines);
+        // sum of (10 + i) * (i + 1), the first with weight 1.
+        int expected = 0;
+        for (int i = 0; i < count; ++i)
+            expected += (10 + i) * (i + 1);
+        EXPECT_TRUE(Holds(lines, "got " + std::to_string(expected))) << count;
+        // Every call but the first, which builds the callee's name table.
+        EXPECT_EQ(leaves, count <= 8 ? 3u : 0u) << count;
+    }
+}
