@@ -144,7 +144,7 @@ bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
     }
     site.caller_code = code_.data;
     site.caller_ip = caller.ip;
-    site.caller_serial = caller.serial;
+    site.caller_names = caller.names_stamp;
     site.result_texts = result_texts_;
     site.stretch = code_stretch_;
     site.name_changes = changes;
@@ -163,9 +163,19 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // The call the same caller made last from the same place, of the same name, in the same stretch, finds
     // the same function under the same names. A site is kept only while leaf calls are on (with the forms
     // and deferred blocks they need): turning any off forgets it.
-    if (site.caller_code != code_.data || site.caller_ip != caller.ip ||
-        site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
-        site.stretch != code_stretch_ || site.name_changes != changes || site.names_stamp != names_stamp_)
+    bool same = site.caller_code == code_.data && site.caller_ip == caller.ip &&
+                site.caller_names == caller.names_stamp && caller.names_stamp != 0 &&
+                site.stretch == code_stretch_ && site.name_changes == changes && site.names_stamp == names_stamp_;
+    if (same && site.result_texts != result_texts_)
+    {
+        // Another call gave the result argument its text since (a callee that calls a leaf and is called in
+        // a loop): the instruction's call site tells whether this call names the same function.
+        const CallSite* kept = KeptCallSite(caller, result_argument_.CStr(), changes);
+        same = kept != nullptr && kept->entity == site.entity && kept->code_value == site.code_value;
+        if (same)
+            site.result_texts = result_texts_;
+    }
+    if (!same)
     {
         site.caller_code = nullptr;
         site.leaf = nullptr;
@@ -207,8 +217,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         }
     if (shape.binds && (arguments == nullptr || count != shape.params || not_numbers != 0))
         return false;
-    // The spawn makes the blocks another call holds deferred real first.
-    memory_.MakeDeferredReal();
+    // Its blocks are taken after those the calling call holds deferred, which stay deferred.
     const std::vector<uint8_t>& table = *leaf->table;
     // The call's blocks: its name table, its sender and its parameters' names.
     const uint32_t blocks = 2u + static_cast<uint32_t>(shape.params);

@@ -520,15 +520,16 @@ class ScriptMachine
     // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
     bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
     // The last call found to be a leaf's, and from where: the caller's code and ip after the call (null
-    // code for a site kept for no further call), the caller's serial, the result argument's count of
-    // texts, the stretch, the host's count of name changes and the spawn names' stamp then. A call in a
-    // loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
+    // code for a site kept for no further call), the spawn names the caller's name was copied from (every
+    // record of the same function, as a callee that calls a leaf is spawned anew at each of its calls, has
+    // that name), the result argument's count of texts, the stretch, the host's count of name changes and
+    // the spawn names' stamp then. A call in a loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
     // decoded anew (a new decoding begins a new stretch), and only a filling reads a leaf's entry again.
     struct LeafSite
     {
         const uint8_t* caller_code = nullptr;
         uint16_t caller_ip = 0;
-        uint64_t caller_serial = 0;
+        uint32_t caller_names = 0;
         uint32_t result_texts = 0;
         uint64_t stretch = 0;
         uint32_t name_changes = 0;

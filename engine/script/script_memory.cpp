@@ -144,10 +144,10 @@ void ScriptMemory::FreeOutsidePool(void* pointer)
     std::free(pointer);
 }
 
-void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back)
+void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back, uint32_t skip)
 {
     uint8_t* items[MOST_DEFERRED];
-    if (count > MOST_DEFERRED || !list_.CycleFirstFree(count, first_back, items))
+    if (count > MOST_DEFERRED || !list_.CycleFirstFree(count, first_back, items, skip))
         return;
     for (uint32_t i = 0; i < count; ++i)
         CopyShort(ItemList::DataOf(items[i]), copies[i].data, copies[i].size);
@@ -174,6 +174,13 @@ void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint
             return;
         }
         PayOwed();
+    }
+    if (deferred_ != 0 && deferred_ + count <= MOST_DEFERRED && first_back <= count)
+    {
+        // Taken after the deferred blocks (a leaf called by a call that defers its own) and given back
+        // before them: the deferred ones stay the first free blocks.
+        CycleWithCopies(copies, count, first_back, deferred_);
+        return;
     }
     if (deferred_ != 0 || count > MOST_DEFERRED || first_back > count)
     {

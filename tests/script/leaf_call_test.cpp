@@ -877,3 +877,30 @@ TEST_F(LeafCallTest, LeavesOfUpToEightParametersAreLeafCalls)
         EXPECT_EQ(leaves, count <= 8 ? 3u : 0u) << count;
     }
 }
+
+// A leaf called by a function that is itself called in a loop (whose blocks the machine holds deferred
+// while it runs, once an earlier run has raised the peak): every machine leaves the same pool, free ring
+// and lines, also with the pool held near its peak, and the inner calls are leaf calls.
+TEST_F(LeafCallTest, ALeafCalledByACallThatDefersItsBlocksLeavesThePoolAlike)
+{
+    CodeBuilder outer;
+    const int x = outer.Name("x");
+    outer.Var(x).Op(BIND_PARAMS).I32(1);
+    outer.Op(PUSH_DUMMY).Load(x).PushInt(1).PushString(outer.Name("Game.sum")).Op(TO_IDENT);
+    outer.Op(CALL).I32(2).Op(POP_PARAMS).PushInt(1).Op(ADD).End();
+    AddFunction("Game", "outer", outer);
+    const CodeBuilder caller = Caller("outer", 6, [](CodeBuilder& code) { code.Load(code.Name("k")); }, 1);
+    int run = 0;
+    for (const int held : {0, 0, 1, 3})
+    {
+        const std::string name = "calls_outer" + std::to_string(run++);
+        AddFunction("Game", name, caller);
+        const uint64_t before = machine_->LeafCallsCarried();
+        const Lines lines = RunMeasured(*machine_, name, held);
+        EXPECT_EQ(lines, RunMeasured(plain_, name, held)) << held;
+        EXPECT_EQ(lines, RunMeasured(taken_, name, held)) << held;
+        EXPECT_EQ(lines, RunMeasured(spawning_, name, held)) << held;
+        EXPECT_TRUE(Holds(lines, "got 8")) << held;
+        EXPECT_GT(machine_->LeafCallsCarried() - before, 3u) << held;
+    }
+}
