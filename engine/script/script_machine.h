@@ -343,9 +343,11 @@ class ScriptMachine
     int16_t SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value, uint16_t ip,
                       int32_t kind, EntityHandle source, const ParameterRecord* record, bool sound,
                       bool deferrable);
-    // The deferred blocks of the record deferring_ names, taken for real in the order they were deferred,
-    // and whatever pointed into the lent name table pointed into the table's own block.
+    // The deferred blocks of the deferring records, taken for real in the order they were deferred (the
+    // outermost call's first), and whatever pointed into a lent name table pointed into the table's own
+    // block.
     void MakeDeferredBlocksReal();
+    void MakeBlocksRealOf(ScriptProcess& process);
     static void MakeDeferredBlocksRealFor(void* machine)
     {
         static_cast<ScriptMachine*>(machine)->MakeDeferredBlocksReal();
@@ -703,9 +705,34 @@ class ScriptMachine
     // Set by the runner just before it runs a callee, which then goes on in the caller's stretch.
     bool call_entry_ = false;
     bool defer_blocks_ = true;
-    // The record whose blocks are deferred, -1 for none: at most one at a time, the call last spawned.
+    // The record whose blocks were deferred last, -1 for none: the innermost of the calls running one inside
+    // the other whose blocks are deferred, in deferring_below_ (outermost first). Each defers its blocks
+    // after those of the call it runs inside and gives them back before them.
     int deferring_ = -1;
-    // The deferring record's lent table while its block is deferred; lent_size_ 0 otherwise.
+    static const int MOST_DEFERRING = static_cast<int>(ScriptMemory::MOST_DEFERRED);
+    int deferring_below_[MOST_DEFERRING] = {};
+    int deferring_depth_ = 0;
+    // The record becomes the innermost deferring one (the one before it, when another, goes below it).
+    void BeginDeferring(int index)
+    {
+        if (deferring_ >= 0 && deferring_ != index)
+            deferring_below_[deferring_depth_++] = deferring_;
+        deferring_ = index;
+        lent_table_ = nullptr;
+        lent_size_ = 0;
+    }
+    // Whether a record can begin deferring: the chain has room below it.
+    bool CanBeginDeferring() const { return deferring_depth_ < MOST_DEFERRING - 1; }
+    bool IsDeferring(int index) const
+    {
+        if (index == deferring_)
+            return index >= 0;
+        for (int k = 0; k < deferring_depth_; ++k)
+            if (deferring_below_[k] == index)
+                return true;
+        return false;
+    }
+    // The innermost deferring record's lent table while its block is deferred; lent_size_ 0 otherwise.
     const uint8_t* lent_table_ = nullptr;
     size_t lent_size_ = 0;
     LocalVariableTable* locals_ = nullptr;

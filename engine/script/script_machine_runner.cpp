@@ -303,17 +303,18 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     // The spawn left the callee without an event text.
     if (process.event_text != nullptr)
         SetProcessEventText(callee_index, process.event_text);
-    // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
-    // caller's record anew, makes the deferred blocks real first. A callee without names has no table to
-    // lend, and may begin deferring with its sender.
-    const bool defers =
-        deferring_ == callee_index || (deferring_ < 0 && defer_blocks_ && callee.name_table == nullptr);
+    // The sender is the caller's name, which stands while the callee runs: only a spawn of the caller's own
+    // record names it anew, and every spawn other than a call's makes the deferred blocks real first. A
+    // callee without names has no table to lend, and may begin deferring with its sender.
+    const bool defers = deferring_ == callee_index ||
+                        (defer_blocks_ && callee.name_table == nullptr && CanBeginDeferring());
     if (defers && callee.sender == nullptr &&
         memory_.Defer(process.name.CStr(), static_cast<int32_t>(process.name.Length() + 1)))
     {
         callee.sender = const_cast<char*>(process.name.CStr());
         callee.deferred_sender = true;
-        deferring_ = callee_index;
+        if (deferring_ != callee_index)
+            BeginDeferring(callee_index);
     }
     else
     {
@@ -325,7 +326,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     current_ = index;
     // A callee that lives on past its call (it waits, or the interpreter was stopped) holds its blocks
     // for real.
-    if (callee_index == deferring_)
+    if (IsDeferring(callee_index))
         memory_.MakeDeferredReal();
     if (result == PS_QUIT)
         return PS_QUIT;

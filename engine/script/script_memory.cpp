@@ -153,14 +153,17 @@ void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint
         CopyShort(ItemList::DataOf(items[i]), copies[i].data, copies[i].size);
 }
 
-void ScriptMemory::GiveBackDeferred(uint32_t first_back)
+void ScriptMemory::GiveBackDeferred(uint32_t count, uint32_t first_back)
 {
     // The blocks deferred since the owed give-backs come after them: the same copies given back are one
-    // more owed give-back, as a call in a loop gives back at every turn.
-    const uint32_t count = deferred_;
-    deferred_ = 0;
+    // more owed give-back, as a call in a loop gives back at every turn. Blocks deferred before them (the
+    // call that this one ran inside) stay the first free ones.
+    if (count > deferred_)
+        count = deferred_;
+    const uint32_t kept = deferred_ - count;
+    deferred_ = kept;
     if (count != 0)
-        TakeAndGiveBack(deferred_blocks_, count, first_back);
+        TakeAndGiveBack(deferred_blocks_ + kept, count, first_back);
 }
 
 void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back)

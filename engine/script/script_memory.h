@@ -97,9 +97,9 @@ class ScriptMemory final : public BlockPool
     // Owed give-backs are paid at this many even when nothing reaches the pool.
     static const uint32_t MOST_OWED = 1u << 30;
     static_assert(MOST_DEFERRED <= ItemList::MOST_CYCLED, "every deferred block is given back in one cycle");
-    // Gives back every deferred block, the one deferred at first_back first, then those after it, then
-    // those before it, as the frees would have.
-    void GiveBackDeferred(uint32_t first_back);
+    // Gives back the last count deferred blocks, the one deferred at first_back among them first, then
+    // those after it, then those before it, as the frees would have; those deferred before them stay.
+    void GiveBackDeferred(uint32_t count, uint32_t first_back);
     // What a block holds from its copy.
     struct BlockCopy
     {
