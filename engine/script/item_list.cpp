@@ -131,14 +131,22 @@ uint8_t* ItemList::TakeChecked()
     return item;
 }
 
-bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items)
+bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items, uint32_t skip)
 {
     if (free_head_ == nullptr || first_back > count)
         return false;
     uint32_t links[MOST_CYCLED];
     if (count > MOST_CYCLED)
         return false;
-    uint32_t link = ReadLink(free_head_, NEXT);
+    // The item the cycled ones follow: the head, or the last of the skipped ones.
+    uint32_t before = FREE_HEAD_LINK;
+    for (uint32_t s = 0; s < skip; ++s)
+    {
+        before = ReadLink(ItemAt(before), NEXT);
+        if (before <= FREE_HEAD_LINK)
+            return false;
+    }
+    uint32_t link = ReadLink(ItemAt(before), NEXT);
     for (uint32_t i = 0; i < count; ++i)
     {
         if (link <= FREE_HEAD_LINK)
@@ -149,12 +157,12 @@ bool ItemList::CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** ite
     }
     if (count == 0)
         return true;
-    // Every link here names an item. The items leave the front of the ring together and come back at its
-    // end in their new order, linked to each other as coming back one by one would link them. The ring's
-    // last item stays before them, unless they were all its items.
-    const uint32_t last = link == FREE_HEAD_LINK ? FREE_HEAD_LINK : ReadLink(free_head_, PREV);
-    WriteLink(free_head_, NEXT, link);
-    WriteLink(ItemAt(link), PREV, FREE_HEAD_LINK);
+    // Every link here names an item. The items leave their place in the ring together and come back at
+    // its end in their new order, linked to each other as coming back one by one would link them. The
+    // ring's last item stays before them, unless they were its last items.
+    const uint32_t last = link == FREE_HEAD_LINK ? before : ReadLink(free_head_, PREV);
+    WriteLink(ItemAt(before), NEXT, link);
+    WriteLink(ItemAt(link), PREV, before);
     uint32_t previous = last;
     for (uint32_t k = 0; k < count; ++k)
     {

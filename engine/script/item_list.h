@@ -71,9 +71,9 @@ class ItemList
     // first, those after it, then those before it: the rings end as they would, without the items passing
     // through the busy ring. items receives them in the order they would have been taken. False, with
     // nothing moved, when fewer are free, first_back is past count or count is above MOST_CYCLED.
-    // At most MOST_CYCLED items.
+    // At most MOST_CYCLED items. With skip, the count items after the first skip free ones, which stay.
     static const uint32_t MOST_CYCLED = 16;
-    bool CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items);
+    bool CycleFirstFree(uint32_t count, uint32_t first_back, uint8_t** items, uint32_t skip = 0);
     // The free items in the order they would be taken, into items (room for most); their number, or -1 for
     // a ring that does not close within most items or holds a link to no item.
     int64_t FreeOrder(uint8_t** items, uint32_t most) const;

@@ -83,23 +83,33 @@ void LeafCodes::Clear()
 bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
 {
     LeafSite& site = leaf_site_;
-    // Resolved as the runner resolves a name it has not kept (its call sites are its own).
-    site.entity = host_.ResolveCodeName(result_argument_.CStr(), &site.code_value);
-    if (site.entity == 0)
+    // Resolved as the runner resolves it, through the call instruction's site, which the runner's call
+    // then finds filled.
+    bool entity_main = false;
+    site.entity = ResolveCallName(result_argument_.CStr(), caller, &site.code_value, &entity_main, &site.object);
+    // What the callee's names and bytes say stands for the stretch, kept with the instruction's site; a
+    // table not built yet or sites not decoded yet are not kept, since the ordinary call makes them.
+    CallSite* const kept = last_call_site_;
+    const auto refuse = [&]()
+    {
+        if (kept != nullptr)
+            kept->leaf_refused_stretch = code_stretch_;
         return false;
+    };
+    if (site.entity == 0 || entity_main)
+        return refuse();
     site.names = &NamesFor(site.entity, site.code_value, site.entity);
     if (site.names->is_main)
-        return false;
-    site.object = GetCodeObject(site.entity, site.code_value);
+        return refuse();
     if (site.object.IsNull() || CodeKind(site.object) != CODE_KIND_FUNCTION)
-        return false;
+        return refuse();
     // The spawn lends the table it built last only when the object's names are those it was built from.
     if (!CallTableFits(site.object, *site.names))
         return false;
     LeafCode* leaf = leaf_codes_->For(site.object.data, site.object.size, site.names->built_table,
                                       CodeNameCount(site.object), code_stretch_);
     if (leaf == nullptr || !leaf->leaf)
-        return false;
+        return refuse();
     if (leaf->decoded == nullptr || leaf->made != decoded_codes_.Made())
     {
         const uint32_t made = decoded_codes_.Made();
@@ -134,7 +144,7 @@ bool ScriptMachine::FindLeafCall(const ScriptProcess& caller, uint32_t changes)
     }
     site.caller_code = code_.data;
     site.caller_ip = caller.ip;
-    site.caller_serial = caller.serial;
+    site.caller_names = caller.names_stamp;
     site.result_texts = result_texts_;
     site.stretch = code_stretch_;
     site.name_changes = changes;
@@ -153,13 +163,29 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
     // The call the same caller made last from the same place, of the same name, in the same stretch, finds
     // the same function under the same names. A site is kept only while leaf calls are on (with the forms
     // and deferred blocks they need): turning any off forgets it.
-    if (site.caller_code != code_.data || site.caller_ip != caller.ip ||
-        site.caller_serial != caller.serial || site.result_texts != result_texts_ ||
-        site.stretch != code_stretch_ || site.name_changes != changes || site.names_stamp != names_stamp_)
+    bool same = site.caller_code == code_.data && site.caller_ip == caller.ip &&
+                site.caller_names == caller.names_stamp && caller.names_stamp != 0 &&
+                site.stretch == code_stretch_ && site.name_changes == changes && site.names_stamp == names_stamp_;
+    if (same && site.result_texts != result_texts_)
+    {
+        // Another call gave the result argument its text since (a callee that calls a leaf and is called in
+        // a loop): the instruction's call site tells whether this call names the same function.
+        const CallSite* kept = KeptCallSite(caller, result_argument_.CStr(), changes);
+        same = kept != nullptr && kept->entity == site.entity && kept->code_value == site.code_value;
+        if (same)
+            site.result_texts = result_texts_;
+    }
+    if (!same)
     {
         site.caller_code = nullptr;
         site.leaf = nullptr;
-        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_ || !FindLeafCall(caller, changes))
+        if (!leaf_calls_ || !decoded_forms_ || !defer_blocks_)
+            return false;
+        // A callee found to be no leaf's in this stretch is none while the stretch lasts: its bytes stand.
+        CallSite* kept = KeptCallSite(caller, result_argument_.CStr(), changes);
+        if (kept != nullptr && kept->leaf_refused_stretch == code_stretch_)
+            return false;
+        if (!FindLeafCall(caller, changes))
             return false;
     }
     LeafCode* leaf = site.leaf;
@@ -191,8 +217,7 @@ bool ScriptMachine::RunLeafCall(ScriptProcess& caller)
         }
     if (shape.binds && (arguments == nullptr || count != shape.params || not_numbers != 0))
         return false;
-    // The spawn makes the blocks another call holds deferred real first.
-    memory_.MakeDeferredReal();
+    // Its blocks are taken after those the calling call holds deferred, which stay deferred.
     const std::vector<uint8_t>& table = *leaf->table;
     // The call's blocks: its name table, its sender and its parameters' names.
     const uint32_t blocks = 2u + static_cast<uint32_t>(shape.params);

@@ -14,7 +14,7 @@
 
 struct LeafShape
 {
-    static const int MOST_PARAMETERS = 3;
+    static const int MOST_PARAMETERS = 8;
 
     // The ip of the first instruction after the parameters' binding, and the number of instructions before
     // it (the header skip, the pushes of the parameters' names and the bind).

@@ -14,6 +14,7 @@
 #include "engine/script/script_printer.h"
 #include "engine/script/script_process.h"
 #include "engine/script/script_types.h"
+#include "engine/script/unbound_names.h"
 
 #include <cstdint>
 #include <cstring>
@@ -337,9 +338,11 @@ class ScriptMachine
     int16_t SpawnCode(const ScriptCode& code, EntityHandle entity, uint32_t code_value, uint16_t ip,
                       int32_t kind, EntityHandle source, const ParameterRecord* record, bool sound,
                       bool deferrable);
-    // The deferred blocks of the record deferring_ names, taken for real in the order they were deferred,
-    // and whatever pointed into the lent name table pointed into the table's own block.
+    // The deferred blocks of the deferring records, taken for real in the order they were deferred (the
+    // outermost call's first), and whatever pointed into a lent name table pointed into the table's own
+    // block.
     void MakeDeferredBlocksReal();
+    void MakeBlocksRealOf(ScriptProcess& process);
     static void MakeDeferredBlocksRealFor(void* machine)
     {
         static_cast<ScriptMachine*>(machine)->MakeDeferredBlocksReal();
@@ -465,7 +468,15 @@ class ScriptMachine
         uint32_t slot_kind = 0;
         uint16_t slot_ip = 0;
         EntityHandle slot_source = 0;
+        // The stretch in which the leaf call found the callee to be no function it can run without a
+        // spawn (see FindLeafCall): within it the callee's bytes stand, so the call goes the ordinary way
+        // without asking again. 0 for none.
+        uint64_t leaf_refused_stretch = 0;
     };
+    // The site that keeps what the call instruction the caller has just left named by name resolved to,
+    // while the host's count of name changes (changes) stands; null when it keeps nothing for it.
+    CallSite* KeptCallSite(const ScriptProcess& caller, const char* name, uint32_t changes);
+    CallSite& CallSiteSlot(const ScriptProcess& caller);
     // The site ResolveCallName last answered from or filled; null when it kept none.
     CallSite* last_call_site_ = nullptr;
     // The entry ip and source of the handler slot of kind in object, which the call names; false when the
@@ -506,15 +517,16 @@ class ScriptMachine
     // What the call names and whether it is a leaf, into leaf_site_ (its leaf null when it is none).
     bool FindLeafCall(const ScriptProcess& caller, uint32_t changes);
     // The last call found to be a leaf's, and from where: the caller's code and ip after the call (null
-    // code for a site kept for no further call), the caller's serial, the result argument's count of
-    // texts, the stretch, the host's count of name changes and the spawn names' stamp then. A call in a
-    // loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
+    // code for a site kept for no further call), the spawn names the caller's name was copied from (every
+    // record of the same function, as a callee that calls a leaf is spawned anew at each of its calls, has
+    // that name), the result argument's count of texts, the stretch, the host's count of name changes and
+    // the spawn names' stamp then. A call in a loop is the same call at every turn. Within the stretch no code bytes are replaced and no object is
     // decoded anew (a new decoding begins a new stretch), and only a filling reads a leaf's entry again.
     struct LeafSite
     {
         const uint8_t* caller_code = nullptr;
         uint16_t caller_ip = 0;
-        uint64_t caller_serial = 0;
+        uint32_t caller_names = 0;
         uint32_t result_texts = 0;
         uint64_t stretch = 0;
         uint32_t name_changes = 0;
@@ -687,9 +699,34 @@ class ScriptMachine
     // Set by the runner just before it runs a callee, which then goes on in the caller's stretch.
     bool call_entry_ = false;
     bool defer_blocks_ = true;
-    // The record whose blocks are deferred, -1 for none: at most one at a time, the call last spawned.
+    // The record whose blocks were deferred last, -1 for none: the innermost of the calls running one inside
+    // the other whose blocks are deferred, in deferring_below_ (outermost first). Each defers its blocks
+    // after those of the call it runs inside and gives them back before them.
     int deferring_ = -1;
-    // The deferring record's lent table while its block is deferred; lent_size_ 0 otherwise.
+    static const int MOST_DEFERRING = static_cast<int>(ScriptMemory::MOST_DEFERRED);
+    int deferring_below_[MOST_DEFERRING] = {};
+    int deferring_depth_ = 0;
+    // The record becomes the innermost deferring one (the one before it, when another, goes below it).
+    void BeginDeferring(int index)
+    {
+        if (deferring_ >= 0 && deferring_ != index)
+            deferring_below_[deferring_depth_++] = deferring_;
+        deferring_ = index;
+        lent_table_ = nullptr;
+        lent_size_ = 0;
+    }
+    // Whether a record can begin deferring: the chain has room below it.
+    bool CanBeginDeferring() const { return deferring_depth_ < MOST_DEFERRING - 1; }
+    bool IsDeferring(int index) const
+    {
+        if (index == deferring_)
+            return index >= 0;
+        for (int k = 0; k < deferring_depth_; ++k)
+            if (deferring_below_[k] == index)
+                return true;
+        return false;
+    }
+    // The innermost deferring record's lent table while its block is deferred; lent_size_ 0 otherwise.
     const uint8_t* lent_table_ = nullptr;
     size_t lent_size_ = 0;
     LocalVariableTable* locals_ = nullptr;
@@ -711,6 +748,7 @@ class ScriptMachine
     };
     bool BindLentNumbers(ScriptProcess& process, const int32_t* names, int count, const StackEntry* values);
     BoundNames bound_names_;
+    UnboundNames unbound_names_;
     bool struct_member_ = false;
     // The interpreter polls F12 once this many instructions; a leaf call counts into the same count.
     static constexpr int F12_POLL_INTERVAL = 100;

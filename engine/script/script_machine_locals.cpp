@@ -290,7 +290,10 @@ int ScriptMachine::StoreLocal(uint16_t record, const char* name, const void* val
 void ScriptMachine::ReleaseLocals(LocalVariableTable& table, bool report)
 {
     // Names still deferred are no blocks to free.
-    if (deferring_ >= 0 && &table == &processes_[deferring_].locals)
+    bool deferred = deferring_ >= 0 && &table == &processes_[deferring_].locals;
+    for (int k = 0; k < deferring_depth_ && !deferred; ++k)
+        deferred = &table == &processes_[deferring_below_[k]].locals;
+    if (deferred)
         memory_.MakeDeferredReal();
     int number = 0;
     for (int r = 0; r < table.count; ++r)

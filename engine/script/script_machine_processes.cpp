@@ -108,7 +108,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
     process.name_count = count;
     // A record holds the table it was last lent until it is lent another or spawned without one: a call
     // in a loop is lent the same table again and again.
-    const bool lent = known && count != 0 && deferrable &&
+    const bool lent = known && count != 0 && deferrable && CanBeginDeferring() &&
                       memory_.Defer(names.built_table->data(), static_cast<int32_t>(names.built_table->size()));
     if (!lent && process.lent_names != nullptr)
         process.lent_names.reset();
@@ -125,7 +125,7 @@ bool ScriptMachine::BuildNameTable(ScriptProcess& process, const ScriptCode& cod
             if (process.lent_names != names.built_table)
                 process.lent_names = names.built_table;
             process.deferred_table = true;
-            deferring_ = static_cast<int>(&process - processes_);
+            BeginDeferring(static_cast<int>(&process - processes_));
             lent_table_ = built.data();
             lent_size_ = built.size();
             return true;
@@ -244,8 +244,10 @@ int16_t ScriptMachine::SpawnCode(const ScriptCode& code, EntityHandle entity, ui
 {
     if (code.IsNull())
         return -1;
-    // A spawn may replace the name table a call's record has been lent, and the caller's name its sender is.
-    memory_.MakeDeferredReal();
+    // Any other spawn takes the blocks the calls hold deferred first; a call's callee defers its own after
+    // them (it takes a free record, so it replaces no deferring record's table or name).
+    if (!deferrable || !defer_blocks_)
+        memory_.MakeDeferredReal();
     int index = -1;
     for (int i = 0; i < PROCESS_COUNT; ++i)
     {
@@ -495,7 +497,8 @@ void ScriptMachine::FreeProcess(ScriptProcess& process)
 
 void ScriptMachine::ReleaseProcess(ScriptProcess& process)
 {
-    if (deferring_ == &process - processes_)
+    const int index = static_cast<int>(&process - processes_);
+    if (deferring_ == index)
     {
         // A call that ran to its end holding only its deferred blocks gives them back as the frees below
         // would; one that holds more makes them real first, so that the frees keep their order.
@@ -507,6 +510,11 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
             GiveBackDeferredBlocks(process);
             return;
         }
+        memory_.MakeDeferredReal();
+    }
+    // A call released before one it runs (a reset) takes every deferred block first.
+    else if (IsDeferring(index))
+    {
         memory_.MakeDeferredReal();
     }
     memory_.Free(process.event_text);
@@ -551,8 +559,16 @@ void ScriptMachine::ReleaseProcess(ScriptProcess& process)
 
 void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
 {
-    deferring_ = -1;
+    // The call it runs inside is the innermost deferring one again.
+    deferring_ = deferring_depth_ > 0 ? deferring_below_[--deferring_depth_] : -1;
+    lent_table_ = nullptr;
     lent_size_ = 0;
+    if (deferring_ >= 0 && processes_[deferring_].deferred_table)
+    {
+        const std::vector<uint8_t>& lent = *processes_[deferring_].lent_names;
+        lent_table_ = lent.data();
+        lent_size_ = lent.size();
+    }
     LocalVariableTable& locals = process.locals;
     for (int r = 0; r < locals.count; ++r)
     {
@@ -563,7 +579,8 @@ void ScriptMachine::GiveBackDeferredBlocks(ScriptProcess& process)
     locals.count = 0;
     locals.ForgetNames();
     // The release frees the locals first, then the name table and the sender.
-    memory_.GiveBackDeferred((process.deferred_table ? 1u : 0u) + (process.deferred_sender ? 1u : 0u));
+    const uint32_t first_back = (process.deferred_table ? 1u : 0u) + (process.deferred_sender ? 1u : 0u);
+    memory_.GiveBackDeferred(first_back + process.deferred_locals, first_back);
     process.deferred_table = false;
     process.deferred_sender = false;
     process.deferred_locals = 0;
@@ -576,9 +593,20 @@ void ScriptMachine::MakeDeferredBlocksReal()
 {
     if (deferring_ < 0)
         return;
-    ScriptProcess& process = processes_[deferring_];
+    int chain[MOST_DEFERRING];
+    const int depth = deferring_depth_;
+    std::copy(deferring_below_, deferring_below_ + depth, chain);
+    chain[depth] = deferring_;
     deferring_ = -1;
+    deferring_depth_ = 0;
+    lent_table_ = nullptr;
     lent_size_ = 0;
+    for (int k = 0; k <= depth; ++k)
+        MakeBlocksRealOf(processes_[chain[k]]);
+}
+
+void ScriptMachine::MakeBlocksRealOf(ScriptProcess& process)
+{
     if (process.deferred_table)
     {
         process.deferred_table = false;
@@ -606,7 +634,9 @@ void ScriptMachine::MakeDeferredBlocksReal()
                 if (!local.is_array && local.type == VALUE_TABLE_STRING)
                     local.value.text = moved(local.value.text);
             }
-            stack_.RebindNames(lent.data(), table);
+            // Calls of one function lend the same table: only the record the stack is bound to is rebound.
+            if (stack_.Entries() == process.stack)
+                stack_.RebindNames(lent.data(), table);
             process.name_table = table;
         }
     }

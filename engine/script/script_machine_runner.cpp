@@ -142,20 +142,34 @@ void ScriptMachine::ActFor(int index, int code)
     }
 }
 
-EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProcess& caller,
-                                            uint32_t* code_value, bool* entity_main, ScriptCode* object)
+ScriptMachine::CallSite& ScriptMachine::CallSiteSlot(const ScriptProcess& caller)
 {
     // The instruction is told by the calling code's bytes and the ip after it; the slot is a hash of both.
     const uintptr_t key =
         reinterpret_cast<uintptr_t>(code_.data) ^ (static_cast<uintptr_t>(caller.ip) * 0x9E3779B1u);
-    CallSite& site = call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
+    return call_sites_[(key ^ (key >> 7)) % CALL_SITE_COUNT];
+}
+
+ScriptMachine::CallSite* ScriptMachine::KeptCallSite(const ScriptProcess& caller, const char* name,
+                                                     uint32_t changes)
+{
+    CallSite& site = CallSiteSlot(caller);
+    // The name is the result argument's text, compared only when the argument has changed since.
+    if (changes == 0 || site.name_changes != changes || site.object != code_.data || site.ip != caller.ip ||
+        (site.result_text != result_texts_ && site.name != name))
+        return nullptr;
+    site.result_text = result_texts_;
+    return &site;
+}
+
+EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProcess& caller,
+                                            uint32_t* code_value, bool* entity_main, ScriptCode* object)
+{
+    CallSite& site = CallSiteSlot(caller);
     const uint32_t changes = host_.NameChanges();
     last_call_site_ = nullptr;
-    // The name is the result argument's text, compared only when the argument has changed since.
-    if (changes != 0 && site.name_changes == changes && site.object == code_.data && site.ip == caller.ip &&
-        (site.result_text == result_texts_ || site.name == name))
+    if (KeptCallSite(caller, name, changes) != nullptr)
     {
-        site.result_text = result_texts_;
         // The code variable's bytes are taken anew when the world may have emptied or replaced them since
         // (the machine without the forms takes them at every call).
         if (decoded_forms_ && site.code_stretch == code_stretch_)
@@ -194,6 +208,7 @@ EntityHandle ScriptMachine::ResolveCallName(const char* name, const ScriptProces
         site.entity_main = *entity_main;
         site.code_stretch = 0;
         site.slot_stretch = 0;
+        site.leaf_refused_stretch = 0;
         last_call_site_ = &site;
     }
     return entity;
@@ -288,17 +303,18 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     // The spawn left the callee without an event text.
     if (process.event_text != nullptr)
         SetProcessEventText(callee_index, process.event_text);
-    // The sender is the caller's name, which stands while the callee runs: a spawn, which may name the
-    // caller's record anew, makes the deferred blocks real first. A callee without names has no table to
-    // lend, and may begin deferring with its sender.
-    const bool defers =
-        deferring_ == callee_index || (deferring_ < 0 && defer_blocks_ && callee.name_table == nullptr);
+    // The sender is the caller's name, which stands while the callee runs: only a spawn of the caller's own
+    // record names it anew, and every spawn other than a call's makes the deferred blocks real first. A
+    // callee without names has no table to lend, and may begin deferring with its sender.
+    const bool defers = deferring_ == callee_index ||
+                        (defer_blocks_ && callee.name_table == nullptr && CanBeginDeferring());
     if (defers && callee.sender == nullptr &&
         memory_.Defer(process.name.CStr(), static_cast<int32_t>(process.name.Length() + 1)))
     {
         callee.sender = const_cast<char*>(process.name.CStr());
         callee.deferred_sender = true;
-        deferring_ = callee_index;
+        if (deferring_ != callee_index)
+            BeginDeferring(callee_index);
     }
     else
     {
@@ -310,7 +326,7 @@ int ScriptMachine::RunCall(ScriptProcess& process, int index, int code)
     current_ = index;
     // A callee that lives on past its call (it waits, or the interpreter was stopped) holds its blocks
     // for real.
-    if (callee_index == deferring_)
+    if (IsDeferring(callee_index))
         memory_.MakeDeferredReal();
     if (result == PS_QUIT)
         return PS_QUIT;

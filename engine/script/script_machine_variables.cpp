@@ -287,25 +287,41 @@ void ScriptMachine::SetVariable(int32_t name_index, const void* value, int32_t t
     {
         EntityHandle entity = 0;
         uint32_t code = 0;
-        int written = ShellSetVariable(name, value, type, index_count, indexes, &entity, &code);
-        if (written == -4)
+        // A name the host found to be no entity variable stays one while its names stand.
+        const uint32_t changes = index_count == 0 ? host_.NameChanges() : 0;
+        const bool unbound = unbound_names_.Holds(name, changes);
+        int written = unbound ? -1 : ShellSetVariable(name, value, type, index_count, indexes, &entity, &code);
+        if (written == -1 && !unbound)
+            unbound_names_.Keep(name, changes);
+        else if (written == -4)
             written = WriteStructMember(name_index, value, type, &entity, &code);
         if (written == -1)
         {
-            // The identifier's text may live in the stack entry: keep a copy while the local is made.
+            // The identifier's text may live in the stack entry: keep a copy while the local is made. A
+            // name table's text stands, and the local's name may then share the block of the call's table
+            // (see LocalNameCopy).
             char copy[EvaluationStack::IDENT_BUFFER_SIZE];
             const size_t length = std::min(std::strlen(name), sizeof(copy) - 1);
-            std::memcpy(copy, name, length);
-            copy[length] = '\0';
-            const int stored = StoreLocal(LOCAL_NONE, copy, value, type, index_count, indexes);
+            const char* local_name = name;
+            if (from_stack || name[length] != '\0')
+            {
+                std::memcpy(copy, name, length);
+                copy[length] = '\0';
+                local_name = copy;
+            }
+            const int16_t made = locals_ != nullptr ? locals_->count : 0;
+            const int stored = StoreLocal(LOCAL_NONE, local_name, value, type, index_count, indexes);
+            // The new record is the name index's from here on: the loads that follow find it by slot.
+            if (!from_stack && name_index < LOCAL_NAME_SLOTS && locals_ != nullptr && locals_->count == made + 1)
+                locals_->RememberName(name_index, static_cast<uint16_t>(made));
             if (stored == -2)
             {
-                printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), copy);
+                printer_.ScriptPrint("Invalid type (%s) setting variable %s.", ValueTypeName(type), local_name);
                 error_ = ERROR_VARIABLE;
             }
             else if (stored == -3)
             {
-                printer_.ScriptPrint("Invalid array index for %s.", copy);
+                printer_.ScriptPrint("Invalid array index for %s.", local_name);
                 error_ = ERROR_VARIABLE;
             }
         }

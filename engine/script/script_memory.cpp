@@ -144,23 +144,26 @@ void ScriptMemory::FreeOutsidePool(void* pointer)
     std::free(pointer);
 }
 
-void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back)
+void ScriptMemory::CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back, uint32_t skip)
 {
     uint8_t* items[MOST_DEFERRED];
-    if (count > MOST_DEFERRED || !list_.CycleFirstFree(count, first_back, items))
+    if (count > MOST_DEFERRED || !list_.CycleFirstFree(count, first_back, items, skip))
         return;
     for (uint32_t i = 0; i < count; ++i)
         CopyShort(ItemList::DataOf(items[i]), copies[i].data, copies[i].size);
 }
 
-void ScriptMemory::GiveBackDeferred(uint32_t first_back)
+void ScriptMemory::GiveBackDeferred(uint32_t count, uint32_t first_back)
 {
-    // Owed give-backs came before the blocks deferred since.
-    if (owed_cycles_ != 0)
-        PayOwed();
-    const uint32_t count = deferred_;
-    deferred_ = 0;
-    CycleWithCopies(deferred_blocks_, count, first_back);
+    // The blocks deferred since the owed give-backs come after them: the same copies given back are one
+    // more owed give-back, as a call in a loop gives back at every turn. Blocks deferred before them (the
+    // call that this one ran inside) stay the first free ones.
+    if (count > deferred_)
+        count = deferred_;
+    const uint32_t kept = deferred_ - count;
+    deferred_ = kept;
+    if (count != 0)
+        TakeAndGiveBack(deferred_blocks_ + kept, count, first_back);
 }
 
 void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint32_t first_back)
@@ -174,6 +177,13 @@ void ScriptMemory::TakeAndGiveBack(const BlockCopy* copies, uint32_t count, uint
             return;
         }
         PayOwed();
+    }
+    if (deferred_ != 0 && deferred_ + count <= MOST_DEFERRED && first_back <= count)
+    {
+        // Taken after the deferred blocks (a leaf called by a call that defers its own) and given back
+        // before them: the deferred ones stay the first free blocks.
+        CycleWithCopies(copies, count, first_back, deferred_);
+        return;
     }
     if (deferred_ != 0 || count > MOST_DEFERRED || first_back > count)
     {

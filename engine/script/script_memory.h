@@ -97,17 +97,18 @@ class ScriptMemory final : public BlockPool
     // Owed give-backs are paid at this many even when nothing reaches the pool.
     static const uint32_t MOST_OWED = 1u << 30;
     static_assert(MOST_DEFERRED <= ItemList::MOST_CYCLED, "every deferred block is given back in one cycle");
-    // Gives back every deferred block, the one deferred at first_back first, then those after it, then
-    // those before it, as the frees would have.
-    void GiveBackDeferred(uint32_t first_back);
+    // Gives back the last count deferred blocks, the one deferred at first_back among them first, then
+    // those after it, then those before it, as the frees would have; those deferred before them stay.
+    void GiveBackDeferred(uint32_t count, uint32_t first_back);
     // What a block holds from its copy.
     struct BlockCopy
     {
         const void* data;
         uint32_t size;
     };
-    // Deferring count blocks of these copies, with none deferred yet, and giving them back at once as
-    // GiveBackDeferred does, in one go; only when CanDefer said each would be deferred. A call in a loop
+    // Deferring count blocks of these copies, after those deferred already (which stay deferred), and
+    // giving them back at once as GiveBackDeferred does, in one go; only when CanDefer said each would be
+    // deferred. A call in a loop
     // gives back the same copies at every turn with nothing else reaching the pool between them: such
     // give-backs are owed to the ring and paid when anything next reaches it (an Alloc, a Free, a dump, a
     // reset, deferred blocks), many at once in one rearrangement of the ring, so that the ring's order and
@@ -119,7 +120,7 @@ class ScriptMemory final : public BlockPool
     // owed them itself, and OwedMark is what it was just after); false when the count is full.
     bool OweAgain()
     {
-        if (owed_cycles_ == 0 || owed_cycles_ >= MOST_OWED)
+        if (owed_cycles_ == 0 || owed_cycles_ >= MOST_OWED || deferred_ != 0)
             return false;
         ++owed_cycles_;
         return true;
@@ -174,7 +175,8 @@ class ScriptMemory final : public BlockPool
     BlockCopy deferred_blocks_[MOST_DEFERRED];
     // The first count free items cycled to the end of the ring as given back from first_back on, each
     // holding its copy.
-    inline void CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back);
+    // skip: the deferred blocks, the first free ones, which stay.
+    inline void CycleWithCopies(const BlockCopy* copies, uint32_t count, uint32_t first_back, uint32_t skip = 0);
     // Owed give-backs (see TakeAndGiveBack): how many, of how many blocks each, the first given back, and
     // the copies' sizes and bytes as they were given back (the sources may change once the pool is paid).
     uint32_t owed_cycles_ = 0;

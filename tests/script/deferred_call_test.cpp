@@ -233,3 +233,36 @@ TEST_F(DeferredCallTest, F12StopsACalleeAtTheSameInstruction)
         EXPECT_EQ(machine_->Memory().BusyCount(), 0u) << callee;
     }
 }
+
+// A function that calls itself: each call defers its blocks after those of the call it runs inside, and
+// gives them back first; deeper than the deferred blocks can reach, the calls take theirs for real. Every
+// depth leaves the same lines, values, pool and free ring as the machine whose calls take every block.
+TEST_F(DeferredCallTest, CallsInsideCallsDeferTheirBlocksAfterTheirCallersAlike)
+{
+    // down(n): n when n < 1, else down(n - 1) + n, through a local.
+    CodeBuilder down;
+    const int n = down.Name("n");
+    const int total = down.Name("total");
+    down.Var(n).Op(BIND_PARAMS).I32(1);
+    down.Load(n).PushInt(1).Op(31);
+    const size_t deeper = down.Jump(BRANCH_IF_ZERO);
+    down.Load(n).End();
+    down.Land(deeper);
+    down.Op(PUSH_DUMMY).Load(n).PushInt(1).Op(SUBTRACT).PushString(down.Name("Game.down")).Op(TO_IDENT);
+    down.Op(CALL).I32(1).Op(POP_PARAMS).Var(total).Op(51);
+    down.Load(total).Load(n).Op(ADD).End();
+    AddFunction("Game", "down", down);
+    int run = 0;
+    for (const int depth : {3, 3, 6, 12, 20})
+    {
+        CodeBuilder caller;
+        const int got = caller.Name("got %d");
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            caller.Op(PUSH_DUMMY).PushInt(depth).PushString(caller.Name("Game.down")).Op(TO_IDENT);
+            caller.Op(CALL).I32(1).Op(POP_PARAMS).Print(got, 1);
+        }
+        const Lines lines = RunAlike("calls_down" + std::to_string(run++), caller.End());
+        EXPECT_TRUE(Holds(lines, "got " + std::to_string(depth * (depth + 1) / 2))) << depth;
+    }
+}

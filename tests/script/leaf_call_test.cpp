@@ -815,3 +815,92 @@ TEST_F(LeafCallTest, TheRecordsAfterALeafBodyAreTheOrdinaryCallsOnEveryMachine)
     }
     host_.on_write = nullptr;
 }
+
+// A call site that found its callee to be no leaf goes the ordinary way without asking again while the
+// callee's bytes stand; once the world has given the callee a leaf's bytes, the same site's calls are leaf
+// calls.
+TEST_F(LeafCallTest, ACallSiteThatFoundNoLeafFindsOneInTheCalleesNewBytes)
+{
+    const uint32_t shifting = AddFunction("Game", "shifting", TwoParameters([](CodeBuilder& code, int a, int b)
+                                                                            {
+                                                                                code.Op(DUMP_PROCESSES);
+                                                                                Sum(code, a, b);
+                                                                            }));
+    AddFunction("Game", "calls_shifting", Caller("shifting", 6, [](CodeBuilder& code) { Numbers(code, 2, 5); }));
+    for (const bool leaf : {false, true})
+    {
+        ScriptMachine* machines[] = {machine_.get(), &plain_, &taken_, &spawning_};
+        const uint64_t before = machine_->LeafCallsCarried();
+        const Lines lines = RunMeasured(*machines[0], "calls_shifting");
+        for (ScriptMachine* other : {machines[1], machines[2], machines[3]})
+            EXPECT_EQ(lines, RunMeasured(*other, "calls_shifting")) << leaf;
+        EXPECT_TRUE(Holds(lines, "got 7")) << leaf;
+        // The first call of the new bytes builds their name table the ordinary way.
+        EXPECT_EQ(machine_->LeafCallsCarried() - before, leaf ? 5u : 0u);
+        host_.Bytes(host_.FindEntity("Game"), shifting) = TwoParameters(Sum).Build();
+    }
+}
+
+// Leaves of up to eight parameters are carried out as leaf calls, alike on every machine; a function of
+// nine is called the ordinary way.
+TEST_F(LeafCallTest, LeavesOfUpToEightParametersAreLeafCalls)
+{
+    for (const int count : {4, 8, 9})
+    {
+        const std::string callee = "sum_of" + std::to_string(count);
+        CodeBuilder code;
+        std::vector<int> names;
+        for (int i = 0; i < count; ++i)
+            names.push_back(code.Name("p" + std::to_string(i)));
+        for (int i = count - 1; i >= 0; --i)
+            code.Var(names[i]);
+        code.Op(BIND_PARAMS).I32(count).Load(names[0]);
+        for (int i = 1; i < count; ++i)
+            code.Load(names[i]).PushInt(i + 1).Op(MULTIPLY).Op(ADD);
+        AddFunction("Game", callee, code.End());
+        Lines lines;
+        const uint64_t leaves = LeafCallsOf("calls_" + callee,
+                                            Caller(callee, 4,
+                                                   [count](CodeBuilder& caller)
+                                                   {
+                                                       for (int i = 0; i < count; ++i)
+                                                           caller.PushInt(10 + i);
+                                                   },
+                                                   count),
+                                            &lines);
+        // sum of (10 + i) * (i + 1), the first with weight 1.
+        int expected = 0;
+        for (int i = 0; i < count; ++i)
+            expected += (10 + i) * (i + 1);
+        EXPECT_TRUE(Holds(lines, "got " + std::to_string(expected))) << count;
+        // Every call but the first, which builds the callee's name table.
+        EXPECT_EQ(leaves, count <= 8 ? 3u : 0u) << count;
+    }
+}
+
+// A leaf called by a function that is itself called in a loop (whose blocks the machine holds deferred
+// while it runs, once an earlier run has raised the peak): every machine leaves the same pool, free ring
+// and lines, also with the pool held near its peak, and the inner calls are leaf calls.
+TEST_F(LeafCallTest, ALeafCalledByACallThatDefersItsBlocksLeavesThePoolAlike)
+{
+    CodeBuilder outer;
+    const int x = outer.Name("x");
+    outer.Var(x).Op(BIND_PARAMS).I32(1);
+    outer.Op(PUSH_DUMMY).Load(x).PushInt(1).PushString(outer.Name("Game.sum")).Op(TO_IDENT);
+    outer.Op(CALL).I32(2).Op(POP_PARAMS).PushInt(1).Op(ADD).End();
+    AddFunction("Game", "outer", outer);
+    const CodeBuilder caller = Caller("outer", 6, [](CodeBuilder& code) { code.Load(code.Name("k")); }, 1);
+    int run = 0;
+    for (const int held : {0, 0, 1, 3})
+    {
+        const std::string name = "calls_outer" + std::to_string(run++);
+        AddFunction("Game", name, caller);
+        const uint64_t before = machine_->LeafCallsCarried();
+        const Lines lines = RunMeasured(*machine_, name, held);
+        EXPECT_EQ(lines, RunMeasured(plain_, name, held)) << held;
+        EXPECT_EQ(lines, RunMeasured(taken_, name, held)) << held;
+        EXPECT_EQ(lines, RunMeasured(spawning_, name, held)) << held;
+        EXPECT_TRUE(Holds(lines, "got 8")) << held;
+        EXPECT_GT(machine_->LeafCallsCarried() - before, 3u) << held;
+    }
+}

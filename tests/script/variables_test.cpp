@@ -140,3 +140,37 @@ TEST_F(ScriptFixture, ANameIndexFindsItsLocalAnewInTheNextProcess)
     EXPECT_EQ(Run("Game", "second"), DONE);
     EXPECT_EQ(Printed(), Lines{"5 1"});
 }
+
+// A function's first local asks the host whether an entity variable of that name exists; the answer is
+// kept only while the host's names stand: once the world has such a variable, the same store writes it.
+TEST_F(ScriptFixture, ANameFoundUnboundIsAskedAgainOnceTheHostsNamesChange)
+{
+    CodeBuilder code;
+    const int t = code.Name("t");
+    const int f = code.Name("%d");
+    code.PushInt(7).Store(t).Load(t).Print(f, 1).End();
+    AddFunction("Game", "store", code);
+    EXPECT_EQ(Run("Game", "store"), DONE);
+    EXPECT_EQ(Run("Game", "store"), DONE);
+    EXPECT_EQ(host_.Find("t"), nullptr);
+    host_.SetInt("t", 1);
+    EXPECT_EQ(Run("Game", "store"), DONE);
+    EXPECT_EQ(host_.Find("t")->i, 7);
+    EXPECT_EQ(Printed(), (Lines{"7", "7", "7"}));
+    EXPECT_EQ(machine_->Memory().BusyCount(), 0u);
+}
+
+// A local made by a store of a name index is the one the next loads of that index find, also in the same
+// instruction stream where an earlier look-up of the name missed.
+TEST_F(ScriptFixture, ALocalMadeByAStoreIsFoundByTheLoadsAfterIt)
+{
+    CodeBuilder code;
+    const int a = code.Name("a");
+    const int b = code.Name("b");
+    const int f = code.Name("%d %d");
+    code.PushInt(2).Store(b).PushInt(1).Store(a).Load(a).Load(b).Print(f, 2);
+    code.PushInt(3).Store(a).Load(a).Load(b).Print(f, 2).End();
+    AddFunction("Game", "made", code);
+    EXPECT_EQ(Run("Game", "made"), DONE);
+    EXPECT_EQ(Printed(), (Lines{"1 2", "3 2"}));
+}
