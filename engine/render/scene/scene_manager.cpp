@@ -4,6 +4,7 @@
 #include "engine/render/scene/group_node.h"
 #include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_node.h"
+#include "engine/render/scene/scene_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,31 +139,32 @@ int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
     return handle;
 }
 
-void SceneManager::removeSubtree(SceneNode* node, bool leavesParent)
+void SceneManager::removeSubtree(SceneNode* top, bool leavesParent)
 {
-    const bool isRoot = node == root();
-    if (!isRoot)
-    {
-        node->detachedFrom(node->parent);
-        // Only the subtree's top leaves a list that stays; the lists below go with their nodes.
-        if (leavesParent)
-            node->parent->children.remove(node);
-    }
-    // The next child is taken before this one goes: its links go with it.
-    for (SceneNode* child = node->children.front(); child != nullptr;)
-    {
-        SceneNode* next = child->siblings.next;
-        removeSubtree(child, false);
-        child = next;
-    }
-    if (isRoot)
-        return;
-    spatial_->removeNode(node->spatialSlot);
-    const int slot = node->handle - 1;
-    forgetFindResult(node->handle);
-    if (listener_ != nullptr)
-        listener_->forget(*node);
-    nodes_.erase(slot); // destroys the node
+    SceneNode* const rootNode = root();
+    walkSubtree(
+        *top,
+        [&](SceneNode& node)
+        {
+            if (&node == rootNode)
+                return true;
+            node.detachedFrom(node.parent);
+            // Only the subtree's top leaves a list that stays; the lists below go with their nodes.
+            if (&node == top && leavesParent)
+                node.parent->children.remove(&node);
+            return true;
+        },
+        [&](SceneNode& node)
+        {
+            if (&node == rootNode)
+                return;
+            spatial_->removeNode(node.spatialSlot);
+            const int handle = node.handle;
+            forgetFindResult(handle);
+            if (listener_ != nullptr)
+                listener_->forget(node);
+            nodes_.erase(handle - 1); // destroys the node
+        });
 }
 
 bool SceneManager::removeNode(int handle)
@@ -224,13 +226,16 @@ int SceneManager::findNodes(SceneNode* start, const char* name, int type)
         return 0;
     const char* text = name != nullptr ? name : "";
     int count = 0;
-    if ((type == 0 || type == start->type) && (text[0] == '\0' || start->name == text))
-    {
-        findResults_.push_back(start->handle);
-        ++count;
-    }
-    for (SceneNode* child : start->children)
-        count += findNodes(child, text, type);
+    walkSubtree(*start,
+                [&](SceneNode& node)
+                {
+                    if ((type == 0 || type == node.type) && (text[0] == '\0' || node.name == text))
+                    {
+                        findResults_.push_back(node.handle);
+                        ++count;
+                    }
+                    return true;
+                });
     return count;
 }
 

@@ -109,9 +109,9 @@ class SceneManager final : public NodeTypeSource
     SceneRenderServices* renderServices() const { return renderServices_; }
 
   private:
-    // Deletes node and everything below it; leavesParent takes node out of its parent's children once it is
+    // Deletes top and everything below it; leavesParent takes top out of its parent's children once it is
     // told that it leaves.
-    void removeSubtree(SceneNode* node, bool leavesParent);
+    void removeSubtree(SceneNode* top, bool leavesParent);
     void forgetFindResult(int handle);
 
     ResourceManager& resources_;
