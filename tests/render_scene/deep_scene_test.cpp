@@ -5,8 +5,10 @@
 
 #include "engine/render/api/render_api.h"
 #include "engine/render/math/frustum.h"
+#include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/joint_node.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node.h"
 #include "render_api/render_core_fixture.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -160,4 +164,50 @@ TEST_F(DeepSceneTest, DeepJointChainBelongsToItsModel)
     EXPECT_FALSE(node(parent)->active);
     EXPECT_TRUE(removeNode(model));
     EXPECT_FALSE(isNodeValid(parent));
+}
+
+// Scene graphs that reference one another nest as deep as all their files together: 256 graphs, each a chain
+// of 256 groups whose deepest references the next graph, make one chain of 65,536 nodes.
+TEST_F(DeepSceneTest, GraphsReferencingGraphsMakeOneDeepChain)
+{
+    const int GRAPHS = 256;
+    const int GRAPH_DEPTH = 256;
+    std::vector<ResourceHandle> graphs;
+    for (int i = 0; i < GRAPHS; ++i)
+        graphs.push_back(addResource(RESOURCE_SCENE_GRAPH, ("graph" + std::to_string(i)).c_str(), 0));
+    for (int i = 0; i < GRAPHS; ++i)
+    {
+        auto top = std::make_unique<SceneNodeTemplate>(NODE_GROUP, "link");
+        SceneNodeTemplate* at = top.get();
+        at->translation = Vec3(0, 0, -1);
+        for (int level = 1; level < GRAPH_DEPTH; ++level)
+        {
+            at = at->addChild(std::make_unique<SceneNodeTemplate>(NODE_GROUP, "link"));
+            at->translation = Vec3(0, 0, -1);
+        }
+        if (i + 1 < GRAPHS)
+        {
+            SceneNodeTemplate* reference = at->addChild(std::unique_ptr<SceneNodeTemplate>(
+                new ReferenceNodeTemplate("joined", coreResourceManager()->resolve(graphs[i + 1]))));
+            reference->translation = Vec3(0, 0, -1);
+        }
+        else
+        {
+            at->addChild(std::make_unique<SceneNodeTemplate>(BoxNode::TYPE, "end"));
+        }
+        SceneGraphResource* graph = resourceAs<SceneGraphResource>(coreResourceManager()->resolve(graphs[i]));
+        ASSERT_NE(graph, nullptr);
+        graph->setRootTemplate(std::move(top));
+        graph->loaded = true;
+    }
+    SceneGraphResource* first = resourceAs<SceneGraphResource>(coreResourceManager()->resolve(graphs[0]));
+    const NodeHandle top = coreSceneManager()->addNodes(node(1), *first);
+    ASSERT_NE(top, 0);
+    EXPECT_EQ(findNodes(1, "", 0), GRAPHS * GRAPH_DEPTH + 2);
+    EXPECT_EQ(findNodes(1, "joined", 0), GRAPHS - 1);
+    ASSERT_EQ(findNodes(1, "end", 0), 1);
+    const NodeHandle end = getNodeFindResult(0);
+    EXPECT_FLOAT_EQ(absoluteZ(end), -float(GRAPHS * GRAPH_DEPTH));
+    EXPECT_TRUE(removeNode(top));
+    EXPECT_FALSE(isNodeValid(end));
 }
