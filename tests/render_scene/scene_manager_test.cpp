@@ -126,6 +126,38 @@ TEST_F(SceneTest, NewNodesAndTheirAncestorsAreDirtyUntilTheUpdate)
     EXPECT_TRUE(node(child)->dirty);
 }
 
+// Moving a node dirties its ancestors, not their other children; moving an ancestor afterwards still moves
+// those children (the cousins of the first node) and everything below them.
+TEST_F(SceneTest, MovingAnAncestorAfterADescendantMovesEveryNodeBelowIt)
+{
+    const NodeHandle top = addGroupNode(1, "top");
+    const NodeHandle middle = addGroupNode(top, "middle");
+    const NodeHandle moved = addGroupNode(middle, "moved");
+    const NodeHandle cousin = addGroupNode(middle, "cousin");
+    const NodeHandle below = addBox(cousin, "below");
+    updateSceneGraph();
+
+    setNodeTransform(moved, 1, 0, 0, 0, 0, 0, 1, 1, 1);
+    setNodeTransform(top, 0, 10, 0, 0, 0, 0, 1, 1, 1);
+    EXPECT_TRUE(node(cousin)->dirty && node(below)->dirty);
+    const float* absolute = nullptr;
+    ASSERT_TRUE(getNodeTransformMatrices(below, nullptr, &absolute));
+    EXPECT_FLOAT_EQ(absolute[13], 10.0f);
+    ASSERT_TRUE(getNodeTransformMatrices(cousin, nullptr, &absolute));
+    EXPECT_FLOAT_EQ(absolute[13], 10.0f);
+    float min[3], max[3];
+    ASSERT_TRUE(getNodeBB(1, min, max));
+    EXPECT_FLOAT_EQ(min[1], 9.0f);
+    EXPECT_FLOAT_EQ(max[1], 11.0f);
+
+    // The same after an update of the moved node alone, which leaves its ancestors to the next update.
+    setNodeTransform(moved, 2, 0, 0, 0, 0, 0, 1, 1, 1);
+    updateNode(moved);
+    setNodeTransform(top, 0, 20, 0, 0, 0, 0, 1, 1, 1);
+    ASSERT_TRUE(getNodeTransformMatrices(below, nullptr, &absolute));
+    EXPECT_FLOAT_EQ(absolute[13], 20.0f);
+}
+
 TEST_F(SceneTest, AbsoluteTransformIsParentTimesRelative)
 {
     const NodeHandle parent = addGroupNode(1, "p");

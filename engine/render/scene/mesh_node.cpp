@@ -7,6 +7,7 @@
 #include "engine/render/resource/resource_manager.h"
 #include "engine/render/scene/joint_node.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_walk.h"
 
 namespace
 {
@@ -118,10 +119,14 @@ bool MeshNode::setParami(int param, int value)
 
 void MeshNode::invalidateBox()
 {
-    boxDirty = true;
-    for (SceneNode* child : children)
-        if (MeshNode* mesh = asMeshNode(child))
-            mesh->invalidateBox();
+    walkSubtree(static_cast<SceneNode&>(*this),
+                [](SceneNode& node)
+                {
+                    MeshNode* mesh = asMeshNode(&node);
+                    if (mesh != nullptr)
+                        mesh->boxDirty = true;
+                    return mesh != nullptr;
+                });
 }
 
 GeometryResource* MeshNode::drawnGeometry() const

@@ -9,6 +9,7 @@
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/model_node.h"
 #include "engine/render/scene/model_part_node.h"
+#include "engine/render/scene/scene_walk.h"
 
 #include <cmath>
 #include <cstdint>
@@ -86,33 +87,26 @@ bool noFrameInterpolation()
     return coreOptions().noFrameInterpolation;
 }
 
-void markSubtree(SceneNode& node)
+// The Meshes and Joints below model in pre-order, not entering other nodes.
+void collectParts(SceneNode& model, std::vector<AnimNodeEntry>& list, int& meshCount)
 {
-    for (SceneNode* child : node.children)
-    {
-        child->dirty = true;
-        markSubtree(*child);
-    }
-}
-
-void collectParts(SceneNode& node, std::vector<AnimNodeEntry>& list, int& meshCount)
-{
-    for (SceneNode* child : node.children)
-    {
-        if (child->type != MeshNode::TYPE && child->type != JointNode::TYPE)
-            continue;
-        AnimNodeEntry entry;
-        entry.node = child;
-        list.push_back(entry);
-        if (child->type == MeshNode::TYPE)
-        {
-            ++meshCount;
-            // The Meshes gather at the front, in the order they were met.
-            if (list.size() > static_cast<size_t>(meshCount))
-                std::swap(list.back(), list[meshCount - 1]);
-        }
-        collectParts(*child, list, meshCount);
-    }
+    walkBelow(model,
+              [&](SceneNode& node)
+              {
+                  if (node.type != MeshNode::TYPE && node.type != JointNode::TYPE)
+                      return false;
+                  AnimNodeEntry entry;
+                  entry.node = &node;
+                  list.push_back(entry);
+                  if (node.type == MeshNode::TYPE)
+                  {
+                      ++meshCount;
+                      // The Meshes gather at the front, in the order they were met.
+                      if (list.size() > static_cast<size_t>(meshCount))
+                          std::swap(list.back(), list[meshCount - 1]);
+                  }
+                  return true;
+              });
 }
 
 } // namespace
@@ -209,7 +203,7 @@ void ModelNode::updateAnimation()
 
 void ModelNode::markPartsForUpdate()
 {
-    markSubtree(*this);
+    markSubtreeDirty();
 }
 
 void ModelNode::blendStages(const std::vector<int>& active)

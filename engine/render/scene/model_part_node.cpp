@@ -3,18 +3,22 @@
 #include "engine/render/scene/joint_node.h"
 #include "engine/render/scene/mesh_node.h"
 #include "engine/render/scene/model_node.h"
+#include "engine/render/scene/scene_walk.h"
 
 namespace
 {
 
-void giveModel(SceneNode& node, ModelNode* model)
+// The Meshes and Joints below part, through Meshes and Joints only.
+void giveModel(SceneNode& part, ModelNode* model)
 {
-    for (SceneNode* child : node.children)
-        if (ModelPartNode* part = asModelPart(child))
-        {
-            part->model = model;
-            giveModel(*part, model);
-        }
+    walkBelow(part,
+              [&](SceneNode& node)
+              {
+                  ModelPartNode* below = asModelPart(&node);
+                  if (below != nullptr)
+                      below->model = model;
+                  return below != nullptr;
+              });
 }
 
 } // namespace
@@ -28,9 +32,18 @@ ModelPartNode* asModelPart(SceneNode* node)
 
 void ModelPartNode::attachedTo(SceneNode* parent)
 {
-    model = nullptr;
-    for (SceneNode* up = parent; up != nullptr && model == nullptr; up = up->parent)
-        model = asModelNode(up);
+    // A Mesh or Joint parent holds the first Model above it already (each part takes it as it joins, and a
+    // moved part gives it to the parts below), so a chain of Joints made one by one never walks the chain.
+    if (const ModelPartNode* above = asModelPart(parent))
+    {
+        model = above->model;
+    }
+    else
+    {
+        model = nullptr;
+        for (SceneNode* up = parent; up != nullptr && model == nullptr; up = up->parent)
+            model = asModelNode(up);
+    }
     giveModel(*this, model);
     if (model != nullptr)
         model->setAnimNodesDirty();

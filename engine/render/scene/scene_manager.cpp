@@ -4,6 +4,7 @@
 #include "engine/render/scene/group_node.h"
 #include "engine/render/scene/scene_graph_resource.h"
 #include "engine/render/scene/scene_node.h"
+#include "engine/render/scene/scene_walk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -99,70 +100,130 @@ int SceneManager::addNodes(SceneNode* parent, SceneGraphResource& graph)
     return handle;
 }
 
-int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
+const SceneGraphResource* SceneManager::referencedGraph(const SceneNodeTemplate& tpl) const
 {
-    if (parent == nullptr)
-        return 0;
-    int handle = 0;
-    if (tpl.type != SceneNodeTemplate::REFERENCE_TYPE)
+    const ReferenceNodeTemplate& reference = static_cast<const ReferenceNodeTemplate&>(tpl);
+    const SceneGraphResource* graph = resourceAs<SceneGraphResource>(reference.sceneGraph.get());
+    if (graph == nullptr)
+        return nullptr;
+    if (std::find(instantiating_.begin(), instantiating_.end(), graph) != instantiating_.end())
     {
-        handle = addFromTemplate(tpl, parent);
-        if (handle == 0)
-            return 0;
+        queueWarning("SceneGraph resource '%s' references itself; the inner reference is not instantiated",
+                     graph->name.c_str());
+        return nullptr;
     }
-    else
-    {
-        const ReferenceNodeTemplate& reference = static_cast<const ReferenceNodeTemplate&>(tpl);
-        SceneGraphResource* graph = resourceAs<SceneGraphResource>(reference.sceneGraph.get());
-        if (graph == nullptr)
-            return 0;
-        if (std::find(instantiating_.begin(), instantiating_.end(), graph) != instantiating_.end())
-        {
-            queueWarning(
-                "SceneGraph resource '%s' references itself; the inner reference is not instantiated",
-                graph->name.c_str());
-            return 0;
-        }
-        handle = addNodes(parent, *graph);
-        SceneNode* made = resolveNode(handle);
-        if (made == nullptr)
-            return 0;
-        made->name = tpl.name;
-        made->setTransform(tpl.translation.x, tpl.translation.y, tpl.translation.z, tpl.rotation.x,
-                           tpl.rotation.y, tpl.rotation.z, tpl.scale.x, tpl.scale.y, tpl.scale.z);
-        made->attachment = tpl.attachment;
-    }
-    SceneNode* node = resolveNode(handle);
-    for (const std::unique_ptr<SceneNodeTemplate>& child : tpl.children)
-        addNodes(node, *child);
-    return handle;
+    return graph->rootTemplate() != nullptr ? graph : nullptr;
 }
 
-void SceneManager::removeSubtree(SceneNode* node, bool leavesParent)
+// On a stack of its own: graphs that reference other graphs nest as deep as all their files together, which
+// must not become the depth of calls. Each level makes its template's node (a reference: the tree of the
+// graph it names, which then takes the reference's name, transform and attachment), then the nodes of its
+// child templates in order below it; a child that fails is skipped.
+int SceneManager::addNodes(SceneNode* parent, const SceneNodeTemplate& tpl)
 {
-    const bool isRoot = node == root();
-    if (!isRoot)
+    enum class Step
     {
-        node->detachedFrom(node->parent);
-        // Only the subtree's top leaves a list that stays; the lists below go with their nodes.
-        if (leavesParent)
-            node->parent->children.remove(node);
-    }
-    // The next child is taken before this one goes: its links go with it.
-    for (SceneNode* child = node->children.front(); child != nullptr;)
+        Make,       // the template's node is made next
+        Referenced, // the referenced graph's tree has been made (or not): made holds its top
+        Children,   // the child templates' nodes are made below node
+    };
+    struct Level
     {
-        SceneNode* next = child->siblings.next;
-        removeSubtree(child, false);
-        child = next;
+        const SceneNodeTemplate* tpl;
+        SceneNode* parent;
+        Step step;
+        SceneNode* node;
+        size_t nextChild;
+    };
+    std::vector<Level> levels{Level{&tpl, parent, Step::Make, nullptr, 0}};
+    // What the level taken off last made: its node's handle, 0 when it made none.
+    int made = 0;
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        if (level.step == Step::Make)
+        {
+            made = 0;
+            if (level.parent != nullptr && level.tpl->type == SceneNodeTemplate::REFERENCE_TYPE)
+            {
+                if (const SceneGraphResource* graph = referencedGraph(*level.tpl))
+                {
+                    instantiating_.push_back(graph);
+                    level.step = Step::Referenced;
+                    SceneNode* const at = level.parent;
+                    levels.push_back(Level{graph->rootTemplate(), at, Step::Make, nullptr, 0});
+                    continue;
+                }
+            }
+            else if (level.parent != nullptr)
+            {
+                level.node = resolveNode(addFromTemplate(*level.tpl, level.parent));
+            }
+            if (level.node == nullptr)
+            {
+                levels.pop_back();
+                continue;
+            }
+            level.step = Step::Children;
+        }
+        else if (level.step == Step::Referenced)
+        {
+            instantiating_.pop_back();
+            SceneNode* node = resolveNode(made);
+            if (node == nullptr)
+            {
+                made = 0;
+                levels.pop_back();
+                continue;
+            }
+            const SceneNodeTemplate& reference = *level.tpl;
+            node->name = reference.name;
+            node->setTransform(reference.translation.x, reference.translation.y, reference.translation.z,
+                               reference.rotation.x, reference.rotation.y, reference.rotation.z,
+                               reference.scale.x, reference.scale.y, reference.scale.z);
+            node->attachment = reference.attachment;
+            level.node = node;
+            level.step = Step::Children;
+        }
+        if (level.nextChild < level.tpl->children.size())
+        {
+            const SceneNodeTemplate* child = level.tpl->children[level.nextChild++].get();
+            SceneNode* const at = level.node;
+            levels.push_back(Level{child, at, Step::Make, nullptr, 0});
+            continue;
+        }
+        made = level.node->handle;
+        levels.pop_back();
     }
-    if (isRoot)
-        return;
-    spatial_->removeNode(node->spatialSlot);
-    const int slot = node->handle - 1;
-    forgetFindResult(node->handle);
-    if (listener_ != nullptr)
-        listener_->forget(*node);
-    nodes_.erase(slot); // destroys the node
+    return made;
+}
+
+void SceneManager::removeSubtree(SceneNode* top, bool leavesParent)
+{
+    SceneNode* const rootNode = root();
+    walkSubtree(
+        *top,
+        [&](SceneNode& node)
+        {
+            if (&node == rootNode)
+                return true;
+            node.detachedFrom(node.parent);
+            // Only the subtree's top leaves a list that stays; the lists below go with their nodes.
+            if (&node == top && leavesParent)
+                node.parent->children.remove(&node);
+            return true;
+        },
+        [&](SceneNode& node)
+        {
+            if (&node == rootNode)
+                return;
+            spatial_->removeNode(node.spatialSlot);
+            const int handle = node.handle;
+            forgetFindResult(handle);
+            if (listener_ != nullptr)
+                listener_->forget(node);
+            nodes_.erase(handle - 1); // destroys the node
+        });
 }
 
 bool SceneManager::removeNode(int handle)
@@ -224,13 +285,16 @@ int SceneManager::findNodes(SceneNode* start, const char* name, int type)
         return 0;
     const char* text = name != nullptr ? name : "";
     int count = 0;
-    if ((type == 0 || type == start->type) && (text[0] == '\0' || start->name == text))
-    {
-        findResults_.push_back(start->handle);
-        ++count;
-    }
-    for (SceneNode* child : start->children)
-        count += findNodes(child, text, type);
+    walkSubtree(*start,
+                [&](SceneNode& node)
+                {
+                    if ((type == 0 || type == node.type) && (text[0] == '\0' || node.name == text))
+                    {
+                        findResults_.push_back(node.handle);
+                        ++count;
+                    }
+                    return true;
+                });
     return count;
 }
 

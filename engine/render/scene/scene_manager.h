@@ -109,9 +109,12 @@ class SceneManager final : public NodeTypeSource
     SceneRenderServices* renderServices() const { return renderServices_; }
 
   private:
-    // Deletes node and everything below it; leavesParent takes node out of its parent's children once it is
+    // Deletes top and everything below it; leavesParent takes top out of its parent's children once it is
     // told that it leaves.
-    void removeSubtree(SceneNode* node, bool leavesParent);
+    void removeSubtree(SceneNode* top, bool leavesParent);
+    // The graph a reference template names, when it has a template tree and is not being instantiated
+    // already (a warning then); null otherwise.
+    const SceneGraphResource* referencedGraph(const SceneNodeTemplate& tpl) const;
     void forgetFindResult(int handle);
 
     ResourceManager& resources_;
@@ -124,9 +127,10 @@ class SceneManager final : public NodeTypeSource
         if (types_.empty())
             return nullptr;
         const long long at = static_cast<long long>(id) - types_.front().id;
-        return at >= 0 && at < static_cast<long long>(types_.size()) && types_[at].id == id ? &types_[at] : nullptr;
+        return at >= 0 && at < static_cast<long long>(types_.size()) && types_[at].id == id ? &types_[at]
+                                                                                            : nullptr;
     }
-    NodePool pool_;                    // before the nodes, which give their memory back to it when they go
+    NodePool pool_; // before the nodes, which give their memory back to it when they go
     // Before the nodes too: the nodes that go with the manager free their queries through it.
     SceneRenderServices* renderServices_ = nullptr;
     SlotList<SceneNode, std::unique_ptr<SceneNode>> nodes_;

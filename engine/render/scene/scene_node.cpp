@@ -6,11 +6,13 @@
 #include "engine/render/scene/node_pool.h"
 #include "engine/render/scene/scene_manager.h"
 #include "engine/render/scene/scene_node_template.h"
+#include "engine/render/scene/scene_walk.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -114,15 +116,39 @@ float quietNaN()
     return value;
 }
 
-void markSubtreeDirty(SceneNode& node)
+// A dirty node's update before its children: its world transform and its own box. True when it has a box.
+bool updateOwnPart(SceneNode& node)
 {
-    for (SceneNode* child : node.children)
+    bool changed = false;
+    node.beforeUpdate();
+    node.absolute = node.parent != nullptr ? Matrix4::multiplyAffine(node.parent->absolute, node.relative)
+                                           : node.relative;
+    if (const BoundingBox* local = node.localBoundingBox())
     {
-        if (child->dirty)
-            continue;
-        child->dirty = true;
-        markSubtreeDirty(*child);
+        node.boundingBox = *local;
+        node.boundingBox.transform(node.absolute);
+        changed = true;
     }
+    node.afterUpdate();
+    node.dirty = false;
+    node.subtreeDirty = false;
+    return changed;
+}
+
+// After the children, when a box below or its own changed (changed): the node's box takes in the children's.
+// True when the merged box changed.
+bool mergeChildBoxes(SceneNode& node, bool changed)
+{
+    if (!changed)
+        return false;
+    if (node.localBoundingBox() == nullptr)
+    {
+        node.boundingBox.clear();
+        changed = false;
+    }
+    for (SceneNode* child : node.children)
+        changed = node.boundingBox.makeUnion(child->boundingBox) || changed;
+    return changed;
 }
 
 } // namespace
@@ -215,48 +241,69 @@ void SceneNode::setTransform(float tx, float ty, float tz, float rx, float ry, f
 void SceneNode::markDirty()
 {
     dirty = true;
-    for (SceneNode* up = parent; up != nullptr; up = up->parent)
+    subtreeDirty = true;
+    // A dirty ancestor has dirty ancestors up to the root: every marking walks up until it meets one, and
+    // the update clears a node only on its way down. So a chain made node by node costs one step per node.
+    for (SceneNode* up = parent; up != nullptr && !up->dirty; up = up->parent)
         up->dirty = true;
-    markSubtreeDirty(*this);
+    markSubtreeDirty();
+}
+
+void SceneNode::markSubtreeDirty()
+{
+    walkBelow(*this,
+              [](SceneNode& node)
+              {
+                  if (node.subtreeDirty)
+                      return false;
+                  node.dirty = true;
+                  node.subtreeDirty = true;
+                  return true;
+              });
 }
 
 bool SceneNode::update()
 {
     if (!dirty)
         return false;
-    bool changed = false;
-    beforeUpdate();
-    absolute = parent != nullptr ? Matrix4::multiplyAffine(parent->absolute, relative) : relative;
-    if (const BoundingBox* local = localBoundingBox())
-    {
-        boundingBox = *local;
-        boundingBox.transform(absolute);
-        changed = true;
-    }
-    afterUpdate();
-    dirty = false;
-    for (SceneNode* child : children)
-        changed = child->update() || changed;
-    if (changed)
-    {
-        if (localBoundingBox() == nullptr)
+    // An update of a node below the root leaves its ancestors dirty, but no longer their whole subtrees.
+    for (SceneNode* up = parent; up != nullptr && up->subtreeDirty; up = up->parent)
+        up->subtreeDirty = false;
+    // Whether each node on the way down to the one being walked has changed a box so far.
+    std::vector<bool> changes;
+    bool result = false;
+    walkSubtree(
+        *this,
+        [&](SceneNode& node)
         {
-            boundingBox.clear();
-            changed = false;
-        }
-        for (SceneNode* child : children)
-            changed = boundingBox.makeUnion(child->boundingBox) || changed;
-    }
-    afterChildrenUpdate();
-    return changed;
+            if (!node.dirty)
+                return false;
+            changes.push_back(updateOwnPart(node));
+            return true;
+        },
+        [&](SceneNode& node)
+        {
+            const bool changed = mergeChildBoxes(node, changes.back());
+            changes.pop_back();
+            node.afterChildrenUpdate();
+            if (changes.empty())
+                result = changed;
+            else if (changed)
+                changes.back() = true;
+        });
+    return result;
 }
 
 void SceneNode::setActivation(bool value)
 {
-    active = value;
-    for (SceneNode* child : children)
-        if (child->active != value)
-            child->setActivation(value);
+    walkSubtree(*this,
+                [&](SceneNode& node)
+                {
+                    if (&node != this && node.active == value)
+                        return false;
+                    node.active = value;
+                    return true;
+                });
 }
 
 bool SceneNode::contains(const SceneNode* node) const

@@ -1,8 +1,8 @@
 #pragma once
 
 // The base of every scene node: a transform relative to the parent, the world transform derived from it, and
-// a world-space box of the node and its subtree. Changes mark nodes dirty; one recursive update recomputes
-// what changed. Nodes are owned by the scene manager, never by their parents.
+// a world-space box of the node and its subtree. Changes mark nodes dirty; one update walk recomputes what
+// changed. Nodes are owned by the scene manager, never by their parents.
 
 #include "engine/render/math/bounding_box.h"
 #include "engine/render/math/matrix4.h"
@@ -60,8 +60,11 @@ class SceneNode
     // Rotation in degrees; scale applies first, translation last.
     void setTransform(float tx, float ty, float tz, float rx, float ry, float rz, float sx, float sy,
                       float sz);
-    // Dirties the node, its ancestors and its subtree (stopping at children that are dirty already).
+    // Dirties the node, its ancestors and its subtree. Upwards it stops at an ancestor that is dirty already
+    // (whose own ancestors are dirty then as well), downwards at a node whose subtree is.
     void markDirty();
+    // Dirties every node below this one, stopping at nodes whose subtree is dirty already.
+    void markSubtreeDirty();
     // Recomputes a dirty node and its subtree; true when a box changed.
     bool update();
     void setActivation(bool value);
@@ -84,6 +87,9 @@ class SceneNode
     int handle = 0;
     int spatialSlot = 0;
     bool dirty = true;
+    // Dirty, and so is every node below: the marking of a subtree above need not enter this one. A dirty
+    // node alone is not enough, as marking a node dirties its ancestors and not their other children.
+    bool subtreeDirty = true;
     bool renderable = false;
     bool active = true;
     BoundingBox boundingBox;
