@@ -77,6 +77,7 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
         {
             NoteMissingCoreResource("core", "shaders\\overlay2.esh");
         }
+        NoteFailedCoreLoads("core");
     }
     else
     {
@@ -129,13 +130,19 @@ void CoreRender::ReadCorePack(const char* name)
 
 void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
 {
+    NoteCoreResourceFault(pack, resource, "holds no '%s'");
+}
+
+void CoreRender::NoteCoreResourceFault(const char* pack, const char* resource, const char* fault)
+{
     // Only the first fault is told: a pack that is missing or damaged lacks its resources too.
     if (!core_pack_fault_.IsEmpty())
     {
         return;
     }
     const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    core_pack_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", path.CStr(), resource);
+    const EngineString what = EngineString::Format(fault, resource);
+    core_pack_fault_ = EngineString::Format("PackResources: '%s' %s", path.CStr(), what.CStr());
     EngineLog(-1, "%s", core_pack_fault_.CStr());
 }
 
