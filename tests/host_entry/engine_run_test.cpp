@@ -253,5 +253,28 @@ TEST_F(EngineRun, AMissingNamedBuildOrSettingsFileIsNamedFirst)
     EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
 }
 
+// Logs that cannot be written (here names that are taken by folders: tests run as root, for whom a read-only
+// folder is still writable) are told once each on standard error, and the game plays all the same.
+TEST_F(EngineRun, LogsThatCannotBeWrittenAreToldOnceOnStandardError)
+{
+    EngineProcess engine("unwritable_logs");
+    RunCommand("mkdir '" + engine.Folder() + "/Engine.log' '" + engine.Folder() + "/Script.log'");
+    StartOnBuild(engine, Settings("640", "480"));
+    ASSERT_FALSE(engine.FocusWindow().empty()) << engine.Errors();
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    // Ctrl+3 lets more engine lines through, each of which tries the file again.
+    ASSERT_NE(engine.DeveloperKey("3"), std::string::npos);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
+    const std::string errors = engine.Errors();
+    for (const char* log : {"Engine.log", "Script.log"})
+    {
+        const std::string told =
+            std::string(log) + " cannot be written (Is a directory): its messages are not kept\n";
+        const size_t first = errors.find(told);
+        EXPECT_NE(first, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(told, first + 1), std::string::npos) << "told once: " << errors;
+    }
+}
+
 } // namespace
 } // namespace engine_test
