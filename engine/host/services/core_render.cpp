@@ -130,19 +130,23 @@ void CoreRender::ReadCorePack(const char* name)
 
 void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
 {
-    NoteCoreResourceFault(pack, resource, "holds no '%s'");
+    NoteCorePackFault(CorePackLine(pack, EngineString::Format("holds no '%s'", resource)));
 }
 
-void CoreRender::NoteCoreResourceFault(const char* pack, const char* resource, const char* fault)
+EngineString CoreRender::CorePackLine(const char* pack, const EngineString& fault) const
+{
+    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
+    return EngineString::Format("PackResources: '%s' %s", path.CStr(), fault.CStr());
+}
+
+void CoreRender::NoteCorePackFault(const EngineString& line)
 {
     // Only the first fault is told: a pack that is missing or damaged lacks its resources too.
     if (!core_pack_fault_.IsEmpty())
     {
         return;
     }
-    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    const EngineString what = EngineString::Format(fault, resource);
-    core_pack_fault_ = EngineString::Format("PackResources: '%s' %s", path.CStr(), what.CStr());
+    core_pack_fault_ = line;
     EngineLog(-1, "%s", core_pack_fault_.CStr());
 }
 

@@ -252,8 +252,10 @@ class CoreRender : private SampleStopper
     // A core resource that the core pack of that name should have held is not there: the core pack fault,
     // unless there is one already.
     void NoteMissingCoreResource(const char* pack, const char* resource);
-    // The same for a fault of its own ("holds no '%s'", "holds '%s', which did not load"; %s the resource).
-    void NoteCoreResourceFault(const char* pack, const char* resource, const char* fault);
+    // "PackResources: '<pack path>' <fault>" for the core pack of that name.
+    EngineString CorePackLine(const char* pack, const EngineString& fault) const;
+    // The line becomes the core pack fault and is logged, unless there is a fault already.
+    void NoteCorePackFault(const EngineString& line);
     // A core resource that the pack of that name held but whose data its reader refused: one log line each;
     // for the core pipeline, which every camera draws through, the core pack fault.
     void NoteFailedCoreLoads(const char* pack);

@@ -4,7 +4,6 @@
 #include "engine/host/services/core_render.h"
 
 #include "engine/host/base/engine_log.h"
-#include "engine/host/services/packs/pack_paths.h"
 
 #include <algorithm>
 
@@ -115,16 +114,16 @@ void CoreRender::NoteFailedCoreLoad(const char* pack, const CoreResourceName& co
         return;
     }
     failed_core_loads_.push_back(res);
-    const char* const fault = "holds '%s', which did not load";
+    const EngineString line =
+        CorePackLine(pack, EngineString::Format("holds '%s', which did not load", core.name));
     if (res == core_pipeline_)
     {
         // Every camera draws through it: without it the game would play in a black window.
-        NoteCoreResourceFault(pack, core.name, fault);
+        NoteCorePackFault(line);
         return;
     }
     // The engine goes on without it (a film or the load screen shows black, a placeholder is missing).
-    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    EngineLog(-1, "PackResources: '%s' holds '%s', which did not load", path.CStr(), core.name);
+    EngineLog(-1, "%s", line.CStr());
 }
 
 void CoreRender::ShowProxyModels(bool visible)
