@@ -1,7 +1,9 @@
 #include "launcher/play_command.h"
 
 #include "platform/path.h"
+#include "platform/process_start.h"
 
+#include <wx/log.h>
 #include <wx/utils.h>
 
 namespace Setup
@@ -76,21 +78,48 @@ std::string ResolveProgramWord(const std::string& word)
     return word;
 }
 
-long StartPlayCommand(const wxString& command)
+bool StartPlayCommand(const wxString& command, wxString* failure)
 {
     std::vector<std::string> words = SplitCommandWords(command.utf8_string());
     if (words.empty())
     {
-        return 0;
+        *failure = "The game cannot be started: the play command is empty.";
+        return false;
     }
+    const std::string program = words[0];
     words[0] = ResolveProgramWord(words[0]);
-    std::vector<const char*> argv;
-    for (const std::string& word : words)
+    std::string cause;
+    if (!platform::StartProgram(words, &cause))
     {
-        argv.push_back(word.c_str());
+        *failure = wxString::Format("The game cannot be started: %s cannot be run (%s).",
+                                    wxString::FromUTF8(program), wxString::FromUTF8(cause));
+        return false;
     }
-    argv.push_back(nullptr);
-    return wxExecute(argv.data(), wxEXEC_ASYNC);
+    return true;
+}
+
+bool OpenWebsite(const wxString& address, wxString* failure)
+{
+    std::string cause;
+    bool missing = false;
+    if (platform::StartProgram({"xdg-open", address.utf8_string()}, &cause, &missing))
+    {
+        return true;
+    }
+    // A desktop without the opener may still have a browser that the toolkit knows how to reach (it would
+    // show an error box of its own, which the one of the caller replaces). An opener that is there but cannot
+    // run is told as it is: the toolkit would start it too, and not learn that it failed.
+    if (missing)
+    {
+        const wxLogNull quiet;
+        if (wxLaunchDefaultBrowser(address))
+        {
+            return true;
+        }
+    }
+    *failure = wxString::Format("The website %s cannot be opened: xdg-open cannot be run (%s).", address,
+                                wxString::FromUTF8(cause));
+    return false;
 }
 
 } // namespace Setup

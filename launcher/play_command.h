@@ -22,7 +22,13 @@ std::vector<std::string> SplitCommandWords(const std::string& command);
 std::string ResolveProgramWord(const std::string& word);
 
 // Starts the command asynchronously, inheriting the current folder and the environment, and does not wait for
-// it. Returns the process id, 0 when nothing was started (empty command) or the start failed.
-long StartPlayCommand(const wxString& command);
+// it. False, with the text to show the player in *failure, when nothing could be started: an empty command,
+// or a program that cannot be run.
+bool StartPlayCommand(const wxString& command, wxString* failure);
+
+// Opens the address in the desktop's browser through its opener (xdg-open), or through the toolkit's own ways
+// when there is no opener. False, with the text to show the player in *failure, when nothing could be
+// started.
+bool OpenWebsite(const wxString& address, wxString* failure);
 
 } // namespace Setup

@@ -1,11 +1,6 @@
 #include "launcher/settings_save_report.h"
 
-#include "launcher/setup_application.h"
-#include "platform/dialogs.h"
-
-#include <wx/msgdlg.h>
-
-#include <cstdio>
+#include "launcher/launcher_error.h"
 
 namespace Setup
 {
@@ -19,17 +14,9 @@ wxString SettingsNotSavedText(int error)
 int SaveEngineConfigOrReport(wxWindow* parent, const GraphicsChoice& choice)
 {
     const int error = SaveEngineConfig(choice);
-    if (error == XML_NO_ERROR)
+    if (error != XML_NO_ERROR)
     {
-        return error;
-    }
-    const wxString caption = GetSetupText(TEXT_SETUP_TITLE);
-    const wxString text = SettingsNotSavedText(error);
-    std::fprintf(stderr, "%s: %s\n", caption.utf8_str().data(), text.utf8_str().data());
-    std::fflush(stderr);
-    if (!platform::DialogsDisabled())
-    {
-        wxMessageBox(text, caption, wxOK | wxICON_ERROR, parent);
+        ReportLauncherError(parent, SettingsNotSavedText(error));
     }
     return error;
 }

@@ -1,12 +1,12 @@
 #include "launcher/setup_startup.h"
 
 #include "launcher/image_file.h"
+#include "launcher/launcher_error.h"
 #include "launcher/named_button_image.h"
 #include "launcher/play_command.h"
 #include "launcher/setup_application.h"
 #include "launcher/setup_options.h"
 
-#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -171,7 +171,12 @@ SetupStartup::~SetupStartup() = default;
 
 void SetupStartup::Play()
 {
-    StartPlayCommand(GetSetupText(TEXT_PLAY_COMMAND));
+    wxString failure;
+    if (!StartPlayCommand(GetSetupText(TEXT_PLAY_COMMAND), &failure))
+    {
+        // Over the menu when it shows; with "/r" it is never shown, and the box stands alone.
+        ReportLauncherError(IsShown() ? this : nullptr, failure);
+    }
 }
 
 void SetupStartup::ShowOptions()
@@ -193,10 +198,16 @@ void SetupStartup::OnSetup(wxCommandEvent&)
 
 void SetupStartup::OnWebsite(wxCommandEvent&)
 {
-    const wxBusyCursor busy;
-    // The launcher reports no failure: without a browser the toolkit would otherwise show an error box.
-    const wxLogNull quiet;
-    wxLaunchDefaultBrowser(GetSetupText(TEXT_WEBSITE));
+    wxString failure;
+    bool opened = false;
+    {
+        const wxBusyCursor busy;
+        opened = OpenWebsite(GetSetupText(TEXT_WEBSITE), &failure);
+    }
+    if (!opened)
+    {
+        ReportLauncherError(this, failure);
+    }
 }
 
 void SetupStartup::OnClose(wxCommandEvent&)

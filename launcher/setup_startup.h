@@ -25,7 +25,7 @@ class SetupStartup : public wxDialog
                  const wxSize& size, long style);
     ~SetupStartup() override;
 
-    // Starts the play command; whether it started is not looked at.
+    // Starts the play command; a command that cannot be started is told in a message box.
     void Play();
     // Shows the graphics options modally over this window.
     void ShowOptions();

@@ -10,6 +10,7 @@
 #include "engine/host/services/input/key_state.h"
 #include "engine/host/services/world_services.h"
 #include "engine/render/math/vec3.h"
+#include "engine/world/camera_watch.h"
 #include "engine/world/component_type.h"
 #include "engine/world/entity.h"
 #include "engine/world/entity_pool.h"
@@ -261,7 +262,8 @@ class World : public WorldServices
     void StopEmitterSounds(EntityHandle handle);
     // Samples a named element of an animation resource (PackType 13) found by id; false for an empty name.
     bool GetAnimationBoneTransform(uint32_t animation_id, const char* bone, int time_a, float* translation_a,
-                                   float* rotation_a, int time_b, float* translation_b, float* rotation_b) const;
+                                   float* rotation_a, int time_b, float* translation_b,
+                                   float* rotation_b) const;
     EntityHandle GetViewportEntity(int code) const;
     EntityHandle GetViewportCamera(int code) const;
     // The Viewport handler registers the entity and the camera that serve a code.
@@ -303,10 +305,12 @@ class World : public WorldServices
     // value is a value buffer of the code's type (variable_value.h).
     uint32_t AddTaskSet(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
                         int32_t start, const void* value, uint8_t mask);
-    uint32_t AddTaskSetOverTime(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
-                                int32_t start, int32_t duration, const void* value, uint8_t mask);
-    uint32_t AddTaskAddOverTime(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
-                                int32_t start, int32_t duration, const void* amount, uint8_t mask);
+    uint32_t AddTaskSetOverTime(uint32_t group, const EngineString& name, EntityHandle target,
+                                VariableCode code, int32_t start, int32_t duration, const void* value,
+                                uint8_t mask);
+    uint32_t AddTaskAddOverTime(uint32_t group, const EngineString& name, EntityHandle target,
+                                VariableCode code, int32_t start, int32_t duration, const void* amount,
+                                uint8_t mask);
     uint32_t AddTaskCode(uint32_t group, const EngineString& name, EntityHandle target, VariableCode code,
                          int32_t start, int32_t entry, uint32_t parameter);
     uint32_t AddTaskGroup(uint32_t group, const EngineString& name);
@@ -349,8 +353,8 @@ class World : public WorldServices
     NodeHandle GetEntityNode(EntityHandle entity) const override;
     // The entity's own handle, from its record; 0 when the slot names no entity.
     EntityHandle ResolveEntity(EntityHandle entity) const;
-    void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size, float spacing,
-                    float line_width, int32_t origin, int32_t direction, int32_t align,
+    void LayoutText(Billboard& block, const EngineString& text, const float* colour, float size,
+                    float spacing, float line_width, int32_t origin, int32_t direction, int32_t align,
                     ResourceHandle font) override;
     const EngineString& GetDubbingFolder() const { return dubbing_folder_; }
     const EngineString& GetTextsFile() const { return texts_file_; }
@@ -403,6 +407,8 @@ class World : public WorldServices
     void RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldEvent& mouse);
     void MessageAllInstances(uint32_t kind_index, int message);
     void CheckPrimaryCamera();
+    // One engine log line, once, when the running world has long shown no camera of its own.
+    void WatchFrameCamera();
     void ForgetCameraChain();
     void MeasureFrame();
     void DestroyTree();
@@ -442,6 +448,7 @@ class World : public WorldServices
     EntityHandle frame_camera_;
     EntityHandle previous_camera_;
     EntityHandle viewport_entities_[VIEWPORT_COUNT];
+    CameraWatch camera_watch_;
     std::unique_ptr<WorldClock> clock_;
     ValuePool pool_;
     std::unique_ptr<CoreRender> core_;

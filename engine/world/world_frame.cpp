@@ -2,12 +2,14 @@
 
 #include "engine/world/world.h"
 
+#include "engine/host/base/engine_log.h"
 #include "engine/host/base/engine_trace.h"
 #include "engine/host/services/core_render.h"
 #include "engine/host/services/input/key_state.h"
 #include "engine/host/services/input/keyboard_input.h"
 #include "engine/host/services/input/mouse_input.h"
 #include "engine/render/api/render_api.h"
+#include "engine/world/handlers/viewport_kind.h"
 
 namespace
 {
@@ -89,6 +91,15 @@ void World::CheckPrimaryCamera()
     previous_camera_ = frame_camera_;
 }
 
+void World::WatchFrameCamera()
+{
+    const bool has_camera = core_->GetActiveCamera() != core_->GetDefaultCamera();
+    if (camera_watch_.Frame(running_, has_camera, game_time_))
+    {
+        EngineLog(-1, "World: no camera to present: %s", DescribeMissingCamera(*this).CStr());
+    }
+}
+
 void World::RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldEvent& mouse)
 {
     // By index, each kind fetched again: handlers may register kinds or change orders.
@@ -102,7 +113,8 @@ void World::RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldE
         const uint32_t index = kind->GetKindIndex();
         if (kind->TestEventFlag(EVENT_FLAG_KEY) && key_input_)
         {
-            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount(); ++i)
+            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount();
+                 ++i)
             {
                 kind->OnMessage(MSG_NOTICE, (index << 16) | i, &key);
             }
@@ -110,7 +122,8 @@ void World::RunPass(bool render_pass, WorldEvent& frame, WorldEvent& key, WorldE
         kind = GetComponentType(index);
         if (kind != nullptr && kind->TestEventFlag(EVENT_FLAG_MOUSE) && mouse_moved_)
         {
-            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount(); ++i)
+            for (uint32_t i = 0; (kind = GetComponentType(index)) != nullptr && i < kind->GetInstanceCount();
+                 ++i)
             {
                 kind->OnMessage(MSG_NOTICE, (index << 16) | i, &mouse);
             }
@@ -140,12 +153,12 @@ void World::Frame(bool no_render)
     TakeFrameInput();
     WorldEvent frame(EVENT_CALL, "", "", 0, 0);
     WorldEvent key(EVENT_KEY, "",
-                   EngineString::Format("%s %s %s", input_text_.key_text.CStr(), input_text_.button_text.CStr(),
-                                        input_text_.mouse_text.CStr()),
+                   EngineString::Format("%s %s %s", input_text_.key_text.CStr(),
+                                        input_text_.button_text.CStr(), input_text_.mouse_text.CStr()),
                    0, 0);
-    WorldEvent mouse(EVENT_MOUSE, "",
-                     EngineString::Format("%s %s", input_text_.button_text.CStr(), input_text_.mouse_text.CStr()), 0,
-                     0);
+    WorldEvent mouse(
+        EVENT_MOUSE, "",
+        EngineString::Format("%s %s", input_text_.button_text.CStr(), input_text_.mouse_text.CStr()), 0, 0);
     if (running_)
     {
         RunPass(false, frame, key, mouse);
@@ -160,6 +173,7 @@ void World::Frame(bool no_render)
     {
         if (core_)
         {
+            WatchFrameCamera();
             core_->Render();
             if (core_->GetDebugLines())
             {

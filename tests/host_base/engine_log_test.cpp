@@ -145,6 +145,31 @@ TEST_F(Logs, FileThatCannotBeCreatedIsRetriedAndEmptiesTheRing)
     EXPECT_EQ(ring.write_pos, 2);
 }
 
+// A name taken by a folder cannot be made a file, whoever runs: standard error says so once per channel, not
+// at each message that tries again; a fresh start of the logs may say it again.
+TEST_F(Logs, FileThatCannotBeWrittenIsToldOnceOnStandardError)
+{
+    folder_.MakeFolder("Engine.log");
+    folder_.MakeFolder("Script.log");
+    const std::string engine_told =
+        EngineFile() + " cannot be written (Is a directory): its messages are not kept\n";
+    const std::string script_told =
+        ScriptFile() + " cannot be written (Is a directory): its messages are not kept\n";
+    testing::internal::CaptureStderr();
+    EngineLog(-1, "one");
+    EngineLog(-1, "two");
+    ScriptLog(0, "three");
+    ScriptLog(0, "four");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), engine_told + script_told);
+    EXPECT_FALSE(IsLogFileOpen(LOG_CHANNEL_ENGINE));
+    EXPECT_EQ(Unstamped(Lines(LOG_CHANNEL_ENGINE)[LOG_RING_LINES - 1]), "two\n");
+
+    ResetLogs();
+    testing::internal::CaptureStderr();
+    EngineLog(-1, "again");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), engine_told);
+}
+
 TEST_F(Logs, OverlayReplacesAProgressLineOnce)
 {
     EngineLog(-1, "before");

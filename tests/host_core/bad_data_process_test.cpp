@@ -97,6 +97,47 @@ std::string RandomBytes(size_t count)
     return bytes;
 }
 
+uint32_t ReadU32(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (int b = 3; b >= 0; --b)
+    {
+        value = value << 8 | static_cast<uint8_t>(bytes[at + b]);
+    }
+    return value;
+}
+
+// Fills a pack entry's data with a text no reader takes: the pack reads whole, the
+// resource's own reader refuses it. False when the pack has no entry of that name.
+bool DamageEntryData(const std::string& pack_path, const std::string& entry_name)
+{
+    std::string pack = ReadFile(pack_path);
+    const size_t entry_size = 78;
+    if (pack.size() < 4)
+    {
+        return false;
+    }
+    const uint32_t count = ReadU32(pack, 0);
+    for (uint32_t i = 0; i < count && 4 + (i + 1) * entry_size <= pack.size(); ++i)
+    {
+        const size_t entry = 4 + i * entry_size;
+        if (std::string(pack.c_str() + entry + 14) != entry_name)
+        {
+            continue;
+        }
+        const uint32_t size = ReadU32(pack, entry + 4);
+        const uint32_t offset = ReadU32(pack, entry + 8);
+        if (offset > pack.size() || size > pack.size() - offset)
+        {
+            return false;
+        }
+        pack.replace(offset, size, std::string(size, '<'));
+        WriteFile(pack_path, pack);
+        return true;
+    }
+    return false;
+}
+
 // Without its core packs the engine has no cursor, fonts or shaders: it does not play on in a grey window
 // but ends, and the Error box shows the one log line that names the pack and what is wrong with it.
 TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
@@ -107,8 +148,9 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         const char* what;
         const char* pack; // the pack named in the first line and the box
         const char* fault;
-        std::string command; // run in the scratch folder, on its copy of the core packs
-        size_t lines;        // one for each pack that is missing or damaged
+        std::string command;                 // run in the scratch folder, on its copy of the core packs
+        size_t lines;                        // one for each pack that is missing or damaged
+        const char* damaged_entry = nullptr; // an entry of core.erp whose data is damaged after the command
     };
     // The pack's folder as the lines show it: the file as it lies on this system.
     const char* const SHOWN_PACK_FOLDER = "/DataPC/packs/";
@@ -123,6 +165,10 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         // The high byte of the first entry's data offset.
         {"core2 flipped", "core2.erp", "data beyond the end of the file",
          "printf '\\377' | dd of=DataPC/packs/core2.erp bs=1 seek=15 conv=notrunc status=none", 1},
+        // Whole, with the pipeline that every camera draws through damaged: a black window for ever
+        // otherwise.
+        {"core pipeline damaged", "core.erp", "holds 'pipelines\\adventure.epi', which did not load", "true",
+         1, "pipelines\\adventure.epi"},
     };
     for (const Damage& damage : damages)
     {
@@ -132,6 +178,10 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
                    "core2.erp' '" + core + "Loading.eim' '" + engine.Folder() + "/DataPC/packs/'");
         WriteFile(engine.Folder() + "/Random.bytes", RandomBytes(3716));
         RunCommand("cd '" + engine.Folder() + "' && " + damage.command);
+        if (damage.damaged_entry != nullptr)
+        {
+            ASSERT_TRUE(DamageEntryData(engine.Folder() + "/DataPC/packs/core.erp", damage.damaged_entry));
+        }
         engine.LeaveOutCorePacks();
         WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
         WriteFile(engine.Folder() + "/Plain.eb5", "<Root><Entity name=\"Scene\"/></Root>");
@@ -146,6 +196,62 @@ TEST_F(BadDataRun, AMissingOrDamagedCorePackEndsWithItsLogLineInTheErrorBox)
         EXPECT_NE(engine.Errors().find("Error: " + lines[0] + "\n"), std::string::npos) << engine.Errors();
         EXPECT_EQ(engine.Errors().find("world running"), std::string::npos) << "the game does not start";
     }
+}
+
+// A core resource that the first frame could do without (the shader of films and the load screen) is named in
+// the log, once, and the game plays on.
+TEST_F(BadDataRun, ADamagedCoreResourceTheGameCanDoWithoutIsNamedAndTheGamePlays)
+{
+    EngineProcess engine("core_overlay_damaged");
+    const std::string core = demo_ + "/DataPC/packs/";
+    RunCommand("mkdir -p '" + engine.Folder() + "/DataPC/packs' && cp '" + core + "core.erp' '" + core +
+               "core2.erp' '" + core + "Loading.eim' '" + engine.Folder() + "/DataPC/packs/'");
+    ASSERT_TRUE(DamageEntryData(engine.Folder() + "/DataPC/packs/core.erp", "shaders\\overlay2.esh"));
+    engine.LeaveOutCorePacks();
+    WriteFile(engine.Folder() + "/Engine.config", SETTINGS);
+    WriteFile(engine.Folder() + "/Plain.eb5", "<Root><Entity name=\"Scene\"/></Root>");
+    engine.Start({"Plain.eb5"});
+    ASSERT_NE(engine.WaitForTrace("world running", 0, 30000), std::string::npos) << engine.Errors();
+    const std::vector<std::string> lines =
+        LinesBeginningWith(ReadFile(engine.Folder() + "/Engine.log"), "PackResources: '");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\\DataPC\\packs\\core.erp' holds 'shaders\\overlay2.esh', which did not load"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(engine.Errors().find("Error: "), std::string::npos) << engine.Errors();
+    ASSERT_FALSE(engine.FocusWindow().empty());
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
+}
+
+// The demo's build with a damaged byte in the name of each scene's camera plays on in a black window: the log
+// names the camera that the view asks for and is not there, once.
+TEST_F(BadDataRun, ABuildWhoseCamerasAreNotThereSaysSoInTheLog)
+{
+    EngineProcess engine("no_camera");
+    PrepareDemoFolder(engine);
+    std::string build = ReadFile(demo_ + "/Demo.eb5");
+    const std::string camera = "<Entity name=\"EditorCamera\">";
+    int damaged = 0;
+    for (size_t at = build.find(camera); at != std::string::npos; at = build.find(camera, at))
+    {
+        build[at + camera.size() - 3] = 'b';
+        ++damaged;
+    }
+    ASSERT_GT(damaged, 1);
+    WriteFile(engine.Folder() + "/Damaged.eb5", build);
+    engine.Start({"Damaged.eb5"});
+    // Without the focus the world stands paused.
+    ASSERT_FALSE(engine.FocusWindow().empty());
+    const std::string log_path = engine.Folder() + "/Engine.log";
+    const std::string told = "World: no camera to present: the primary Viewport of 'Root' names the camera '";
+    ASSERT_TRUE(
+        engine.WaitForFiles([&] { return ReadFile(log_path).find(told) != std::string::npos; }, 60000))
+        << ReadFile(log_path);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
+    // Told once, not in every frame that followed.
+    const std::vector<std::string> lines = LinesBeginningWith(ReadFile(log_path), "World: no camera");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(".EditorCamera', which is not there"), std::string::npos) << lines[0];
 }
 
 } // namespace

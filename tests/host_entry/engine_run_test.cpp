@@ -221,5 +221,60 @@ TEST_F(EngineRun, EngineLogHoldsWhatItsLevelLetsThroughAndScriptLogHoldsOnlyTheS
     EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
 }
 
+// A file named on the command line that is not there is named, on standard error and in the log, before the
+// engine asks for another build or goes on with the folder's settings.
+TEST_F(EngineRun, AMissingNamedBuildOrSettingsFileIsNamedFirst)
+{
+    {
+        EngineProcess engine("named_build");
+        engine.Start({"Nope.eb5"});
+        EXPECT_EQ(engine.WaitForExit(10000), 1);
+        const std::string errors = engine.Errors();
+        const size_t told = errors.find("Build file 'Nope.eb5' does not exist\n");
+        ASSERT_NE(told, std::string::npos) << errors;
+        // The picker still opens (here it answers at once: dialogs are off), after the line.
+        EXPECT_NE(errors.find("Open Build: ", told), std::string::npos) << errors;
+        EXPECT_NE(ReadFile(engine.Folder() + "/Engine.log").find("Build file 'Nope.eb5' does not exist\n"),
+                  std::string::npos);
+    }
+    EngineProcess engine("named_settings_missing");
+    WriteFile(engine.Folder() + "/Engine.config", Settings("640", "360"));
+    WriteFile(engine.Folder() + "/Test.eb5", BUILD);
+    engine.Start({"-c:", "NoSuch.config", "Test.eb5"});
+    const std::string told =
+        "Settings file 'NoSuch.config' does not exist: the settings of engine.config are used\n";
+    const std::string window = engine.FocusWindow();
+    ASSERT_FALSE(window.empty()) << engine.Errors();
+    EXPECT_NE(engine.Errors().find(told), std::string::npos) << engine.Errors();
+    EXPECT_NE(ReadFile(engine.Folder() + "/Engine.log").find(told), std::string::npos);
+    // The folder's own settings are played.
+    EXPECT_NE(Xdo("getwindowgeometry " + window).find("Geometry: 640x360"), std::string::npos);
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
+}
+
+// Logs that cannot be written (here names that are taken by folders: tests run as root, for whom a read-only
+// folder is still writable) are told once each on standard error, and the game plays all the same.
+TEST_F(EngineRun, LogsThatCannotBeWrittenAreToldOnceOnStandardError)
+{
+    EngineProcess engine("unwritable_logs");
+    RunCommand("mkdir '" + engine.Folder() + "/Engine.log' '" + engine.Folder() + "/Script.log'");
+    StartOnBuild(engine, Settings("640", "480"));
+    ASSERT_FALSE(engine.FocusWindow().empty()) << engine.Errors();
+    ASSERT_NE(engine.WaitForTrace("world running"), std::string::npos);
+    // Ctrl+3 lets more engine lines through, each of which tries the file again.
+    ASSERT_NE(engine.DeveloperKey("3"), std::string::npos);
+    EXPECT_EQ(engine.ExitWithCtrlF12(), 0);
+    const std::string errors = engine.Errors();
+    for (const char* log : {"Engine.log", "Script.log"})
+    {
+        const std::string told =
+            std::string(log) + " cannot be written (Is a directory): its messages are not kept\n";
+        const size_t first = errors.find(told);
+        EXPECT_NE(first, std::string::npos) << errors;
+        EXPECT_EQ(errors.find(told, first + 1), std::string::npos) << "told once: " << errors;
+    }
+}
+
 } // namespace
 } // namespace engine_test

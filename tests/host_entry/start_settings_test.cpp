@@ -125,11 +125,17 @@ TEST_F(StartSettings, CommandLineSettlesTheBuildAndTheSettingsFile)
         std::vector<std::string> arguments;
         const char* build;
         std::string settings;
+        std::string missing = ""; // the named settings file that is not there
     };
     const Case cases[] = {
         {"nothing", {}, "", "engine.config"},
         {"only -c:", {"-c:"}, "", "engine.config"},
-        {"missing settings file", {"-c:", folder_ / "nope.config", "a.eb5"}, "a.eb5", "engine.config"},
+        {"missing settings file",
+         {"-c:", folder_ / "nope.config", "a.eb5"},
+         "a.eb5",
+         "engine.config",
+         folder_ / "nope.config"},
+        {"engine.config named and missing", {"-c:", "engine.config"}, "", "engine.config", "engine.config"},
         {"existing settings file", {"a.eb5", "-c:", config}, "a.eb5", config},
         {"the last build wins", {"first.eb5", "second.eb5"}, "second.eb5", "engine.config"},
         {"-c: is exact", {"-C:", "x.eb5"}, "x.eb5", "engine.config"},
@@ -145,6 +151,7 @@ TEST_F(StartSettings, CommandLineSettlesTheBuildAndTheSettingsFile)
         CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
         EXPECT_STREQ(line.build_path.CStr(), c.build) << c.what;
         EXPECT_STREQ(line.settings_file.CStr(), c.settings.c_str()) << c.what;
+        EXPECT_STREQ(line.missing_settings_file.CStr(), c.missing.c_str()) << c.what;
     }
 }
 

@@ -72,3 +72,42 @@ TEST(PlayCommand, ProgramWordNamesAFileOfTheCurrentFolderOrOfThePath)
     EXPECT_EQ(ResolveProgramWord("./bin/VELMOTH"), "./Bin/Velmoth");
     EXPECT_EQ(ResolveProgramWord("sh"), "sh");
 }
+
+// What the player is told when nothing can be started: the command's own first word and the system's cause.
+TEST(PlayCommand, ACommandThatCannotBeStartedSaysWhichAndWhy)
+{
+    WorkingFolder folder;
+    folder.Write("Run.exe", "not a program");
+    struct Case
+    {
+        const char* command;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"", "The game cannot be started: the play command is empty."},
+        {"bin\\velmoth Demo.eb5",
+         "The game cannot be started: bin\\velmoth cannot be run (No such file or directory)."},
+        {"Run.exe", "The game cannot be started: Run.exe cannot be run (Permission denied)."},
+    };
+    for (const Case& c : cases)
+    {
+        wxString failure;
+        EXPECT_FALSE(StartPlayCommand(c.command, &failure)) << c.command;
+        EXPECT_EQ(failure.utf8_string(), c.told);
+    }
+}
+
+// An opener on the path that cannot run is told, not handed to the toolkit, which would start it as well and
+// never learn that it failed.
+TEST(Website, AnOpenerThatCannotRunIsTold)
+{
+    WorkingFolder folder;
+    folder.Write("bin/xdg-open", "#!/bin/sh\n");
+    const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", (folder.Path() + "/bin:" + path).c_str(), 1);
+    wxString failure;
+    EXPECT_FALSE(OpenWebsite("https://orrelby.example/demo", &failure));
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(failure.utf8_string(), "The website https://orrelby.example/demo cannot be opened: xdg-open "
+                                     "cannot be run (Permission denied).");
+}

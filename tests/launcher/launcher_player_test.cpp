@@ -197,7 +197,8 @@ TEST_F(LauncherPlayer, DraggingAPictureMovesTheMenuByThePointersPath)
 
     // Over the main picture without a button: nothing moves, but the next drag starts from here. The glide
     // slows to single pixels as it arrives, as a hand does (see the slack below).
-    const int glideToMain[][2] = {{60, 60}, {65, 62}, {70, 64}, {75, 66}, {77, 67}, {78, 67}, {79, 68}, {80, 68}};
+    const int glideToMain[][2] = {{60, 60}, {65, 62}, {70, 64}, {75, 66},
+                                  {77, 67}, {78, 67}, {79, 68}, {80, 68}};
     for (const auto& point : glideToMain)
     {
         launcher->MovePointer(menu.x + point[0], menu.y + point[1]);
@@ -261,15 +262,40 @@ TEST_F(LauncherPlayer, WebsiteOpensTheBrowserAndTheMenuStaysEvenWithoutOne)
     EXPECT_EQ(WindowGeometry(window).x, menu.x);
     EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
 
-    // A browser that cannot be started is not reported: no message box, the menu stays. (It records its start
-    // before it fails, so the wait knows when the launcher has met the failure.)
+    // An opener that runs but fails (no browser behind it) is not reported: no message box, the menu stays.
+    // (It records its start before it fails, so the wait knows when the launcher has met the failure.)
     folder_.Write("bin/xdg-open", std::string(kRecorder) + "exit 3\n");
     Click(*launcher, menu, WEBSITE);
     WaitForLog("bin/xdg-open", 2);
     EXPECT_EQ(launcher->WaitForWindows(1, kStartMs), window);
     EXPECT_EQ(launcher->VisibleWindows().size(), 1u);
 
+    // An opener that cannot be run at all is told in a message box over the menu, which stays.
+    chmod((folder_ / "bin/xdg-open").c_str(), 0644);
+    Click(*launcher, menu, WEBSITE);
+    const std::string box = launcher->WaitForWindows(2, kStartMs);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    EXPECT_NE(box, window);
+    EXPECT_EQ(WindowName(box), "Demo Setup");
+    FocusWindow(box);
+    RunCommand("xdotool key --window " + box + " Return");
+    EXPECT_EQ(launcher->WaitForWindows(1, kStartMs), window);
+
     Click(*launcher, menu, CLOSE);
+    EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
+}
+
+// A play command that cannot be run is told in a message box, with "/r" too, where no menu shows; the
+// launcher ends once the player has read it.
+TEST_F(LauncherPlayer, APlayCommandThatCannotBeRunIsShownInAMessageBox)
+{
+    WriteSetupConfig("<Setup name=\"Demo Setup\"/><PlayCommand name=\"./missing.sh first\"/>");
+    auto launcher = Start({"/r"});
+    const std::string box = launcher->WaitForWindows(1, kStartMs);
+    ASSERT_FALSE(box.empty()) << "no message box";
+    EXPECT_EQ(WindowName(box), "Demo Setup");
+    FocusWindow(box);
+    RunCommand("xdotool key --window " + box + " Return");
     EXPECT_EQ(launcher->WaitForExit(kStartMs), 255);
 }
 

@@ -299,3 +299,27 @@ TEST_F(RenderCoreTest, ModelAnimationStages)
     EXPECT_EQ(got, 0);
     EXPECT_EQ(coreResourceManager()->resolve(animation)->internalRefs, 0);
 }
+
+// A load that refuses its data leaves the resource counted as loaded (the base load marks it before the
+// reader runs), so the failure is told apart by its own note, which the next load or an unload clears.
+TEST_F(RenderCoreTest, AFailedLoadIsNotedUntilTheNextLoadOrUnload)
+{
+    const ResourceHandle material = addResource(RESOURCE_MATERIAL, "materials\\m.ema", 0);
+    const std::string broken = "<<<<";
+    const std::string whole = "<Material/>";
+    EXPECT_FALSE(didResourceLoadFail(material));
+    EXPECT_FALSE(loadResource(material, broken.c_str(), static_cast<int>(broken.size()) + 1));
+    EXPECT_TRUE(isResourceLoaded(material));
+    EXPECT_TRUE(didResourceLoadFail(material));
+    // Refused as loaded already: that says nothing of the data.
+    EXPECT_FALSE(loadResource(material, whole.c_str(), static_cast<int>(whole.size()) + 1));
+    EXPECT_TRUE(didResourceLoadFail(material));
+    EXPECT_TRUE(unloadResource(material));
+    EXPECT_FALSE(didResourceLoadFail(material));
+    EXPECT_TRUE(loadResource(material, whole.c_str(), static_cast<int>(whole.size()) + 1));
+    EXPECT_FALSE(didResourceLoadFail(material));
+    EXPECT_TRUE(unloadResource(material));
+    // No data at all (a file not found) is a failed load too.
+    EXPECT_FALSE(loadResource(material, nullptr, 0));
+    EXPECT_TRUE(didResourceLoadFail(material));
+}

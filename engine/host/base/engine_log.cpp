@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/path.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,12 @@ struct FileChannel
     const char* file_name;
     FILE* file;
     LogRing ring;
+    bool told_unwritable; // standard error has said once that the file cannot be written
 };
 
 int8_t g_levels[3] = {START_LEVELS[0], START_LEVELS[1], START_LEVELS[2]};
-FileChannel g_engine = {"Engine.log", nullptr, {}};
-FileChannel g_script = {"Script.log", nullptr, {}};
+FileChannel g_engine = {"Engine.log", nullptr, {}, false};
+FileChannel g_script = {"Script.log", nullptr, {}, false};
 std::string g_folder;
 
 FileChannel& ChannelOf(LogChannel channel)
@@ -50,7 +52,18 @@ void OpenChannelFile(FileChannel* channel)
 {
     const std::string path = g_folder.empty() ? channel->file_name : g_folder + "/" + channel->file_name;
     // "wt" as the logs were always opened; on Linux lines end in LF alone, there is no translation to CR LF.
+    errno = 0;
     channel->file = platform::OpenFile(path.c_str(), "wt");
+    if (channel->file == nullptr && !channel->told_unwritable)
+    {
+        // Every message tries again, but the player hears of it once: the messages still reach the
+        // on-screen ring (Ctrl+F3).
+        const int cause = errno;
+        std::fprintf(stderr, "%s cannot be written (%s): its messages are not kept\n", path.c_str(),
+                     cause != 0 ? std::strerror(cause) : "it cannot be created");
+        std::fflush(stderr);
+        channel->told_unwritable = true;
+    }
     EmptyRing(&channel->ring);
 }
 
@@ -162,6 +175,7 @@ void ResetLogs()
         if (channel->file != nullptr)
             std::fclose(channel->file);
         channel->file = nullptr;
+        channel->told_unwritable = false;
         EmptyRing(&channel->ring);
         channel->ring.write_pos = 0;
     }

@@ -213,6 +213,7 @@ int RunEngine(int argc, const char* const* argv)
     SetLogLevel(LOG_CHANNEL_SCRIPT, 1);
 
     CommandLine line = ParseCommandLine(argc, argv);
+    TellMissingNamedFiles(line);
     EngineString build_path = line.build_path;
     if (build_path.IsEmpty() || !FileExists(build_path))
     {

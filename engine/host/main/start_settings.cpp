@@ -1,9 +1,11 @@
 #include "engine/host/main/start_settings.h"
 
 #include "common/xml/xml_node.h"
+#include "engine/host/base/engine_log.h"
 #include "engine/render/formats/xml_values.h"
 #include "platform/text_case.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +13,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
 {
     CommandLine line;
     line.settings_file = "engine.config";
+    bool named = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "-c:") == 0)
@@ -18,6 +21,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
             if (i + 1 < argc)
             {
                 line.settings_file = argv[++i];
+                named = true;
             }
         }
         else
@@ -27,9 +31,41 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     }
     if (!line.settings_file.IsEmpty() && !FileExists(line.settings_file))
     {
+        if (named)
+        {
+            line.missing_settings_file = line.settings_file;
+        }
         line.settings_file = "engine.config";
     }
     return line;
+}
+
+namespace
+{
+
+// What the player has to see before anything else happens: the log may not be read until later, and the
+// console is where the command was typed.
+void TellPlayer(const EngineString& text)
+{
+    std::fprintf(stderr, "%s\n", text.CStr());
+    std::fflush(stderr);
+    EngineLog(-1, "%s", text.CStr());
+}
+
+} // namespace
+
+void TellMissingNamedFiles(const CommandLine& line)
+{
+    if (!line.missing_settings_file.IsEmpty())
+    {
+        TellPlayer(
+            EngineString::Format("Settings file '%s' does not exist: the settings of engine.config are used",
+                                 line.missing_settings_file.CStr()));
+    }
+    if (!line.build_path.IsEmpty() && !FileExists(line.build_path))
+    {
+        TellPlayer(EngineString::Format("Build file '%s' does not exist", line.build_path.CStr()));
+    }
 }
 
 namespace

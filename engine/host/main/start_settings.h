@@ -7,12 +7,18 @@
 
 struct CommandLine
 {
-    EngineString build_path;    // "" when none was given
-    EngineString settings_file; // "engine.config" unless "-c:" names a file that exists
+    EngineString build_path;            // "" when none was given
+    EngineString settings_file;         // "engine.config" unless "-c:" names a file that exists
+    EngineString missing_settings_file; // what "-c:" named when that does not exist, else ""
 };
 
 // "-c:" takes the next argument as the settings file; any other argument is the build path (the last wins).
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// A build or settings file named on the command line that does not exist is not passed over without a word:
+// one line each, in the engine log and on standard error, before the engine asks for another build or goes on
+// with "engine.config".
+void TellMissingNamedFiles(const CommandLine& line);
 
 struct GraphicsSettings
 {

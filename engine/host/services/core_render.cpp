@@ -90,6 +90,7 @@ CoreRender::CoreRender(WorldServices* world, int width, int height, int shader_l
         {
             NoteMissingCoreResource("core", "shaders\\overlay2.esh");
         }
+        NoteFailedCoreLoads("core");
     }
     else
     {
@@ -158,13 +159,23 @@ void CoreRender::NoteRenderCoreFault(const GraphicsFacts& graphics)
 
 void CoreRender::NoteMissingCoreResource(const char* pack, const char* resource)
 {
+    NoteCorePackFault(CorePackLine(pack, EngineString::Format("holds no '%s'", resource)));
+}
+
+EngineString CoreRender::CorePackLine(const char* pack, const EngineString& fault) const
+{
+    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
+    return EngineString::Format("PackResources: '%s' %s", ShownPath(path.CStr()).CStr(), fault.CStr());
+}
+
+void CoreRender::NoteCorePackFault(const EngineString& line)
+{
     // Only the first fault is told: a pack that is missing or damaged lacks its resources too.
     if (!start_fault_.IsEmpty())
     {
         return;
     }
-    const EngineString path = PackFilePath(world_->GetBaseFolder(), world_->GetDataFolder(), pack);
-    start_fault_ = EngineString::Format("PackResources: '%s' holds no '%s'", ShownPath(path.CStr()).CStr(), resource);
+    start_fault_ = line;
     EngineLog(-1, "%s", start_fault_.CStr());
 }
 

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class KeyboardInput;
 class SystemReport;
@@ -264,6 +265,14 @@ class CoreRender : private SampleStopper
     // A core resource that the core pack of that name should have held is not there: the core pack fault,
     // unless there is one already.
     void NoteMissingCoreResource(const char* pack, const char* resource);
+    // "PackResources: '<pack path>' <fault>" for the core pack of that name.
+    EngineString CorePackLine(const char* pack, const EngineString& fault) const;
+    // The line becomes the core pack fault and is logged, unless there is a fault already.
+    void NoteCorePackFault(const EngineString& line);
+    // A core resource that the pack of that name held but whose data its reader refused: one log line each;
+    // for the core pipeline, which every camera draws through, the core pack fault.
+    void NoteFailedCoreLoads(const char* pack);
+    void NoteFailedCoreLoad(const char* pack, const CoreResourceName& core);
     void CreateDefaultCamera();
     void ShowLoadScreen(ResourceHandle load_screen);
     void UpdateViewProjection();
@@ -305,6 +314,7 @@ class CoreRender : private SampleStopper
     ResourceHandle core_pipeline_;
     ResourceHandle overlay_shader_;
     ResourceHandle core_resources_[CORE_RESOURCE_COUNT];
+    std::vector<ResourceHandle> failed_core_loads_; // told once, though both packs' reads look at all
 
     float view_width_, view_height_;
     float design_width_, design_height_;

@@ -3,6 +3,10 @@
 
 #include "engine/host/services/core_render.h"
 
+#include "engine/host/base/engine_log.h"
+
+#include <algorithm>
+
 const CoreResourceName CORE_RESOURCE_NAMES[CORE_RESOURCE_COUNT] = {
     {RESOURCE_SHADER, "shaders\\movie.esh"},
     {RESOURCE_PIPELINE, "pipelines\\nocamera.epi"},
@@ -72,6 +76,7 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
                 NoteMissingCoreResource("core2", CORE_RESOURCE_NAMES[i].name);
             }
         }
+        NoteFailedCoreLoads("core2");
     }
     else
     {
@@ -84,6 +89,45 @@ void CoreRender::LoadCoreResources(bool use_pack_files)
     }
     // Labels bind fonts through the lookup table, which otherwise holds only what a build lists.
     lookup_.FileLasting(core_resources_[CORE_LABEL_FONT], CORE_FONT_PACK_TYPE);
+}
+
+void CoreRender::NoteFailedCoreLoads(const char* pack)
+{
+    // The core pipeline and the overlay shader, which the first pack brings, then the table; each is looked
+    // up, since the second pack's resources are not there yet when the first one is read.
+    const CoreResourceName first_pack[] = {{RESOURCE_PIPELINE, "pipelines\\adventure.epi"},
+                                           {RESOURCE_SHADER, "shaders\\overlay2.esh"}};
+    for (const CoreResourceName& core : first_pack)
+    {
+        NoteFailedCoreLoad(pack, core);
+    }
+    for (const CoreResourceName& core : CORE_RESOURCE_NAMES)
+    {
+        NoteFailedCoreLoad(pack, core);
+    }
+}
+
+void CoreRender::NoteFailedCoreLoad(const char* pack, const CoreResourceName& core)
+{
+    const ResourceHandle res = findResource(core.type, core.name);
+    // Only what a core pack held: a resource that no pack brings and the folders lack is the pack's own
+    // fault.
+    if (res == 0 || !didResourceLoadFail(res) || !isResourceInPack(res, CORE_PACK_ID) ||
+        std::find(failed_core_loads_.begin(), failed_core_loads_.end(), res) != failed_core_loads_.end())
+    {
+        return;
+    }
+    failed_core_loads_.push_back(res);
+    const EngineString line =
+        CorePackLine(pack, EngineString::Format("holds '%s', which did not load", core.name));
+    if (res == core_pipeline_)
+    {
+        // Every camera draws through it: without it the game would play in a black window.
+        NoteCorePackFault(line);
+        return;
+    }
+    // The engine goes on without it (a film or the load screen shows black, a placeholder is missing).
+    EngineLog(-1, "%s", line.CStr());
 }
 
 void CoreRender::ShowProxyModels(bool visible)

@@ -15,7 +15,7 @@ bool loadEntry(Resource& res, const char* data, int size, int packId)
 {
     if (coreMessageTaken(MessageInfo))
         queueJoined(MessageInfo, {"Loading resource '", res.name.c_str(), "'"});
-    const bool loaded = res.load(data, size);
+    const bool loaded = res.loadNoted(data, size);
     packIdAdd(res, packId);
     return loaded;
 }

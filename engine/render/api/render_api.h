@@ -124,6 +124,9 @@ const char* getResourceName(ResourceHandle res);
 unsigned int getResourceNameHash(ResourceHandle res);
 bool isResourceLoaded(ResourceHandle res);
 bool isResourceReady(ResourceHandle res);
+// Whether the last load of the resource refused its data (none found, or its reader failed): the resource is
+// then in its default state although isResourceLoaded holds. Cleared by a later load or unloadResource.
+bool didResourceLoadFail(ResourceHandle res);
 void setResourceLoadState(ResourceHandle res, bool noQuery, bool loaded);
 bool loadResource(ResourceHandle res, const char* data, int size);
 bool unloadResource(ResourceHandle res);

@@ -146,6 +146,12 @@ bool isResourceReady(ResourceHandle res)
     return r != nullptr && r->loaded && r->userRefs > 0;
 }
 
+bool didResourceLoadFail(ResourceHandle res)
+{
+    Resource* r = checkResource(res, "didResourceLoadFail");
+    return r != nullptr && r->loadFailed;
+}
+
 void setResourceLoadState(ResourceHandle res, bool noQuery, bool loaded)
 {
     if (Resource* r = lookupResource(res))
@@ -162,7 +168,7 @@ bool loadResource(ResourceHandle res, const char* data, int size)
         return false;
     if (coreMessageTaken(MessageInfo))
         queueJoined(MessageInfo, {"Loading resource '", r->name.c_str(), "'"});
-    return r->load(data, size);
+    return r->loadNoted(data, size);
 }
 
 bool unloadResource(ResourceHandle res)

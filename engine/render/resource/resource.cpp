@@ -127,6 +127,16 @@ void Resource::unload()
     release();
     initDefault();
     loaded = false;
+    loadFailed = false;
+}
+
+bool Resource::loadNoted(const char* data, int size)
+{
+    if (loaded)
+        return load(data, size);
+    const bool done = load(data, size);
+    loadFailed = !done;
+    return done;
 }
 
 void Resource::setName(const char* newName)

@@ -74,6 +74,10 @@ class Resource
     virtual bool acceptsType(int newType) const { return newType == type; }
 
     void unload();
+    // load, noting whether it failed: a derived load that refuses its data has already set `loaded` through
+    // the base load, so only this note tells a resource that holds nothing usable from a loaded one. A call
+    // on a resource that is loaded already changes nothing.
+    bool loadNoted(const char* data, int size);
     void setName(const char* newName);
 
     // The device and the shared objects of the resource's manager; null and none (all 0) while no manager is
@@ -110,6 +114,8 @@ class Resource
     int internalRefs;
     bool loaded;
     bool noQuery;
+    bool loadFailed =
+        false; // set by loadNoted when the load refused its data, cleared by the next load or unload
     int userRefs;
     uint8_t type;
     uint8_t packType;

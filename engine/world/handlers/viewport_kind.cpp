@@ -42,7 +42,51 @@ bool ReadCameraView(World& world, EntityHandle camera, CameraView* view)
     return true;
 }
 
+// An entity as the log names it: its path, the root (whose path is empty) by its name.
+EngineString NameForLog(World& world, Entity* entity)
+{
+    return entity->GetParent() == nullptr ? entity->GetName() : world.GetEntityPath(entity->GetHandle());
+}
+
 } // namespace
+
+EngineString DescribeMissingCamera(World& world)
+{
+    Entity* owner = world.GetEntity(world.GetViewportEntity(VIEWPORT_PRIMARY));
+    ComponentHandle handle = COMPONENT_NONE;
+    ComponentType* kind = world.GetComponentType(KIND_INDEX_VIEWPORT);
+    if (owner == nullptr || kind == nullptr || owner->FindComponent(KIND_INDEX_VIEWPORT, &handle) == nullptr)
+    {
+        return "no Viewport shows VIEWPORT_PRIMARY";
+    }
+    EntityIdValue camera;
+    kind->GetInstanceValue(handle & 0xFFFF, kind->FindVariable("camera"), &camera, 0);
+    const EngineString viewport = NameForLog(world, owner);
+    // An empty path reaches the root, which is no camera a build means.
+    if (camera.path.IsEmpty())
+    {
+        return EngineString::Format("the primary Viewport of '%s' names no camera", viewport.CStr());
+    }
+    Entity* camera_entity = world.GetEntity(camera.handle);
+    if (camera_entity == nullptr)
+    {
+        return EngineString::Format("the primary Viewport of '%s' names the camera '%s', which is not there",
+                                    viewport.CStr(), camera.path.CStr());
+    }
+    const EngineString name = NameForLog(world, camera_entity);
+    CameraView view;
+    if (!ReadCameraView(world, camera.handle, &view))
+    {
+        return EngineString::Format("the camera '%s' of the primary Viewport has no Camera component",
+                                    name.CStr());
+    }
+    if (view.node == 0)
+    {
+        return EngineString::Format("the camera '%s' of the primary Viewport is not present", name.CStr());
+    }
+    return EngineString::Format("the camera '%s' of the primary Viewport is not the frame's camera",
+                                name.CStr());
+}
 
 Matrix4 OverlayTransform(float actual_x, float actual_y, float target_x, float target_y, bool fit_vertically)
 {

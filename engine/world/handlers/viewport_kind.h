@@ -6,6 +6,7 @@
 // every frame; each apply first clears the render camera, so with several Viewports the last one applied
 // decides, and the core's own camera stands in when none serves the frame camera.
 
+#include "engine/host/base/engine_string.h"
 #include "engine/render/math/matrix4.h"
 #include "engine/world/handlers/handler_kind.h"
 
@@ -17,6 +18,10 @@ class ViewportKind : public KindHandler
   protected:
     void Apply(int message, int event_kind, ComponentHandle handle, Entity& owner, uint8_t* data) override;
 };
+
+// Why the primary view has no camera to render through, for the log: no primary Viewport, a Viewport that
+// names no camera or one that is not there, a camera entity without a Camera component or without a node.
+EngineString DescribeMissingCamera(World& world);
 
 // The overlay transform that maps target pixels (x right, y down) to the overlay space 0..1 (y up) on a
 // screen of actual_x x actual_y: the whole target height with the width centred when fit_vertically, else the
