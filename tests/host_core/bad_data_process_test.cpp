@@ -215,7 +215,7 @@ TEST_F(BadDataRun, ADamagedCoreResourceTheGameCanDoWithoutIsNamedAndTheGamePlays
     const std::vector<std::string> lines =
         LinesBeginningWith(ReadFile(engine.Folder() + "/Engine.log"), "PackResources: '");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("\\DataPC\\packs\\core.erp' holds 'shaders\\overlay2.esh', which did not load"),
+    EXPECT_NE(lines[0].find("/DataPC/packs/core.erp' holds 'shaders\\overlay2.esh', which did not load"),
               std::string::npos)
         << lines[0];
     EXPECT_EQ(engine.Errors().find("Error: "), std::string::npos) << engine.Errors();
