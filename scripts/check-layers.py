@@ -8,6 +8,12 @@ engine/host is the host's folder, not a library: every source file of engine/ li
 Inside the render core the folders keep an order of their own, from the bottom up:
   math < core < gl < formats < device < resource < scene < renderer < api < text
 an include runs only down it, and every source file of engine/render lies in one of these folders.
+The script system's folders keep one too, from the bottom up:
+  instructions < machine < regions < input < commands < shell
+so the machine includes none of the commands, the input dispatch or the game shell; it reaches them only
+through its ScriptHost, and no file of the machine or the instruction set names their classes (script_host.h,
+the interface that hands the commands what they act on, excepted). Every source file of engine/script lies
+in one of its folders.
 The launcher is a program of its own beside the engine: it may use platform/ and common/xml only.
 OpenGL belongs to the render core: no file of engine/ outside engine/render includes a GL header or calls GL
 (the window library's own calls, glfw..., are the host's window code and stay allowed).
@@ -38,6 +44,23 @@ LAUNCHER_USES = {"platform", "common/xml"}
 # drawing the scene, the flat API over all of them, and the text drawn through the API on top.
 RENDER_CORE = "engine/render"
 RENDER_FOLDERS = ["math", "core", "gl", "formats", "device", "resource", "scene", "renderer", "api", "text"]
+# The script system's folders, from the bottom up: the instruction set as data, the machine that runs it
+# (processes, stack, memory, code, its own instructions, the ScriptHost it asks), the move regions and path
+# search, the input dispatch with its tells and cursor registers, the commands on the world that the layer
+# above installs into the machine, and the game shell with the world's script host on top.
+SCRIPT_CORE = "engine/script"
+SCRIPT_FOLDERS = ["instructions", "machine", "regions", "input", "commands", "shell"]
+# Cores whose folders keep an order: (folder, what the messages call it, its folders from the bottom up).
+FOLDER_ORDERS = [
+    (RENDER_CORE, "the render core", RENDER_FOLDERS),
+    (SCRIPT_CORE, "the script system", SCRIPT_FOLDERS),
+]
+# The classes above the machine that it may reach only through its ScriptHost: the game shell and its hosts,
+# the input dispatch, the cursor registers, and the installer of the commands.
+SCRIPT_UPPER_NAMES = re.compile(r"\b(?:GameShell\w*|WorldScriptHost|InputDispatch|CursorRegisters|"
+                                r"InstallScriptCommands)\b")
+SCRIPT_BELOW_SEAM = ("instructions", "machine")
+SCRIPT_SEAM = SCRIPT_CORE + "/machine/script_host.h"
 
 SOURCE_EXTENSIONS = (".cpp", ".c", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -121,32 +144,49 @@ def placement_faults(root):
             for path in sorted(set(source_files(root))) if path.startswith("engine/") and layer_of(path) is None]
 
 
-def render_folder_of(path):
-    """The render core's folder that holds path ("" for a file directly in engine/render), or None outside the
-    render core."""
-    if not path.startswith(RENDER_CORE + "/"):
+def core_folder_of(path, core):
+    """The folder of core that holds path ("" for a file directly in core), or None outside core."""
+    if not path.startswith(core + "/"):
         return None
-    rest = path[len(RENDER_CORE) + 1:]
+    rest = path[len(core) + 1:]
     return rest.split("/", 1)[0] if "/" in rest else ""
 
 
-def render_order_faults(root):
-    """Includes inside the render core that run up its folders' order, and its files outside every folder."""
+def folder_order_faults(root):
+    """Includes inside an ordered core (the render core, the script system) that run up its folders' order,
+    and its files outside every folder."""
     faults = []
     for path in sorted(set(source_files(root))):
-        user = render_folder_of(path)
-        if user is None:
-            continue
-        if user not in RENDER_FOLDERS:
-            faults.append("%s: lies in none of the render core's folders (%s)" % (path, ", ".join(RENDER_FOLDERS)))
+        for core, name, folders in FOLDER_ORDERS:
+            user = core_folder_of(path, core)
+            if user is None:
+                continue
+            if user not in folders:
+                faults.append("%s: lies in none of %s's folders (%s)" % (path, name, ", ".join(folders)))
+                continue
+            with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    used = core_folder_of(match.group(1), core) if match else None
+                    if used in folders and folders.index(used) > folders.index(user):
+                        faults.append("%s:%d: includes %s (%s/%s may not use %s/%s)" % (
+                            path, number, match.group(1), core, user, core, used))
+    return faults
+
+
+def script_seam_faults(root):
+    """Files of the script machine or the instruction set that name a class above the machine."""
+    faults = []
+    for path in sorted(set(source_files(root))):
+        if core_folder_of(path, SCRIPT_CORE) not in SCRIPT_BELOW_SEAM or path == SCRIPT_SEAM:
             continue
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
-            for number, line in enumerate(source, 1):
-                match = INCLUDE.match(line)
-                used = render_folder_of(match.group(1)) if match else None
-                if used in RENDER_FOLDERS and RENDER_FOLDERS.index(used) > RENDER_FOLDERS.index(user):
-                    faults.append("%s:%d: includes %s (%s/%s may not use %s/%s)" % (
-                        path, number, match.group(1), RENDER_CORE, user, RENDER_CORE, used))
+            code = blank_non_code(source.read())
+        for number, line in enumerate(code.split("\n"), 1):
+            use = SCRIPT_UPPER_NAMES.search(line)
+            if use:
+                faults.append("%s:%d: names %s (the machine reaches what lies above it only through its "
+                              "ScriptHost)" % (path, number, use.group(0)))
     return faults
 
 
@@ -269,15 +309,17 @@ def main():
     root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
     layers = target_layers(root)
     edges = link_edges(root, layers)
-    faults = (placement_faults(root) + include_faults(root) + render_order_faults(root) + gl_faults(root) +
-              world_layout_faults(root) + link_faults(edges, layers) + cycle_faults(edges))
+    faults = (placement_faults(root) + include_faults(root) + folder_order_faults(root) +
+              script_seam_faults(root) + gl_faults(root) + world_layout_faults(root) + link_faults(edges, layers) +
+              cycle_faults(edges))
     for fault in faults:
         print(fault, file=sys.stderr)
     if faults:
         print("check-layers: %d fault(s)" % len(faults), file=sys.stderr)
         return 1
     print("check-layers: %d links between the project's libraries, none upward, no cycle, the render core's"
-          " folders in order, no GL outside the render core, no world layout in the host" % len(edges))
+          " and the script system's folders in order, the script machine below its host, no GL outside the"
+          " render core, no world layout in the host" % len(edges))
     return 0
 
 

@@ -6,7 +6,7 @@
 // cost of a search must not grow with the region's coordinate range, so that ratio stays near 1.
 
 #include "bench/bench_rounds.h"
-#include "engine/script/path_finding.h"
+#include "engine/script/regions/path_finding.h"
 
 #include <algorithm>
 #include <cmath>

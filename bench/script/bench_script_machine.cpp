@@ -12,7 +12,7 @@
 #include "bench/bench_rounds.h"
 #include "bench/script/bench_script_programs.h"
 #include "engine/host/base/engine_log.h"
-#include "engine/script/script_machine.h"
+#include "engine/script/machine/script_machine.h"
 #include "script/script_test_host.h"
 #include "tools/script_assembler/script_assembler.h"
 

@@ -7,7 +7,7 @@
 // byte (up to 63 points) and that many points of two little-endian 16-bit coordinates; the last 8 bytes are
 // the source and destination. Short input ends the shape early.
 
-#include "engine/script/path_finding.h"
+#include "engine/script/regions/path_finding.h"
 
 #include <cstddef>
 #include <cstdint>

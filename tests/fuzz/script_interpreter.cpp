@@ -13,8 +13,8 @@
 // would spend the run on page faults.
 
 #include "engine/host/base/engine_log.h"
-#include "engine/script/script_commands.h"
-#include "engine/script/script_machine.h"
+#include "engine/script/commands/script_commands.h"
+#include "engine/script/machine/script_machine.h"
 #include "script/script_test_host.h"
 #include "tests/fuzz/script_interpreter_input.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/host/services/core_render.h"
-#include "engine/script/game_shell.h"
+#include "engine/script/shell/game_shell.h"
 #include "engine/world/variable_type.h"
 #include "support/engine_log_lines.h"
 #include "world/world_fixture.h"

@@ -4,7 +4,10 @@ calls and GL names in comments and texts are not; the host naming the World's ki
 is refused, in code only and in the host's own layer only; the host's services including the World is
 refused; a source file loose in engine/host, outside every library's folder, is refused; inside the render
 core an include up its folders' order is refused (a resource reaching the API, a scene node the renderer),
-down it is not, and a file outside its folders is refused; and the project's own tree passes.
+down it is not, and a file outside its folders is refused; inside the script system the same holds for its
+folders (the machine including the input dispatch, a command the game shell, a region a command), and the
+machine naming a class above it (the game shell) is refused in code, while its ScriptHost interface may name
+what it hands the commands; and the project's own tree passes.
 
 Usage: layer_check_test.py <check-layers.py> <project root>
 """
@@ -69,6 +72,33 @@ FILES = {
     "engine/render/helpers/loose_helper.cpp": [
         "int Answer() { return 42; }",
     ],
+    "engine/script/machine/script_machine_processes.cpp": [
+        '#include "engine/script/instructions/opcode_table.h"',
+        '#include "engine/script/input/input_dispatch.h"',
+        '#include "engine/script/machine/script_host.h"',
+        "class GameShell;",
+        "// the GameShell owns the machine",
+    ],
+    "engine/script/machine/script_host.h": [
+        "class InputDispatch;",
+        "virtual InputDispatch* GetInputDispatch() { return nullptr; }",
+    ],
+    "engine/script/commands/opcodes_game.cpp": [
+        '#include "engine/script/input/input_dispatch.h"',
+        '#include "engine/script/regions/move_region.h"',
+        '#include "engine/script/shell/game_shell.h"',
+    ],
+    "engine/script/regions/move_region.cpp": [
+        '#include "engine/script/machine/script_memory.h"',
+        '#include "engine/script/commands/opcodes_entity_args.h"',
+    ],
+    "engine/script/shell/game_shell.cpp": [
+        '#include "engine/script/commands/script_commands.h"',
+        "GameShell::GameShell() { InstallScriptCommands(machine_); }",
+    ],
+    "engine/script/loose_opcodes.cpp": [
+        "int Answer() { return 42; }",
+    ],
 }
 
 EXPECTED = [
@@ -83,6 +113,11 @@ EXPECTED = [
     "engine/render/helpers/loose_helper.cpp: lies in none of the render core's folders",
     "engine/render/resource/texture_upload.cpp:2: includes engine/render/api/render_core.h",
     "engine/render/scene/light_glow.cpp:2: includes engine/render/renderer/renderer.h",
+    "engine/script/commands/opcodes_game.cpp:3: includes engine/script/shell/game_shell.h",
+    "engine/script/loose_opcodes.cpp: lies in none of the script system's folders",
+    "engine/script/machine/script_machine_processes.cpp:2: includes engine/script/input/input_dispatch.h",
+    "engine/script/machine/script_machine_processes.cpp:4: names GameShell",
+    "engine/script/regions/move_region.cpp:2: includes engine/script/commands/opcodes_entity_args.h",
     "engine/world/draw.cpp:1: includes engine/render/gl/gl_headers.h",
     "engine/world/draw.cpp:2: uses gl::",
 ]
@@ -101,7 +136,7 @@ def main():
             with open(os.path.join(root, path), "w") as source:
                 source.write("\n".join(lines) + "\n")
         result = run(check, root)
-        faults = sorted(line.rsplit(" (", 1)[0] for line in result.stderr.splitlines() if ".cpp:" in line)
+        faults = sorted(line.rsplit(" (", 1)[0] for line in result.stderr.splitlines() if ".cpp:" in line or ".h:" in line)
         if result.returncode == 0:
             failures.append("the check passed a tree with GL outside the render core")
         if faults != EXPECTED:

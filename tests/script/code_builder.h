@@ -3,7 +3,7 @@
 // Writes compiled script objects for the tests: the header, the name table, the slot table and the
 // instructions, laid out as the script compiler does.
 
-#include "engine/script/opcode_list.h"
+#include "engine/script/instructions/opcode_list.h"
 
 #include <cstdint>
 #include <cstring>

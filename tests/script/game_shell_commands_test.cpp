@@ -1,7 +1,7 @@
 // The game commands: new games with their persistent variables, the world's reset, save numbers, node file
 // names and the process dump, run by scripts of small builds.
 
-#include "engine/script/save_number.h"
+#include "engine/script/commands/save_number.h"
 #include "script/game_shell_fixture.h"
 
 #include <gmock/gmock.h>

@@ -4,7 +4,7 @@
 // into entity variables, scenes with their editor cameras, the primary viewport following the root's
 // "camera" as the Viewport handler would, and the script log read back.
 
-#include "engine/script/game_shell.h"
+#include "engine/script/shell/game_shell.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"

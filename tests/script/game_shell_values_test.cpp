@@ -2,7 +2,7 @@
 
 #include "script/game_shell_fixture.h"
 
-#include "engine/script/script_types.h"
+#include "engine/script/machine/script_types.h"
 
 namespace
 {

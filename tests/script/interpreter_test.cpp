@@ -1,6 +1,6 @@
 #include "script_fixture.h"
 
-#include "engine/script/opcode_table.h"
+#include "engine/script/instructions/opcode_table.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
-#include "engine/script/item_list.h"
-#include "engine/script/script_printer.h"
+#include "engine/script/machine/item_list.h"
+#include "engine/script/machine/script_printer.h"
 
 #include <gtest/gtest.h>
 

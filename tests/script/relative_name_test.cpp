@@ -1,4 +1,4 @@
-#include "engine/script/relative_name.h"
+#include "engine/script/machine/relative_name.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "code_builder.h"
-#include "engine/script/script_code.h"
+#include "engine/script/machine/script_code.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "code_builder.h"
 #include "engine/host/base/engine_log.h"
-#include "engine/script/script_commands.h"
-#include "engine/script/script_machine.h"
+#include "engine/script/commands/script_commands.h"
+#include "engine/script/machine/script_machine.h"
 #include "platform/temp_folder.h"
 #include "script/script_test_host.h"
 

@@ -3,8 +3,8 @@
 // A small world for the script machine's tests: named entities with code objects and typed variables, a game
 // clock and an F12 key the test steps itself.
 
-#include "engine/script/script_host.h"
-#include "engine/script/script_types.h"
+#include "engine/script/machine/script_host.h"
+#include "engine/script/machine/script_types.h"
 
 #include <cstring>
 #include <functional>

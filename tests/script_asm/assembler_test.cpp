@@ -1,5 +1,5 @@
 #include "common/xml/xml_base64.h"
-#include "engine/script/opcode_table.h"
+#include "engine/script/instructions/opcode_table.h"
 #include "tools/script_assembler/script_assembler.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/script/opcode_table.h"
+#include "engine/script/instructions/opcode_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/script/opcode_table.h"
-#include "engine/script/value_rules.h"
+#include "engine/script/instructions/opcode_table.h"
+#include "engine/script/machine/value_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "script_commands/commands_fixture.h"
 
-#include "engine/script/script_commands.h"
+#include "engine/script/commands/script_commands.h"
 #include "engine/world/build_value_buffer.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"

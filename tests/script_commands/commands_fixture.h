@@ -4,8 +4,8 @@
 // build it writes, assembles a function into an entity's script-code variable, runs it and reads the lines it
 // printed to the script log.
 
-#include "engine/script/script_machine.h"
-#include "engine/script/world_script_host.h"
+#include "engine/script/machine/script_machine.h"
+#include "engine/script/shell/world_script_host.h"
 #include "world/world_fixture.h"
 
 #include <memory>

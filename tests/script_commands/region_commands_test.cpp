@@ -1,9 +1,9 @@
 // Regions built from their entities, containment, and the routes of find_path and find_nearest.
 
 #include "engine/host/base/vec2.h"
-#include "engine/script/move_region.h"
-#include "engine/script/script_memory.h"
-#include "engine/script/script_printer.h"
+#include "engine/script/machine/script_memory.h"
+#include "engine/script/machine/script_printer.h"
+#include "engine/script/regions/move_region.h"
 #include "engine/world/entity.h"
 #include "script_commands/commands_fixture.h"
 #include "script_regions/route_check.h"

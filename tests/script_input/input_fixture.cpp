@@ -1,6 +1,6 @@
 #include "script_input/input_fixture.h"
 
-#include "engine/script/script_commands.h"
+#include "engine/script/commands/script_commands.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"

@@ -4,10 +4,10 @@
 // registers and the input dispatch wired in as the game shell wires them, a game time and a frame counter the
 // test steps, and scripts written in the assembler's source form.
 
-#include "engine/script/cursor_registers.h"
-#include "engine/script/input_dispatch.h"
-#include "engine/script/script_machine.h"
-#include "engine/script/world_script_host.h"
+#include "engine/script/input/cursor_registers.h"
+#include "engine/script/input/input_dispatch.h"
+#include "engine/script/machine/script_machine.h"
+#include "engine/script/shell/world_script_host.h"
 #include "world/world_fixture.h"
 
 #include <memory>

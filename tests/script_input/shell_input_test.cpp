@@ -1,7 +1,7 @@
 // The game shell with its input installed: a click delivered as the World delivers it runs the handler up
 // the parents, and a tell said by a script takes the next click and lets the script go on at the next tick.
 
-#include "engine/script/game_shell.h"
+#include "engine/script/shell/game_shell.h"
 #include "engine/world/entity.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"

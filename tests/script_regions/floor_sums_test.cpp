@@ -1,6 +1,6 @@
 // The floor sums and the first-index search against plain loops, over small parameters of every sign.
 
-#include "engine/script/floor_sums.h"
+#include "engine/script/regions/floor_sums.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/script/path_finding.h"
+#include "engine/script/regions/path_finding.h"
 #include "script_regions/route_check.h"
 
 #include <gtest/gtest.h>

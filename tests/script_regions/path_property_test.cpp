@@ -1,7 +1,7 @@
 // Random move regions (star-shaped outlines with up to three holes) and random points: a route, when one is
 // found, never leaves the region or crosses a hole, and no case crashes.
 
-#include "engine/script/path_finding.h"
+#include "engine/script/regions/path_finding.h"
 #include "script_regions/route_check.h"
 
 #include <gtest/gtest.h>

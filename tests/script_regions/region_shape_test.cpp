@@ -1,4 +1,4 @@
-#include "engine/script/region_shape.h"
+#include "engine/script/regions/region_shape.h"
 
 #include <gtest/gtest.h>
 

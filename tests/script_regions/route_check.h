@@ -4,7 +4,7 @@
 // lies in the region or within a tolerance of its boundary (route corners stand a unit off the vertices
 // they go round).
 
-#include "engine/script/region_shape.h"
+#include "engine/script/regions/region_shape.h"
 
 #include <cmath>
 #include <vector>

@@ -3,9 +3,9 @@
 // and diagonal segments, on walks that drift off slowly over hundreds of thousands of steps, near the
 // segment's ends and on the half-way points of its rounding.
 
-#include "engine/script/path_finding.h"
-#include "engine/script/path_geometry.h"
-#include "engine/script/segment_departure.h"
+#include "engine/script/regions/path_finding.h"
+#include "engine/script/regions/path_geometry.h"
+#include "engine/script/regions/segment_departure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The task commands in assembled scripts on a running World: the frame steps the task player and runs one
 // scheduler pass of a machine that serves the World's code tasks.
 
-#include "engine/script/script_commands.h"
-#include "engine/script/script_machine.h"
-#include "engine/script/world_script_host.h"
+#include "engine/script/commands/script_commands.h"
+#include "engine/script/machine/script_machine.h"
+#include "engine/script/shell/world_script_host.h"
 #include "engine/world/variable_type.h"
 #include "engine/world/variable_value.h"
 #include "tools/script_assembler/script_assembler.h"

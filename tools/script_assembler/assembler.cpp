@@ -2,7 +2,7 @@
 // instruction; the second, once the header block's size is known, writes the header, the name table, the
 // empty slot table and the code with every label resolved.
 
-#include "engine/script/opcode_table.h"
+#include "engine/script/instructions/opcode_table.h"
 #include "tools/script_assembler/object_layout.h"
 #include "tools/script_assembler/script_assembler.h"
 #include "tools/script_assembler/source_lexer.h"

@@ -1,7 +1,7 @@
 // The source form of an object: the header as directives, the name table as symbols, the code with a label at
 // every jump target and handler definitions as on/end_on blocks where their bodies nest.
 
-#include "engine/script/opcode_table.h"
+#include "engine/script/instructions/opcode_table.h"
 #include "tools/script_assembler/object_layout.h"
 #include "tools/script_assembler/script_assembler.h"
 #include "tools/script_assembler/source_lexer.h"

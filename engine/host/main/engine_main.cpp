@@ -9,7 +9,7 @@
 #include "engine/host/main/window_size_limit.h"
 #include "engine/host/services/core_render.h"
 #include "engine/host/services/input/keyboard_input.h"
-#include "engine/script/game_shell.h"
+#include "engine/script/shell/game_shell.h"
 #include "engine/world/world.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
