@@ -485,6 +485,7 @@ class Walk:
         self.room_sound(2)
         self.check_music("Garden")
         closed = self.shot(rest)
+        self.garden_day = closed
 
         game.begin_step()
         game.click_at("garden.gate")
@@ -522,6 +523,7 @@ class Walk:
 
         # Back through the garden into the hall, where the brazier's fire lights the branch, and out again.
         self.go_through("orchard.gate", "Demo: back into the garden", "Garden")
+        self.check_garden_evening(self.shot(rest))
         self.go_through("garden.hall_door", "Demo: back into the hall", "Hall")
         game.begin_step()
         self.click_for_tell("hall.brazier", "Demo: the branch burns", "hall.torch", "de", pitch=False)
@@ -671,6 +673,20 @@ class Walk:
         red, green, blue = garden.mean(garden.box(0, 0, 1024, 120))
         check(blue > red and brightness((red, green, blue)) > 60,
               "the Garden has a sky over it (%d %d %d)" % (red, green, blue))
+
+    def check_garden_evening(self, evening):
+        """The garden come back to from the orchard: its gate still open, and the evening light on it, the
+        grass darker and redder (red against green) than by day."""
+        for leaf in GATE_LEAVES:
+            check(evening.difference(self.garden_day, evening.box(*leaf)) > CHANGED,
+                  "the gate stays open: its leaves are out of %s (change %.1f)"
+                  % (leaf, evening.difference(self.garden_day, evening.box(*leaf))))
+        grass = (0, 500, 1024, 768)
+        day = self.garden_day.mean(self.garden_day.box(*grass))
+        dusk = evening.mean(evening.box(*grass))
+        check(brightness(dusk) < brightness(day) and dusk[0] / max(dusk[1], 1) > day[0] / max(day[1], 1),
+              "the garden is in the evening light (grass %s, by day %s)" % (dusk, day))
+        self.check_garden(evening)
 
     def check_orchard(self, orchard):
         """The Orchard at dusk: a warm evening sky above (red over blue), the grass green below."""
