@@ -225,19 +225,45 @@ def read_save_header(path):
     return title, width, height, pixels
 
 
-def read_wave_samples(path):
-    """The 16-bit mono samples after the "data" chunk header (the sizes are written only at the close)."""
+WAVE_FRAME = 4  # bytes of one 16-bit stereo frame
+
+
+def wave_data_start(path):
+    """Where the samples begin: after the "data" chunk's header (its sizes are written only at the close);
+    None while the file or its header is not there yet."""
     try:
         with open(path, "rb") as handle:
-            data = handle.read()
+            head = handle.read(256)
     except FileNotFoundError:
-        return []
-    at = data.find(b"data")
-    if at < 0:
-        return []
-    body = data[at + 8:]
-    body = body[:len(body) - len(body) % 2]
-    return list(struct.unpack("<%dh" % (len(body) // 2), body))
+        return None
+    at = head.find(b"data")
+    return at + 8 if at >= 0 else None
+
+
+def read_wave_channels(path, start=0, end=None):
+    """The left and the right channel of the 16-bit stereo frames from start to end (frame numbers), read
+    from the file's own place: the mix grows by a megabyte every twelve seconds."""
+    data_start = wave_data_start(path)
+    if data_start is None:
+        return [], []
+    with open(path, "rb") as handle:
+        handle.seek(data_start + start * WAVE_FRAME)
+        body = handle.read(-1 if end is None else max(0, end - start) * WAVE_FRAME)
+    body = body[:len(body) - len(body) % WAVE_FRAME]
+    samples = struct.unpack("<%dh" % (len(body) // 2), body)
+    return list(samples[0::2]), list(samples[1::2])
+
+
+def read_wave_samples(path, start=0, end=None):
+    """The mix as one channel: the mean of its left and right."""
+    left, right = read_wave_channels(path, start, end)
+    return [(a + b) // 2 for a, b in zip(left, right)]
+
+
+def wave_frames(path):
+    """How many whole frames the mix holds so far."""
+    data_start = wave_data_start(path)
+    return 0 if data_start is None else max(0, os.path.getsize(path) - data_start) // WAVE_FRAME
 
 
 def rms(samples):
@@ -380,7 +406,7 @@ class Game:
         self.wave = os.path.join(self.run, "mix.wav")
         self.wave_rate = 22050
         with open(os.path.join(self.run, "alsoft.conf"), "w") as handle:
-            handle.write("[general]\ndrivers = wave\nchannels = mono\nfrequency = %d\nsample-type = int16\n"
+            handle.write("[general]\ndrivers = wave\nchannels = stereo\nfrequency = %d\nsample-type = int16\n"
                          "output-limiter = false\ndither = false\n\n[wave]\nfile = %s\n" % (self.wave_rate, self.wave))
         self.notify = Inotify()
         self.notify.watch(self.run)
@@ -663,10 +689,14 @@ class Game:
         return read_ppm(data)
 
     def wave_position(self):
-        return len(read_wave_samples(self.wave))
+        return wave_frames(self.wave)
 
     def wave_samples(self, start, end=None):
-        return read_wave_samples(self.wave)[start:end]
+        return read_wave_samples(self.wave, start, end)
+
+    def wave_channels(self, start, end=None):
+        """The left and the right channel of the mix from start to end."""
+        return read_wave_channels(self.wave, start, end)
 
     def wait_wave(self, samples, seconds=STEP_SECONDS):
         """Waits until the mix holds this many samples (the mixer writes as it plays)."""

@@ -10,8 +10,8 @@ import re
 import struct
 import sys
 
-from demo_harness import (STEP_SECONDS, brightness, check, find_window, menu_button, parse_arguments, read_save_header,
-                          rms, run_test, voice_pitch, window_geometry, xdotool)
+from demo_harness import (STEP_SECONDS, band_power, brightness, check, find_window, menu_button, parse_arguments,
+                          read_save_header, rms, run_test, voice_pitch, window_geometry, xdotool)
 
 # Dubbing voices: the hero speaks English near 200 Hz and Deutsch near 320 Hz, the gardener near 150 and 250.
 VOICE_PITCH = {"hero": {"en": 200, "de": 320}, "gardener": {"en": 150, "de": 250}}
@@ -43,6 +43,18 @@ CRATE_APPROACH = (40, 140)
 DOOR_APPROACH = (0, -380)
 GATE_APPROACH = (0, -230)
 GARDENER_APPROACH = (190, 80)
+BRAZIER_LEFT = (-425, -290)
+# The outer halves of the garden gate's two leaves, shut (design rectangles), clear of the hero at the gate.
+GATE_LEAVES = ((437, 290, 475, 380), (549, 290, 587, 380))
+BRIDGE_APPROACH = (50, -290)
+# The brazier's crackle is measured over its whole loop, whose crackles come at their own times.
+CRACKLE_SECONDS = 3
+LANTERN_APPROACH = (130, -240)
+# The rooms' music: the notes its tune may play (MIDI numbers, A4 69 to A6 93), the amplitude below which a
+# note counts as silent, and how strong a second note is against the tune's to make a chord with it.
+TUNE_NOTES = range(69, 94)
+TUNE_SOUNDING = 150
+CHORD_SHARE = 0.1
 # Where the notice of a save or a load stands (design rectangle).
 NOTICE_BAND = (262, 16, 762, 64)
 # Where a talk's choices stand (design rectangle).
@@ -80,10 +92,10 @@ def debug_pixels(shot, box):
 
 
 def crackle(samples):
-    """The loudness of the mix's high part (its sample-to-sample steps), where the brazier's crackle lies
-    above the rooms' low hum."""
-    steps = [b - a for a, b in zip(samples, samples[1:])]
-    return rms(steps)
+    """The loudness of the mix's high part (the change of its sample-to-sample steps), where the brazier's
+    crackle lies above the rooms' hum and their music."""
+    bends = [a - 2 * b + c for a, b, c in zip(samples, samples[1:], samples[2:])]
+    return rms(bends)
 
 
 def read_texts(path):
@@ -159,6 +171,19 @@ def numbers(line, prefix):
     match = re.search(re.escape(prefix) + r" (-?\d+) (-?\d+)", line)
     check(match, "'%s' with two numbers in: %s" % (prefix, line))
     return int(match.group(1)), int(match.group(2))
+
+
+def tune(samples, rate):
+    """The music in the mix: for each quarter second the notes of the tune's range (MIDI number: amplitude),
+    strongest first."""
+    quarter = rate // 4
+    windows = []
+    for at in range(0, len(samples) - quarter + 1, quarter):
+        window = samples[at:at + quarter]
+        amplitudes = {note: 2 * math.sqrt(max(0.0, band_power(window, rate, 440 * 2 ** ((note - 69) / 12)))
+                                          / len(window)) for note in TUNE_NOTES}
+        windows.append(sorted(amplitudes.items(), key=lambda item: -item[1]))
+    return windows
 
 
 class Walk:
@@ -309,6 +334,7 @@ class Walk:
         self.garden_talk()
         self.hall_again()
         self.garden_gate()
+        self.orchard()
         self.end_and_load()
         self.restart()
 
@@ -320,11 +346,13 @@ class Walk:
         self.game.wait_log("Demo: entered %s" % scene)
 
     def room_sound(self, seconds=1):
-        """Seconds of the mix as the room sounds with nobody speaking: the baseline the voices stand out of."""
+        """Seconds of the mix as the room sounds with nobody speaking: the baseline the voices stand out of; its
+        left and right channel stay in ambient_channels."""
         game = self.game
         at = game.wave_position()
         game.wait_wave(at + game.wave_rate * seconds)
-        self.ambient = game.wave_samples(at, at + game.wave_rate * seconds)
+        self.ambient_channels = game.wave_channels(at, at + game.wave_rate * seconds)
+        self.ambient = [(a + b) // 2 for a, b in zip(*self.ambient_channels)]
         return self.ambient
 
     def intro(self, start):
@@ -358,9 +386,12 @@ class Walk:
         self.check_spot_glow(hall)
         # The ambient loop plays: a second of the room's sound has energy; the brazier's crackle is faint from
         # where the hero stands, across the room.
-        self.room_sound()
+        self.room_sound(CRACKLE_SECONDS)
         check(rms(self.ambient) > 30, "the Hall's ambient loop sounds (rms %.1f)" % rms(self.ambient))
         self.crackle_far = crackle(self.ambient)
+        self.crackle_far_right = crackle(self.ambient_channels[1])
+        self.check_music("Hall")
+        self.first_hall = hall
 
         # Walk round the crate to a point behind it.
         game.begin_step()
@@ -387,6 +418,10 @@ class Walk:
         self.walked_to(CRATE_APPROACH, "the crate")
         check(self.crate_en.difference(before_tell, self.crate_en.box(*LABEL_BAND)) > CHANGED / 2,
               "the crate's tell shows a label at the bottom")
+
+        # The oil can stands by the brazier from the start; the hero has no use for it yet and leaves it.
+        game.begin_step()
+        self.click_for_tell("hall.oil_can", "Demo: oil can not needed yet", "hall.oil_early", "en", pitch=False)
 
         # The door is locked while the key lies on the floor; the hero walks up to it to try.
         game.begin_step()
@@ -580,22 +615,104 @@ class Walk:
         self.hall_again_shot = self.shot(rest)
         game.begin_step()
         self.click_for_tell("hall.oil_can", "Demo: took the oil can", "hall.oil", "de", pitch=False)
-        near = crackle(self.room_sound())
+        # The mixer may still be writing the end of the hero's line, whose overtones would count as crackle.
+        game.wait_wave(game.wave_position() + game.wave_rate // 2)
+        near = crackle(self.room_sound(CRACKLE_SECONDS))
         check(near > 2 * self.crackle_far, "the brazier crackles louder near it (%.0f, across the room %.0f)"
               % (near, self.crackle_far))
+        # The hero stands right of the brazier: its crackle is heard more on his left, and on his right too.
+        left, right = (crackle(channel) for channel in self.ambient_channels)
+        check(left > right, "the brazier to his left crackles more in the left channel (%.0f, right %.0f)"
+              % (left, right))
+        check(right > 1.5 * self.crackle_far_right, "near the brazier its crackle reaches the right channel too "
+              "(%.0f, across the room %.0f)" % (right, self.crackle_far_right))
+        # Walked round to its left, he hears it more on his right.
+        game.begin_step()
+        game.click_at("hall.brazier_left")
+        self.walked_to(BRAZIER_LEFT, "the brazier's left")
+        self.room_sound(CRACKLE_SECONDS)
+        left, right = (crackle(channel) for channel in self.ambient_channels)
+        check(right > left, "the brazier to his right crackles more in the right channel (%.0f, left %.0f)"
+              % (right, left))
         game.begin_step()
         self.click_for_tell("hud.pocket", "Demo: oiled the gate key", "pocket.oiled", "de", pitch=False)
         oiled = self.shot(rest)
         check(oiled.difference(self.hall_again_shot, oiled.around(self.spot["hud.pocket"], 30)) > CHANGED,
               "the pocket is empty once the key is oiled")
+        can = oiled.around(self.spot["hall.oil_can"], 10)
+        check(oiled.difference(self.first_hall, can) > CHANGED,
+              "the oil can stood by the brazier on the first visit, and is gone once taken (change %.1f)"
+              % oiled.difference(self.first_hall, can))
 
     def garden_gate(self):
-        """Out again with the oiled key, saved with F5 in the Garden, then through the gate: the hero's last
-        line, the ending film with its 330 Hz tone and its whole title, and the end."""
+        """Out again with the oiled key, the garden's tune in the air; the gate opens on screen, its leaves
+        swung out, and takes the hero on into the orchard."""
         game = self.game
         rest = self.spot["hall.floor_near"]
         self.go_through("hall.door", "Demo: through the door", "Garden")
-        self.room_sound()
+        self.room_sound(2)
+        self.check_music("Garden")
+        closed = self.shot(rest)
+        self.garden_day = closed
+
+        game.begin_step()
+        game.click_at("garden.gate")
+        game.wait_log("Demo: gate opened", 90)
+        self.walked_to(GATE_APPROACH, "the gate")
+        game.wait_log("Demo: tell done garden.gate.de")
+        game.wait_log("Demo: gate open")
+        opened = self.shot(rest)
+        for leaf in GATE_LEAVES:
+            check(opened.difference(closed, opened.box(*leaf)) > CHANGED,
+                  "the gate shows open: its leaves have swung out of %s (change %.1f)"
+                  % (leaf, opened.difference(closed, opened.box(*leaf))))
+        self.go_through("garden.gate", "Demo: through the gate", "Orchard")
+
+    def orchard(self):
+        """The orchard at dusk, with its tune: the bridge home is too dark to cross and the lantern by
+        it is cold; the dry branch under the apple tree, carried back to the hall's brazier, catches fire and
+        lights the lantern; saved with F5, then over the bridge: the hero's last line, the ending film with
+        its 330 Hz tone and its whole title, and the end."""
+        game = self.game
+        rest = self.spot["hall.floor_near"]
+        self.check_orchard(self.shot(rest))
+        self.room_sound(2)
+        self.check_music("Orchard")
+
+        game.begin_step()
+        self.click_for_tell("orchard.bridge", "Demo: too dark to cross", "orchard.dark", "de", pitch=False)
+        self.walked_to(BRIDGE_APPROACH, "the bridge")
+        game.begin_step()
+        self.click_for_tell("orchard.lantern", "Demo: lantern cold", "orchard.lantern", "de", pitch=False)
+        self.walked_to(LANTERN_APPROACH, "the lantern")
+        cold = self.shot(rest)
+        game.begin_step()
+        self.click_for_tell("orchard.branch", "Demo: picked up branch", "orchard.branch", "de", pitch=False)
+
+        # Back through the garden into the hall, where the brazier's fire lights the branch, and out again.
+        self.go_through("orchard.gate", "Demo: back into the garden", "Garden")
+        self.check_garden_evening(self.shot(rest))
+        self.go_through("garden.hall_door", "Demo: back into the hall", "Hall")
+        game.begin_step()
+        self.click_for_tell("hall.brazier", "Demo: the branch burns", "hall.torch", "de", pitch=False)
+        self.go_through("hall.door", "Demo: through the door", "Garden")
+        self.go_through("garden.gate", "Demo: through the gate", "Orchard")
+
+        # The burning branch lights the lantern: its glass glows and its light falls round it.
+        game.begin_step()
+        self.click_for_tell("orchard.lantern", "Demo: lantern lit", "orchard.lit", "de", pitch=False)
+        self.walked_to(LANTERN_APPROACH, "the lantern")
+        lit = self.shot(rest)
+        glass = lit.around(self.spot["orchard.lantern"], 6)
+        check(brightness(lit.mean(glass)) > brightness(cold.mean(glass)) + 60,
+              "the lantern's glass glows once lit (brightness %.0f, cold %.0f)"
+              % (brightness(lit.mean(glass)), brightness(cold.mean(glass))))
+        for name in ("orchard.bridge", "orchard.lantern"):
+            box = lit.around(self.spot[name], 40)
+            check(brightness(lit.mean(box)) > brightness(cold.mean(box)) + 3,
+                  "the lantern's light falls round %s (brightness %.1f, cold %.1f)"
+                  % (name, brightness(lit.mean(box)), brightness(cold.mean(box))))
+
         game.begin_step()
         mark = game.file_mark()
         game.press("F5", "F5")
@@ -604,24 +721,25 @@ class Walk:
         self.saved = self.shot(rest)
 
         game.begin_step()
-        garden = self.ambient
-        game.click_at("garden.gate")
-        game.wait_log("Demo: gate", 90)
-        self.walked_to(GATE_APPROACH, "the gate")
-        game.wait_log("Demo: tell done garden.gate.de")
+        orchard_sound = self.room_sound()
+        game.click_at("orchard.bridge")
+        game.wait_log("Demo: crossing the bridge", 90)
+        self.walked_to(BRIDGE_APPROACH, "the bridge")
+        game.wait_log("Demo: tell done orchard.home.de")
+        game.wait_log("Demo: crossed the bridge")
         game.wait_log("Demo: ending started (ending_de.ogv)")
         mark = game.wave_position()
         self.check_whole_title(game.notify.until(self.film_title, STEP_SECONDS, "the ending's title in the window"))
         game.wait_wave(mark + game.wave_rate)
-        tone = voice_pitch(game.wave_samples(mark, mark + game.wave_rate), garden, game.wave_rate, 250, 450)
+        tone = voice_pitch(game.wave_samples(mark, mark + game.wave_rate), orchard_sound, game.wave_rate, 250, 450)
         check(abs(tone - 330) <= 10, "the ending's sound track is its 330 Hz tone, not %d Hz" % tone)
         game.wait_log("Demo: ending ended", 60)
         game.wait_log("Demo: entered End")
         self.check_end(self.shot())
 
     def end_and_load(self):
-        """On the end Escape brings the menu back (and closes it), and F8 loads slot 0: the Garden as saved,
-        the oiled key on the mouse, which opens the gate again; the film skipped with Space this time, a click
+        """On the end Escape brings the menu back (and closes it), and F8 loads slot 0: the Orchard as saved,
+        the lantern burning, and the bridge is crossed again; the film skipped with Space this time, a click
         on the end quits."""
         game = self.game
         rest = self.spot["hall.floor_near"]
@@ -632,12 +750,12 @@ class Walk:
         game.wait_log("Demo: loaded slot 0")
         game.wait_log("Demo: notice Loaded.")
         loaded = self.shot(rest)
-        for name in ("garden.gate", "garden.gardener", "hall.floor_near"):
+        for name in ("orchard.lantern", "orchard.bridge", "orchard.gate", "hall.floor_near"):
             box = loaded.around(self.spot[name], 40)
             check(loaded.difference(self.saved, box) < UNCHANGED, "%s shows as saved after the load (change %.1f)"
                   % (name, loaded.difference(self.saved, box)))
         game.begin_step()
-        game.click_at("garden.gate")
+        game.click_at("orchard.bridge")
         game.wait_log("Demo: ending started", 90)
         xdotool("keydown", "space")
         game.wait_log("Demo: ending ended")
@@ -682,8 +800,18 @@ class Walk:
         os.remove(saves)
         os.rename(saves + ".kept", saves)
 
-        # F8 brings back the Garden as saved there, the oiled key on the mouse. With it the menu's Save,
-        # Language (there and back), Load and Quit work as they do with nothing in the hand.
+        # The hall's key picked up again in the new game and saved with F5 in the hand; F8 brings it back on
+        # the mouse. With it the menu's Save, Language (there and back), Load and Quit work as they do with
+        # nothing in the hand.
+        game.begin_step()
+        game.move_cursor(*self.spot["hall.key"])
+        game.double_click()
+        game.wait_log("Demo: picked up key", 90)
+        game.wait_log("Demo: tell done hall.key.de")
+        mark = game.file_mark()
+        game.press("F5", "F5")
+        game.wait_log("Demo: saved slot 0")
+        self.check_save(mark)
         game.begin_step()
         game.press("F8", "F8")
         game.wait_log("Demo: loaded slot 0")
@@ -744,6 +872,18 @@ class Walk:
               "the Language caption (design x %d to %d) stands inside the panel (%d to %d)"
               % (columns[0], columns[1], MENU_INSIDE[0], MENU_INSIDE[2]))
 
+    def check_music(self, room):
+        """The room's music plays in the room sound just taken: a tune of several notes, loud enough to hear,
+        with a second note of a chord beside it now and then."""
+        windows = tune(self.ambient, self.game.wave_rate)
+        played = {notes[0][0] for notes in windows if notes[0][1] >= TUNE_SOUNDING}
+        check(len(played) >= 3, "a tune plays in the %s (its notes %s, loudest %.0f)"
+              % (room, sorted(played), max(notes[0][1] for notes in windows)))
+        chords = [notes for notes in windows if notes[0][1] >= TUNE_SOUNDING and
+                  any(abs(note - notes[0][0]) >= 3 and amplitude >= CHORD_SHARE * notes[0][1]
+                      for note, amplitude in notes[1:])]
+        check(chords, "the %s's tune has chords under it" % room)
+
     def check_garden(self, garden):
         """The Garden: green grass below, a bright sky above (not black), and the hero walking there."""
         red, green, blue = garden.mean(garden.box(0, 500, 1024, 768))
@@ -751,6 +891,28 @@ class Walk:
         red, green, blue = garden.mean(garden.box(0, 0, 1024, 120))
         check(blue > red and brightness((red, green, blue)) > 60,
               "the Garden has a sky over it (%d %d %d)" % (red, green, blue))
+
+    def check_garden_evening(self, evening):
+        """The garden come back to from the orchard: its gate still open, and the evening light on it, the
+        grass darker and redder (red against green) than by day."""
+        for leaf in GATE_LEAVES:
+            check(evening.difference(self.garden_day, evening.box(*leaf)) > CHANGED,
+                  "the gate stays open: its leaves are out of %s (change %.1f)"
+                  % (leaf, evening.difference(self.garden_day, evening.box(*leaf))))
+        grass = (0, 500, 1024, 768)
+        day = self.garden_day.mean(self.garden_day.box(*grass))
+        dusk = evening.mean(evening.box(*grass))
+        check(brightness(dusk) < brightness(day) and dusk[0] / max(dusk[1], 1) > day[0] / max(day[1], 1),
+              "the garden is in the evening light (grass %s, by day %s)" % (dusk, day))
+        self.check_garden(evening)
+
+    def check_orchard(self, orchard):
+        """The Orchard at dusk: a warm evening sky above (red over blue), the grass green below."""
+        red, green, blue = orchard.mean(orchard.box(0, 0, 1024, 100))
+        check(red > blue and brightness((red, green, blue)) > 40,
+              "the Orchard has a dusk sky over it (%d %d %d)" % (red, green, blue))
+        red, green, blue = orchard.mean(orchard.box(0, 560, 1024, 768))
+        check(green > red and green > blue, "the Orchard's grass is green (%d %d %d)" % (red, green, blue))
 
     def check_end(self, end):
         """The end's title on black, in the player's language (Deutsch here): its width that of "Ende", not of

@@ -217,7 +217,7 @@ TEST_F(DemoContentGl, EveryResourceLoadsAsTheBuildDeclaresItWithWhatItNames)
 
 TEST_F(DemoContentGl, TheDemoShadersCompileEveryContext)
 {
-    for (const char* name : {"shaders\\demo\\lit.esh", "shaders\\demo\\fire.esh"})
+    for (const char* name : {"shaders\\demo\\lit.esh", "shaders\\demo\\fire.esh", "shaders\\demo\\glow.esh"})
     {
         SCOPED_TRACE(name);
         ShaderResource* shader =

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -86,9 +87,12 @@ TEST_F(DemoSounds, EachDubbingLineLastsAsLongAsItsLineTakesToSayAtItsSpeakersPit
         double hz;
         std::vector<const char*> keys;
     };
-    const std::vector<const char*> hero = {"hall_crate",  "hall_key",     "hall_locked",   "hall_opened",
-                                           "garden_gate", "talk_who",     "talk_gate",     "talk_bye",
-                                           "hall_oil",    "pocket_oiled", "garden_locked", "garden_rusty"};
+    const std::vector<const char*> hero = {
+        "hall_crate",     "hall_key",       "hall_locked",  "hall_opened",      "garden_gate",
+        "talk_who",       "talk_gate",      "talk_bye",     "hall_oil",         "pocket_oiled",
+        "garden_locked",  "garden_rusty",   "hall_oil_early", "hall_fire",      "hall_torch",
+        "orchard_dark",   "orchard_lantern", "orchard_branch", "orchard_no_flame", "orchard_lit",
+        "orchard_home",   "orchard_tree"};
     const std::vector<const char*> gardener = {"talk_who_reply", "talk_gate_reply", "talk_bye_reply"};
     for (const Voice& voice : {Voice{"en_", 200.0, hero}, Voice{"de_", 320.0, hero},
                                Voice{"en_", 150.0, gardener}, Voice{"de_", 250.0, gardener}})
@@ -112,14 +116,16 @@ TEST_F(DemoSounds, EachDubbingLineLastsAsLongAsItsLineTakesToSayAtItsSpeakersPit
         }
 }
 
-TEST_F(DemoSounds, AmbientLoopsJoinTheirEndToTheirStartWithoutAClick)
+TEST_F(DemoSounds, AmbientAndMusicLoopsJoinTheirEndToTheirStartWithoutAClick)
 {
     struct Loop
     {
         const char* name;
         double seconds;
     };
-    for (const Loop& loop : {Loop{"hall_ambient.esa", 4.0}, Loop{"garden_ambient.esa", 8.0}})
+    for (const Loop& loop : {Loop{"hall_ambient.esa", 4.0}, Loop{"garden_ambient.esa", 8.0},
+                             Loop{"hall_music.esa", 24.0}, Loop{"garden_music.esa", 20.0},
+                             Loop{"orchard_music.esa", 20.0}})
     {
         SCOPED_TRACE(loop.name);
         int rate = 0;
@@ -140,7 +146,7 @@ TEST_F(DemoSounds, AmbientLoopsJoinTheirEndToTheirStartWithoutAClick)
 
 TEST_F(DemoSounds, OneShotsStartAndEndInSilence)
 {
-    for (const char* name : {"creak.esa", "pickup.esa"})
+    for (const char* name : {"creak.esa", "pickup.esa", "ignite.esa"})
     {
         SCOPED_TRACE(name);
         int rate = 0;
@@ -151,6 +157,87 @@ TEST_F(DemoSounds, OneShotsStartAndEndInSilence)
         const int16_t loudest = *std::max_element(pcm.begin(), pcm.end());
         EXPECT_GT(loudest, 3000);
     }
+}
+
+// The amplitude of one frequency in count samples from first (Goertzel), full scale 32768.
+double Amplitude(const std::vector<int16_t>& pcm, size_t first, size_t count, int rate, double hz)
+{
+    const double coefficient = 2 * std::cos(2 * 3.14159265358979 * hz / rate);
+    double previous = 0, before = 0;
+    for (size_t i = first; i < first + count; ++i)
+    {
+        const double next = pcm[i] + coefficient * previous - before;
+        before = previous;
+        previous = next;
+    }
+    const double power = previous * previous + before * before - coefficient * previous * before;
+    return 2 * std::sqrt(std::max(0.0, power)) / static_cast<double>(count);
+}
+
+double NoteHz(int midi)
+{
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
+
+// Each room's music: a tune that moves over many notes with chords under it, at a level to be heard under the
+// voices, which keeps clear of the band the voices speak in (150 to 400 Hz), and a tune of each room's own.
+TEST_F(DemoSounds, EachRoomsMusicIsATuneWithChordsClearOfTheVoices)
+{
+    std::vector<std::vector<int>> tunes;
+    for (const char* name : {"hall_music.esa", "garden_music.esa", "orchard_music.esa"})
+    {
+        SCOPED_TRACE(name);
+        int rate = 0;
+        const std::vector<int16_t> pcm = DecodeSample(name, &rate);
+        ASSERT_GT(pcm.size(), static_cast<size_t>(rate));
+        double energy = 0;
+        for (int16_t sample : pcm)
+            energy += static_cast<double>(sample) * sample;
+        const double level = 20 * std::log10(std::sqrt(energy / pcm.size()) / 32768);
+        EXPECT_GT(level, -24.0);
+        EXPECT_LT(level, -8.0);
+
+        // The strongest note of each quarter second between A4 and A6, and whether another note at least a
+        // minor third away sounds with it.
+        const size_t quarter = static_cast<size_t>(rate / 4);
+        std::vector<int> tune;
+        int chords = 0;
+        for (size_t at = 0; at + quarter <= pcm.size(); at += quarter)
+        {
+            std::vector<double> amplitude(94, 0.0);
+            for (int note = 69; note <= 93; ++note)
+                amplitude[note] = Amplitude(pcm, at, quarter, rate, NoteHz(note));
+            const int top = static_cast<int>(std::max_element(amplitude.begin(), amplitude.end()) - amplitude.begin());
+            tune.push_back(top);
+            for (int note = 69; note <= 93; ++note)
+                if (std::abs(note - top) >= 3 && amplitude[note] >= 0.15 * amplitude[top])
+                {
+                    ++chords;
+                    break;
+                }
+        }
+        std::vector<int> notes = tune;
+        std::sort(notes.begin(), notes.end());
+        notes.erase(std::unique(notes.begin(), notes.end()), notes.end());
+        EXPECT_GE(notes.size(), 6u) << "a tune of many notes";
+        EXPECT_GT(chords, static_cast<int>(tune.size()) / 2) << "chords under most of it";
+
+        // Against the tune's loudest note, the voices' band stays quiet in every second.
+        for (size_t at = 0; at + rate <= pcm.size(); at += rate)
+        {
+            double loudest = 0, in_band = 0;
+            for (int note = 69; note <= 93; ++note)
+                loudest = std::max(loudest, Amplitude(pcm, at, rate, rate, NoteHz(note)));
+            for (double hz = 150; hz <= 400; hz += 2)
+                in_band = std::max(in_band, Amplitude(pcm, at, rate, rate, hz));
+            EXPECT_LT(in_band, 0.1 * loudest) << "second " << at / rate;
+        }
+        tunes.push_back(tune);
+    }
+    ASSERT_EQ(tunes.size(), 3u);
+    EXPECT_NE(tunes[0], tunes[1]);
+    EXPECT_NE(tunes[0], tunes[2]);
+    EXPECT_NE(tunes[1], tunes[2]);
 }
 
 // The title films: each one's name and the tone of its sound track.

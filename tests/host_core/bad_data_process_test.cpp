@@ -41,24 +41,33 @@ class BadDataRun : public ::testing::Test
 
 TEST_F(BadDataRun, DemoBuildsCutShortEndWithInvalidBuildFile)
 {
+    // An XML build is cut in front of an element (a cut inside one of its comments would be a comment left
+    // open, another fault): at the first "<Entity" from the given byte on.
     struct Cut
     {
         const char* build;
-        int bytes;
+        size_t bytes;
+        const char* before;
         const char* fault;
     };
     const Cut cuts[] = {
-        {"Demo.eb5", 2000, "the document is cut short"},
-        {"Demo.eb5", 15000, "the document is cut short"},
-        {"Demo.ebr", 3000, "its records stop before the end record"},
+        {"Demo.eb5", 2000, "<", "the document is cut short"},
+        {"Demo.eb5", 15000, "<Entity", "the document is cut short"},
+        {"Demo.ebr", 3000, nullptr, "its records stop before the end record"},
     };
     for (const Cut& cut : cuts)
     {
-        SCOPED_TRACE(std::string(cut.build) + " cut at " + std::to_string(cut.bytes));
+        size_t bytes = cut.bytes;
+        if (cut.before != nullptr)
+        {
+            bytes = ReadFile(demo_ + "/" + cut.build).find(cut.before, cut.bytes);
+            ASSERT_NE(bytes, std::string::npos) << cut.before;
+        }
+        SCOPED_TRACE(std::string(cut.build) + " cut at " + std::to_string(bytes));
         EngineProcess engine("cut_" + std::to_string(cut.bytes));
         PrepareDemoFolder(engine);
         const std::string name = std::string("Cut") + (cut.build + 4);
-        RunCommand("head -c " + std::to_string(cut.bytes) + " '" + demo_ + "/" + cut.build + "' > '" +
+        RunCommand("head -c " + std::to_string(bytes) + " '" + demo_ + "/" + cut.build + "' > '" +
                    engine.Folder() + "/" + name + "'");
         engine.Start({name});
         EXPECT_EQ(engine.WaitForExit(30000), 1);

@@ -176,8 +176,9 @@ int main(int argc, char** argv)
                     make_title_film(title_face, ending_film(), out);
     if (!ok)
         return 1;
-    for (const char* picture : {"key_icon.png", "gate_key_icon.png", "oiled_key_icon.png", "oil_can_icon.png",
-                                "pocket_icon.png", "menu_panel.dds", "spot.png", "end.png"})
+    for (const char* picture :
+         {"key_icon.png", "gate_key_icon.png", "oiled_key_icon.png", "oil_can_icon.png", "pocket_icon.png",
+          "branch_icon.png", "torch_icon.png", "menu_panel.dds", "spot.png", "end.png"})
         made.add(picture, "eim");
     for (const TitleFilm* film : {&intro_film(), &ending_film()})
     {

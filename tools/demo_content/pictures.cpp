@@ -186,6 +186,56 @@ bool oil_can_icon(const OutputFolder& out)
     return out.write("images/oil_can_icon.png", picture.png());
 }
 
+// The distance of a point from the segment (x0, y0)-(x1, y1).
+float segment_distance(float x, float y, float x0, float y0, float x1, float y1)
+{
+    const float dx = x1 - x0, dy = y1 - y0;
+    const float t = std::max(0.0f, std::min(1.0f, ((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy)));
+    const float px = x0 + dx * t, py = y0 + dy * t;
+    return std::sqrt((x - px) * (x - px) + (y - py) * (y - py));
+}
+
+// The dry branch: a crooked stick from the bottom left to the top right with a twig off its middle; burning,
+// a flame stands on its upper end.
+bool branch_icon(const OutputFolder& out, const std::string& name, bool burning)
+{
+    Picture picture(64, 64, Rgba{0.2f, 0.12f, 0.05f, 0});
+    auto stick = [](float x, float y, float grow)
+    {
+        return segment_distance(x, y, 8, 58, 30, 34) <= 3.2f + grow ||
+               segment_distance(x, y, 30, 34, 50, 18) <= 2.6f + grow ||
+               segment_distance(x, y, 26, 38, 20, 22) <= 1.6f + grow;
+    };
+    picture.paint([&](float x, float y) { return stick(x, y, 1.4f); },
+                  [](float, float) {
+                      return Rgba{0.12f, 0.07f, 0.03f, 1};
+                  });
+    const TilingNoise noise(9);
+    picture.paint([&](float x, float y) { return stick(x, y, 0); },
+                  [&noise](float x, float y)
+                  {
+                      const float grain = 0.75f + 0.5f * noise.fractal(x / 64, y / 64, 8, 3);
+                      return Rgba{0.5f * grain, 0.34f * grain, 0.18f * grain, 1};
+                  });
+    if (burning)
+    {
+        // A tongue of flame over the end: white-yellow in its heart, orange and clear at its rim.
+        picture.paint(
+            [](float x, float y)
+            {
+                const float dx = (x - 51) / 9, dy = (y - 12) / 12;
+                return dx * dx + dy * dy <= 1;
+            },
+            [](float x, float y)
+            {
+                const float dx = (x - 51) / 9, dy = (y - 13) / 12;
+                const float heat = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                return Rgba{1.0f, 0.45f + 0.5f * heat, 0.1f + 0.5f * heat * heat, 0.35f + 0.65f * heat};
+            });
+    }
+    return out.write("images/" + name, picture.png());
+}
+
 float rounded_box_distance(float x, float y, float x0, float y0, float x1, float y1, float radius)
 {
     const float cx = std::max(x0 + radius, std::min(x, x1 - radius));
@@ -294,6 +344,7 @@ bool make_pictures(const media_writer::Face& title_face, const OutputFolder& out
     const KeyMetal oiled_iron{{0.42f, 0.44f, 0.48f, 1}, {0.5f, 0.42f, 0.36f, 1}, true};
     return key_icon(out, "key_icon.png", rusty_iron) && key_icon(out, "gate_key_icon.png", gate_iron) &&
            key_icon(out, "oiled_key_icon.png", oiled_iron) && oil_can_icon(out) && pocket_icon(out) &&
+           branch_icon(out, "branch_icon.png", false) && branch_icon(out, "torch_icon.png", true) &&
            menu_panel(out) && spot(out) && end_title(title_face, out);
 }
 

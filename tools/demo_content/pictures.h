@@ -5,6 +5,7 @@
 //   gate_key_icon.png, oiled_key_icon.png   64 x 64, the garden's iron gate key, rusty and then oiled
 //   oil_can_icon.png                         64 x 64, the brass oil can
 //   pocket_icon.png 64 x 64, the leather pocket in the corner that an item's icon lies on
+//   branch_icon.png, torch_icon.png          64 x 64, the orchard's dry branch, and the branch burning
 //   menu_panel.dds  704 x 512, a dark rounded panel with a gold border: the back of the game menu
 //   spot.png        128 x 128, a warm soft round light whose rim is clear and black, for a Spot (its image
 //                   covers one world unit square and its edge texels repeat beyond it, so they must add

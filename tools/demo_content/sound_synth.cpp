@@ -1,5 +1,7 @@
 #include "tools/demo_content/sound_synth.h"
 
+#include "tools/demo_content/music_synth.h"
+#include "tools/demo_content/sound_mixer.h"
 #include "tools/media_writer/sample_writer.h"
 
 #include <algorithm>
@@ -18,37 +20,6 @@ struct Timing
 {
     float at = 0;
     float length = -1; // to the end
-};
-
-// Adds into a wave; a looping wave wraps what runs past its end to its start.
-class Mixer
-{
-  public:
-    explicit Mixer(SoundWave& wave) : wave_(wave) {}
-
-    size_t size() const { return wave_.samples.size(); }
-    bool loop() const { return wave_.loop; }
-    float seconds() const { return static_cast<float>(size()) / SAMPLE_RATE; }
-    void add(long index, float value)
-    {
-        const long n = static_cast<long>(size());
-        if (wave_.loop)
-            index = ((index % n) + n) % n;
-        if (index >= 0 && index < n)
-            wave_.samples[static_cast<size_t>(index)] += value;
-    }
-    // A rate that turns whole cycles over a looping wave's length.
-    double cyclic(double hz) const
-    {
-        if (!wave_.loop)
-            return hz;
-        const double cycles = std::max(1.0, std::round(hz * seconds()));
-        return cycles / seconds();
-    }
-    std::vector<float>& samples() { return wave_.samples; }
-
-  private:
-    SoundWave& wave_;
 };
 
 // Raised-cosine edges of edge seconds over a span of length seconds, at time t into it.
@@ -286,6 +257,8 @@ bool read_sounds(const std::vector<SourceLine>& lines, std::vector<SoundWave>& s
             ok = birds(line, mix);
         else if (word == "swell")
             ok = swell(line, mix);
+        else if (word == "notes")
+            ok = add_notes(line, mix);
         else
             return line.fail("unknown sound part '" + word + "'");
         if (!ok)

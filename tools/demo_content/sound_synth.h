@@ -9,6 +9,7 @@
 //   rasp FROM TO AMP [at T] [for D]      a creak: a pulse train gliding from FROM to TO Hz, each pulse
 //   ringing birds COUNT LOW HIGH AMP [seed S]    COUNT calls of two to four chirps between LOW and HIGH Hz
 //   swell HZ DEPTH                       the sound so far rises and falls in loudness HZ times a second
+//   notes INSTRUMENT AMP bpm B ... : NOTE/BEATS ...    one voice of a tune (music_synth.h)
 //
 // A looping sound is made to join its end to its start without a click: its tones and swells turn whole
 // cycles over its length, and every part that runs past the end goes on at the start.

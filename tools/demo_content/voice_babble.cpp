@@ -132,7 +132,7 @@ std::vector<float> babble(const std::string& text, float fundamental)
                     k == 1 ? 1.0 : std::min(0.45, 0.7 * formant_gain(pitch * k, f) / std::sqrt(k));
                 value += weight * std::sin(phase[k - 1]);
             }
-            samples[static_cast<size_t>(first + i)] = static_cast<float>(0.3 * envelope * value);
+            samples[static_cast<size_t>(first + i)] = static_cast<float>(0.6 * envelope * value);
         }
     }
     limit_peak(samples);
