@@ -14,6 +14,7 @@
 
 #include "engine/host/base/engine_log.h"
 #include "engine/script/commands/script_commands.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/machine/script_machine.h"
 #include "script/script_test_host.h"
 #include "tests/fuzz/script_interpreter_input.h"
@@ -130,7 +131,7 @@ class Run
     // poll, leaves it at 0 on both, so that their polls fall at the same instructions of the input.
     void AlignPolls()
     {
-        static const uint8_t SPIN[] = {9, 0xFD, 0xFF}; // jmp to itself
+        static const uint8_t SPIN[] = {opcode::JUMP, 0xFD, 0xFF}; // jmp to itself
         const fuzz_script::Object spin = fuzz_script::WrapCode(false, SPIN, sizeof(SPIN));
         const EntityHandle entity = host_.AddEntity("Spin");
         const uint32_t code = host_.AddCode(entity, "spin", spin.bytes);

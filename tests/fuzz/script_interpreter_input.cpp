@@ -1,5 +1,7 @@
 #include "tests/fuzz/script_interpreter_input.h"
 
+#include "engine/script/instructions/opcode_list.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -64,7 +66,7 @@ Object WrapCode(bool handler, const uint8_t* code, size_t size)
     const uint32_t slot_size = handler ? SLOT_TABLE_SIZE : 0;
     bytes.resize(bytes.size() + slot_size, 0);
     object.code_start = bytes.size();
-    bytes[0] = 4;
+    bytes[0] = opcode::HEADER_SKIP;
     Put16(bytes, 3, static_cast<uint32_t>(object.code_start - 5));
     bytes[5] = handler ? 0 : 1;
     Put32(bytes, 6, handler ? EVERY_KIND : 0);

@@ -56,7 +56,7 @@ class DeferredCallTest : public FormsAlikeFixture
                             code.Print(code.Name("%s and %s"), 2);
                         }));
         // Raises an error after the binding: an opcode no instruction has.
-        AddFunction("Game", "fails", TwoParameters([](CodeBuilder& code, int, int) { code.Byte(250); }));
+        AddFunction("Game", "fails", TwoParameters([](CodeBuilder& code, int, int) { code.Byte(ByteNoInstructionHas()); }));
         // Calls plain(b, a) and prints what it gave.
         AddFunction("Game", "nests",
                     TwoParameters(
@@ -244,12 +244,12 @@ TEST_F(DeferredCallTest, CallsInsideCallsDeferTheirBlocksAfterTheirCallersAlike)
     const int n = down.Name("n");
     const int total = down.Name("total");
     down.Var(n).Op(BIND_PARAMS).I32(1);
-    down.Load(n).PushInt(1).Op(31);
+    down.Load(n).PushInt(1).Op(opcode::LE);
     const size_t deeper = down.Jump(BRANCH_IF_ZERO);
     down.Load(n).End();
     down.Land(deeper);
     down.Op(PUSH_DUMMY).Load(n).PushInt(1).Op(SUBTRACT).PushString(down.Name("Game.down")).Op(TO_IDENT);
-    down.Op(CALL).I32(1).Op(POP_PARAMS).Var(total).Op(51);
+    down.Op(CALL).I32(1).Op(POP_PARAMS).Var(total).Op(opcode::ASSIGN);
     down.Load(total).Load(n).Op(ADD).End();
     AddFunction("Game", "down", down);
     int run = 0;

@@ -241,7 +241,7 @@ TEST_F(ScriptFixture, F12CountsTheJumpAfterABranchOnlyWhenItRuns)
         std::vector<size_t> turn;
         turn.insert(turn.end(), {code.Here(), code.Here() + 3, code.Here() + 8});
         // i >= 1000 is 0 while the loop goes on, i < 1000 is 1.
-        code.Load(i).PushInt(1000).Op(c.falls_through ? 29 : 30);
+        code.Load(i).PushInt(1000).Op(c.falls_through ? opcode::LT : opcode::GE);
         for (int k = 0; k < c.nots; ++k)
         {
             turn.push_back(code.Here());
@@ -408,6 +408,7 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
                                        opcode::SHL_ASSIGN, opcode::SHR_ASSIGN,  opcode::AND_ASSIGN,
                                        opcode::OR_ASSIGN,  opcode::XOR_ASSIGN};
     static const uint8_t UNARY[] = {opcode::POP, opcode::DUP, opcode::NOT, opcode::LNOT, opcode::NEG};
+    static const uint8_t STEP[] = {opcode::PRE_INC, opcode::PRE_DEC, opcode::POST_INC, opcode::POST_DEC};
     auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
     CodeBuilder code;
     const int format = code.Name("%?");
@@ -471,7 +472,7 @@ CodeBuilder RandomProgram(std::mt19937& random, bool entity_variables = false, b
         }
         else if (choice == 6)
         {
-            code.Var(local).Op(static_cast<uint8_t>(47 + pick(4)));
+            code.Var(local).Op(STEP[pick(sizeof(STEP))]);
             if (pick(2) == 0)
                 code.Op(opcode::POP);
             else

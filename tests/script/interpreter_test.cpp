@@ -114,11 +114,7 @@ TEST_F(ScriptFixture, FunctionCallsPassArgumentsAndReturnAResult)
 
 TEST_F(ScriptFixture, InvalidOpcodeWritesTwoLines)
 {
-    // The first byte value inside the opcode range that no instruction has.
-    uint8_t invalid = 0;
-    for (int value = kLastOpcode; value >= kFirstOpcode; --value)
-        if (FindOpcode(static_cast<uint8_t>(value)) == nullptr)
-            invalid = static_cast<uint8_t>(value);
+    const uint8_t invalid = ByteNoInstructionHas();
     ASSERT_NE(invalid, 0);
     CodeBuilder code;
     code.PushInt(1).Op(opcode::POP).Byte(invalid).End();

@@ -16,17 +16,17 @@ using Lines = std::vector<std::string>;
 
 namespace
 {
-const uint8_t DIVIDE = 35;
-const uint8_t MODULO = 36;
-const uint8_t GREATER = 28;
-const uint8_t LOAD8 = 25;
-const uint8_t EQUAL = 26;
-const uint8_t LESS_OR_EQUAL = 31;
-const uint8_t BIT_AND = 37;
-const uint8_t BIT_NOT = 40;
-const uint8_t SHIFT_LEFT = 41;
-const uint8_t SHIFT_RIGHT = 42;
-const uint8_t LOGICAL_OR = 44;
+const uint8_t DIVIDE = opcode::DIV;
+const uint8_t MODULO = opcode::MOD;
+const uint8_t GREATER = opcode::GT;
+const uint8_t LOAD8 = opcode::LOAD8;
+const uint8_t EQUAL = opcode::EQ;
+const uint8_t LESS_OR_EQUAL = opcode::LE;
+const uint8_t BIT_AND = opcode::AND;
+const uint8_t BIT_NOT = opcode::NOT;
+const uint8_t SHIFT_LEFT = opcode::SHL;
+const uint8_t SHIFT_RIGHT = opcode::SHR;
+const uint8_t LOGICAL_OR = opcode::LOR;
 
 // Binds two parameters, a and b, then the body.
 CodeBuilder TwoParameters(const std::function<void(CodeBuilder&, int, int)>& body)
@@ -72,7 +72,7 @@ class LeafCallTest : public FormsAlikeFixture
             {"written",
              [](CodeBuilder& code, int a, int b)
              {
-                 code.Load(a).PushInt(2).Op(MULTIPLY).Var(a).Op(51);
+                 code.Load(a).PushInt(2).Op(MULTIPLY).Var(a).Op(opcode::ASSIGN);
                  code.PushInt(1).Var(b).Op(ADD_ASSIGN).Op(POP);
                  code.Load(a).Load(b).Op(SUBTRACT);
              },
@@ -251,9 +251,13 @@ TEST_F(LeafCallTest, LeavesAndNearLeavesRunAlikeOnEveryMachine)
             EXPECT_EQ(lines, RunToEnd(spawning_, name)) << name;
             EXPECT_TRUE(Holds(lines, "all ended")) << name;
             if (callee.leaf)
+            {
                 EXPECT_GT(leaves, f12 ? 3u : 10u) << name << ::testing::PrintToString(lines);
+            }
             else
+            {
                 EXPECT_EQ(leaves, 0u) << name;
+            }
         }
     }
     host_.f12_down = false;
@@ -386,10 +390,10 @@ TEST_F(LeafCallTest, RecursionFillsTheTableAndLeafCallsFindTheRecordsItLeaves)
 // with || writes one error on every machine, and the top gets its value.
 TEST_F(LeafCallTest, AnIntegerOperatorWhosePopFailsFinishesWithTheNeutralValueOnEveryMachine)
 {
-    const uint8_t BIT_OR = 38;
-    const uint8_t BIT_XOR = 39;
-    const uint8_t LOGICAL_AND = 43;
-    const uint8_t LOGICAL_NOT = 45;
+    const uint8_t BIT_OR = opcode::OR;
+    const uint8_t BIT_XOR = opcode::XOR;
+    const uint8_t LOGICAL_AND = opcode::LAND;
+    const uint8_t LOGICAL_NOT = opcode::LNOT;
     struct Case
     {
         uint8_t op;
@@ -549,8 +553,10 @@ TEST_F(LeafCallTest, ManyGiveBacksLeaveTheFreeRingAsOneByOne)
                     EXPECT_TRUE(Holds(lines, "total ")) << title;
                     // Near a full pool the ring is as long as the blocks of one call, or the call does not fit.
                     if (held < 1000)
+                    {
                         EXPECT_GE(machine_->LeafCallsCarried() - before, static_cast<uint64_t>(turns) * 9 / 10)
                             << title;
+                    }
                     const Lines carried = ring(machine_->Memory());
                     EXPECT_EQ(carried, ring(spawning_.Memory())) << title;
                     EXPECT_EQ(carried, ring(taken_.Memory())) << title;

@@ -5,6 +5,7 @@
 #include "code_builder.h"
 #include "engine/host/base/engine_log.h"
 #include "engine/script/commands/script_commands.h"
+#include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/script_machine.h"
 #include "platform/temp_folder.h"
 #include "script/script_test_host.h"
@@ -15,6 +16,16 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The lowest byte value inside the opcode range that no instruction has (0 when the range has no gap): what
+// a program holds to run into an invalid opcode.
+inline uint8_t ByteNoInstructionHas()
+{
+    for (int value = kFirstOpcode; value <= kLastOpcode; ++value)
+        if (FindOpcode(static_cast<uint8_t>(value)) == nullptr)
+            return static_cast<uint8_t>(value);
+    return 0;
+}
 
 class ScriptFixture : public ::testing::Test
 {

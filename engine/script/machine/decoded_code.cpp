@@ -1,6 +1,6 @@
 #include "engine/script/machine/decoded_code.h"
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/script_machine.h"
 #include "engine/script/machine/script_process.h"

@@ -1,10 +1,11 @@
 #include "engine/script/machine/leaf_body.h"
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/leaf_shape.h"
 #include "engine/script/machine/script_machine.h"
 #include "engine/script/machine/site_operators.h"
+#include "engine/script/machine/value_rules.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ template <uint8_t OP> bool Evaluate(ScriptMachine& machine, const LeafBody& body
     const LocalVariable& y = record.locals.records[body.right];
     int32_t result;
     if (x.type != VALUE_INT || y.type != VALUE_INT || x.is_array || y.is_array ||
-        record.stack_top > STACK_SIZE - 2 || !site_operators::Apply<OP>(x.value.i, y.value.i, &result))
+        record.stack_top > STACK_SIZE - 2 || !value_rules::Int<OP>(x.value.i, y.value.i, &result))
         return false;
     // The operator's site: its value pushed, and the variable access's flag cleared.
     site_operators::Push(record, result);
@@ -65,10 +66,10 @@ void ReadLeafBody(const uint8_t* data, uint32_t size, const LeafShape& shape, Le
     const uint8_t op = in[2].info->number;
     // The three instructions before the end make one site, whose form applies the operator to two locals
     // it reads by the names the leaf call remembers for its parameters.
-    if (left < 0 || right < 0 || !site_operators::IsBinary(op) || in[3].info->number != opcode::END ||
+    if (left < 0 || right < 0 || !opcode::IsBinary(op) || in[3].info->number != opcode::END ||
         ips[3] - ips[0] > DecodedCode::MAX_SPAN || ips[4] > UINT16_MAX)
         return;
-    out.evaluate = site_operators::ForBinary<EvaluatorFor>(op);
+    out.evaluate = value_rules::ForBinary<EvaluatorFor>(op);
     out.left = static_cast<uint8_t>(left);
     out.right = static_cast<uint8_t>(right);
     out.end_ip = static_cast<uint16_t>(ips[3]);

@@ -7,7 +7,7 @@
 // carry out (and an F12 poll due inside the function) undoes the attempt, which no one has seen, and the
 // call is made the ordinary way from its start.
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/machine/leaf_codes.h"
 #include "engine/script/machine/script_machine.h"
 

@@ -1,10 +1,9 @@
 #include "engine/script/machine/leaf_shape.h"
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/evaluation_stack.h"
 #include "engine/script/machine/script_process.h"
-#include "engine/script/machine/site_operators.h"
 
 #include <cstring>
 
@@ -14,23 +13,6 @@ namespace
 bool NamesAVariable(uint8_t op)
 {
     return op == opcode::PUSH_VAR16 || op == opcode::PUSH_VAR8 || op == opcode::LOAD16 || op == opcode::LOAD8;
-}
-
-// The instructions whose decoded forms change nothing but the running record (its stack, its locals and
-// its ip) and the struct-member flag: pops, constants, loads and pushes of names, the arithmetic, integer
-// and relation operators, the steps, assignments and compound assignments, and the jumps. Each runs only
-// from its form, which refuses what it cannot carry out; the call is then made the ordinary way.
-bool IsLeafInstruction(uint8_t op)
-{
-    if (op == opcode::HEADER_SKIP || op == opcode::JUMP_IF_ZERO || op == opcode::JUMP || op == opcode::POP ||
-        op == opcode::END)
-        return true;
-    if (op >= 14 && op <= 17)
-        return true;
-    if (NamesAVariable(op))
-        return true;
-    return site_operators::IsBinary(op) || site_operators::IsStep(op) || op == opcode::ASSIGN ||
-           site_operators::IsAssignOp(op);
 }
 
 // The text of a name index of the built table, or null when its entry or text does not lie inside it.
@@ -68,7 +50,7 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
     int pushes = 0;
     uint32_t at = ip;
     while (pushes < LeafShape::MOST_PARAMETERS && DecodeInstruction(data, size, at, in) &&
-           (in.info->number == 19 || in.info->number == 20))
+           (in.info->number == opcode::PUSH_VAR16 || in.info->number == opcode::PUSH_VAR8))
     {
         pushed[pushes++] = static_cast<int32_t>(in.operands[0]);
         at += in.length;
@@ -125,7 +107,10 @@ bool ReadLeafShape(const uint8_t* data, uint32_t size, const uint8_t* table, siz
         if (seen[next])
             continue;
         seen[next] = true;
-        if (!DecodeInstruction(data, size, next, in) || !IsLeafInstruction(in.info->number))
+        // Only instructions whose decoded forms change nothing but the running record (its stack, its
+        // locals and its ip) and the struct-member flag; each runs only from its form, which refuses what
+        // it cannot carry out, and the call is then made the ordinary way.
+        if (!DecodeInstruction(data, size, next, in) || !opcode::LeafMayHold(in.info->number))
             return false;
         const uint8_t op = in.info->number;
         if (NamesAVariable(op))

@@ -9,7 +9,7 @@
 // 0), and otherwise changes nothing, so that the instructions run the ordinary way, which reports whatever
 // is wrong. The operators are the value rules (value_rules.h).
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/decoded_code.h"
 #include "engine/script/machine/script_machine.h"

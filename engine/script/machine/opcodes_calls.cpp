@@ -1,5 +1,6 @@
 // Function and handler calls, parameters, and the opcodes that look at or kill other processes.
 
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/machine/opcode_families.h"
 #include "engine/script/machine/script_machine.h"
 
@@ -192,19 +193,19 @@ int KillInterrupted(ScriptMachine& m, ScriptProcess&)
 
 void InstallCallOpcodes(ScriptMachine& m)
 {
-    m.RegisterOpcode(5, BindParameters);
-    m.RegisterOpcode(110, CallWait);
-    m.RegisterOpcode(111, PushDummy);
-    m.RegisterOpcode(112, RemoveArguments);
-    m.RegisterOpcode(113, ExtraParameter);
-    m.RegisterOpcode(114, CallHandler);
-    m.RegisterOpcode(115, Starter);
-    m.RegisterOpcode(116, HasHandler);
-    m.RegisterOpcode(117, KillHandler);
-    m.RegisterOpcode(118, HandlerRunning);
-    m.RegisterOpcode(151, RequestInterrupt);
-    m.RegisterOpcode(152, ClearInterrupt);
-    m.RegisterOpcode(160, CallNoWait);
-    m.RegisterOpcode(167, ReceivedCount);
-    m.RegisterOpcode(196, KillInterrupted);
+    m.RegisterOpcode(opcode::BIND_PARAMETERS, BindParameters);
+    m.RegisterOpcode(opcode::CALL, CallWait);
+    m.RegisterOpcode(opcode::PUSH_DUMMY, PushDummy);
+    m.RegisterOpcode(opcode::POP_PARAMS, RemoveArguments);
+    m.RegisterOpcode(opcode::PARAM, ExtraParameter);
+    m.RegisterOpcode(opcode::CALL_HANDLER, CallHandler);
+    m.RegisterOpcode(opcode::CALLER_NAME, Starter);
+    m.RegisterOpcode(opcode::HAS_HANDLER, HasHandler);
+    m.RegisterOpcode(opcode::KILL_HANDLER, KillHandler);
+    m.RegisterOpcode(opcode::HANDLER_RUNNING, HandlerRunning);
+    m.RegisterOpcode(opcode::SET_INTERRUPT, RequestInterrupt);
+    m.RegisterOpcode(opcode::CLEAR_INTERRUPT, ClearInterrupt);
+    m.RegisterOpcode(opcode::CALL_NOWAIT, CallNoWait);
+    m.RegisterOpcode(opcode::PARAM_COUNT, ReceivedCount);
+    m.RegisterOpcode(opcode::KILL_INTERRUPTED, KillInterrupted);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/host/base/name_id.h"
 #include "engine/script/machine/script_machine.h"
+#include "engine/script/machine/value_rules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -252,7 +253,7 @@ int ScriptMachine::StoreLocal(uint16_t record, const char* name, const void* val
     }
     if (local.type == VALUE_FLOAT && type == VALUE_INT)
     {
-        const float converted = static_cast<float>(*static_cast<const int32_t*>(value));
+        const float converted = value_rules::ToFloat(*static_cast<const int32_t*>(value));
         std::memcpy(target, &converted, 4);
         return 1;
     }

@@ -6,7 +6,7 @@
 // reports whatever is wrong. A form raises no error of its own; a load of an entity variable reports the
 // read's, as the load does, and ends the forms' run.
 
-#include "engine/script/instructions/opcode_numbers.h"
+#include "engine/script/instructions/opcode_list.h"
 #include "engine/script/instructions/opcode_table.h"
 #include "engine/script/machine/decoded_code.h"
 #include "engine/script/machine/script_machine.h"
