@@ -5,6 +5,7 @@
 // the access itself. Lists of up to MOST_INDEXES indexes take a slot here; a longer list, or one made while
 // every slot is held, is a script-memory block as before, so nothing a script can write is refused here.
 
+#include <cstddef>
 #include <cstdint>
 
 class IndexLists
@@ -33,10 +34,11 @@ class IndexLists
     // True when the list was a slot here (it is free again); a slot given back twice is taken back once.
     bool Give(const uint16_t* list)
     {
-        const uint16_t* first = &slots_[0][0];
-        if (list < first || list >= first + SLOTS * MOST_INDEXES)
+        const uintptr_t first = reinterpret_cast<uintptr_t>(&slots_[0][0]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(list);
+        if (at < first || at >= first + sizeof(slots_))
             return false;
-        const uint16_t slot = static_cast<uint16_t>((list - first) / MOST_INDEXES);
+        const uint16_t slot = static_cast<uint16_t>((at - first) / sizeof(slots_[0]));
         if (held_[slot])
         {
             held_[slot] = false;
