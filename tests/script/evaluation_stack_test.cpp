@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 class EvaluationStackTest : public ScriptFixture
 {
@@ -99,4 +100,47 @@ TEST_F(EvaluationStackTest, QuietIdentifierPopTakesOnlyStructIdentifiers)
     EXPECT_EQ(top_, 1);
     EXPECT_EQ(Error(), ERROR_NONE);
     stack_.drop();
+}
+
+TEST_F(EvaluationStackTest, IndexListsTakeNoPoolBlockUpToTheLongestRunTheWorldResolves)
+{
+    ScriptMemory& memory = machine_->Memory();
+    const uint32_t busy = memory.BusyCount();
+
+    // A VAR and an identifier carrying lists, released by a drop and by a pop that hands the list out.
+    uint16_t* list = stack_.TakeIndexes(2);
+    ASSERT_NE(list, nullptr);
+    list[0] = 3;
+    list[1] = 4;
+    stack_.push_var(0, 2, list);
+    uint16_t* longest = stack_.TakeIndexes(IndexLists::MOST_INDEXES);
+    ASSERT_NE(longest, nullptr);
+    longest[IndexLists::MOST_INDEXES - 1] = 9;
+    stack_.push_ident("Game.grid", IndexLists::MOST_INDEXES, longest, false);
+    EXPECT_EQ(memory.BusyCount(), busy + 1); // only the identifier's text
+    uint16_t count = 0;
+    uint16_t* handed = nullptr;
+    EXPECT_STREQ(stack_.pop_ident(&count, &handed, false), "Game.grid");
+    EXPECT_EQ(count, IndexLists::MOST_INDEXES);
+    EXPECT_EQ(handed, longest);
+    EXPECT_EQ(handed[IndexLists::MOST_INDEXES - 1], 9);
+    stack_.FreeIndexes(handed);
+    stack_.drop();
+    EXPECT_EQ(memory.BusyCount(), busy);
+
+    // A longer list, and every list made while all slots are held, is a pool block given back the same way.
+    uint16_t* long_list = stack_.TakeIndexes(IndexLists::MOST_INDEXES + 1);
+    ASSERT_NE(long_list, nullptr);
+    long_list[IndexLists::MOST_INDEXES] = 7;
+    EXPECT_EQ(memory.BusyCount(), busy + 1);
+    stack_.FreeIndexes(long_list);
+    std::vector<uint16_t*> held;
+    for (int i = 0; i < IndexLists::SLOTS + 3; ++i)
+        held.push_back(stack_.TakeIndexes(1));
+    EXPECT_EQ(memory.BusyCount(), busy + 3);
+    for (uint16_t* each : held)
+        stack_.FreeIndexes(each);
+    EXPECT_EQ(memory.BusyCount(), busy);
+    EXPECT_FALSE(Logged("BAD FREE"));
+    EXPECT_EQ(Error(), ERROR_NONE);
 }

@@ -48,7 +48,7 @@ struct Identifier
         text = popped != nullptr ? popped : "";
         ok = popped != nullptr;
     }
-    ~Identifier() { m.Memory().Free(indexes); }
+    ~Identifier() { m.Stack().FreeIndexes(indexes); }
     Identifier(const Identifier&) = delete;
     Identifier& operator=(const Identifier&) = delete;
 

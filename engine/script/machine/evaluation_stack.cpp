@@ -38,10 +38,19 @@ void EvaluationStack::Underflow()
     error_ = ERROR_STACK_UNDERFLOW;
 }
 
+uint16_t* EvaluationStack::PoolIndexes(int32_t count)
+{
+    return static_cast<uint16_t*>(memory_.Alloc(2 * count));
+}
+
+void EvaluationStack::FreePoolIndexes(uint16_t* list)
+{
+    memory_.Free(list);
+}
+
 void EvaluationStack::FreeIndexList(StackEntry* entry)
 {
-    if (entry->index_list != nullptr)
-        memory_.Free(entry->index_list);
+    FreeIndexes(entry->index_list);
     entry->index_list = nullptr;
     entry->index_count = 0;
 }
@@ -139,13 +148,13 @@ char* EvaluationStack::push_ident(const char* text, uint16_t index_count, uint16
     StackEntry* entry = NewEntry();
     if (entry == nullptr)
     {
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return nullptr;
     }
     entry->type = struct_flag ? VALUE_IDENT_STRUCT : VALUE_IDENT;
     if (text == nullptr)
     {
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return nullptr;
     }
     entry->value.text = CopyText(text);
@@ -159,7 +168,7 @@ int32_t EvaluationStack::push_var(int32_t name_index, uint16_t index_count, uint
     StackEntry* entry = NewEntry();
     if (entry == nullptr)
     {
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return -1;
     }
     entry->type = VALUE_VAR;
@@ -529,7 +538,7 @@ void EvaluationStack::stack_to_ident(uint16_t index_count, uint16_t* index_list)
 {
     if (!HasDepth(1))
     {
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return;
     }
     StackEntry& entry = At(1);
@@ -566,13 +575,13 @@ void EvaluationStack::stack_to_ident(uint16_t index_count, uint16_t* index_list)
             entry.type = VALUE_TABLE_IDENT;
             entry.value.text = const_cast<char*>(text ? text : "");
         }
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return;
     }
     default:
         printer_.ScriptPrint("stack_to_ident stack invalid type (%s)\n", ValueTypeName(entry.type));
         error_ = ERROR_STACK_INVALIDTYPE;
-        memory_.Free(index_list);
+        FreeIndexes(index_list);
         return;
     }
     FreeIndexList(&entry);

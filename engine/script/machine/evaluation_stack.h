@@ -5,9 +5,10 @@
 // interpreter error, which ends the process at the next instruction; the failing operation returns a
 // neutral value (-1, -1.0, 0.0 or null) so that the instruction in progress can finish safely.
 //
-// Texts the stack owns (STRING, IDENT, IDENT STRUCT) and index lists are script-memory blocks; TABLE texts
-// point into the process's name table and VAR texts into a local variable.
+// Texts the stack owns (STRING, IDENT, IDENT STRUCT) are script-memory blocks, index lists come from
+// TakeIndexes; TABLE texts point into the process's name table and VAR texts into a local variable.
 
+#include "engine/script/machine/index_lists.h"
 #include "engine/script/machine/script_types.h"
 
 #include <cstdint>
@@ -163,6 +164,19 @@ class EvaluationStack
     ParameterRecord* pack_params(int n);
     void FreeScriptValue(ParameterRecord* record);
 
+    // A list for count indexes (count >= 1), given back with FreeIndexes; null when no memory is left.
+    uint16_t* TakeIndexes(int32_t count)
+    {
+        uint16_t* list = index_lists_.Take(count);
+        return list != nullptr ? list : PoolIndexes(count);
+    }
+    // Null is ignored.
+    void FreeIndexes(uint16_t* list)
+    {
+        if (list != nullptr && !index_lists_.Give(list))
+            FreePoolIndexes(list);
+    }
+
     // A script-memory copy of text, cut to 4095 characters with the stack's message.
     char* CopyText(const char* text);
     void SetError(int32_t code) { error_ = code; }
@@ -204,6 +218,9 @@ class EvaluationStack
     // Reports a wrong type of an entry already taken off, and releases it whole so no text leaks.
     void WrongType(StackEntry* entry, const char* message);
     void FreeIndexList(StackEntry* entry);
+    // Lists longer than a slot, or made while every slot is held, are script-memory blocks.
+    uint16_t* PoolIndexes(int32_t count);
+    void FreePoolIndexes(uint16_t* list);
     char* IdentText(StackEntry& entry, bool copy_owned);
     bool IsStructIdent(const StackEntry& entry) const;
     char* CopyToIdentBuffer(const char* text);
@@ -218,4 +235,5 @@ class EvaluationStack
     const uint8_t* names_ = nullptr;
     uint32_t name_count_ = 0;
     char ident_buffer_[IDENT_BUFFER_SIZE] = {};
+    IndexLists index_lists_;
 };

@@ -14,7 +14,8 @@ void InstallVariableOpcodes(ScriptMachine& machine);
 void InstallCallOpcodes(ScriptMachine& machine);
 void InstallValueOpcodes(ScriptMachine& machine);
 
-// Pops count INT indexes (pushed first index first) into a script-memory list; null after a stack error.
+// Pops count INT indexes (pushed first index first) into a list of the stack's (EvaluationStack::TakeIndexes);
+// null after a stack error.
 uint16_t* PopIndexes(ScriptMachine& machine, int32_t count);
 
 // A text popped from the stack (STRING, TABLE STRING or VAR STRING) that frees itself when it owns its

@@ -8,7 +8,7 @@
 
 uint16_t* PopIndexes(ScriptMachine& m, int32_t count)
 {
-    uint16_t* list = static_cast<uint16_t*>(m.Memory().Alloc(static_cast<int32_t>(2 * count)));
+    uint16_t* list = m.Stack().TakeIndexes(count);
     for (int32_t i = count - 1; i >= 0; --i)
     {
         const int32_t value = m.Stack().pop();
@@ -17,7 +17,7 @@ uint16_t* PopIndexes(ScriptMachine& m, int32_t count)
     }
     if (m.Error() == ERROR_NONE)
         return list;
-    m.Memory().Free(list);
+    m.Stack().FreeIndexes(list);
     return nullptr;
 }
 

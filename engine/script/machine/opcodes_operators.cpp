@@ -239,7 +239,7 @@ template <uint8_t OP> int Step(ScriptMachine& m, ScriptProcess&)
     const int32_t name = stack.pop_var(&count, &list);
     if (m.Error() != ERROR_NONE)
     {
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         return CONTINUE_RUNNING;
     }
     int32_t type = VALUE_INT;
@@ -257,7 +257,7 @@ template <uint8_t OP> int Step(ScriptMachine& m, ScriptProcess&)
         stack.push_int(value_rules::StepPushes(OP, old_value, new_value));
         m.SetVariable(name, &new_value, VALUE_INT, count, list);
     }
-    m.Memory().Free(list);
+    m.Stack().FreeIndexes(list);
     return CONTINUE_RUNNING;
 }
 
@@ -325,7 +325,7 @@ template <uint8_t OP> int CompoundAssign(ScriptMachine& m, ScriptProcess&)
     const int32_t name_index = stack.pop_var(&count, &list);
     if (m.Error() != ERROR_NONE || stack.Top() < 1)
     {
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         if (m.Error() == ERROR_NONE)
             stack.drop();
         return CONTINUE_RUNNING;
@@ -338,14 +338,14 @@ template <uint8_t OP> int CompoundAssign(ScriptMachine& m, ScriptProcess&)
     void* variable = m.ResolveValue(name_index, &variable_type, count, list, false, LOCAL_NONE, nullptr);
     if (variable == nullptr)
     {
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         return CONTINUE_RUNNING;
     }
     if (m.StructMemberFlag())
     {
         stack.drop();
         m.RaiseScriptError(ERROR_VARIABLE, StructMemberMessage(COMBINES), name);
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         return CONTINUE_RUNNING;
     }
     const StackEntry& value = stack.At(1);
@@ -357,7 +357,7 @@ template <uint8_t OP> int CompoundAssign(ScriptMachine& m, ScriptProcess&)
         value_rules::JoinTexts(static_cast<const char*>(variable), value.value.text ? value.value.text : "",
                                joined, sizeof(joined));
         m.SetVariable(name_index, joined, VALUE_STRING, count, list);
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         return CONTINUE_RUNNING;
     }
     Number current{variable_type, 0, 0.0f};
@@ -379,7 +379,7 @@ template <uint8_t OP> int CompoundAssign(ScriptMachine& m, ScriptProcess&)
         RaiseTypeRefusal(m, COMBINES, name, variable_type, value_type);
     else
         m.RaiseScriptError(ERROR_DIVISION, "division by zero in assignment %s.", name);
-    m.Memory().Free(list);
+    m.Stack().FreeIndexes(list);
     return CONTINUE_RUNNING;
 }
 

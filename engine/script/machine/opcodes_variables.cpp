@@ -38,7 +38,7 @@ int LoadVar(ScriptMachine& m, ScriptProcess&)
     const int32_t name = m.Stack().pop_var(&count, &list);
     if (m.Error() == ERROR_NONE)
         Load(m, name, count, list);
-    m.Memory().Free(list);
+    m.Stack().FreeIndexes(list);
     return CONTINUE_RUNNING;
 }
 
@@ -76,7 +76,7 @@ int Assign(ScriptMachine& m, ScriptProcess&)
     const int32_t name = stack.pop_var(&count, &list);
     if (m.Error() != ERROR_NONE || stack.Top() < 1)
     {
-        m.Memory().Free(list);
+        m.Stack().FreeIndexes(list);
         if (m.Error() == ERROR_NONE)
             stack.drop();
         return CONTINUE_RUNNING;
@@ -84,7 +84,7 @@ int Assign(ScriptMachine& m, ScriptProcess&)
     // The value stays on the stack while it is stored, so a text it refers to lives until it is copied.
     const StackEntry& value = stack.At(1);
     m.SetVariable(name, ValueOf(value), stack.top_type(1), count, list);
-    m.Memory().Free(list);
+    m.Stack().FreeIndexes(list);
     stack.drop();
     return CONTINUE_RUNNING;
 }

@@ -176,7 +176,7 @@ void* ScriptMachine::ResolveValue(int32_t name_index, int32_t* type, uint16_t in
         }
         if (name == nullptr)
         {
-            memory_.Free(taken_list);
+            stack_.FreeIndexes(taken_list);
             return nullptr;
         }
         if (!entity_only)
@@ -198,7 +198,7 @@ void* ScriptMachine::ResolveValue(int32_t name_index, int32_t* type, uint16_t in
         const int read = ShellGetVariable(name, type, &value, index_count, indexes, &entity, &code, silent);
         result = FollowStructMembers(read, name_index, name, type, &value, &entity, &code, silent);
     }
-    memory_.Free(taken_list);
+    stack_.FreeIndexes(taken_list);
     return result;
 }
 
@@ -401,7 +401,7 @@ bool ScriptMachine::IdentifierExists()
                                                                      &code, true) != nullptr);
         }
     }
-    memory_.Free(indexes);
+    stack_.FreeIndexes(indexes);
     return exists;
 }
 
@@ -702,7 +702,7 @@ void ScriptMachine::StackToVarIdent()
     const char* name = stack_.name_text(name_index);
     if (name == nullptr)
     {
-        memory_.Free(indexes);
+        stack_.FreeIndexes(indexes);
         return;
     }
     const int record = FindNamedLocal(name_index, name);
@@ -729,7 +729,7 @@ void ScriptMachine::StackToVarIdent()
         if (text != nullptr)
             stack_.push_ident(static_cast<const char*>(text), 0, nullptr, false);
     }
-    memory_.Free(indexes);
+    stack_.FreeIndexes(indexes);
 }
 
 bool ScriptMachine::LoadKeptVariable(int32_t name_index, DecodedSite::KeptVariable& kept)
